@@ -1,0 +1,48 @@
+# Set-up, build and test on a fresh Debian machine (run as root).
+PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libgl-dev libglu1-mesa-dev clang libclang-rt-14-dev
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD := build
+ASAN_BUILD := build-asan
+CMAKE_FLAGS := -DQEN_WERROR=ON
+
+.PHONY: deps configure build test check demo fuzz bench clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+check: test
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DQEN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo && cp -r examples/pfgen/. $(BUILD)/demo/
+	cd $(BUILD)/demo && ../pfgen
+
+fuzz: deps
+	CXX=clang++ cmake -S . -B build-fuzz -DQEN_FUZZ=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_nastran
+	mkdir -p build-fuzz/corpus && cp tests/data/nastran/*.nas build-fuzz/corpus/
+	build-fuzz/tests/fuzz/fuzz_nastran -max_total_time=$${FUZZ_SECONDS:-60} -max_len=4096 build-fuzz/corpus
+
+bench: deps
+	cmake -S . -B build-bench -DQEN_BENCH=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-bench -j $(JOBS)
+	build-bench/bench/qen_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench

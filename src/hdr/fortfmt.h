@@ -1,0 +1,20 @@
+#ifndef QEN_FORTFMT_H
+#define QEN_FORTFMT_H
+// Fixed-width fields in the form of the solver files' Fortran edit
+// descriptors. A value too wide for its field gives a field of '*'.
+
+#include <string>
+
+std::string FortI(int width, long value);                    // Iw
+std::string FortF(int width, int decimals, double value);    // Fw.d
+std::string FortD(int width, int decimals, double value);    // Dw.d, exponent letter 'D'
+
+inline std::string FortI8(long v) { return FortI(8, v); }
+inline std::string FortF15_6(double v) { return FortF(15, 6, v); }
+inline std::string FortF15_4(double v) { return FortF(15, 4, v); }
+inline std::string FortD11_3(double v) { return FortD(11, 3, v); }
+inline std::string Fort3F20_3(double a, double b, double c) {
+  return FortF(20, 3, a) + FortF(20, 3, b) + FortF(20, 3, c);
+}
+
+#endif

@@ -1,0 +1,118 @@
+#ifndef QEN_NASTRAN_H
+#define QEN_NASTRAN_H
+// Reader of NASTRAN bulk data (GRID, CQUAD4, CQUAD8, CTRIA3, CTRIA6 in small,
+// large and free field) and the node-label index that turns the element node
+// labels into node ids. Problems are collected as message lines and written
+// to "NasReadError.txt" beside the input.
+
+#include <cstdio>
+#include <string>
+
+struct Model;
+
+enum {
+  NAS_MAX_MESSAGES = 80,
+  NAS_MESSAGE_SIZE = 100,
+  NAS_LINE_SIZE = 200,         // current line: 199 characters and terminator
+  NAS_READ_SIZE = 500,         // one physical read: 499 characters
+  NAS_FIELD_SIZE = 20,         // a field: 19 characters and terminator
+  NAS_MAX_FIELDS = 50,
+  NAS_INITIAL_CAPACITY = 100000,
+  NAS_CAPACITY_STEP = 50000,
+  NAS_CONNECTIVITY_LIMIT = 80  // this many connectivity errors reject the file
+};
+
+typedef char NasField[NAS_FIELD_SIZE];
+
+struct NastranState {
+  char messages[NAS_MAX_MESSAGES][NAS_MESSAGE_SIZE];
+  int num_messages;
+  int missed_nodes;         // elements dropped for a label without node
+  int connectivity_errors;  // element cards with missing node fields
+  int nan_count;            // coordinates that failed conversion
+  char line[NAS_LINE_SIZE];
+  std::FILE *stream;
+  int line_number;
+  int node_capacity;
+  int elem_capacity;
+  int failed;               // an allocation failed while building the model
+  int card_truncated;       // the last card had a field longer than a buffer
+};
+
+struct LabelPair {
+  int label;
+  int id;
+};
+
+struct LabelEntry {
+  int label;
+  int id;
+  LabelEntry *next;
+};
+
+enum { NAS_INDEX_DIRECT_LOW = 1, NAS_INDEX_DIRECT = 2, NAS_INDEX_CHAINED = 3 };
+
+struct NumberingHashTable {
+  int kind;
+  int largest;
+  int smallest;
+  int count;
+  int factor;
+  int buckets;
+  LabelPair *direct;    // kinds 1 and 2: one pair per label smallest..largest
+  LabelEntry *chained;  // kind 3: one inline entry per bucket, chained by next
+  int duplicates;       // labels met again while building; the later node wins
+};
+
+Model *LoadNASFile(const char *path, Model *tmpl);
+int LoadNASFileIntoModel(const char *path, Model *model);
+
+NastranState *CreateNastranState(void);
+int DestroyNastranState(NastranState *state);
+
+int ReadNastranFile(std::FILE *stream, NastranState *state, Model *model);
+int ProcessNastranFile(NastranState *state, Model *model);
+// Reads one card into fields (at most slots of them); returns the number of
+// fields, 0 for end of file, comments and empty cards.
+int Getline(NastranState *state, NasField *fields, int slots);
+int LoadNAS(Model *model, NastranState *state);
+int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state);
+float CheckNastranNumber(const char *text, int axis, NastranState *state);
+
+int InitialHashTable(Model *model, NumberingHashTable *index);
+// InitialHashTable that reports each repeated label to the state (may be null).
+int NasBuildLabelIndex(Model *model, NumberingHashTable *index, NastranState *state);
+int ConvertNodeLabelToID(NumberingHashTable *index, int label, int *id);
+int DeleteNumberingHashTable(NumberingHashTable *index);
+
+// Lookups by label: 0 on success, 1 for null arguments or a failed lookup.
+int GetNodeLabelFromID(Model *model, int id, int *label);
+int GetNodeIDFromLabel(Model *model, int label, int *id);
+int GetElmentIDFromLabel(Model *model, int label, int *id);
+int GetNodeIDOrCloestIDFromLabel(Model *model, int label, int *id, int *closest);
+int GetElmentIDOrCloestIDFromLabel(Model *model, int label, int *id, int *closest);
+int FindNodeMinLabel(Model *model);
+int FindElmentMinLabel(Model *model);
+
+// Reader helpers shared by its source files.
+
+// Appends a formatted message (cut to the slot); beyond the last slot it is
+// dropped.
+void NasAddMessage(NastranState *state, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+// Copy of at most max characters of text with control characters removed,
+// for quoting file text in a message.
+void NasPrintable(const char *text, int max, char *out, int out_size);
+// Integer value of a field: leading blanks, optional sign, digits up to the
+// first other character. 0 converted, 1 no digits (value 0), 2 outside the
+// 32-bit range (value clamped).
+int NasFieldToInt(const char *text, int *value);
+// Name of the report beside the input file.
+std::string NasReportPath(const char *path);
+// Writes the stored messages to the report beside the input; 1 when it
+// cannot be opened.
+int NasWriteReport(const NastranState *state, const char *path);
+// Frees the model's nodes, elements, edges and edge lists with their arrays.
+void NasClearMesh(Model *model);
+
+#endif

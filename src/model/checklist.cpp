@@ -1,0 +1,226 @@
+// Failure and update lists of the mesh check: one entry per failing entity,
+// whose mask collects the checks it failed, and the per-check counters.
+#include <cstdlib>
+
+#include "meshstatus.h"
+#include "model.h"
+#include "qalloc.h"
+#include "qassert.h"
+
+namespace {
+
+enum { KIND_NODE, KIND_EDGE, KIND_ELEM };
+
+int CheckEntityKind(int check) {
+  if (check >= 1 && check <= 3) return KIND_NODE;
+  if (check >= 4 && check <= 8) return KIND_EDGE;
+  return KIND_ELEM;
+}
+
+unsigned int CheckBit(int check) {
+  return 1u << check;
+}
+
+bool IsCheckListType(const CheckListLink *link, int check) {
+  return link && (link->checks & CheckBit(check)) != 0;
+}
+
+bool IsCheckListId(const CheckListLink *link, int id) {
+  return link && link->id == id;
+}
+
+CheckListLink **FindCheckListById(CheckListLink **list, int id) {
+  QEN_ASSERT(list);
+  while (*list && !IsCheckListId(*list, id)) list = &(*list)->next;
+  return list;
+}
+
+void SetCheckListFailure(CheckListLink *link, int check) {
+  if (link) link->checks |= CheckBit(check);
+}
+
+void ClearCheckListFailure(CheckListLink *link, int check) {
+  if (link) link->checks &= ~CheckBit(check);
+}
+
+void DestroyCheckList(CheckListLink *head) {
+  while (head) {
+    CheckListLink *next = head->next;
+    std::free(head);
+    head = next;
+  }
+}
+
+void MarkIdForUpdate(MeshStatus *ms, CheckListLink **failures, CheckListLink **updates, int id) {
+  QEN_ASSERT(ms != NULL);
+  QEN_ASSERT(ms->model != NULL);
+  QEN_ASSERT(ms->check != NULL);
+  CheckListLink **slot = FindCheckListById(failures, id);
+  if (*slot) {
+    InsertCheckListLink(updates, RemoveCheckListLink(slot));
+    return;
+  }
+  if (*FindCheckListById(updates, id)) return;
+  CheckListLink *link = QenNew<CheckListLink>();
+  if (!link) return;
+  link->id = id;
+  InsertCheckListLink(updates, link);
+}
+
+void RenumberCheck(CheckListLink *list, int old_id, int new_id) {
+  for (; list; list = list->next) {
+    if (list->id == old_id) {
+      list->id = new_id;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+CheckListLink **GetFailureList(MeshStatus *ms, int check) {
+  QEN_ASSERT(ms);
+  QEN_ASSERT(ms->check);
+  QEN_ASSERT(check >= 0 && check < MAX_CHECK);
+  CheckStatus *chk = ms->check;
+  CheckListLink **list = nullptr;
+  switch (CheckEntityKind(check)) {
+    case KIND_NODE: list = &chk->node_failures; break;
+    case KIND_EDGE: list = &chk->edge_failures; break;
+    default: list = &chk->elem_failures; break;
+  }
+  QEN_ASSERT(list != NULL);
+  return list;
+}
+
+CheckListLink **GetUpdateList(MeshStatus *ms, int check) {
+  QEN_ASSERT(ms);
+  QEN_ASSERT(ms->check);
+  QEN_ASSERT(check >= 0 && check < MAX_CHECK);
+  CheckStatus *chk = ms->check;
+  CheckListLink **list = nullptr;
+  switch (CheckEntityKind(check)) {
+    case KIND_NODE: list = &chk->node_updates; break;
+    case KIND_EDGE: list = &chk->edge_updates; break;
+    default: list = &chk->elem_updates; break;
+  }
+  QEN_ASSERT(list != NULL);
+  return list;
+}
+
+CheckListLink **FindCheckListByCheck(CheckListLink **list, int check) {
+  QEN_ASSERT(list);
+  while (*list && !IsCheckListType(*list, check)) list = &(*list)->next;
+  return list;
+}
+
+CheckListLink *RemoveCheckListLink(CheckListLink **list) {
+  QEN_ASSERT(list);
+  CheckListLink *link = *list;
+  if (!link) return nullptr;
+  *list = link->next;
+  link->next = nullptr;
+  return link;
+}
+
+void InsertCheckListLink(CheckListLink **list, CheckListLink *link) {
+  QEN_ASSERT(list);
+  if (!link) return;
+  link->next = *list;
+  *list = link;
+}
+
+void SetCheckFailure(MeshStatus *ms, int check, int id) {
+  QEN_ASSERT(ms != NULL);
+  QEN_ASSERT(check >= 0 && check < MAX_CHECK);
+  QEN_ASSERT(ms->check != NULL);
+  CheckListLink **list = GetFailureList(ms, check);
+  CheckListLink *link = *FindCheckListById(list, id);
+  if (!link) {
+    link = QenNew<CheckListLink>();
+    if (!link) return;
+    link->id = id;
+    InsertCheckListLink(list, link);
+  } else if (IsCheckListType(link, check)) {
+    return;
+  }
+  SetCheckListFailure(link, check);
+  ms->check->counters[check]++;
+}
+
+void ClearCheckFailure(MeshStatus *ms, int check, int id) {
+  QEN_ASSERT(ms != NULL);
+  QEN_ASSERT(check >= 0 && check < MAX_CHECK);
+  QEN_ASSERT(ms->check != NULL);
+  CheckListLink *link = *FindCheckListById(GetFailureList(ms, check), id);
+  if (!IsCheckListType(link, check)) return;
+  ClearCheckListFailure(link, check);
+  ms->check->counters[check]--;
+}
+
+void CompactCheckFailures(MeshStatus *ms, CheckListLink **list) {
+  QEN_ASSERT(ms != NULL);
+  QEN_ASSERT(list != NULL);
+  while (*list) {
+    if ((*list)->checks == 0)
+      std::free(RemoveCheckListLink(list));
+    else
+      list = &(*list)->next;
+  }
+}
+
+void DestroyCheckLists(CheckStatus *chk) {
+  if (!chk) return;
+  CheckListLink **heads[6] = {&chk->node_failures, &chk->edge_failures, &chk->elem_failures,
+                              &chk->node_updates,  &chk->edge_updates,  &chk->elem_updates};
+  for (CheckListLink **head : heads) {
+    DestroyCheckList(*head);
+    *head = nullptr;
+  }
+}
+
+void ClearCheckType(MeshStatus *ms, int check) {
+  QEN_ASSERT(ms != NULL);
+  QEN_ASSERT(ms->check != NULL);
+  CheckStatus *chk = ms->check;
+  if (check < 0 || check >= MAX_CHECK || chk->counters[check] == 0) return;
+  chk->counters[check] = 0;
+  int kept = 0;
+  for (int k = 0; k < chk->summary_count; k++)
+    if (chk->summary[k] != check) chk->summary[kept++] = chk->summary[k];
+  for (int k = kept; k < chk->summary_count; k++) chk->summary[k] = 0;
+  chk->summary_count = kept;
+  CheckListLink **lists[2] = {GetFailureList(ms, check), GetUpdateList(ms, check)};
+  for (CheckListLink **list : lists) {
+    for (CheckListLink *link = *list; link; link = link->next) ClearCheckListFailure(link, check);
+    CompactCheckFailures(ms, list);
+  }
+}
+
+void RemoveCheck(MeshStatus *ms, CheckListLink **list, int id) {
+  QEN_ASSERT(ms);
+  QEN_ASSERT(ms->check);
+  QEN_ASSERT(list);
+  CheckListLink **slot = FindCheckListById(list, id);
+  if (!*slot) return;
+  for (int k = 0; k < MAX_CHECK; k++) {
+    if (!IsCheckListType(*slot, k)) continue;
+    ClearCheckListFailure(*slot, k);
+    ms->check->counters[k]--;
+  }
+  std::free(RemoveCheckListLink(slot));
+}
+
+void MarkNodeForUpdate(MeshStatus *ms, int node_id) {
+  QEN_ASSERT(ms != NULL);
+  QEN_ASSERT(ms->model != NULL);
+  QEN_ASSERT(ms->check != NULL);
+  QEN_ASSERT(node_id >= 1 && node_id <= ms->model->num_nodes);
+  MarkIdForUpdate(ms, &ms->check->node_failures, &ms->check->node_updates, node_id);
+}
+
+void RenumberEdgeCheck(MeshStatus *ms, int old_id, int new_id) {
+  if (!ms || !ms->check) return;
+  RenumberCheck(ms->check->edge_failures, old_id, new_id);
+  RenumberCheck(ms->check->edge_updates, old_id, new_id);
+}

@@ -1,0 +1,201 @@
+// Geometry list building, insertion, deletion and copying.
+
+#include <cstdlib>
+
+#include "geometry3d.h"
+#include "qalloc.h"
+#include "qassert.h"
+
+// Points, curves and surfaces all link through next and prev fields.
+template <class T>
+static void AppendEntry(T *entry, T **head, T **tail) {
+  entry->next = nullptr;
+  entry->prev = *tail;
+  if (*tail != nullptr)
+    (*tail)->next = entry;
+  else
+    *head = entry;
+  *tail = entry;
+}
+
+template <class T>
+static void InsertEntry(T *after, T *entry, T **head, T **tail) {
+  if (after == nullptr) {
+    QEN_ASSERT(*head == NULL && *tail == NULL);
+    entry->prev = nullptr;
+    entry->next = nullptr;
+    *head = entry;
+    *tail = entry;
+    return;
+  }
+  if (after->next == entry) return;
+  entry->prev = after;
+  entry->next = after->next;
+  if (after->next != nullptr)
+    after->next->prev = entry;
+  else
+    *tail = entry;
+  after->next = entry;
+}
+
+// Unlinks without freeing; the ends are recognised by identity with head and tail.
+template <class T>
+static void UnlinkEntry(T *entry, T **head, T **tail) {
+  if (entry == *head && entry == *tail) {
+    *head = nullptr;
+    *tail = nullptr;
+  } else if (entry == *head) {
+    *head = entry->next;
+    if (*head != nullptr) (*head)->prev = nullptr;
+  } else if (entry == *tail) {
+    *tail = entry->prev;
+    if (*tail != nullptr) (*tail)->next = nullptr;
+  } else {
+    if (entry->prev != nullptr) entry->prev->next = entry->next;
+    if (entry->next != nullptr) entry->next->prev = entry->prev;
+  }
+  entry->prev = nullptr;
+  entry->next = nullptr;
+}
+
+// ---- Building ------------------------------------------------------------
+
+void DefineDoubleListCurvePoints(Curve *curve, GeometryPoint *point, int *count) {
+  if (curve == nullptr || point == nullptr) return;
+  AppendEntry(point, &curve->first, &curve->last);
+  if (count != nullptr) ++*count;
+}
+
+void DefineDoubleListOfBoundaries(Surface *surface, Curve *curve, int *count) {
+  if (surface == nullptr || curve == nullptr) return;
+  AppendEntry(curve, &surface->bound_head, &surface->bound_tail);
+  if (count != nullptr) ++*count;
+}
+
+void DefineDoubleListSinglePoints(Geometry_3D *geo, GeometryPoint *point, int *count) {
+  if (geo == nullptr || point == nullptr) return;
+  if (count != nullptr) point->id = (*count)++;
+  AppendEntry(point, &geo->point_head, &geo->point_tail);
+}
+
+void DefineDoubleListSingleCurves(Geometry_3D *geo, Curve *curve, int *count) {
+  if (geo == nullptr || curve == nullptr) return;
+  if (count != nullptr) curve->id = (*count)++;
+  AppendEntry(curve, &geo->curve_head, &geo->curve_tail);
+}
+
+void DefineDoubleListOfSurfaces(Geometry_3D *geo, Surface *surface, int *count) {
+  if (geo == nullptr || surface == nullptr) return;
+  if (count != nullptr) surface->id = (*count)++;
+  AppendEntry(surface, &geo->surf_head, &geo->surf_tail);
+}
+
+void InsertPointInList(GeometryPoint *after, GeometryPoint *point, GeometryPoint **head,
+                       GeometryPoint **tail) {
+  if (point == nullptr || head == nullptr || tail == nullptr) return;
+  InsertEntry(after, point, head, tail);
+}
+
+void InsertCurveInList(Curve *after, Curve *curve, Curve **head, Curve **tail) {
+  if (curve == nullptr || head == nullptr || tail == nullptr) return;
+  InsertEntry(after, curve, head, tail);
+}
+
+// ---- Deleting ------------------------------------------------------------
+
+void DeletePointInList(GeometryPoint *point, GeometryPoint **head, GeometryPoint **tail) {
+  if (point == nullptr || head == nullptr || tail == nullptr) return;
+  UnlinkEntry(point, head, tail);
+  std::free(point);
+}
+
+void DeleteListOfPoints(GeometryPoint **head, GeometryPoint **tail) {
+  if (head == nullptr || tail == nullptr) return;
+  DestroyPoints(*head);
+  *head = nullptr;
+  *tail = nullptr;
+}
+
+void DeleteACurve(Curve **curve) {
+  if (curve == nullptr || *curve == nullptr) return;
+  // Curves of a list go through DeleteCurveInList or DeleteListOfCurves.
+  QEN_ASSERT((*curve)->prev == NULL && (*curve)->next == NULL);
+  DestroyCurvePoints(*curve);
+  std::free(*curve);
+  *curve = nullptr;
+}
+
+void DeleteCurveInList(Curve *curve, Curve **head, Curve **tail) {
+  if (curve == nullptr || head == nullptr || tail == nullptr) return;
+  DestroyCurvePoints(curve);
+  UnlinkEntry(curve, head, tail);
+  std::free(curve);
+}
+
+void DeleteListOfCurves(Curve **head, Curve **tail) {
+  if (head == nullptr || tail == nullptr) return;
+  while (*head != nullptr) DeleteCurveInList(*head, head, tail);
+  *head = nullptr;
+  *tail = nullptr;
+}
+
+void DeleteSurfaceInList(Surface *surface, Surface **head, Surface **tail) {
+  if (surface == nullptr || head == nullptr || tail == nullptr) return;
+  DestroySurfaceCurves(surface);
+  std::free(surface->knots_u);
+  std::free(surface->knots_v);
+  std::free(surface->weights);
+  std::free(surface->ctrl);
+  UnlinkEntry(surface, head, tail);
+  std::free(surface);
+}
+
+// ---- Copying -------------------------------------------------------------
+
+GeometryPoint *CopyGeometryPoint(const GeometryPoint *point) {
+  if (point == nullptr) return nullptr;
+  GeometryPoint *copy = QenNew<GeometryPoint>();
+  if (copy == nullptr) return nullptr;
+  copy->id = point->id;
+  copy->flag = point->flag;
+  copy->parameter = point->parameter;
+  copy->x = point->x;
+  copy->y = point->y;
+  copy->z = point->z;
+  copy->u = point->u;
+  copy->v = point->v;
+  for (int i = 0; i < 3; ++i) copy->extra[i] = point->extra[i];
+  copy->extra_int = point->extra_int;
+  return copy;
+}
+
+int CopyGeometryLine(const Curve *source, Curve *target) {
+  if (source == nullptr || target == nullptr) return 0;
+  for (const GeometryPoint *p = source->first; p != nullptr; p = p->next) {
+    GeometryPoint *copy = QenNew<GeometryPoint>();
+    if (copy == nullptr) return 1;
+    *copy = *p;
+    copy->flag = 0;
+    copy->next = nullptr;
+    copy->prev = nullptr;
+    DefineDoubleListCurvePoints(target, copy, &target->num_points);
+  }
+  return 0;
+}
+
+Curve *CopyGeometryLine2(const Curve *source) {
+  if (source == nullptr) return nullptr;
+  Curve *curve = QenNew<Curve>();
+  if (curve == nullptr) return nullptr;
+  for (const GeometryPoint *p = source->first; p != nullptr; p = p->next) {
+    GeometryPoint *copy = CopyGeometryPoint(p);
+    if (copy == nullptr) {
+      DestroyCurvePoints(curve);
+      std::free(curve);
+      return nullptr;
+    }
+    copy->flag = 0;
+    DefineDoubleListCurvePoints(curve, copy, &curve->num_points);
+  }
+  return curve;
+}

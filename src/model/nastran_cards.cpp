@@ -1,0 +1,181 @@
+// Card dispatch of the NASTRAN reader: GRID cards become nodes, shell element
+// cards become elements that still hold node labels.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "model.h"
+#include "nastran.h"
+#include "qalloc.h"
+
+namespace {
+
+// Grows a pointer array by the step once fewer than ten entries are left.
+template <class T>
+bool MakeRoom(T ***array, int *capacity, int count) {
+  if (count <= *capacity - 10) return true;
+  if (*capacity > INT_MAX - NAS_CAPACITY_STEP) return false;
+  int grown = *capacity + NAS_CAPACITY_STEP;
+  T **bigger = QenResize(*array, static_cast<std::size_t>(grown));
+  if (!bigger) return false;
+  std::memset(bigger + *capacity, 0, sizeof(T *) * NAS_CAPACITY_STEP);
+  *array = bigger;
+  *capacity = grown;
+  return true;
+}
+
+void NoteTruncation(NastranState *state) {
+  if (state->card_truncated) NasAddMessage(state, "Field too long on line %i.", state->line_number);
+}
+
+void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count) {
+  if (!MakeRoom(&model->nodes, &state->node_capacity, model->num_nodes)) {
+    NasAddMessage(state, "Out of memory reading the node on line %i.", state->line_number);
+    state->failed = 1;
+    return;
+  }
+  NoteTruncation(state);
+  int label = 0;
+  if (NasFieldToInt(fields[1], &label) == 2) {
+    NasAddMessage(state, "Node label out of range on line %i.", state->line_number);
+    return;
+  }
+  // A negative label has no place in the label index.
+  if (label < 0) {
+    NasAddMessage(state, "Negative node label %d on line %i.", label, state->line_number);
+    return;
+  }
+  Node *node = QenNew<Node>();
+  if (!node) {
+    NasAddMessage(state, "Out of memory reading the node on line %i.", state->line_number);
+    state->failed = 1;
+    return;
+  }
+  node->label = label;
+  for (int axis = 1; axis <= 3; ++axis) {
+    int field = 3 + axis;  // fields 4, 5, 6
+    node->coord[0][axis - 1] = count >= field ? CheckNastranNumber(fields[field - 1], axis, state) : 0.0f;
+  }
+  model->nodes[model->num_nodes++] = node;
+  if (label > model->max_node_label) model->max_node_label = label;
+  if (model->aux && label < model->aux->min_node_label) model->aux->min_node_label = label;
+}
+
+int ElementKind(int nodes) { return nodes == 3 ? ELEM_TRIA3 : nodes == 6 ? ELEM_TRIA6 : ELEM_QUAD4; }
+
+// Node labels from fields 4-9, then 12 on (10 and 11 hold continuation
+// markers); the first missing field ends the list.
+void ReadConnectivity(NastranState *state, Element *elem, NasField *fields, int count) {
+  for (int k = 0; k < elem->nodes; ++k) {
+    int field = k < 6 ? 4 + k : 12 + (k - 6);
+    if (count < field) {
+      if (k < 6)
+        NasAddMessage(state, "Missing connectivity element %i on line %i.", elem->label, state->line_number);
+      else
+        NasAddMessage(state, "Missing connectivity element %i on line %i ", elem->label, state->line_number);
+      ++state->connectivity_errors;
+      return;
+    }
+    int label = 0;
+    // A label beyond the 32-bit range can name no node.
+    elem->conn[k] = NasFieldToInt(fields[field - 1], &label) == 2 ? -1 : label;
+  }
+}
+
+void ReadElementCard(NastranState *state, Model *model, NasField *fields, int count, int nodes) {
+  Element *elem = nullptr;
+  if (MakeRoom(&model->elements, &state->elem_capacity, model->num_elems))
+    elem = CreateElementRecord(ElementKind(nodes), nodes);
+  if (!elem) {
+    NasAddMessage(state, "Out of memory reading the element on line %i.", state->line_number);
+    state->failed = 1;
+    return;
+  }
+  NoteTruncation(state);
+  model->elements[model->num_elems++] = elem;
+  NasFieldToInt(fields[1], &elem->label);
+  if (elem->label > model->max_elem_label) model->max_elem_label = elem->label;
+  int property = 0;
+  if (count >= 3 && NasFieldToInt(fields[2], &property) == 0 && property > 0)
+    model->last_property_id = property;
+  ReadConnectivity(state, elem, fields, count);
+}
+
+int ElementNodes(const char *name) {
+  if (std::strstr(name, "CQUAD4")) return 4;
+  if (std::strstr(name, "CQUAD8")) return 8;
+  if (std::strstr(name, "CTRIA3")) return 3;
+  if (std::strstr(name, "CTRIA6")) return 6;
+  return 0;
+}
+
+void DispatchCard(NastranState *state, Model *model, NasField *fields, int count) {
+  if (std::strstr(fields[0], "GRID")) {
+    ReadNodeCard(state, model, fields, count);
+    return;
+  }
+  int nodes = ElementNodes(fields[0]);
+  if (nodes) ReadElementCard(state, model, fields, count, nodes);
+}
+
+bool AtEnd(const NastranState *state) {
+  return !state->stream || std::feof(state->stream) || std::ferror(state->stream);
+}
+
+void AddSummary(NastranState *state, const Model *model) {
+  // Elements without any node are a problem even when no card was faulty:
+  // their connectivity would keep its labels.
+  bool orphan_elements = model->num_elems > 0 && model->num_nodes == 0;
+  if (state->num_messages == 0 && !orphan_elements) return;
+  NasAddMessage(state, "Error processing Nastran file.");
+  if (model->num_nodes == 0) NasAddMessage(state, "Zero nodes found in file.");
+  if (model->num_elems == 0) NasAddMessage(state, "No connectivity information found in file.");
+}
+
+}  // namespace
+
+void NasClearMesh(Model *model) {
+  if (!model) return;
+  if (model->nodes) DestroyNodes(model->nodes, model->num_nodes);
+  if (model->elements) DestroyElements(model->elements, model->num_elems);
+  if (model->edges) DestroyEdges(model->edges, model->num_edges);
+  std::free(model->nodes);
+  std::free(model->elements);
+  std::free(model->edges);
+  model->nodes = nullptr;
+  model->elements = nullptr;
+  model->edges = nullptr;
+  for (EdgeList *&list : model->edge_list) {
+    DestroyEdgeList(list);
+    list = nullptr;
+  }
+  model->num_nodes = model->num_elems = model->num_edges = 0;
+}
+
+int ProcessNastranFile(NastranState *state, Model *model) {
+  if (!state || !model || !model->nodes || !model->elements) return 1;
+  NasField fields[NAS_MAX_FIELDS];
+  for (;;) {
+    int count = Getline(state, fields, NAS_MAX_FIELDS);
+    if (count > 1) DispatchCard(state, model, fields, count);
+    if (AtEnd(state)) break;
+  }
+  return 0;
+}
+
+int ReadNastranFile(std::FILE *stream, NastranState *state, Model *model) {
+  if (!state || !model) return 0;
+  state->stream = stream;
+  NasClearMesh(model);
+  model->nodes = QenNew<Node *>(static_cast<std::size_t>(state->node_capacity));
+  model->elements = QenNew<Element *>(static_cast<std::size_t>(state->elem_capacity));
+  if (model->nodes && model->elements) {
+    ProcessNastranFile(state, model);
+  } else {
+    NasClearMesh(model);
+    NasAddMessage(state, "Out of memory reading the file.");
+    state->failed = 1;
+  }
+  AddSummary(state, model);
+  return state->num_messages;
+}

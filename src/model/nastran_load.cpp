@@ -1,0 +1,199 @@
+// Loading a NASTRAN file into a model: label conversion, compaction, control
+// record, topology, and the report beside the input.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kmi_control.h"
+#include "model.h"
+#include "nastran.h"
+#include "qalloc.h"
+#include "qclock.h"
+#include "topology.h"
+
+namespace {
+
+const int kControlModeWord = 3;
+
+// Corner entries an element keeps after the label conversion.
+int KeptNodes(const Element *elem) {
+  if (elem->kind == ELEM_QUAD4 && elem->nodes == 8) return 4;
+  if (elem->kind == ELEM_TRIA6 && elem->nodes == 6) return 3;
+  return elem->nodes;
+}
+
+bool KnownShape(const Element *elem) {
+  return ValidElementShape(elem->kind, elem->nodes) || (elem->kind == ELEM_QUAD4 && elem->nodes == 8);
+}
+
+void DropElement(Model *model, int i, NastranState *state) {
+  DestroyElements(&model->elements[i], 1);
+  model->elements[i] = nullptr;
+  ++state->missed_nodes;
+}
+
+// Converts the kept corners; mid-side labels are never looked up, they go.
+bool ConvertElement(Model *model, int i, NumberingHashTable *index, NastranState *state) {
+  Element *elem = model->elements[i];
+  int kept = KeptNodes(elem);
+  for (int k = 0; k < kept; ++k) {
+    int id = 0;
+    ConvertNodeLabelToID(index, elem->conn[k], &id);
+    if (id < 1 || id > model->num_nodes) {
+      NasAddMessage(state, " In Element: %d, Node: %d missed in the node list ", elem->label, elem->conn[k]);
+      return false;
+    }
+    elem->conn[k] = id;
+  }
+  if (elem->nodes == 6) elem->kind = ELEM_TRIA3;
+  elem->nodes = static_cast<unsigned char>(kept);
+  return true;
+}
+
+// Element array without the dropped entries; node array of exactly the nodes.
+void CompactArrays(Model *model) {
+  int kept = 0;
+  for (int i = 0; i < model->num_elems; ++i)
+    if (model->elements[i]) model->elements[kept++] = model->elements[i];
+  for (int i = kept; i < model->num_elems; ++i) model->elements[i] = nullptr;
+  model->num_elems = kept;
+  // Shrinking cannot lose data; a failed shrink keeps the larger array.
+  if (Element **elems = QenResize(model->elements, static_cast<std::size_t>(kept))) model->elements = elems;
+  if (Node **nodes = QenResize(model->nodes, static_cast<std::size_t>(model->num_nodes))) model->nodes = nodes;
+}
+
+void ResetControl(Model *model) {
+  KMIControl *ctl = model->control;
+  if (!ctl) return;
+  std::memset(ctl, 0, sizeof *ctl);
+  *KMILineValue(ctl, 1) = model->num_nodes;
+  *KMILineValue(ctl, 2) = model->num_elems;
+  ctl->f[0] = kControlModeWord;
+}
+
+// Reads, converts and reports; 0 when the model may be kept.
+int LoadStream(const char *path, std::FILE *stream, NastranState *state, Model *model) {
+  ReadNastranFile(stream, state, model);
+  LoadNAS(model, state);
+  SetModelState(model, STATE_BC_OPENED, 1);
+  SetModelState(model, STATE_READER, 0);
+  if (state->num_messages > 0) NasWriteReport(state, path);
+  if (state->failed || state->connectivity_errors >= NAS_CONNECTIVITY_LIMIT) return 1;
+  // Connectivity that still holds labels must never leave the reader.
+  if (model->num_elems > 0 && model->num_nodes == 0) return 1;
+  return 0;
+}
+
+}  // namespace
+
+NastranState *CreateNastranState(void) {
+  NastranState *state = QenNew<NastranState>();
+  if (!state) return nullptr;
+  state->node_capacity = NAS_INITIAL_CAPACITY;
+  state->elem_capacity = NAS_INITIAL_CAPACITY;
+  return state;
+}
+
+int DestroyNastranState(NastranState *state) {
+  std::free(state);
+  return 0;
+}
+
+int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state) {
+  if (!model || !state || !model->elements) return 1;
+  NumberingHashTable index;
+  if (NasBuildLabelIndex(model, &index, state) != 0) {
+    NasAddMessage(state, "Out of memory building the node label index.");
+    state->failed = 1;
+    return 1;
+  }
+  for (int i = 0; i < model->num_elems; ++i) {
+    Element *elem = model->elements[i];
+    if (!elem) continue;
+    // Shapes the topology cannot take never reach its tables.
+    if (!KnownShape(elem)) {
+      NasAddMessage(state, " In Element: %d, unknown element shape ", elem->label);
+      DropElement(model, i, state);
+    } else if (!ConvertElement(model, i, &index, state)) {
+      DropElement(model, i, state);
+    }
+  }
+  DeleteNumberingHashTable(&index);
+  return 0;
+}
+
+int LoadNAS(Model *model, NastranState *state) {
+  if (!model || !state || model->num_nodes < 1 || model->num_elems < 1) return 1;
+  if (!model->nodes || !model->elements) return 1;
+  if (ConvertQuadricElemAndNodeLabel(model, state) != 0) return 1;
+  CompactArrays(model);
+  ResetControl(model);
+  if (EdgeFormation(model) != 0) {
+    NasAddMessage(state, "Out of memory building the mesh topology.");
+    state->failed = 1;
+  }
+  if (model->control) *KMIContValue(model->control, 1, 4) = QenDateStamp();
+  return 1;
+}
+
+std::string NasReportPath(const char *path) {
+  std::string text = path ? path : "";
+  std::size_t slash = text.find_last_of("/\\");
+  std::string dir = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+  return dir + "NasReadError.txt";
+}
+
+int NasWriteReport(const NastranState *state, const char *path) {
+  if (!state) return 1;
+  std::FILE *report = std::fopen(NasReportPath(path).c_str(), "w");
+  if (!report) return 1;
+  for (int i = 0; i < state->num_messages && i < NAS_MAX_MESSAGES; ++i)
+    std::fprintf(report, "%s\n", state->messages[i]);
+  std::fclose(report);
+  return 0;
+}
+
+Model *LoadNASFile(const char *path, Model *tmpl) {
+  if (!path) return nullptr;
+  std::FILE *stream = std::fopen(path, "r");
+  if (!stream) return nullptr;
+  NastranState *state = CreateNastranState();
+  Model *model = state ? CreateModel(tmpl, 0, 0, 1) : nullptr;
+  if (!model || !model->aux) {
+    if (model) DestroyModel(model);
+    DestroyNastranState(state);
+    std::fclose(stream);
+    return nullptr;
+  }
+  model->aux->min_node_label = INT_MAX;
+  if (LoadStream(path, stream, state, model) != 0) {
+    DestroyModel(model);
+    model = nullptr;
+  }
+  DestroyNastranState(state);
+  std::fclose(stream);
+  return model;
+}
+
+int LoadNASFileIntoModel(const char *path, Model *model) {
+  if (!path || !model) return 1;
+  std::FILE *stream = std::fopen(path, "r");
+  if (!stream) return 1;
+  NastranState *state = CreateNastranState();
+  if (!model->aux) model->aux = QenNew<ModelAux>();
+  if (!state || !model->aux) {
+    DestroyNastranState(state);
+    std::fclose(stream);
+    return 1;
+  }
+  model->max_node_label = 0;
+  model->max_elem_label = 0;
+  model->aux->min_node_label = INT_MAX;
+  int rejected = LoadStream(path, stream, state, model);
+  // A rejected file leaves no half-read mesh behind.
+  if (rejected) NasClearMesh(model);
+  DestroyNastranState(state);
+  std::fclose(stream);
+  return rejected;
+}

@@ -1,0 +1,96 @@
+#include "prepare_models.h"
+
+#include <cstdio>
+
+#include "fullcheck.h"
+#include "meshstatus.h"
+#include "mmodel.h"
+#include "model.h"
+#include "nastran.h"
+#include "qalloc.h"
+#include "connectivity.h"
+
+namespace {
+
+// Preparation, mesh status and full check of a freshly read model.
+int PrepareModel(Model *model) {
+  OpenModelEventStriped(model);
+  if (!model->mesh_status) {
+    MeshStatus *ms = CreateMeshStatus();
+    if (!ms) return 10;
+    model->mesh_status = ms;
+    ms->model = model;
+  }
+  if (model->num_nodes > 0 && model->num_elems > 0) {
+    SortNodesInModel(model);
+    FullMeshCheck(model->mesh_status);
+  }
+  model->kind = 3;
+  return 0;
+}
+
+int GroupBinder(Model *part, Model *binder) {
+  MModel *mm = CreateMultipleModel(part, 0);
+  if (!mm) return 1;
+  part->mmodel = mm;
+  if (!mm->mode) {
+    mm->mode = QenNew<MModelMode>();
+    if (!mm->mode) return 1;
+    mm->mode->word[0] = 0;
+    mm->mode->word[1] = 1;
+  }
+  mm->binder_mode = 1;
+  ProcessBinderInMModel(mm, binder);
+  return 0;
+}
+
+void DestroyOne(Model *&model) {
+  if (!model) return;
+  if (model->mesh_status) DestroyMeshStatus(model->mesh_status);
+  DestroyModel(model);
+  model = nullptr;
+}
+
+}  // namespace
+
+int LoadRunModels(const char *part_path, const char *binder_path, RunModels *run) {
+  run->part = LoadNASFile(part_path, nullptr);
+  run->binder = nullptr;
+  if (!run->part) {
+    std::printf("ERROR: did not find part file \n");
+    return 1;
+  }
+  if (PrepareModel(run->part) != 0) return 10;
+  run->binder = LoadNASFile(binder_path, nullptr);
+  if (!run->binder) {
+    std::printf("No binder exists \n");
+    return 0;
+  }
+  if (PrepareModel(run->binder) != 0) return 10;
+  return GroupBinder(run->part, run->binder);
+}
+
+void ReportModel(std::FILE *out, const char *title, const Model *model) {
+  std::fprintf(out, "%s: %d nodes, %d elements, %d edges\n", title, model->num_nodes, model->num_elems,
+               model->num_edges);
+  const MeshStatus *ms = model->mesh_status;
+  if (ms && ms->check) {
+    if (ms->check->summary_count == 0) std::fprintf(out, "  mesh check: no failures\n");
+    for (int i = 0; i < ms->check->summary_count; ++i) {
+      char line[128];
+      FormatCheckSummaryLine(ms->check, ms->check->summary[i], line, sizeof line);
+      std::fprintf(out, "  mesh check: %s\n", line);
+    }
+  }
+  int outer = 0, loops = 0;
+  for (int i = 0; i < model->num_edges; ++i) {
+    if (model->edges[i]->loop == 2) ++outer;
+    if (model->edges[i]->loop > loops) loops = model->edges[i]->loop;
+  }
+  std::fprintf(out, "  outer boundary: %d edges; free-edge loops: %d\n", outer, loops >= 2 ? loops - 1 : 0);
+}
+
+void DestroyRunModels(RunModels *run) {
+  DestroyOne(run->binder);
+  DestroyOne(run->part);
+}

@@ -1,0 +1,24 @@
+#ifndef QEN_PREPARE_MODELS_H
+#define QEN_PREPARE_MODELS_H
+// The first steps of a profile run: read, prepare, check and group the meshes.
+
+#include <cstdio>
+
+struct Model;
+
+struct RunModels {
+  Model *part;
+  Model *binder;  // null when the run has no binder
+};
+
+// Reads the part and, when present, the binder mesh. 0 on success; 1 when
+// the part cannot be read; 10 when a mesh status cannot be made.
+int LoadRunModels(const char *part_path, const char *binder_path, RunModels *run);
+
+// Prints the counts, the mesh-check summary and the outer boundary of a model.
+void ReportModel(std::FILE *out, const char *title, const Model *model);
+
+// Destroys binder then part, each mesh status before its model.
+void DestroyRunModels(RunModels *run);
+
+#endif

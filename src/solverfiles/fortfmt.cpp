@@ -1,0 +1,67 @@
+#include "fortfmt.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static std::string Stars(int width) { return std::string(width > 0 ? width : 0, '*'); }
+
+static std::string Fit(const char *text, int width) {
+  std::string s(text);
+  if (static_cast<int>(s.size()) > width) return Stars(width);
+  return std::string(width - s.size(), ' ') + s;
+}
+
+std::string FortI(int width, long value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%ld", value);
+  return Fit(buf, width);
+}
+
+std::string FortF(int width, int decimals, double value) {
+  if (!std::isfinite(value)) return Stars(width);
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  std::string s(buf);
+  // A value that rounds to zero prints without its minus sign, as the
+  // solver's own output does.
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  // Fortran drops the leading zero when the field is otherwise too narrow.
+  if (static_cast<int>(s.size()) > width) {
+    if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
+    else if (s.compare(0, 3, "-0.") == 0) s.erase(1, 1);
+  }
+  return Fit(s.c_str(), width);
+}
+
+// Dw.d: optional sign, "0.", d digits, 'D', exponent sign and two digits
+// (three digits replace the letter when the exponent needs them).
+std::string FortD(int width, int decimals, double value) {
+  if (!std::isfinite(value)) return Stars(width);
+  char mant[64];
+  int exponent = 0;
+  if (value != 0.0) {
+    char probe[64];
+    std::snprintf(probe, sizeof probe, "%.*e", decimals > 0 ? decimals - 1 : 0, value);
+    exponent = static_cast<int>(std::strtol(std::strchr(probe, 'e') + 1, nullptr, 10)) + 1;
+  }
+  double scaled = value == 0.0 ? 0.0 : value / std::pow(10.0, exponent);
+  std::snprintf(mant, sizeof mant, "%.*f", decimals, std::fabs(scaled));
+  if (mant[0] == '1') {  // rounding reached 1.000: renormalise
+    ++exponent;
+    scaled = value / std::pow(10.0, exponent);
+    std::snprintf(mant, sizeof mant, "%.*f", decimals, std::fabs(scaled));
+  }
+  char out[96];
+  int absexp = std::abs(exponent);
+  const char *sign = value < 0.0 ? "-" : "";
+  if (absexp <= 99) {
+    std::snprintf(out, sizeof out, "%s%sD%c%02d", sign, mant, exponent < 0 ? '-' : '+', absexp);
+  } else if (absexp <= 999) {
+    std::snprintf(out, sizeof out, "%s%s%c%03d", sign, mant, exponent < 0 ? '-' : '+', absexp);
+  } else {
+    return Stars(width);
+  }
+  return Fit(out, width);
+}

@@ -1,0 +1,103 @@
+#include "textio.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+int QenReadLine(std::FILE *stream, char *buf, int size) {
+  if (!buf || size < 2) return QEN_LINE_EOF;
+  buf[0] = '\0';
+  if (!stream || !std::fgets(buf, size, stream)) {
+    buf[0] = '\0';
+    return QEN_LINE_EOF;
+  }
+  return QenIsSeparator(buf) ? QEN_LINE_SEPARATOR : QEN_LINE_TEXT;
+}
+
+bool QenIsSeparator(const char *line) { return line && line[0] == '*'; }
+
+static bool IsDelimiter(char c) { return c == ',' || c == ' ' || c == '*' || c == '\t'; }
+
+std::vector<std::string> QenTokens(const char *line) {
+  std::vector<std::string> tokens;
+  if (!line) return tokens;
+  const char *p = line;
+  while (*p) {
+    while (*p && IsDelimiter(*p)) ++p;
+    if (!*p) break;
+    const char *start = p;
+    while (*p && !IsDelimiter(*p)) ++p;
+    tokens.emplace_back(start, static_cast<std::size_t>(p - start));
+  }
+  return tokens;
+}
+
+int QenToInt(const char *text) {
+  if (!text) return 0;
+  errno = 0;
+  long v = std::strtol(text, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+bool QenParseReal(const char *text, double *out) {
+  if (out) *out = 0.0;
+  if (!text) return false;
+  while (*text == ' ' || *text == '\t') ++text;
+  // Only the characters of a decimal number may take part; this keeps
+  // "inf", "nan" and hexadecimal forms out.
+  char buf[64];
+  std::size_t n = 0;
+  for (const char *p = text; *p && n + 1 < sizeof buf; ++p) {
+    char c = *p;
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.') {
+      buf[n++] = c;
+    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      buf[n++] = 'e';
+    } else {
+      break;
+    }
+  }
+  buf[n] = '\0';
+  if (n == 0) return false;
+  char *end = nullptr;
+  double v = std::strtod(buf, &end);
+  if (end == buf || !std::isfinite(v)) return false;
+  if (out) *out = v;
+  return true;
+}
+
+double QenToReal(const char *text) {
+  double v = 0.0;
+  QenParseReal(text, &v);
+  return v;
+}
+
+int QenTokenInt(const std::vector<std::string> &tokens, std::size_t i, int fallback) {
+  return i < tokens.size() ? QenToInt(tokens[i].c_str()) : fallback;
+}
+
+double QenTokenReal(const std::vector<std::string> &tokens, std::size_t i, double fallback) {
+  return i < tokens.size() ? QenToReal(tokens[i].c_str()) : fallback;
+}
+
+bool QenHasTitlePrefix(const char *line, const char *prefix) {
+  if (!line || !prefix) return false;
+  for (; *prefix; ++prefix, ++line) {
+    if (!*line) return false;
+    if (std::toupper(static_cast<unsigned char>(*line)) != *prefix) return false;
+  }
+  return true;
+}
+
+int QenSkipToSeparator(std::FILE *stream) {
+  char buf[QEN_LINE_SIZE];
+  for (;;) {
+    int kind = QenReadLine(stream, buf, sizeof buf);
+    if (kind != QEN_LINE_TEXT) return kind;
+  }
+}

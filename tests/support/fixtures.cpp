@@ -1,0 +1,50 @@
+#include "fixtures.h"
+
+#include <cstdlib>
+
+#include "model.h"
+#include "qalloc.h"
+#include "topology.h"
+
+Model *BuildModel(const std::vector<std::array<float, 3>> &xyz, const std::vector<FixtureElement> &elems,
+                  const std::vector<int> &labels) {
+  Model *m = CreateModel(nullptr, 0, 0, 0);
+  if (!m) return nullptr;
+  m->num_nodes = static_cast<int>(xyz.size());
+  m->nodes = QenNew<Node *>(xyz.size() + 1);
+  for (std::size_t i = 0; i < xyz.size(); ++i) {
+    Node *n = QenNew<Node>();
+    for (int k = 0; k < 3; ++k) n->coord[0][k] = xyz[i][k];
+    n->label = labels.empty() ? static_cast<int>(i) + 1 : labels[i];
+    if (n->label > m->max_node_label) m->max_node_label = n->label;
+    m->nodes[i] = n;
+  }
+  m->num_elems = static_cast<int>(elems.size());
+  m->elements = QenNew<Element *>(elems.size() + 1);
+  for (std::size_t i = 0; i < elems.size(); ++i) {
+    Element *e = CreateElementRecord(elems[i].kind, static_cast<int>(elems[i].conn.size()));
+    for (std::size_t j = 0; j < elems[i].conn.size(); ++j) e->conn[j] = elems[i].conn[j];
+    e->label = static_cast<int>(i) + 1;
+    m->elements[i] = e;
+  }
+  m->max_elem_label = m->num_elems;
+  EdgeFormation(m);
+  ElementCenterPosition(m);
+  ElementNormalFormation(m);
+  return m;
+}
+
+Model *BuildGrid(int nx, int ny, float size) {
+  std::vector<std::array<float, 3>> xyz;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) xyz.push_back({i * size, j * size, 0.0f});
+  std::vector<FixtureElement> elems;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      int a = j * (nx + 1) + i + 1;
+      elems.push_back({ELEM_QUAD4, {a, a + 1, a + nx + 2, a + nx + 1}});
+    }
+  return BuildModel(xyz, elems);
+}
+
+std::string DataPath(const std::string &name) { return std::string(QEN_TEST_DATA) + "/" + name; }
