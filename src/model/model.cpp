@@ -125,10 +125,12 @@ Model *CreateModel(Model *anchor, int, int, int side) {
   return m;
 }
 
-// A model leaves its container; the container goes with its last model.
+// A model leaves its container; the container goes with its last model. Any
+// model that points at a container leaves it, elements or not, so a container
+// never keeps a destroyed model.
 static void LeaveContainer(Model *model) {
   MModel *mm = model->mmodel;
-  if (!mm || !model->elements) return;
+  if (!mm) return;
   if (mm->count == 1) {
     DeleteMModel(mm);
   } else if (mm->count >= 2) {

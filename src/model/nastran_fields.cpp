@@ -109,7 +109,8 @@ Format SplitLine(NastranState *state, const char *buf, LineFields &lf) {
   if (format == FORMAT_FREE) {
     SplitFree(buf, lf);
   } else if (format == FORMAT_LARGE) {
-    AddField(lf, buf, std::strlen(buf) < SMALL_WIDTH ? std::strlen(buf) : SMALL_WIDTH);
+    std::size_t len = std::strlen(buf);
+    AddField(lf, buf, len < std::size_t(SMALL_WIDTH) ? len : std::size_t(SMALL_WIDTH));
     SplitColumns(buf, SMALL_WIDTH, LARGE_WIDTH, LARGE_LINE_FIELDS, lf);
     ReadLargeContinuation(state, lf);
   } else {

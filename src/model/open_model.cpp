@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "connectivity.h"
+#include "fullcheck.h"
 #include "mmodel.h"
 #include "model.h"
 #include "normals.h"
@@ -53,8 +55,8 @@ static void PrepareOpenedModel(Model *model) {
   }
   CalculateAllNormalsStriped(model);
   if (!HasNodes(model)) return;
-  // pending: node sort
-  // pending: mesh check
+  SortNodesInModel(model);
+  if (model->mesh_status != nullptr) FullMeshCheck(model->mesh_status);
 }
 
 void OpenModelEvent(Model *model, int flag) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kmi_control.h"
+#include "textio.h"
 
 namespace {
 
@@ -129,4 +130,81 @@ TEST(KMIControl, JMIFormMapsItsFifthLine) {
   EXPECT_EQ(*KMIContValue(c, 5, 1), 0);
   std::fclose(f);
   DestroyKMIControl(c);
+}
+
+#include "kmi_writer.h"
+#include "model.h"
+
+namespace {
+
+std::string ReadAll(std::FILE *f) {
+  std::rewind(f);
+  std::string s;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, f)) s += buf;
+  return s;
+}
+
+}  // namespace
+
+TEST(KMIBlockII, WrittenLinesReadBackAndWriteAgainUnchanged) {
+  Model *m = CreateModel(nullptr, 0, 0, 0);
+  m->num_nodes = 12;
+  m->num_elems = 7;
+  *KMILineValue(m->control, 3) = 2;
+  *KMILineValue(m->control, 5) = 1;
+  *KMILineValue(m->control, 26) = 9;
+  *KMIContValue(m->control, 2, 1) = 4711;
+  std::FILE *f = std::tmpfile();
+  ASSERT_EQ(SaveKMIBlockII(m, f), 0);
+  std::string first = ReadAll(f);
+  EXPECT_EQ(first.substr(0, first.find('\n') + 1), "block II  Control Line \n");
+  EXPECT_EQ(first.substr(first.size() - 25), "************************\n");
+
+  // Read the control lines into a second model's record and write it again.
+  Model *copy = CreateModel(nullptr, 0, 0, 0);
+  copy->num_nodes = 12;
+  copy->num_elems = 7;
+  std::rewind(f);
+  char title[128];
+  ASSERT_NE(std::fgets(title, sizeof title, f), nullptr);
+  EXPECT_EQ(LoadControl(copy->control, f), 0);
+  *KMILineValue(copy->control, 3) = 2;  // value 3 is written as materials + 1
+  SetModelState(copy, STATE_BLOCK2_MODE, 1);  // keep the auto-bend value as read
+  std::FILE *g = std::tmpfile();
+  SaveKMIBlockII(copy, g);
+  EXPECT_EQ(ReadAll(g), first);
+  EXPECT_EQ(*KMILineValue(copy->control, 1), 12);
+  EXPECT_EQ(*KMILineValue(copy->control, 4), 2);
+  EXPECT_EQ(*KMIContValue(copy->control, 1, 1), 4);
+  EXPECT_EQ(*KMIContValue(copy->control, 2, 1), 4711);
+  EXPECT_EQ(*KMIContValue(copy->control, 5, 5), 7);  // 3 + 4 for block II mode 0
+  std::fclose(f);
+  std::fclose(g);
+  DestroyModel(m);
+  DestroyModel(copy);
+}
+
+TEST(KMIBlockII, PartModelForm) {
+  Model *m = CreateModel(nullptr, 0, 0, 0);
+  m->kind = 3;
+  *KMILineValue(m->control, 26) = 9;
+  *KMIContValue(m->control, 3, 3) = 5;
+  std::FILE *f = std::tmpfile();
+  SaveKMIBlockII(m, f);
+  std::rewind(f);
+  char line[1024];
+  std::fgets(line, sizeof line, f);
+  std::fgets(line, sizeof line, f);
+  std::vector<int> v;
+  for (const std::string &t : QenTokens(line)) v.push_back(QenToInt(t.c_str()));
+  ASSERT_GE(v.size(), 30u);
+  EXPECT_EQ(v[25], -2);
+  EXPECT_EQ(v[22], 0);  // no prescribed-strain condition
+  EXPECT_EQ(v[29], 1);
+  for (int k = 0; k < 3; ++k) std::fgets(line, sizeof line, f);
+  EXPECT_STREQ(line, "22 0 0 0 1 1 \n");
+  EXPECT_EQ(*KMIContValue(m->control, 1, 5), 2);
+  std::fclose(f);
+  DestroyModel(m);
 }
