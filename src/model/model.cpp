@@ -263,6 +263,7 @@ int DestroyMeshInModel(Model *model) {
   model->num_nodes = model->num_elems = model->num_edges = 0;
   if (model->mesh_status && model->mesh_status->check) {
     ClearCheckStatus(model->mesh_status);
+    model->mesh_status->node_capacity = 0;  // the node array it measured is gone
     result = 0;
   }
   return result;

@@ -72,6 +72,12 @@ void ResetControl(Model *model) {
   ctl->f[0] = kControlModeWord;
 }
 
+// A failed edge build leaves the model without edge table (see topology.h),
+// which is the test here whatever the result convention.
+bool EdgesBuilt(const Model *model) {
+  return model->num_elems == 0 || (model->edges && model->num_edges > 0);
+}
+
 // Reads, converts and reports; 0 when the model may be kept.
 int LoadStream(const char *path, std::FILE *stream, NastranState *state, Model *model) {
   ReadNastranFile(stream, state, model);
@@ -129,7 +135,8 @@ int LoadNAS(Model *model, NastranState *state) {
   if (ConvertQuadricElemAndNodeLabel(model, state) != 0) return 1;
   CompactArrays(model);
   ResetControl(model);
-  if (EdgeFormation(model) != 0) {
+  EdgeFormation(model);
+  if (!EdgesBuilt(model)) {
     NasAddMessage(state, "Out of memory building the mesh topology.");
     state->failed = 1;
   }

@@ -92,10 +92,10 @@ TEST(CheckFailures, EachEntityKindHasItsOwnList) {
     EXPECT_EQ(GetFailureList(s.ms, c.check), failures[c.kind]) << c.check;
     EXPECT_EQ(GetUpdateList(s.ms, c.check), updates[c.kind]) << c.check;
     SetCheckFailure(s.ms, c.check, 5);
-    for (int k = 0; k < 3; k++)
-      EXPECT_EQ(Entries(*failures[k]),
-                k == c.kind ? std::vector<Entry>{{5, Bits({c.check})}} : std::vector<Entry>{})
-          << c.check;
+    for (int k = 0; k < 3; k++) {
+      const std::vector<Entry> want = k == c.kind ? std::vector<Entry>{{5, Bits({c.check})}} : std::vector<Entry>{};
+      EXPECT_EQ(Entries(*failures[k]), want) << c.check;
+    }
   }
 }
 

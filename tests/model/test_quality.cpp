@@ -71,6 +71,13 @@ TEST(QualityMeasures, ShapeTable) {
        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}, {1, 1, 0}},
        4.0f, {90, 90, 90, 90}, 1.0f, 0.0f, 1.0f},
       {"6-node triangle", ELEM_TRIA6, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 2, 0}, {0, 1, 0}}, 2.0f, {90, 45, 45}, root2, 0.0f, 1.0f},
+      // Straight sides, so the same mapping as the 4-node trapezoid, sampled
+      // at the 3 x 3 points.
+      {"9-node trapezoid", ELEM_QUAD9,
+       {{0, 0, 0}, {1.5f, 0, 0}, {3, 0, 0}, {2.5f, 0.5f, 0}, {2, 1, 0}, {1.5f, 1, 0}, {1, 1, 0}, {0.5f, 0.5f, 0}, {1.5f, 0.5f, 0}},
+       2.0f, {45, 45, 135, 135}, 3.0f, 0.0f, 0.44165098f},
+      {"6-node triangle, bulged side", ELEM_TRIA6, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1.25f, 1.25f, 0}, {0, 2, 0}, {0, 1, 0}},
+       2.5f, {90, 36.469234f, 36.469234f}, 1.4577380f, 0.0f, 0.74910216f},
   };
   for (const ShapeCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,10 +88,11 @@ TEST(QualityMeasures, ShapeTable) {
     ASSERT_EQ(InteriorAngles(m, 0, angles), static_cast<int>(c.angles.size()));
     for (std::size_t i = 0; i < c.angles.size(); i++) EXPECT_NEAR(angles[i], c.angles[i], 2e-3f) << "corner " << i;
     EXPECT_NEAR(AspectRatio(m, 0, 0.01f), c.aspect, kEps * c.aspect);
-    if (c.warpage == FLT_MIN)
+    if (c.warpage == FLT_MIN) {
       EXPECT_EQ(WarpageAngle(m, 0), FLT_MIN);
-    else
+    } else {
       EXPECT_NEAR(WarpageAngle(m, 0), c.warpage, 2e-3f);
+    }
     EXPECT_NEAR(PlanarJacobian(m, 0), c.jacobian, 1e-5f);
     DestroyModel(m);
   }
@@ -153,6 +161,15 @@ TEST(IllShaped, TriangleAgainstNeighbourArea) {
   }
 }
 
+TEST(IllShaped, SmallestNeighbourDecides) {
+  // The large neighbour below alone would fail it (ratio 0.125); the one of
+  // area 2 across the second side gives 1.5.
+  CheckedModel cm(BuildModel({{0, 0, 0}, {8, 0, 0}, {4, 0.75f, 0}, {4, -6, 0}, {8, 1, 0}},
+                             {{ELEM_TRIA3, {1, 2, 3}}, {ELEM_TRIA3, {2, 1, 4}}, {ELEM_TRIA3, {3, 2, 5}}}));
+  EXPECT_EQ(MaximumAreaRatio(cm.model->mesh_status, 1), 1.5f);
+  EXPECT_EQ(CheckIllShaped(cm.model, 0), 0);
+}
+
 TEST(IllShaped, AreaRatioWithoutNeighbours) {
   CheckedModel cm(SingleElement(ELEM_TRIA3, {{0, 0, 0}, {10, 0, 0}, {5, 0.5f, 0}}));
   MeshStatus *ms = cm.model->mesh_status;
@@ -175,7 +192,9 @@ TEST(IllShaped, FifteenDegreeCornersCountAsSmall) {
     CheckedModel cm(SingleElement(ELEM_TRIA3, {{0, 0, 0}, {2, 0, 0}, {1, c.height, 0}}));
     float angles[4];
     ASSERT_EQ(InteriorAngles(cm.model, 0, angles), 3);
-    if (c.ill) ASSERT_EQ(angles[0], 15.0f);
+    if (c.ill) {
+      ASSERT_EQ(angles[0], 15.0f);
+    }
     EXPECT_EQ(angles[0], angles[1]);
     EXPECT_EQ(CheckIllShaped(cm.model, 0), c.ill);
   }
@@ -224,7 +243,9 @@ TEST(AdjacencyAngle, FoldedAndFlatPairs) {
     ASSERT_GE(shared, 0);
     EXPECT_NEAR(AdjacencyAngle(m, shared), c.angle, 2e-3f);
     for (int e = 0; e < m->num_edges; e++)
-      if (e != shared) EXPECT_EQ(AdjacencyAngle(m, e), 0.0f);
+      if (e != shared) {
+        EXPECT_EQ(AdjacencyAngle(m, e), 0.0f);
+      }
     DestroyModel(m);
   }
 }

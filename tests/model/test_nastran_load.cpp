@@ -1,0 +1,355 @@
+// Loading NASTRAN files into models: formats, element reductions, the
+// connectivity-error limit, the control record and the report file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "kmi_control.h"
+#include "model.h"
+#include "nastran.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path dir;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "qen_nas_XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    dir = mkdtemp(buf.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string Path(const std::string &name) const { return (dir / name).string(); }
+  std::string Write(const std::string &name, const std::string &text) const {
+    std::ofstream(Path(name), std::ios::binary) << text;
+    return Path(name);
+  }
+  std::string Copy(const std::string &fixture) const {
+    fs::copy_file(DataPath("nastran/" + fixture), dir / fixture);
+    return Path(fixture);
+  }
+  bool HasReport() const { return fs::exists(dir / "NasReadError.txt"); }
+  std::vector<std::string> Report() const {
+    std::ifstream in(Path("NasReadError.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+std::string Col(const std::string &text, std::size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string Grid(int label, double x, double y, double z) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%-8d%-8s%-8.2f%-8.2f%.2f\n", label, "", x, y, z);
+  return "GRID    " + std::string(buf);
+}
+
+std::string Quad(int label, int a, int b, int c, int d) {
+  return Col("CQUAD4", 8) + Col(std::to_string(label), 8) + Col("1", 8) + Col(std::to_string(a), 8) +
+         Col(std::to_string(b), 8) + Col(std::to_string(c), 8) + std::to_string(d) + "\n";
+}
+
+// Nodes 1..4 of a unit square.
+std::string Square() { return Grid(1, 0, 0, 0) + Grid(2, 1, 0, 0) + Grid(3, 1, 1, 0) + Grid(4, 0, 1, 0); }
+
+TEST(LoadNASFile, ThreeFormatsGiveTheSameModel) {
+  TempDir t;
+  Model *small = LoadNASFile(t.Copy("strip2_small.nas").c_str(), nullptr);
+  ASSERT_NE(small, nullptr);
+  for (const char *other : {"strip2_large.nas", "strip2_free.nas"}) {
+    Model *m = LoadNASFile(t.Copy(other).c_str(), nullptr);
+    ASSERT_NE(m, nullptr) << other;
+    ASSERT_EQ(m->num_nodes, 6) << other;
+    ASSERT_EQ(m->num_elems, 2) << other;
+    EXPECT_EQ(m->num_edges, small->num_edges) << other;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(m->nodes[i]->label, small->nodes[i]->label) << other;
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(m->nodes[i]->coord[0][k], small->nodes[i]->coord[0][k]) << other;
+    }
+    for (int e = 0; e < 2; ++e) {
+      EXPECT_EQ(m->elements[e]->kind, ELEM_QUAD4);
+      EXPECT_EQ(m->elements[e]->label, small->elements[e]->label);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(m->elements[e]->conn[k], small->elements[e]->conn[k]) << other;
+    }
+    DestroyModel(m);
+  }
+  EXPECT_FLOAT_EQ(small->nodes[5]->coord[0][2], 0.5f);
+  EXPECT_EQ(small->num_edges, 7);
+  EXPECT_FALSE(t.HasReport());
+  DestroyModel(small);
+}
+
+struct FixtureCase {
+  const char *file;
+  int nodes, elems, edges, min_label, max_label;
+};
+
+TEST(LoadNASFile, FixtureMeshes) {
+  const FixtureCase cases[] = {
+      {"patch2x2.nas", 9, 4, 12, 1, 9},
+      {"plate_hole.nas", 16, 8, 24, 101, 116},
+      {"quad8_tria6.nas", 12, 2, 6, 1, 12},
+  };
+  for (const FixtureCase &c : cases) {
+    TempDir t;
+    Model *m = LoadNASFile(t.Copy(c.file).c_str(), nullptr);
+    ASSERT_NE(m, nullptr) << c.file;
+    EXPECT_EQ(m->num_nodes, c.nodes) << c.file;
+    EXPECT_EQ(m->num_elems, c.elems) << c.file;
+    EXPECT_EQ(m->num_edges, c.edges) << c.file;
+    EXPECT_EQ(m->aux->min_node_label, c.min_label) << c.file;
+    EXPECT_EQ(m->max_node_label, c.max_label) << c.file;
+    EXPECT_FALSE(t.HasReport()) << c.file;
+    DestroyModel(m);
+  }
+}
+
+TEST(LoadNASFile, QuadraticElementsKeepTheirCorners) {
+  TempDir t;
+  Model *m = LoadNASFile(t.Copy("quad8_tria6.nas").c_str(), nullptr);
+  ASSERT_NE(m, nullptr);
+  const Element *quad = m->elements[0];
+  EXPECT_EQ(quad->kind, ELEM_QUAD4);
+  EXPECT_EQ(quad->nodes, 4);
+  EXPECT_EQ(std::vector<int>(quad->conn, quad->conn + 4), (std::vector<int>{1, 3, 9, 7}));
+  const Element *tria = m->elements[1];
+  EXPECT_EQ(tria->kind, ELEM_TRIA3);
+  EXPECT_EQ(tria->nodes, 3);
+  EXPECT_EQ(std::vector<int>(tria->conn, tria->conn + 3), (std::vector<int>{3, 11, 9}));
+  DestroyModel(m);
+
+  // A large-field CQUAD8 has no room for its last two nodes; its corners
+  // still make the element.
+  std::string text = Square() + Grid(5, 0.5, 0, 0) + Grid(6, 1, 0.5, 0) +
+                     "CQUAD8* 5               1               1               2               *Q\n"
+                     "*Q      3               4               5               6\n";
+  m = LoadNASFile(t.Write("q8large.nas", text).c_str(), nullptr);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->num_elems, 1);
+  EXPECT_EQ(m->elements[0]->nodes, 4);
+  EXPECT_EQ(std::vector<int>(m->elements[0]->conn, m->elements[0]->conn + 4), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(t.Report(), (std::vector<std::string>{"Missing connectivity element 5 on line 8 ",
+                                                  "Error processing Nastran file."}));
+  DestroyModel(m);
+}
+
+struct NodeCase {
+  const char *name;
+  std::string line;
+  int label;
+  float x, y, z;
+  std::vector<std::string> report;
+};
+
+TEST(LoadNASFile, NodeCardForms) {
+  const NodeCase cases[] = {
+      {"free field", "GRID,7,,1.0,2.0,3.0\n", 7, 1, 2, 3, {}},
+      {"two coordinates", "GRID    8               1.0     2.0\n", 8, 1, 2, 0, {}},
+      {"implicit exponents", "GRID    9               1.5-3   1.-3    -2.5+1\n", 9, 0.0015f, 1, -25, {}},
+      {"large field", Col("GRID*", 8) + Col("10", 32) + Col("1.0", 16) + "2.0\n*       3.0\n", 10, 1, 2, 3, {}},
+      {"single character at the line end",
+       "GRID    11              1.0     2.0     3\n",
+       11,
+       1,
+       2,
+       0,
+       {"GRID    11              1.0     2.0     3", "Error converting Z coordinate 3 on line 1 ",
+        "Error processing Nastran file.", "No connectivity information found in file."}},
+  };
+  for (const NodeCase &c : cases) {
+    TempDir t;
+    Model *m = LoadNASFile(t.Write("n.nas", c.line).c_str(), nullptr);
+    ASSERT_NE(m, nullptr) << c.name;
+    ASSERT_EQ(m->num_nodes, 1) << c.name;
+    const Node *n = m->nodes[0];
+    EXPECT_EQ(n->label, c.label) << c.name;
+    EXPECT_FLOAT_EQ(n->coord[0][0], c.x) << c.name;
+    EXPECT_FLOAT_EQ(n->coord[0][1], c.y) << c.name;
+    EXPECT_FLOAT_EQ(n->coord[0][2], c.z) << c.name;
+    EXPECT_EQ(t.HasReport(), !c.report.empty()) << c.name;
+    if (!c.report.empty()) {
+      EXPECT_EQ(t.Report(), c.report) << c.name;
+    }
+    DestroyModel(m);
+  }
+}
+
+TEST(LoadNASFile, ElementWithUnknownNodeIsDropped) {
+  TempDir t;
+  std::string text = Square() + Grid(5, 2, 0, 0) + Grid(6, 2, 1, 0) + Quad(1, 1, 2, 3, 4) + Quad(2, 2, 5, 6, 3) +
+                     Quad(3, 1, 2, 99, 4);
+  Model *m = LoadNASFile(t.Write("missing.nas", text).c_str(), nullptr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->num_elems, 2);
+  EXPECT_EQ(m->elements[1]->label, 2);
+  EXPECT_EQ(*KMILineValue(m->control, 2), 2);
+  EXPECT_EQ(t.Report(), std::vector<std::string>{" In Element: 3, Node: 99 missed in the node list "});
+  DestroyModel(m);
+}
+
+TEST(LoadNASFile, RepeatedGridLabelTakesTheLaterCard) {
+  TempDir t;
+  std::string text = Square() + Grid(2, 5, 0, 0) + Quad(1, 1, 2, 3, 4);
+  Model *m = LoadNASFile(t.Write("dup.nas", text).c_str(), nullptr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->elements[0]->conn[1], 5);
+  EXPECT_EQ(t.Report(),
+            std::vector<std::string>{"Node label 2 is defined more than once; the last GRID card is used."});
+  DestroyModel(m);
+}
+
+TEST(LoadNASFile, EightyConnectivityErrorsRejectTheFile) {
+  for (int errors : {79, 80}) {
+    TempDir t;
+    std::string text = Square() + Quad(1, 1, 2, 3, 4);
+    for (int i = 0; i < errors; ++i) text += "CQUAD4  " + Col(std::to_string(100 + i), 8) + "1       1       2\n";
+    Model *m = LoadNASFile(t.Write("errors.nas", text).c_str(), nullptr);
+    ASSERT_TRUE(t.HasReport()) << errors;
+    std::vector<std::string> report = t.Report();
+    ASSERT_EQ(report.size(), 80u) << errors;
+    EXPECT_EQ(report[0], "Missing connectivity element 100 on line 6.");
+    if (errors == 79) {
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(m->num_elems, 1);  // the faulty ones lose their label 0 nodes
+      EXPECT_EQ(report[79], "Error processing Nastran file.");
+    } else {
+      EXPECT_EQ(m, nullptr);
+    }
+    DestroyModel(m);
+  }
+}
+
+TEST(LoadNASFile, ElementsWithoutAnyGridAreRejected) {
+  TempDir t;
+  Model *m = LoadNASFile(t.Copy("robust_elements_no_grid.nas").c_str(), nullptr);
+  EXPECT_EQ(m, nullptr);
+  EXPECT_EQ(t.Report(), (std::vector<std::string>{"Error processing Nastran file.", "Zero nodes found in file."}));
+}
+
+TEST(LoadNASFile, ControlRecordAndStateBits) {
+  SetFakeClock(2031, 3, 9);
+  TempDir t;
+  Model *m = LoadNASFile(t.Copy("plate_hole.nas").c_str(), nullptr);
+  SetFakeClock(2026, 12, 15);
+  ASSERT_NE(m, nullptr);
+  KMIControl *ctl = m->control;
+  EXPECT_EQ(ctl->f[0], 3);
+  EXPECT_EQ(*KMILineValue(ctl, 1), 16);
+  EXPECT_EQ(*KMILineValue(ctl, 2), 8);
+  EXPECT_EQ(*KMIContValue(ctl, 1, 4), 20310309);
+  // Everything else is cleared, the defaults included.
+  long others = 0;
+  for (int i = 0; i < KMI_CONTROL_FIELDS; ++i) others += ctl->f[i] != 0;
+  EXPECT_EQ(others, 4);
+  EXPECT_EQ(GetModelState(m, STATE_BC_OPENED), 1);
+  EXPECT_EQ(GetModelState(m, STATE_READER), 0);
+  EXPECT_EQ(m->last_property_id, 2);
+  EXPECT_EQ(m->max_elem_label, 1008);
+  DestroyModel(m);
+}
+
+TEST(LoadNASFile, TemplateModelFollowsTheNewModel) {
+  TempDir t;
+  Model *tmpl = CreateModel(nullptr, 0, 0, 0);
+  Model *m = LoadNASFile(t.Copy("strip2_small.nas").c_str(), tmpl);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->next, tmpl);
+  EXPECT_EQ(tmpl->prev, m);
+  DestroyModel(m);
+  EXPECT_EQ(tmpl->prev, nullptr);
+  DestroyModel(tmpl);
+}
+
+TEST(LoadNASFile, MissingFileGivesNullAndNoReport) {
+  TempDir t;
+  EXPECT_EQ(LoadNASFile(nullptr, nullptr), nullptr);
+  EXPECT_EQ(LoadNASFile(t.Path("absent.nas").c_str(), nullptr), nullptr);
+  EXPECT_FALSE(t.HasReport());
+}
+
+TEST(NasReportPath, DirectoryOfTheInput) {
+  EXPECT_EQ(NasReportPath("a/b/c.nas"), "a/b/NasReadError.txt");
+  EXPECT_EQ(NasReportPath("c.nas"), "NasReadError.txt");
+  EXPECT_EQ(NasReportPath("a\\b.nas"), "a\\NasReadError.txt");
+  EXPECT_EQ(NasReportPath("x\\y/z.nas"), "x\\y/NasReadError.txt");
+  EXPECT_EQ(NasReportPath("/c.nas"), "/NasReadError.txt");
+}
+
+TEST(LoadNASFile, ReportReplacesAnOldOneAndFollowsRelativePaths) {
+  TempDir t;
+  t.Write("NasReadError.txt", "old line\nold line\nold line\n");
+  t.Write("bad.nas", "GRID    1               1.0     x\n");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(t.dir.c_str()), 0);
+  Model *m = LoadNASFile("bad.nas", nullptr);
+  ASSERT_EQ(chdir(cwd), 0);
+  ASSERT_NE(m, nullptr);
+  std::vector<std::string> report = t.Report();
+  ASSERT_EQ(report.size(), 4u);
+  EXPECT_EQ(report[1], "Error converting Y coordinate x on line 1 ");
+  DestroyModel(m);
+}
+
+TEST(LoadNASFile, GrowsPastTheInitialCapacity) {
+  const int nx = 330, ny = 310;  // 102300 quadrilaterals on 102941 nodes
+  std::string text;
+  text.reserve(12 << 20);
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) text += "GRID," + std::to_string(j * (nx + 1) + i + 1) + ",," + std::to_string(i) + "," + std::to_string(j) + ",0\n";
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      int a = j * (nx + 1) + i + 1;
+      text += "CQUAD4," + std::to_string(j * nx + i + 1) + ",1," + std::to_string(a) + "," + std::to_string(a + 1) +
+              "," + std::to_string(a + nx + 2) + "," + std::to_string(a + nx + 1) + "\n";
+    }
+  TempDir t;
+  Model *m = LoadNASFile(t.Write("big.nas", text).c_str(), nullptr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->num_nodes, (nx + 1) * (ny + 1));
+  EXPECT_EQ(m->num_elems, nx * ny);
+  const Element *last = m->elements[nx * ny - 1];
+  EXPECT_EQ(last->conn[2], (nx + 1) * (ny + 1));
+  EXPECT_FLOAT_EQ(m->nodes[m->num_nodes - 1]->coord[0][0], static_cast<float>(nx));
+  EXPECT_EQ(*KMILineValue(m->control, 2), nx * ny);
+  EXPECT_FALSE(t.HasReport());
+  DestroyModel(m);
+}
+
+TEST(LoadNASFileIntoModel, ReadsIntoAnExistingModel) {
+  TempDir t;
+  Model *m = CreateModel(nullptr, 0, 0, 0);
+  m->max_node_label = 500;
+  EXPECT_EQ(LoadNASFileIntoModel(t.Copy("strip2_free.nas").c_str(), m), 0);
+  EXPECT_EQ(m->num_nodes, 6);
+  EXPECT_EQ(m->num_elems, 2);
+  EXPECT_EQ(m->max_node_label, 6);
+  // A second file replaces the first mesh.
+  EXPECT_EQ(LoadNASFileIntoModel(t.Copy("patch2x2.nas").c_str(), m), 0);
+  EXPECT_EQ(m->num_nodes, 9);
+  EXPECT_EQ(m->num_elems, 4);
+  // A rejected file leaves no mesh.
+  EXPECT_EQ(LoadNASFileIntoModel(t.Copy("robust_elements_no_grid.nas").c_str(), m), 1);
+  EXPECT_EQ(m->num_elems, 0);
+  EXPECT_EQ(m->elements, nullptr);
+  EXPECT_EQ(LoadNASFileIntoModel(t.Path("absent.nas").c_str(), m), 1);
+  EXPECT_EQ(LoadNASFileIntoModel(nullptr, m), 1);
+  DestroyModel(m);
+}
+
+}  // namespace
