@@ -138,9 +138,9 @@ int InitialHashTable(Model *model, NumberingHashTable *index) {
 }
 
 int ConvertNodeLabelToID(NumberingHashTable *index, int label, int *id) {
-  if (!index || !id) return 1;
+  if (!id) return 1;
   *id = 0;
-  if (label < 0) return 1;
+  if (!index || label < 0) return 1;
   if (index->kind == NAS_INDEX_CHAINED) {
     if (!index->chained || index->buckets < 1) return 1;
     for (const LabelEntry *e = &index->chained[label % index->buckets]; e; e = e->next)

@@ -18,57 +18,8 @@
 using Points = std::vector<std::array<float, 3>>;
 using Elems = std::vector<FixtureElement>;
 
-// A 4 x 4 plate of unit quadrilaterals with the middle 2 x 2 cut out, a hole
-// of 8 edges. With hole_first the first element's first side lies on the
-// hole, so the hole is the first loop found. Fill 1 puts a triangle into the
-// hole that gives it 9 edges and two 45-degree corners; fill 2 cuts one hole
-// corner off with a triangle, leaving 7 edges and no corner below 90 degrees.
-// Also used by the full-check tests.
-Model *PlateWithHole(bool hole_first, int fill) {
-  const bool spike = fill == 1;
-  Points xyz;
-  std::map<std::pair<int, int>, int> id;
-  for (int j = 0; j <= 4; j++)
-    for (int i = 0; i <= 4; i++) {
-      if (i == 2 && j == 2) continue;
-      xyz.push_back({float(i), float(j), 0.0f});
-      id[{i, j}] = (int)xyz.size();
-    }
-  if (spike) {
-    xyz.push_back({2, 2, 0});
-    id[{2, 2}] = (int)xyz.size();
-  }
-  Elems elems;
-  for (int j = 0; j < 4; j++)
-    for (int i = 0; i < 4; i++) {
-      if ((i == 1 || i == 2) && (j == 1 || j == 2)) continue;
-      std::vector<int> conn = {id[{i, j}], id[{i + 1, j}], id[{i + 1, j + 1}], id[{i, j + 1}]};
-      if (hole_first && i == 1 && j == 0) {
-        std::rotate(conn.begin(), conn.begin() + 2, conn.end());
-        elems.insert(elems.begin(), {ELEM_QUAD4, conn});
-      } else {
-        elems.push_back({ELEM_QUAD4, conn});
-      }
-    }
-  if (spike) elems.push_back({ELEM_TRIA3, {id[{1, 1}], id[{2, 1}], id[{2, 2}]}});
-  if (fill == 2) elems.push_back({ELEM_TRIA3, {id[{1, 1}], id[{2, 1}], id[{1, 2}]}});
-  return BuildModel(xyz, elems);
-}
 
 namespace {
-
-struct Linked {
-  Model *model;
-  MeshStatus *ms = CreateMeshStatus();
-  explicit Linked(Model *m) : model(m) {
-    ms->model = model;
-    model->mesh_status = ms;
-  }
-  ~Linked() {
-    DestroyMeshStatus(ms);
-    DestroyModel(model);
-  }
-};
 
 std::vector<int> ChainFromFirst(const Model *m) {
   std::vector<int> ids;
@@ -140,7 +91,7 @@ TEST(NodeSort, FewerThanTwoNodesGiveATrivialChain) {
 }
 
 TEST(NodeSort, InsertPutsAMovedNodeInPlace) {
-  Linked s(BuildModel({{1, 0, 0}, {0, 5, 0}, {0, 1, 2}, {0, 1, 1}}, {}));
+  CheckedModel s(BuildModel({{1, 0, 0}, {0, 5, 0}, {0, 1, 2}, {0, 1, 1}}, {}));
   ASSERT_EQ(SortNodesInModel(s.model), 1);
   struct Move {
     int id;
@@ -166,7 +117,7 @@ bool OnPlateRim(const Model *m, const Edge *e) {
   return x == 0.0f || x == 4.0f || y == 0.0f || y == 4.0f;
 }
 
-std::set<std::pair<int, int>> SplitEdges(const Linked &s) {
+std::set<std::pair<int, int>> SplitEdges(const CheckedModel &s) {
   std::set<std::pair<int, int>> out;
   for (const CheckListLink *l = s.ms->check->edge_failures; l; l = l->next)
     if (l->checks & (1u << 7)) {
@@ -185,7 +136,7 @@ std::set<std::pair<int, int>> EdgesWhere(const Model *m, const std::function<boo
 
 TEST(FreeEdgeLoops, OuterBoundaryIsLoopTwoWhateverTheEdgeOrder) {
   for (bool hole_first : {false, true}) {
-    Linked s(PlateWithHole(hole_first, 0));
+    CheckedModel s(PlateWithHole(hole_first, 0));
     const Edge *first = s.model->edges[0];
     ASSERT_EQ(first->num_elems, 1);
     ASSERT_EQ(OnPlateRim(s.model, first), !hole_first);
@@ -206,7 +157,7 @@ TEST(FreeEdgeLoops, ClosedSurfaceHasNoLoops) {
                        {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   const Elems faces = {{ELEM_QUAD4, {1, 4, 3, 2}}, {ELEM_QUAD4, {5, 6, 7, 8}}, {ELEM_QUAD4, {1, 2, 6, 5}},
                        {ELEM_QUAD4, {2, 3, 7, 6}}, {ELEM_QUAD4, {3, 4, 8, 7}}, {ELEM_QUAD4, {4, 1, 5, 8}}};
-  Linked s(BuildModel(cube, faces));
+  CheckedModel s(BuildModel(cube, faces));
   ASSERT_EQ(s.model->num_edges, 12);
   for (int i = 0; i < s.model->num_edges; i++) s.model->edges[i]->loop = 5;
   PreProcessConnectivity(s.model);
@@ -262,7 +213,7 @@ TEST(ConnectivitySplits, ReportsSharpCornersAndSmallHoles) {
        [](const Model *, const Edge *e) { return e->low == 2 || e->high == 2; }},
   };
   for (const Case &c : cases) {
-    Linked s(c.build());
+    CheckedModel s(c.build());
     PreProcessConnectivity(s.model);
     const Model *m = s.model;
     EXPECT_EQ(SplitEdges(s), EdgesWhere(m, [&](const Edge *e) { return c.fails(m, e); })) << c.name;
@@ -273,14 +224,14 @@ TEST(ConnectivitySplits, ReportsSharpCornersAndSmallHoles) {
 }
 
 TEST(FreeEdgeLoops, CornerAngleOfABoundaryNode) {
-  Linked s(BuildModel({{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}));
+  CheckedModel s(BuildModel({{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}));
   EXPECT_NEAR(ComputeFreeEdgeAngle(s.model, 2, 1), 45.0f, 1e-4f);
   EXPECT_NEAR(ComputeFreeEdgeAngle(s.model, 3, 2), 135.0f, 1e-4f);
   EXPECT_NEAR(AngleBetween3Nodes(s.model, 1, 4, 3), 90.0f, 1e-4f);
 }
 
 TEST(Bifurcation, EdgeOfThreeElementsFails) {
-  Linked s(BuildModel({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, {0, 1, 1}, {0, 0, 1}},
+  CheckedModel s(BuildModel({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, {0, 1, 1}, {0, 0, 1}},
                       {{ELEM_QUAD4, {1, 3, 4, 2}}, {ELEM_QUAD4, {2, 5, 6, 1}}, {ELEM_QUAD4, {1, 2, 7, 8}}}));
   int shared = 0;
   for (int i = 0; i < s.model->num_edges; i++) {
@@ -327,7 +278,7 @@ TEST(MeshRegions, LargestPatchBecomesRegionOne) {
       AddStrip(xyz, elems, x, n);
       x += n + 5;
     }
-    Linked s(BuildModel(xyz, elems));
+    CheckedModel s(BuildModel(xyz, elems));
     ASSERT_EQ(PreProcessMultiMesh(s.model), 1);
     for (int e = 0; e < s.model->num_elems; e++) {
       EXPECT_EQ(s.model->elements[e]->region, c.regions[e]) << c.name << " element " << e + 1;
@@ -337,7 +288,7 @@ TEST(MeshRegions, LargestPatchBecomesRegionOne) {
 }
 
 TEST(NodeSortDeathTest, InsertChecksTheNodeId) {
-  Linked s(BuildGrid(1, 1));
+  CheckedModel s(BuildGrid(1, 1));
   EXPECT_DEATH(SortInsertNode(s.ms, 5), "node_id >= 1 && node_id <= model->num_nodes");
   EXPECT_DEATH(SortInsertNode(nullptr, 1), "ms != NULL");
 }

@@ -15,24 +15,13 @@
 #include "meshstatus.h"
 #include "model.h"
 
-Model *PlateWithHole(bool hole_first, int fill);  // test_connectivity.cpp
-
 namespace {
 
 using Points = std::vector<std::array<float, 3>>;
 using Entry = std::pair<int, unsigned int>;
 
-struct Linked {
-  Model *model;
-  MeshStatus *ms = CreateMeshStatus();
-  explicit Linked(Model *m) : model(m) {
-    ms->model = model;
-    model->mesh_status = ms;
-  }
-  ~Linked() {
-    DestroyMeshStatus(ms);
-    DestroyModel(model);
-  }
+struct Linked : CheckedModel {
+  using CheckedModel::CheckedModel;
   void Check() {
     ASSERT_EQ(SortNodesInModel(model), 1);
     FullMeshCheck(ms);

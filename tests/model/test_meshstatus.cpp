@@ -18,19 +18,6 @@ struct StatusOnly {
   ~StatusOnly() { DestroyMeshStatus(ms); }
 };
 
-struct StatusWithModel {
-  Model *model;
-  MeshStatus *ms = CreateMeshStatus();
-  explicit StatusWithModel(Model *m) : model(m) {
-    ms->model = model;
-    model->mesh_status = ms;
-  }
-  ~StatusWithModel() {
-    DestroyMeshStatus(ms);
-    DestroyModel(model);
-  }
-};
-
 std::vector<std::pair<int, unsigned int>> Entries(const CheckListLink *list) {
   std::vector<std::pair<int, unsigned int>> out;
   for (; list; list = list->next) out.push_back({list->id, list->checks});
@@ -195,7 +182,7 @@ TEST(CheckSummary, ClearCheckTypeRemovesTheCheckEverywhere) {
 }
 
 TEST(CheckUpdates, MarkedNodesMoveToTheUpdateList) {
-  StatusWithModel s(BuildGrid(1, 1));
+  CheckedModel s(BuildGrid(1, 1));
   CheckStatus *chk = s.ms->check;
   SetCheckFailure(s.ms, 1, 2);
   SetCheckFailure(s.ms, 2, 2);
@@ -243,7 +230,7 @@ TEST(CheckUpdates, ClearCheckStatusEmptiesEverything) {
 }
 
 TEST(MeshStatusRecords, ExpandModelNodesLeavesRoomWithNullEntries) {
-  StatusWithModel s(BuildGrid(1, 1));
+  CheckedModel s(BuildGrid(1, 1));
   ASSERT_EQ(ExpandModelNodes(s.ms, 2), 1);
   EXPECT_EQ(s.model->num_nodes, 6);
   EXPECT_EQ(s.ms->node_capacity, 1006);

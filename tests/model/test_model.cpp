@@ -15,14 +15,6 @@
 
 namespace {
 
-// A temporary stream holding the given text, rewound.
-std::FILE *TextStream(const std::string &text) {
-  std::FILE *f = std::tmpfile();
-  std::fputs(text.c_str(), f);
-  std::rewind(f);
-  return f;
-}
-
 int CountFiles(FileName *head) {
   int n = 0;
   for (; head; head = head->next) ++n;
@@ -164,9 +156,8 @@ TEST(FileNames, CreateInsertsBesideAnchor) {
 }
 
 TEST(FileNames, ReadFileNamesSplitsAtStar) {
-  std::FILE *f = TextStream("no star here\nfirst.kmi*ab\nsecond.kmi*a\nthird*\n*end\nafter*xyz\n");
-  FileName *head = ReadFileNames(nullptr, f);
-  std::fclose(f);
+  File f = TextStream("no star here\nfirst.kmi*ab\nsecond.kmi*a\nthird*\n*end\nafter*xyz\n");
+  FileName *head = ReadFileNames(nullptr, f.get());
   ASSERT_NE(head, nullptr);
   EXPECT_STREQ(head->short_name, "first.kmi");
   EXPECT_STREQ(head->second_name, "ab\n");
@@ -205,26 +196,24 @@ TEST(IDBlock, LoadTitleLines) {
   };
   for (const Case &c : cases) {
     IDBlock *b = CreateIDBlock();
-    std::FILE *f = TextStream(c.text);
-    EXPECT_EQ(LoadIDBlock(b, f), c.result) << c.text;
+    File f = TextStream(c.text);
+    EXPECT_EQ(LoadIDBlock(b, f.get()), c.result) << c.text;
     int n = 0;
     for (IDLine *l = b->lines; l; l = l->next) ++n;
     EXPECT_EQ(n, c.lines) << c.text;
-    std::fclose(f);
     DestroyIDBlock(b);
   }
   IDBlock *b = CreateIDBlock();
-  std::FILE *f = TextStream("a\nb\n");
-  LoadIDBlock(b, f);
-  std::rewind(f);
-  LoadIDBlock(b, f);  // reloading replaces the lines
+  File f = TextStream("a\nb\n");
+  LoadIDBlock(b, f.get());
+  std::rewind(f.get());
+  LoadIDBlock(b, f.get());  // reloading replaces the lines
   ASSERT_NE(b->lines, nullptr);
   EXPECT_STREQ(b->lines->text, "a\n");
   EXPECT_STREQ(b->lines->next->text, "b\n");
   EXPECT_EQ(b->lines->next->next, nullptr);
-  EXPECT_EQ(LoadIDBlock(nullptr, f), 2);
+  EXPECT_EQ(LoadIDBlock(nullptr, f.get()), 2);
   EXPECT_EQ(LoadIDBlock(b, nullptr), 2);
-  std::fclose(f);
   DestroyIDBlock(b);
 }
 

@@ -18,21 +18,6 @@ namespace {
 using Points = std::vector<std::array<float, 3>>;
 
 // A model that carries a mesh status, as the full check sees it.
-struct CheckedModel {
-  Model *model = nullptr;
-  explicit CheckedModel(Model *m) : model(m) {
-    MeshStatus *ms = CreateMeshStatus();
-    ms->model = model;
-    model->mesh_status = ms;
-  }
-  ~CheckedModel() {
-    DestroyMeshStatus(model->mesh_status);
-    DestroyModel(model);
-  }
-  CheckedModel(const CheckedModel &) = delete;
-  CheckedModel &operator=(const CheckedModel &) = delete;
-};
-
 Model *SingleElement(int kind, const Points &xyz) {
   std::vector<int> conn;
   for (std::size_t i = 0; i < xyz.size(); i++) conn.push_back(static_cast<int>(i) + 1);

@@ -3,17 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "fixtures.h"
 #include "kmi_control.h"
 #include "textio.h"
 
 namespace {
-
-std::FILE *TextStream(const std::string &text) {
-  std::FILE *f = std::tmpfile();
-  std::fputs(text.c_str(), f);
-  std::rewind(f);
-  return f;
-}
 
 std::string Line(int first, int count, int flag) {
   std::string s;
@@ -59,28 +53,26 @@ TEST(KMIControl, LoadSixContinuationLines) {
   for (int k = 1; k <= 6; ++k) text += Line(k * 10, 5, k < 6 ? 1 : 0);
   text += "************ next block\nnot read\n";
   KMIControl *c = CreateKMIControl();
-  std::FILE *f = TextStream(text);
-  EXPECT_EQ(LoadControl(c, f), 0);
+  File f = TextStream(text);
+  EXPECT_EQ(LoadControl(c, f.get()), 0);
   for (int v = 1; v <= 29; ++v) EXPECT_EQ(*KMILineValue(c, v), 99 + v);
   for (int k = 1; k <= 6; ++k)
     for (int v = 1; v <= 5; ++v) EXPECT_EQ(*KMIContValue(c, k, v), k * 10 + v - 1) << k << "," << v;
   EXPECT_EQ(c->f[79], 64);  // C6 value 5
   EXPECT_EQ(c->f[45], 0);
   char rest[64];
-  ASSERT_NE(std::fgets(rest, sizeof rest, f), nullptr);
+  ASSERT_NE(std::fgets(rest, sizeof rest, f.get()), nullptr);
   EXPECT_STREQ(rest, "not read\n");
-  std::fclose(f);
   DestroyKMIControl(c);
 }
 
 TEST(KMIControl, FlagZeroSkipsToSeparator) {
   std::string text = Line(1, 29, 0) + Line(900, 5, 1) + "*****\n";
   KMIControl *c = CreateKMIControl();
-  std::FILE *f = TextStream(text);
-  EXPECT_EQ(LoadControl(c, f), 0);
+  File f = TextStream(text);
+  EXPECT_EQ(LoadControl(c, f.get()), 0);
   EXPECT_EQ(*KMIContValue(c, 1, 1), 0);  // continuation not read
   EXPECT_EQ(*KMIContValue(c, 1, 4), 19940513);
-  std::fclose(f);
   DestroyKMIControl(c);
 }
 
@@ -91,15 +83,13 @@ TEST(KMIControl, CommasReadLikeBlanksAndMissingSeparatorIs255) {
     if (ch == ' ') ch = ',';
   KMIControl *a = CreateKMIControl();
   KMIControl *b = CreateKMIControl();
-  std::FILE *fa = TextStream(blanks);
-  std::FILE *fb = TextStream(commas + "*\n");
-  EXPECT_EQ(LoadControl(a, fa), 255);
-  EXPECT_EQ(LoadControl(b, fb), 0);
+  File fa = TextStream(blanks);
+  File fb = TextStream(commas + "*\n");
+  EXPECT_EQ(LoadControl(a, fa.get()), 255);
+  EXPECT_EQ(LoadControl(b, fb.get()), 0);
   for (int i = 0; i < KMI_CONTROL_FIELDS; ++i) EXPECT_EQ(a->f[i], b->f[i]);
-  EXPECT_EQ(LoadControl(nullptr, fa), 0);
+  EXPECT_EQ(LoadControl(nullptr, fa.get()), 0);
   EXPECT_EQ(LoadControl(a, nullptr), 0);
-  std::fclose(fa);
-  std::fclose(fb);
   DestroyKMIControl(a);
   DestroyKMIControl(b);
 }
@@ -107,12 +97,11 @@ TEST(KMIControl, CommasReadLikeBlanksAndMissingSeparatorIs255) {
 TEST(KMIControl, ShortContinuationKeepsRemainingFields) {
   std::string text = Line(1, 29, 1) + "4 3\n";
   KMIControl *c = CreateKMIControl();
-  std::FILE *f = TextStream(text);
-  EXPECT_EQ(LoadControl(c, f), 255);
+  File f = TextStream(text);
+  EXPECT_EQ(LoadControl(c, f.get()), 255);
   EXPECT_EQ(*KMIContValue(c, 1, 1), 4);
   EXPECT_EQ(*KMIContValue(c, 1, 2), 3);
   EXPECT_EQ(*KMIContValue(c, 1, 4), 19940513);
-  std::fclose(f);
   DestroyKMIControl(c);
 }
 
@@ -121,31 +110,18 @@ TEST(KMIControl, JMIFormMapsItsFifthLine) {
   for (int k = 1; k <= 5; ++k) text += Line(k * 10, 5, 1);
   text += "*\n";
   KMIControl *c = CreateKMIControl();
-  std::FILE *f = TextStream(text);
-  EXPECT_EQ(LoadJMIControl(c, f), 0);
+  File f = TextStream(text);
+  EXPECT_EQ(LoadJMIControl(c, f.get()), 0);
   EXPECT_EQ(c->f[44], 1);  // JMI flag
   EXPECT_EQ(*KMIContValue(c, 4, 1), 40);
   EXPECT_EQ(*KMIContValue(c, 5, 5), 54);
   EXPECT_EQ(c->f[79], 53);  // values 1-4 all went to field 80
   EXPECT_EQ(*KMIContValue(c, 5, 1), 0);
-  std::fclose(f);
   DestroyKMIControl(c);
 }
 
 #include "kmi_writer.h"
 #include "model.h"
-
-namespace {
-
-std::string ReadAll(std::FILE *f) {
-  std::rewind(f);
-  std::string s;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, f)) s += buf;
-  return s;
-}
-
-}  // namespace
 
 TEST(KMIBlockII, WrittenLinesReadBackAndWriteAgainUnchanged) {
   Model *m = CreateModel(nullptr, 0, 0, 0);
@@ -155,9 +131,9 @@ TEST(KMIBlockII, WrittenLinesReadBackAndWriteAgainUnchanged) {
   *KMILineValue(m->control, 5) = 1;
   *KMILineValue(m->control, 26) = 9;
   *KMIContValue(m->control, 2, 1) = 4711;
-  std::FILE *f = std::tmpfile();
-  ASSERT_EQ(SaveKMIBlockII(m, f), 0);
-  std::string first = ReadAll(f);
+  File f(std::tmpfile());
+  ASSERT_EQ(SaveKMIBlockII(m, f.get()), 0);
+  std::string first = ReadAll(f.get());
   EXPECT_EQ(first.substr(0, first.find('\n') + 1), "block II  Control Line \n");
   EXPECT_EQ(first.substr(first.size() - 25), "************************\n");
 
@@ -165,22 +141,19 @@ TEST(KMIBlockII, WrittenLinesReadBackAndWriteAgainUnchanged) {
   Model *copy = CreateModel(nullptr, 0, 0, 0);
   copy->num_nodes = 12;
   copy->num_elems = 7;
-  std::rewind(f);
-  char title[128];
-  ASSERT_NE(std::fgets(title, sizeof title, f), nullptr);
-  EXPECT_EQ(LoadControl(copy->control, f), 0);
+  std::rewind(f.get());
+  EXPECT_EQ(NextLine(f.get()), "block II  Control Line \n");
+  EXPECT_EQ(LoadControl(copy->control, f.get()), 0);
   *KMILineValue(copy->control, 3) = 2;  // value 3 is written as materials + 1
   SetModelState(copy, STATE_BLOCK2_MODE, 1);  // keep the auto-bend value as read
-  std::FILE *g = std::tmpfile();
-  SaveKMIBlockII(copy, g);
-  EXPECT_EQ(ReadAll(g), first);
+  File g(std::tmpfile());
+  SaveKMIBlockII(copy, g.get());
+  EXPECT_EQ(ReadAll(g.get()), first);
   EXPECT_EQ(*KMILineValue(copy->control, 1), 12);
   EXPECT_EQ(*KMILineValue(copy->control, 4), 2);
   EXPECT_EQ(*KMIContValue(copy->control, 1, 1), 4);
   EXPECT_EQ(*KMIContValue(copy->control, 2, 1), 4711);
   EXPECT_EQ(*KMIContValue(copy->control, 5, 5), 7);  // 3 + 4 for block II mode 0
-  std::fclose(f);
-  std::fclose(g);
   DestroyModel(m);
   DestroyModel(copy);
 }
@@ -190,21 +163,18 @@ TEST(KMIBlockII, PartModelForm) {
   m->kind = 3;
   *KMILineValue(m->control, 26) = 9;
   *KMIContValue(m->control, 3, 3) = 5;
-  std::FILE *f = std::tmpfile();
-  SaveKMIBlockII(m, f);
-  std::rewind(f);
-  char line[1024];
-  std::fgets(line, sizeof line, f);
-  std::fgets(line, sizeof line, f);
+  File f(std::tmpfile());
+  SaveKMIBlockII(m, f.get());
+  std::rewind(f.get());
+  NextLine(f.get());
   std::vector<int> v;
-  for (const std::string &t : QenTokens(line)) v.push_back(QenToInt(t.c_str()));
+  for (const std::string &t : QenTokens(NextLine(f.get()).c_str())) v.push_back(QenToInt(t.c_str()));
   ASSERT_GE(v.size(), 30u);
   EXPECT_EQ(v[25], -2);
   EXPECT_EQ(v[22], 0);  // no prescribed-strain condition
   EXPECT_EQ(v[29], 1);
-  for (int k = 0; k < 3; ++k) std::fgets(line, sizeof line, f);
-  EXPECT_STREQ(line, "22 0 0 0 1 1 \n");
+  for (int k = 0; k < 2; ++k) NextLine(f.get());
+  EXPECT_EQ(NextLine(f.get()), "22 0 0 0 1 1 \n");
   EXPECT_EQ(*KMIContValue(m->control, 1, 5), 2);
-  std::fclose(f);
   DestroyModel(m);
 }

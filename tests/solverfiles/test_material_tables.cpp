@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,23 +14,6 @@
 #include "qalloc.h"
 
 namespace {
-
-struct FileDeleter {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileDeleter>;
-
-File TextStream(const std::string &text) {
-  std::FILE *f = std::tmpfile();
-  std::fputs(text.c_str(), f);
-  std::rewind(f);
-  return File(f);
-}
-
-std::string NextLine(std::FILE *f) {
-  char buf[256];
-  return std::fgets(buf, sizeof buf, f) ? buf : "";
-}
 
 // A named file under the test temporary directory, removed afterwards.
 struct TempFile {

@@ -17,23 +17,6 @@
 
 namespace {
 
-struct FileDeleter {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileDeleter>;
-
-File TextStream(const std::string &text) {
-  std::FILE *f = std::tmpfile();
-  std::fputs(text.c_str(), f);
-  std::rewind(f);
-  return File(f);
-}
-
-std::string NextLine(std::FILE *f) {
-  char buf[256];
-  return std::fgets(buf, sizeof buf, f) ? buf : "";
-}
-
 struct ModelDeleter {
   void operator()(Model *m) const { DestroyModel(m); }
 };

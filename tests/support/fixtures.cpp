@@ -1,7 +1,11 @@
 #include "fixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
+#include "meshstatus.h"
 #include "model.h"
 #include "qalloc.h"
 #include "topology.h"
@@ -48,3 +52,66 @@ Model *BuildGrid(int nx, int ny, float size) {
 }
 
 std::string DataPath(const std::string &name) { return std::string(QEN_TEST_DATA) + "/" + name; }
+
+Model *PlateWithHole(bool hole_first, int fill) {
+  const bool spike = fill == 1;
+  std::vector<std::array<float, 3>> xyz;
+  std::map<std::pair<int, int>, int> id;
+  for (int j = 0; j <= 4; j++)
+    for (int i = 0; i <= 4; i++) {
+      if (i == 2 && j == 2) continue;
+      xyz.push_back({float(i), float(j), 0.0f});
+      id[{i, j}] = (int)xyz.size();
+    }
+  if (spike) {
+    xyz.push_back({2, 2, 0});
+    id[{2, 2}] = (int)xyz.size();
+  }
+  std::vector<FixtureElement> elems;
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) {
+      if ((i == 1 || i == 2) && (j == 1 || j == 2)) continue;
+      std::vector<int> conn = {id[{i, j}], id[{i + 1, j}], id[{i + 1, j + 1}], id[{i, j + 1}]};
+      if (hole_first && i == 1 && j == 0) {
+        std::rotate(conn.begin(), conn.begin() + 2, conn.end());
+        elems.insert(elems.begin(), {ELEM_QUAD4, conn});
+      } else {
+        elems.push_back({ELEM_QUAD4, conn});
+      }
+    }
+  if (spike) elems.push_back({ELEM_TRIA3, {id[{1, 1}], id[{2, 1}], id[{2, 2}]}});
+  if (fill == 2) elems.push_back({ELEM_TRIA3, {id[{1, 1}], id[{2, 1}], id[{1, 2}]}});
+  return BuildModel(xyz, elems);
+}
+
+CheckedModel::CheckedModel(Model *m) : model(m), ms(CreateMeshStatus()) {
+  ms->model = model;
+  model->mesh_status = ms;
+}
+
+CheckedModel::~CheckedModel() {
+  DestroyMeshStatus(ms);
+  DestroyModel(model);
+}
+
+File TextStream(const std::string &text) {
+  std::FILE *f = std::tmpfile();
+  if (f) {
+    std::fputs(text.c_str(), f);
+    std::rewind(f);
+  }
+  return File(f);
+}
+
+std::string ReadAll(std::FILE *f) {
+  std::rewind(f);
+  std::string s;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, f)) s += buf;
+  return s;
+}
+
+std::string NextLine(std::FILE *f) {
+  char buf[1024];
+  return std::fgets(buf, sizeof buf, f) ? buf : "";
+}

@@ -3,10 +3,13 @@
 // Small hand-made meshes for the tests.
 
 #include <array>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct Model;
+struct MeshStatus;
 
 struct FixtureElement {
   int kind;               // element type code 1, 2, 4 or 5
@@ -23,6 +26,37 @@ Model *BuildModel(const std::vector<std::array<float, 3>> &xyz,
 // An nx by ny grid of unit 4-node quadrilaterals in the z = 0 plane, numbered
 // row by row, facing +z.
 Model *BuildGrid(int nx, int ny, float size = 1.0f);
+
+// A model with a mesh status linked both ways; both freed together.
+struct CheckedModel {
+  Model *model;
+  MeshStatus *ms;
+  explicit CheckedModel(Model *m);
+  ~CheckedModel();
+  CheckedModel(const CheckedModel &) = delete;
+  CheckedModel &operator=(const CheckedModel &) = delete;
+};
+
+// A 4 x 4 plate of unit quadrilaterals with the middle 2 x 2 cut out, a hole
+// of 8 edges. With hole_first the first element's first side lies on the
+// hole, so the hole is the first loop found. Fill 1 puts a triangle into the
+// hole that gives it 9 edges and two 45-degree corners; fill 2 cuts one hole
+// corner off with a triangle, leaving 7 edges and no corner below 90 degrees.
+Model *PlateWithHole(bool hole_first, int fill);
+
+struct FileCloser {
+  void operator()(std::FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// A temporary stream holding the text, rewound.
+File TextStream(const std::string &text);
+// The whole stream from its start.
+std::string ReadAll(std::FILE *f);
+// The next line of a stream, or "" at its end.
+std::string NextLine(std::FILE *f);
 
 // Path of a file under tests/data.
 std::string DataPath(const std::string &name);
