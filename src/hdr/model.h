@@ -259,6 +259,8 @@ int DestroyEdges(Edge **edges, int count);
 int DestroyEdgeList(EdgeList *list);
 int DestroyCutSection(CutSection *list);
 int DestroyCutElement(CutElement *list);
+// Frees nodes, elements, edges and both edge lists; the counts become 0.
+void DestroyModelMeshArrays(Model *model);
 
 // A new element record with its connectivity array of n entries (material 1,
 // geometry flag 1), or null.

@@ -112,7 +112,5 @@ std::string NasReportPath(const char *path);
 // Writes the stored messages to the report beside the input; 1 when it
 // cannot be opened.
 int NasWriteReport(const NastranState *state, const char *path);
-// Frees the model's nodes, elements, edges and edge lists with their arrays.
-void NasClearMesh(Model *model);
 
 #endif

@@ -78,35 +78,25 @@ void RenumberCheck(CheckListLink *list, int old_id, int new_id) {
 
 }  // namespace
 
-CheckListLink **GetFailureList(MeshStatus *ms, int check) {
+// The failure or update list of the check's entity kind.
+static CheckListLink **EntityList(MeshStatus *ms, int check, bool updates) {
   QEN_ASSERT(ms);
   QEN_ASSERT(ms->check);
   QEN_ASSERT(check >= 0 && check < MAX_CHECK);
   CheckStatus *chk = ms->check;
   CheckListLink **list = nullptr;
   switch (CheckEntityKind(check)) {
-    case KIND_NODE: list = &chk->node_failures; break;
-    case KIND_EDGE: list = &chk->edge_failures; break;
-    default: list = &chk->elem_failures; break;
+    case KIND_NODE: list = updates ? &chk->node_updates : &chk->node_failures; break;
+    case KIND_EDGE: list = updates ? &chk->edge_updates : &chk->edge_failures; break;
+    default: list = updates ? &chk->elem_updates : &chk->elem_failures; break;
   }
   QEN_ASSERT(list != NULL);
   return list;
 }
 
-CheckListLink **GetUpdateList(MeshStatus *ms, int check) {
-  QEN_ASSERT(ms);
-  QEN_ASSERT(ms->check);
-  QEN_ASSERT(check >= 0 && check < MAX_CHECK);
-  CheckStatus *chk = ms->check;
-  CheckListLink **list = nullptr;
-  switch (CheckEntityKind(check)) {
-    case KIND_NODE: list = &chk->node_updates; break;
-    case KIND_EDGE: list = &chk->edge_updates; break;
-    default: list = &chk->elem_updates; break;
-  }
-  QEN_ASSERT(list != NULL);
-  return list;
-}
+CheckListLink **GetFailureList(MeshStatus *ms, int check) { return EntityList(ms, check, false); }
+
+CheckListLink **GetUpdateList(MeshStatus *ms, int check) { return EntityList(ms, check, true); }
 
 CheckListLink **FindCheckListByCheck(CheckListLink **list, int check) {
   QEN_ASSERT(list);

@@ -112,3 +112,21 @@ int DestroyCutSection(CutSection *list) {
   }
   return result;
 }
+
+void DestroyModelMeshArrays(Model *model) {
+  if (!model) return;
+  if (model->nodes) DestroyNodes(model->nodes, model->num_nodes);
+  if (model->elements) DestroyElements(model->elements, model->num_elems);
+  if (model->edges) DestroyEdges(model->edges, model->num_edges);
+  std::free(model->nodes);
+  std::free(model->elements);
+  std::free(model->edges);
+  model->nodes = nullptr;
+  model->elements = nullptr;
+  model->edges = nullptr;
+  for (EdgeList *&list : model->edge_list) {
+    DestroyEdgeList(list);
+    list = nullptr;
+  }
+  model->num_nodes = model->num_elems = model->num_edges = 0;
+}

@@ -240,27 +240,14 @@ int DestroyMeshInModel(Model *model) {
   model->dialog = nullptr;
   if (model->aux)
     for (int &w : model->aux->words) w = 0;
-  if (model->nodes) DestroyNodes(model->nodes, model->num_nodes);
-  if (model->elements) DestroyElements(model->elements, model->num_elems);
-  if (model->edges) DestroyEdges(model->edges, model->num_edges);
-  std::free(model->nodes);
-  std::free(model->elements);
-  std::free(model->edges);
-  for (EdgeList *&list : model->edge_list) {
-    if (list) DestroyEdgeList(list);
-    list = nullptr;
-  }
+  DestroyModelMeshArrays(model);
   if (model->bc) DestroyBCState(model->bc);
   if (model->cut_sections) DestroyCutSection(model->cut_sections);
   int result = model->line_state ? BCDestroyLineState(model->line_state) : 1;
-  model->nodes = nullptr;
-  model->elements = nullptr;
-  model->edges = nullptr;
   model->bc = nullptr;
   model->cut_sections = nullptr;
   model->line_state = nullptr;
   model->line_bcs = nullptr;
-  model->num_nodes = model->num_elems = model->num_edges = 0;
   if (model->mesh_status && model->mesh_status->check) {
     ClearCheckStatus(model->mesh_status);
     model->mesh_status->node_capacity = 0;  // the node array it measured is gone

@@ -134,24 +134,6 @@ void AddSummary(NastranState *state, const Model *model) {
 
 }  // namespace
 
-void NasClearMesh(Model *model) {
-  if (!model) return;
-  if (model->nodes) DestroyNodes(model->nodes, model->num_nodes);
-  if (model->elements) DestroyElements(model->elements, model->num_elems);
-  if (model->edges) DestroyEdges(model->edges, model->num_edges);
-  std::free(model->nodes);
-  std::free(model->elements);
-  std::free(model->edges);
-  model->nodes = nullptr;
-  model->elements = nullptr;
-  model->edges = nullptr;
-  for (EdgeList *&list : model->edge_list) {
-    DestroyEdgeList(list);
-    list = nullptr;
-  }
-  model->num_nodes = model->num_elems = model->num_edges = 0;
-}
-
 int ProcessNastranFile(NastranState *state, Model *model) {
   if (!state || !model || !model->nodes || !model->elements) return 1;
   NasField fields[NAS_MAX_FIELDS];
@@ -166,13 +148,13 @@ int ProcessNastranFile(NastranState *state, Model *model) {
 int ReadNastranFile(std::FILE *stream, NastranState *state, Model *model) {
   if (!state || !model) return 0;
   state->stream = stream;
-  NasClearMesh(model);
+  DestroyModelMeshArrays(model);
   model->nodes = QenNew<Node *>(static_cast<std::size_t>(state->node_capacity));
   model->elements = QenNew<Element *>(static_cast<std::size_t>(state->elem_capacity));
   if (model->nodes && model->elements) {
     ProcessNastranFile(state, model);
   } else {
-    NasClearMesh(model);
+    DestroyModelMeshArrays(model);
     NasAddMessage(state, "Out of memory reading the file.");
     state->failed = 1;
   }

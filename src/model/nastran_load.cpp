@@ -199,7 +199,7 @@ int LoadNASFileIntoModel(const char *path, Model *model) {
   model->aux->min_node_label = INT_MAX;
   int rejected = LoadStream(path, stream, state, model);
   // A rejected file leaves no half-read mesh behind.
-  if (rejected) NasClearMesh(model);
+  if (rejected) DestroyModelMeshArrays(model);
   DestroyNastranState(state);
   std::fclose(stream);
   return rejected;

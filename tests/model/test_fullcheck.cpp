@@ -28,18 +28,6 @@ struct Linked : CheckedModel {
   }
 };
 
-std::vector<Entry> Entries(const CheckListLink *list) {
-  std::vector<Entry> out;
-  for (; list; list = list->next) out.push_back({list->id, list->checks});
-  return out;
-}
-
-unsigned int Bits(std::initializer_list<int> checks) {
-  unsigned int mask = 0;
-  for (int c : checks) mask |= 1u << c;
-  return mask;
-}
-
 std::vector<int> Summary(const CheckStatus *chk) {
   return std::vector<int>(chk->summary, chk->summary + chk->summary_count);
 }
@@ -108,7 +96,7 @@ TEST(FullCheck, AnElementFailingSeveralChecksHasOneEntry) {
   Linked s(Sliver());
   s.Check();
   const CheckStatus *chk = s.ms->check;
-  EXPECT_EQ(Entries(chk->elem_failures), (std::vector<Entry>{{1, Bits({12, 13, 17})}}));
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{1, CheckBits({12, 13, 17})}}));
   EXPECT_EQ(chk->counters[12], 1);  // two sharp corners, one failing element
   EXPECT_EQ(chk->counters[7], 3);
   EXPECT_EQ(Summary(chk), (std::vector<int>{7, 12, 13, 17}));
@@ -142,7 +130,7 @@ TEST(FullCheck, SwitchedOffChecksLeaveNoTrace) {
   for (int k : {1, 7, 12, 18}) EXPECT_EQ(chk->counters[k], 0) << k;
   EXPECT_EQ(chk->node_failures, nullptr);
   EXPECT_EQ(chk->edge_failures, nullptr);
-  EXPECT_EQ(Entries(chk->elem_failures), (std::vector<Entry>{{1, Bits({13, 17})}}));
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{1, CheckBits({13, 17})}}));
   for (int i = 0; i < s.model->num_edges; i++) EXPECT_EQ(s.model->edges[i]->loop, 42);
   EXPECT_EQ(s.model->elements[0]->region, 5);
 }
@@ -154,7 +142,7 @@ TEST(Recheck, PerformCheckTypeRerunsOneCheck) {
   s.ms->config->tri_max_angle = 170.0f;
   PerformCheckType(s.ms, 13);
   EXPECT_EQ(chk->counters[13], 0);
-  EXPECT_EQ(Entries(chk->elem_failures), (std::vector<Entry>{{1, Bits({12, 17})}}));
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{1, CheckBits({12, 17})}}));
   EXPECT_EQ(Summary(chk), (std::vector<int>{7, 12, 17}));
 
   s.ms->config->tri_max_angle = 150.0f;
@@ -162,7 +150,7 @@ TEST(Recheck, PerformCheckTypeRerunsOneCheck) {
   PerformCheckType(s.ms, 7);
   EXPECT_EQ(chk->counters[13], 1);
   EXPECT_EQ(chk->counters[7], 3);
-  EXPECT_EQ(Entries(chk->elem_failures), (std::vector<Entry>{{1, Bits({12, 13, 17})}}));
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{1, CheckBits({12, 13, 17})}}));
   PerformCheckType(s.ms, MAX_CHECK);  // summary already filled: kept
   EXPECT_EQ(Summary(chk), (std::vector<int>{12, 17}));
   ClearDialogList(s.ms);
@@ -198,7 +186,7 @@ TEST(Recheck, UpdateChecksRetestsMarkedAndCoincidentNodes) {
   UpdateChecks(s.ms);
   EXPECT_EQ(chk->counters[1], 1);
   EXPECT_EQ(chk->counters[2], 0);
-  EXPECT_EQ(Entries(chk->node_failures), (std::vector<Entry>{{10, Bits({1})}}));
+  EXPECT_EQ(FailureEntries(chk->node_failures), (std::vector<Entry>{{10, CheckBits({1})}}));
   EXPECT_EQ(chk->node_updates, nullptr);
   EXPECT_EQ(Summary(chk), (std::vector<int>{1}));
 }

@@ -18,18 +18,6 @@ struct StatusOnly {
   ~StatusOnly() { DestroyMeshStatus(ms); }
 };
 
-std::vector<std::pair<int, unsigned int>> Entries(const CheckListLink *list) {
-  std::vector<std::pair<int, unsigned int>> out;
-  for (; list; list = list->next) out.push_back({list->id, list->checks});
-  return out;
-}
-
-unsigned int Bits(std::initializer_list<int> checks) {
-  unsigned int mask = 0;
-  for (int c : checks) mask |= 1u << c;
-  return mask;
-}
-
 using Entry = std::pair<int, unsigned int>;
 
 TEST(MeshStatusRecords, CreatedWithTheDefaultSettings) {
@@ -80,8 +68,8 @@ TEST(CheckFailures, EachEntityKindHasItsOwnList) {
     EXPECT_EQ(GetUpdateList(s.ms, c.check), updates[c.kind]) << c.check;
     SetCheckFailure(s.ms, c.check, 5);
     for (int k = 0; k < 3; k++) {
-      const std::vector<Entry> want = k == c.kind ? std::vector<Entry>{{5, Bits({c.check})}} : std::vector<Entry>{};
-      EXPECT_EQ(Entries(*failures[k]), want) << c.check;
+      const std::vector<Entry> want = k == c.kind ? std::vector<Entry>{{5, CheckBits({c.check})}} : std::vector<Entry>{};
+      EXPECT_EQ(FailureEntries(*failures[k]), want) << c.check;
     }
   }
 }
@@ -91,11 +79,11 @@ TEST(CheckFailures, CountersCountDistinctEntities) {
   CheckStatus *chk = s.ms->check;
   SetCheckFailure(s.ms, 11, 3);
   SetCheckFailure(s.ms, 11, 3);
-  EXPECT_EQ(Entries(chk->elem_failures), (std::vector<Entry>{{3, Bits({11})}}));
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{3, CheckBits({11})}}));
   EXPECT_EQ(chk->counters[11], 1);
   SetCheckFailure(s.ms, 17, 3);
   SetCheckFailure(s.ms, 11, 4);
-  EXPECT_EQ(Entries(chk->elem_failures), (std::vector<Entry>{{4, Bits({11})}, {3, Bits({11, 17})}}));
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{4, CheckBits({11})}, {3, CheckBits({11, 17})}}));
   EXPECT_EQ(chk->counters[11], 2);
   EXPECT_EQ(chk->counters[17], 1);
 
@@ -104,11 +92,11 @@ TEST(CheckFailures, CountersCountDistinctEntities) {
   ClearCheckFailure(s.ms, 11, 3);
   ClearCheckFailure(s.ms, 17, 3);
   ClearCheckFailure(s.ms, 17, 3);
-  EXPECT_EQ(Entries(chk->elem_failures), (std::vector<Entry>{{4, Bits({11})}, {3, 0u}}));
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{4, CheckBits({11})}, {3, 0u}}));
   EXPECT_EQ(chk->counters[11], 1);
   EXPECT_EQ(chk->counters[17], 0);
   CompactCheckFailures(s.ms, &chk->elem_failures);
-  EXPECT_EQ(Entries(chk->elem_failures), (std::vector<Entry>{{4, Bits({11})}}));
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{4, CheckBits({11})}}));
 
   EXPECT_EQ(*FindCheckListByCheck(&chk->elem_failures, 11), chk->elem_failures);
   EXPECT_EQ(*FindCheckListByCheck(&chk->elem_failures, 17), nullptr);
@@ -157,11 +145,11 @@ TEST(CheckSummary, ClearCheckTypeRemovesTheCheckEverywhere) {
   SetCheckFailure(s.ms, 11, 2);
   CheckListLink *marked = QenNew<CheckListLink>();
   marked->id = 7;
-  marked->checks = Bits({11});
+  marked->checks = CheckBits({11});
   InsertCheckListLink(&chk->elem_updates, marked);
   CheckListLink *other = QenNew<CheckListLink>();
   other->id = 8;
-  other->checks = Bits({17});
+  other->checks = CheckBits({17});
   InsertCheckListLink(&chk->elem_updates, other);
   FillMeshDialogList(s.ms);
 
@@ -170,15 +158,15 @@ TEST(CheckSummary, ClearCheckTypeRemovesTheCheckEverywhere) {
   EXPECT_EQ(chk->counters[17], 1);
   ASSERT_EQ(chk->summary_count, 1);
   EXPECT_EQ(chk->summary[0], 17);
-  EXPECT_EQ(Entries(chk->elem_failures), (std::vector<Entry>{{1, Bits({17})}}));
-  EXPECT_EQ(Entries(chk->elem_updates), (std::vector<Entry>{{8, Bits({17})}}));
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{1, CheckBits({17})}}));
+  EXPECT_EQ(FailureEntries(chk->elem_updates), (std::vector<Entry>{{8, CheckBits({17})}}));
 
   // A check without failures is not touched at all.
   CheckListLink *bare = QenNew<CheckListLink>();
   bare->id = 9;
   InsertCheckListLink(&chk->elem_updates, bare);
   ClearCheckType(s.ms, 12);
-  EXPECT_EQ(Entries(chk->elem_updates).size(), 2u);
+  EXPECT_EQ(FailureEntries(chk->elem_updates).size(), 2u);
 }
 
 TEST(CheckUpdates, MarkedNodesMoveToTheUpdateList) {
@@ -188,13 +176,13 @@ TEST(CheckUpdates, MarkedNodesMoveToTheUpdateList) {
   SetCheckFailure(s.ms, 2, 2);
   SetCheckFailure(s.ms, 2, 4);
   MarkNodeForUpdate(s.ms, 2);
-  EXPECT_EQ(Entries(chk->node_failures), (std::vector<Entry>{{4, Bits({2})}}));
-  EXPECT_EQ(Entries(chk->node_updates), (std::vector<Entry>{{2, Bits({1, 2})}}));
+  EXPECT_EQ(FailureEntries(chk->node_failures), (std::vector<Entry>{{4, CheckBits({2})}}));
+  EXPECT_EQ(FailureEntries(chk->node_updates), (std::vector<Entry>{{2, CheckBits({1, 2})}}));
   EXPECT_EQ(chk->counters[2], 2);
   MarkNodeForUpdate(s.ms, 3);
   MarkNodeForUpdate(s.ms, 3);
   MarkNodeForUpdate(s.ms, 2);
-  EXPECT_EQ(Entries(chk->node_updates), (std::vector<Entry>{{3, 0u}, {2, Bits({1, 2})}}));
+  EXPECT_EQ(FailureEntries(chk->node_updates), (std::vector<Entry>{{3, 0u}, {2, CheckBits({1, 2})}}));
 }
 
 TEST(CheckUpdates, RemoveCheckAndRenumberEdges) {
@@ -207,9 +195,9 @@ TEST(CheckUpdates, RemoveCheckAndRenumberEdges) {
   EXPECT_EQ(chk->counters[6], 0);
   EXPECT_EQ(chk->counters[8], 1);
   RemoveCheck(s.ms, &chk->edge_failures, 99);
-  EXPECT_EQ(Entries(chk->edge_failures), (std::vector<Entry>{{9, Bits({8})}}));
+  EXPECT_EQ(FailureEntries(chk->edge_failures), (std::vector<Entry>{{9, CheckBits({8})}}));
   RenumberEdgeCheck(s.ms, 9, 12);
-  EXPECT_EQ(Entries(chk->edge_failures), (std::vector<Entry>{{12, Bits({8})}}));
+  EXPECT_EQ(FailureEntries(chk->edge_failures), (std::vector<Entry>{{12, CheckBits({8})}}));
 }
 
 TEST(CheckUpdates, ClearCheckStatusEmptiesEverything) {

@@ -19,30 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qen_nas_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    dir = mkdtemp(buf.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Path(const std::string &name) const { return (dir / name).string(); }
-  std::string Write(const std::string &name, const std::string &text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-    return Path(name);
-  }
+struct NasDir : TempDir {
   std::string Copy(const std::string &fixture) const {
-    fs::copy_file(DataPath("nastran/" + fixture), dir / fixture);
+    std::filesystem::copy_file(DataPath("nastran/" + fixture), dir / fixture);
     return Path(fixture);
   }
-  bool HasReport() const { return fs::exists(dir / "NasReadError.txt"); }
+  bool HasReport() const { return Exists("NasReadError.txt"); }
   std::vector<std::string> Report() const {
-    std::ifstream in(Path("NasReadError.txt"));
+    std::istringstream in(Read("NasReadError.txt"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -68,7 +52,7 @@ std::string Quad(int label, int a, int b, int c, int d) {
 std::string Square() { return Grid(1, 0, 0, 0) + Grid(2, 1, 0, 0) + Grid(3, 1, 1, 0) + Grid(4, 0, 1, 0); }
 
 TEST(LoadNASFile, ThreeFormatsGiveTheSameModel) {
-  TempDir t;
+  NasDir t;
   Model *small = LoadNASFile(t.Copy("strip2_small.nas").c_str(), nullptr);
   ASSERT_NE(small, nullptr);
   for (const char *other : {"strip2_large.nas", "strip2_free.nas"}) {
@@ -106,7 +90,7 @@ TEST(LoadNASFile, FixtureMeshes) {
       {"quad8_tria6.nas", 12, 2, 6, 1, 12},
   };
   for (const FixtureCase &c : cases) {
-    TempDir t;
+    NasDir t;
     Model *m = LoadNASFile(t.Copy(c.file).c_str(), nullptr);
     ASSERT_NE(m, nullptr) << c.file;
     EXPECT_EQ(m->num_nodes, c.nodes) << c.file;
@@ -120,7 +104,7 @@ TEST(LoadNASFile, FixtureMeshes) {
 }
 
 TEST(LoadNASFile, QuadraticElementsKeepTheirCorners) {
-  TempDir t;
+  NasDir t;
   Model *m = LoadNASFile(t.Copy("quad8_tria6.nas").c_str(), nullptr);
   ASSERT_NE(m, nullptr);
   const Element *quad = m->elements[0];
@@ -172,7 +156,7 @@ TEST(LoadNASFile, NodeCardForms) {
         "Error processing Nastran file.", "No connectivity information found in file."}},
   };
   for (const NodeCase &c : cases) {
-    TempDir t;
+    NasDir t;
     Model *m = LoadNASFile(t.Write("n.nas", c.line).c_str(), nullptr);
     ASSERT_NE(m, nullptr) << c.name;
     ASSERT_EQ(m->num_nodes, 1) << c.name;
@@ -190,7 +174,7 @@ TEST(LoadNASFile, NodeCardForms) {
 }
 
 TEST(LoadNASFile, ElementWithUnknownNodeIsDropped) {
-  TempDir t;
+  NasDir t;
   std::string text = Square() + Grid(5, 2, 0, 0) + Grid(6, 2, 1, 0) + Quad(1, 1, 2, 3, 4) + Quad(2, 2, 5, 6, 3) +
                      Quad(3, 1, 2, 99, 4);
   Model *m = LoadNASFile(t.Write("missing.nas", text).c_str(), nullptr);
@@ -203,7 +187,7 @@ TEST(LoadNASFile, ElementWithUnknownNodeIsDropped) {
 }
 
 TEST(LoadNASFile, RepeatedGridLabelTakesTheLaterCard) {
-  TempDir t;
+  NasDir t;
   std::string text = Square() + Grid(2, 5, 0, 0) + Quad(1, 1, 2, 3, 4);
   Model *m = LoadNASFile(t.Write("dup.nas", text).c_str(), nullptr);
   ASSERT_NE(m, nullptr);
@@ -215,7 +199,7 @@ TEST(LoadNASFile, RepeatedGridLabelTakesTheLaterCard) {
 
 TEST(LoadNASFile, EightyConnectivityErrorsRejectTheFile) {
   for (int errors : {79, 80}) {
-    TempDir t;
+    NasDir t;
     std::string text = Square() + Quad(1, 1, 2, 3, 4);
     for (int i = 0; i < errors; ++i) text += "CQUAD4  " + Col(std::to_string(100 + i), 8) + "1       1       2\n";
     Model *m = LoadNASFile(t.Write("errors.nas", text).c_str(), nullptr);
@@ -235,7 +219,7 @@ TEST(LoadNASFile, EightyConnectivityErrorsRejectTheFile) {
 }
 
 TEST(LoadNASFile, ElementsWithoutAnyGridAreRejected) {
-  TempDir t;
+  NasDir t;
   Model *m = LoadNASFile(t.Copy("robust_elements_no_grid.nas").c_str(), nullptr);
   EXPECT_EQ(m, nullptr);
   EXPECT_EQ(t.Report(), (std::vector<std::string>{"Error processing Nastran file.", "Zero nodes found in file."}));
@@ -243,7 +227,7 @@ TEST(LoadNASFile, ElementsWithoutAnyGridAreRejected) {
 
 TEST(LoadNASFile, ControlRecordAndStateBits) {
   SetFakeClock(2031, 3, 9);
-  TempDir t;
+  NasDir t;
   Model *m = LoadNASFile(t.Copy("plate_hole.nas").c_str(), nullptr);
   SetFakeClock(2026, 12, 15);
   ASSERT_NE(m, nullptr);
@@ -264,7 +248,7 @@ TEST(LoadNASFile, ControlRecordAndStateBits) {
 }
 
 TEST(LoadNASFile, TemplateModelFollowsTheNewModel) {
-  TempDir t;
+  NasDir t;
   Model *tmpl = CreateModel(nullptr, 0, 0, 0);
   Model *m = LoadNASFile(t.Copy("strip2_small.nas").c_str(), tmpl);
   ASSERT_NE(m, nullptr);
@@ -276,7 +260,7 @@ TEST(LoadNASFile, TemplateModelFollowsTheNewModel) {
 }
 
 TEST(LoadNASFile, MissingFileGivesNullAndNoReport) {
-  TempDir t;
+  NasDir t;
   EXPECT_EQ(LoadNASFile(nullptr, nullptr), nullptr);
   EXPECT_EQ(LoadNASFile(t.Path("absent.nas").c_str(), nullptr), nullptr);
   EXPECT_FALSE(t.HasReport());
@@ -291,7 +275,7 @@ TEST(NasReportPath, DirectoryOfTheInput) {
 }
 
 TEST(LoadNASFile, ReportReplacesAnOldOneAndFollowsRelativePaths) {
-  TempDir t;
+  NasDir t;
   t.Write("NasReadError.txt", "old line\nold line\nold line\n");
   t.Write("bad.nas", "GRID    1               1.0     x\n");
   char cwd[4096];
@@ -318,7 +302,7 @@ TEST(LoadNASFile, GrowsPastTheInitialCapacity) {
       text += "CQUAD4," + std::to_string(j * nx + i + 1) + ",1," + std::to_string(a) + "," + std::to_string(a + 1) +
               "," + std::to_string(a + nx + 2) + "," + std::to_string(a + nx + 1) + "\n";
     }
-  TempDir t;
+  NasDir t;
   Model *m = LoadNASFile(t.Write("big.nas", text).c_str(), nullptr);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->num_nodes, (nx + 1) * (ny + 1));
@@ -332,7 +316,7 @@ TEST(LoadNASFile, GrowsPastTheInitialCapacity) {
 }
 
 TEST(LoadNASFileIntoModel, ReadsIntoAnExistingModel) {
-  TempDir t;
+  NasDir t;
   Model *m = CreateModel(nullptr, 0, 0, 0);
   m->max_node_label = 500;
   EXPECT_EQ(LoadNASFileIntoModel(t.Copy("strip2_free.nas").c_str(), m), 0);

@@ -16,26 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qen_nasr_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    dir = mkdtemp(buf.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string Write(const std::string &name, const std::string &text) const {
-    std::ofstream((dir / name).string(), std::ios::binary) << text;
-    return (dir / name).string();
-  }
-  std::string Report() const {
-    std::ifstream in((dir / "NasReadError.txt").string());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+struct NasDir : TempDir {
+  std::string Report() const { return Read("NasReadError.txt"); }
 };
 
 const std::string kTriangle =
@@ -102,7 +84,7 @@ TEST(NastranRobustness, HostileInputs) {
       {"random bytes", Junk(), true, -1, nullptr},
   };
   for (const RobustCase &c : cases) {
-    TempDir t;
+    NasDir t;
     Model *m = LoadNASFile(t.Write("in.nas", c.text).c_str(), nullptr);
     EXPECT_EQ(m != nullptr, c.loads) << c.name;
     if (m && c.elems >= 0) {
@@ -125,7 +107,7 @@ TEST(NastranRobustness, CorpusFilesLoadWithoutFault) {
   int files = 0;
   for (const fs::directory_entry &entry : fs::directory_iterator(DataPath("nastran"))) {
     if (!entry.is_regular_file()) continue;
-    TempDir t;
+    NasDir t;
     fs::copy_file(entry.path(), t.dir / "in.nas");
     Model *m = LoadNASFile((t.dir / "in.nas").string().c_str(), nullptr);
     if (m) {

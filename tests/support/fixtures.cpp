@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -114,4 +116,43 @@ std::string ReadAll(std::FILE *f) {
 std::string NextLine(std::FILE *f) {
   char buf[1024];
   return std::fgets(buf, sizeof buf, f) ? buf : "";
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qen_test_XXXXXX").string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const char *made = mkdtemp(buf.data());
+  dir = made ? made : pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+std::string TempDir::Path(const std::string &name) const { return (dir / name).string(); }
+
+std::string TempDir::Write(const std::string &name, const std::string &text) const {
+  std::ofstream(Path(name), std::ios::binary) << text;
+  return Path(name);
+}
+
+std::string TempDir::Read(const std::string &name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TempDir::Exists(const std::string &name) const { return std::filesystem::exists(dir / name); }
+
+std::vector<std::pair<int, unsigned int>> FailureEntries(const CheckListLink *list) {
+  std::vector<std::pair<int, unsigned int>> out;
+  for (; list; list = list->next) out.push_back({list->id, list->checks});
+  return out;
+}
+
+unsigned int CheckBits(std::initializer_list<int> checks) {
+  unsigned int mask = 0;
+  for (int c : checks) mask |= 1u << c;
+  return mask;
 }

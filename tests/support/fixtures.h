@@ -4,12 +4,16 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct Model;
 struct MeshStatus;
+struct CheckListLink;
 
 struct FixtureElement {
   int kind;               // element type code 1, 2, 4 or 5
@@ -37,6 +41,11 @@ struct CheckedModel {
   CheckedModel &operator=(const CheckedModel &) = delete;
 };
 
+// The (id, failed-check mask) pairs of a failure list, head first.
+std::vector<std::pair<int, unsigned int>> FailureEntries(const CheckListLink *list);
+// The mask with the bits of the given checks.
+unsigned int CheckBits(std::initializer_list<int> checks);
+
 // A 4 x 4 plate of unit quadrilaterals with the middle 2 x 2 cut out, a hole
 // of 8 edges. With hole_first the first element's first side lies on the
 // hole, so the hole is the first loop found. Fill 1 puts a triangle into the
@@ -57,6 +66,22 @@ File TextStream(const std::string &text);
 std::string ReadAll(std::FILE *f);
 // The next line of a stream, or "" at its end.
 std::string NextLine(std::FILE *f);
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it.
+struct TempDir {
+  std::filesystem::path dir;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  std::string Path(const std::string &name) const;
+  // Writes the file and returns its path.
+  std::string Write(const std::string &name, const std::string &text) const;
+  // The file's whole text, "" when it is absent.
+  std::string Read(const std::string &name) const;
+  bool Exists(const std::string &name) const;
+};
 
 // Path of a file under tests/data.
 std::string DataPath(const std::string &name);
