@@ -36,6 +36,11 @@ struct CheckStatus {
   CheckListLink *elem_updates;
   int count_width;           // decimal digits of the node count, at least 1
   int counters[MAX_CHECK];   // distinct failing entities per check
+  // While a full check runs: the failure entry of each entity id, per entity
+  // kind (node, edge, element), so recording a failure needs no list walk;
+  // null at all other times.
+  CheckListLink **lookup[3];
+  int lookup_size[3];
 };
 
 struct ConfigStatus {
@@ -103,6 +108,10 @@ void InsertCheckListLink(CheckListLink **list, CheckListLink *link);
 void CompactCheckFailures(MeshStatus *ms, CheckListLink **list);
 // Frees the six lists of a check record and nulls their heads.
 void DestroyCheckLists(CheckStatus *chk);
+// Id lookup of the failure lists for a full check on empty lists; without
+// memory the lists are searched as usual.
+void BeginFailureLookup(MeshStatus *ms);
+void EndFailureLookup(CheckStatus *chk);
 
 // Summary list of the checks with failures.
 void FillMeshDialogList(MeshStatus *ms);

@@ -5,6 +5,7 @@
 // labels into node ids. Problems are collected as message lines and written
 // to "NasReadError.txt" beside the input.
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +25,10 @@ enum {
 
 typedef char NasField[NAS_FIELD_SIZE];
 
+// Connectivity entry of a node that a large-field card has no room for; such
+// entries are never looked up. No node has a negative label.
+const int NAS_ABSENT_LABEL = INT_MIN;
+
 struct NastranState {
   char messages[NAS_MAX_MESSAGES][NAS_MESSAGE_SIZE];
   int num_messages;
@@ -37,6 +42,7 @@ struct NastranState {
   int elem_capacity;
   int failed;               // an allocation failed while building the model
   int card_truncated;       // the last card had a field longer than a buffer
+  int card_large;           // the last card was in large-field format
 };
 
 struct LabelPair {

@@ -3,6 +3,7 @@
 // Mesh topology derived from the element connectivity.
 
 struct Model;
+struct Element;
 
 // Side i of an element runs from connectivity position corners[kind][i] to
 // corners[kind][i+1]; quadratic kinds have the mid-side node right after the
@@ -23,6 +24,10 @@ void ElementCenterPosition(Model *model);
 void GetCenterCoord(const Model *model, int elem_id, float *out);
 void ElementNormalFormation(Model *model);
 int UpdateEdgeMatProp(Model *model);
+// True when every connectivity entry of the element names an existing node.
+bool ConnectivityInRange(const Model *model, const Element *el);
+// Frees the edge table, every element's edge ids and every node's edge list.
+void DropEdgeTable(Model *model);
 void StripZerosAndDuplicates(int *ids, int *count);
 void FixNodeProblems(Model *model);
 

@@ -120,17 +120,45 @@ void InsertCheckListLink(CheckListLink **list, CheckListLink *link) {
   *list = link;
 }
 
+// The lookup slot of an entity while a full check runs, else null.
+static CheckListLink **LookupSlot(CheckStatus *chk, int check, int id) {
+  int kind = CheckEntityKind(check);
+  if (!chk->lookup[kind] || id < 1 || id >= chk->lookup_size[kind]) return nullptr;
+  return &chk->lookup[kind][id];
+}
+
+void BeginFailureLookup(MeshStatus *ms) {
+  CheckStatus *chk = ms->check;
+  EndFailureLookup(chk);
+  const Model *m = ms->model;
+  const int sizes[3] = {m->num_nodes + 1, m->num_edges + 1, m->num_elems + 1};
+  for (int kind = 0; kind < 3; ++kind) {
+    chk->lookup[kind] = QenNew<CheckListLink *>(static_cast<std::size_t>(sizes[kind] > 0 ? sizes[kind] : 1));
+    chk->lookup_size[kind] = chk->lookup[kind] ? sizes[kind] : 0;
+  }
+}
+
+void EndFailureLookup(CheckStatus *chk) {
+  for (int kind = 0; kind < 3; ++kind) {
+    std::free(chk->lookup[kind]);
+    chk->lookup[kind] = nullptr;
+    chk->lookup_size[kind] = 0;
+  }
+}
+
 void SetCheckFailure(MeshStatus *ms, int check, int id) {
   QEN_ASSERT(ms != NULL);
   QEN_ASSERT(check >= 0 && check < MAX_CHECK);
   QEN_ASSERT(ms->check != NULL);
   CheckListLink **list = GetFailureList(ms, check);
-  CheckListLink *link = *FindCheckListById(list, id);
+  CheckListLink **slot = LookupSlot(ms->check, check, id);
+  CheckListLink *link = slot ? *slot : *FindCheckListById(list, id);
   if (!link) {
     link = QenNew<CheckListLink>();
     if (!link) return;
     link->id = id;
     InsertCheckListLink(list, link);
+    if (slot) *slot = link;
   } else if (IsCheckListType(link, check)) {
     return;
   }

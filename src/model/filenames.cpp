@@ -56,8 +56,9 @@ FileName *ReadFileNames(FileName *record, std::FILE *stream) {
   FileName *after = record;
   char buf[QEN_LINE_SIZE];
   while (QenReadLine(stream, buf, sizeof buf) == QEN_LINE_TEXT) {
+    if (buf[0] == '\0') continue;
     char *star = std::strchr(buf + 1, '*');
-    if (!star || buf[0] == '\0') continue;
+    if (!star) continue;
     FileName *rec = CreateFileNames(after, 1);
     if (!rec) break;
     *star = '\0';
@@ -68,11 +69,12 @@ FileName *ReadFileNames(FileName *record, std::FILE *stream) {
   return last ? HeadOf(last) : nullptr;
 }
 
+// The text after the last '/' or '\', or the whole path.
 static const char *ShortName(const char *path) {
-  const char *slash = std::strrchr(path, '/');
-  const char *back = std::strrchr(path, '\\');
-  const char *sep = slash > back ? slash : back;
-  return sep ? sep + 1 : path;
+  const char *name = path;
+  for (const char *p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  return name;
 }
 
 FileName *AddFileName(FileName *record, int type, const char *path) {

@@ -226,9 +226,11 @@ void FullMeshCheck(MeshStatus *ms) {
   ms->check->count_width = DecimalDigits(model->num_nodes);
   ms->config->tolerance = (float)(CharacteristicLength(model) / 100.0);
   ClearDialogList(ms);
+  BeginFailureLookup(ms);
   for (int check : kFullOrder)
     if (On(ms, check)) RunCheckStep(ms, check);
   RunAngleChecks(ms, -1);
+  EndFailureLookup(ms->check);
   FillMeshDialogList(ms);
 }
 

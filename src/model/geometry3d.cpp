@@ -45,28 +45,6 @@ void DestroySurfaceCurves(Surface *surface) {
   surface->curve2_tail = nullptr;
 }
 
-static void FreeSurface(Surface *surface) {
-  DestroySurfaceCurves(surface);
-  std::free(surface->knots_u);
-  std::free(surface->knots_v);
-  std::free(surface->weights);
-  std::free(surface->ctrl);
-  std::free(surface);
-}
-
-void DestroySurfaces(Geometry_3D *geo) {
-  if (geo == nullptr) return;
-  Surface *s = geo->surf_head;
-  while (s != nullptr) {
-    Surface *next = s->next;
-    FreeSurface(s);
-    s = next;
-  }
-  geo->surf_head = nullptr;
-  geo->surf_tail = nullptr;
-  geo->num_surfaces = 0;
-}
-
 void DestroyGeometry_3DOnly(Geometry_3D *geo) {
   if (geo == nullptr) return;
   DestroySurfaces(geo);

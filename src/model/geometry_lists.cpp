@@ -139,15 +139,33 @@ void DeleteListOfCurves(Curve **head, Curve **tail) {
   *tail = nullptr;
 }
 
-void DeleteSurfaceInList(Surface *surface, Surface **head, Surface **tail) {
-  if (surface == nullptr || head == nullptr || tail == nullptr) return;
+// A surface with its curves and its four arrays.
+static void FreeSurface(Surface *surface) {
   DestroySurfaceCurves(surface);
   std::free(surface->knots_u);
   std::free(surface->knots_v);
   std::free(surface->weights);
   std::free(surface->ctrl);
-  UnlinkEntry(surface, head, tail);
   std::free(surface);
+}
+
+void DeleteSurfaceInList(Surface *surface, Surface **head, Surface **tail) {
+  if (surface == nullptr || head == nullptr || tail == nullptr) return;
+  UnlinkEntry(surface, head, tail);
+  FreeSurface(surface);
+}
+
+void DestroySurfaces(Geometry_3D *geo) {
+  if (geo == nullptr) return;
+  Surface *s = geo->surf_head;
+  while (s != nullptr) {
+    Surface *next = s->next;
+    FreeSurface(s);
+    s = next;
+  }
+  geo->surf_head = nullptr;
+  geo->surf_tail = nullptr;
+  geo->num_surfaces = 0;
 }
 
 // ---- Copying -------------------------------------------------------------

@@ -7,17 +7,18 @@
 #include "qclock.h"
 #include "textio.h"
 
-static struct tm *NowCopy() {
-  struct tm *t = QenNew<struct tm>();
-  if (t) *t = QenLocalTime();
-  return t;
+static struct tm *CopyOf(const struct tm &t) {
+  struct tm *copy = QenNew<struct tm>();
+  if (copy) *copy = t;
+  return copy;
 }
 
 IDBlock *CreateIDBlock(void) {
   IDBlock *block = QenNew<IDBlock>();
   if (!block) return nullptr;
-  block->created = NowCopy();
-  block->modified = NowCopy();
+  const struct tm now = QenLocalTime();  // one reading for both records
+  block->created = CopyOf(now);
+  block->modified = CopyOf(now);
   if (!block->created || !block->modified) {
     std::free(block->created);
     std::free(block->modified);

@@ -141,6 +141,7 @@ int DestroyRepairStatus(RepairStatus *repair) {
 int ClearCheckStatus(MeshStatus *ms) {
   if (!ms || !ms->check) return 0;
   DestroyCheckLists(ms->check);
+  EndFailureLookup(ms->check);
   ClearDialogList(ms);
   InitCheckStatus(ms->check);
   return 0;
@@ -161,13 +162,10 @@ void FillMeshDialogList(MeshStatus *ms) {
   CheckStatus *chk = ms->check;
   QEN_ASSERT(chk != NULL);
   if (chk->summary_frozen || chk->summary_count > 0) return;
-  for (int k = 0; k < MAX_CHECK; k++) {
-    if (chk->counters[k] == 0) continue;
-    chk->summary[chk->summary_count++] = k;
-    // The line a summary display would show; these programs have none.
-    char line[96];
-    FormatCheckSummaryLine(chk, k, line, sizeof line);
-  }
+  // The display lines are composed on demand (FormatCheckSummaryLine); these
+  // programs have no summary display.
+  for (int k = 0; k < MAX_CHECK; k++)
+    if (chk->counters[k] != 0) chk->summary[chk->summary_count++] = k;
 }
 
 void ClearDialogList(MeshStatus *ms) {
@@ -186,16 +184,17 @@ int ExpandModelNodes(MeshStatus *ms, int add_n_nodes) {
   QEN_ASSERT(add_n_nodes > 0);
   const int old_count = model->num_nodes;
   if (old_count < 0 || add_n_nodes > INT_MAX - 1000 - old_count) return 0;
-  if (ms->node_capacity == 0) ms->node_capacity = old_count;
+  // Kept in a local so that a failed growth leaves the status as it was.
+  int capacity = ms->node_capacity == 0 ? old_count : ms->node_capacity;
   const int needed = old_count + add_n_nodes;
-  if (needed > ms->node_capacity) {
-    const int capacity = needed + 1000;
+  if (needed > capacity) {
+    capacity = needed + 1000;
     Node **nodes = QenResize(model->nodes, (std::size_t)capacity);
     if (!nodes) return 0;
     for (int i = old_count; i < capacity; i++) nodes[i] = nullptr;
     model->nodes = nodes;
-    ms->node_capacity = capacity;
   }
+  ms->node_capacity = capacity;
   model->num_nodes = needed;
   return 1;
 }

@@ -209,9 +209,12 @@ int DestroyModel(Model *model) {
   DestroyModelMesh(model, sum);
   int cut_result = model->cut_sections ? DestroyCutSection(model->cut_sections) : 0;
   Tally(sum, model->cut_sections, cut_result);
-  if (model->line_state) Tally(sum, model->line_state, BCDestroyLineState(model->line_state));
+  // The line set, geometry and editor results do not count towards the sum.
+  if (model->line_state) BCDestroyLineState(model->line_state);
+  model->line_state = nullptr;
   if (model->geometry) DestroyGeometry_3D(model);
-  if (model->dialog) Tally(sum, model->dialog, BCDestroyDialog(model->dialog));
+  if (model->dialog) BCDestroyDialog(model->dialog);
+  model->dialog = nullptr;
   if (cut_result == 0) {
     std::free(model->aux);
     std::free(model->matrix);
@@ -249,9 +252,8 @@ int DestroyMeshInModel(Model *model) {
   model->line_state = nullptr;
   model->line_bcs = nullptr;
   if (model->mesh_status && model->mesh_status->check) {
-    ClearCheckStatus(model->mesh_status);
+    result = ClearCheckStatus(model->mesh_status);
     model->mesh_status->node_capacity = 0;  // the node array it measured is gone
-    result = 0;
   }
   return result;
 }

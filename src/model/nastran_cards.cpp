@@ -63,6 +63,14 @@ void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count
 
 int ElementKind(int nodes) { return nodes == 3 ? ELEM_TRIA3 : nodes == 6 ? ELEM_TRIA6 : ELEM_QUAD4; }
 
+// A node label of a connectivity field; a label beyond the 32-bit range can
+// name no node, nor can the value that marks absent entries.
+int ConnectivityLabel(const char *field) {
+  int label = 0;
+  if (NasFieldToInt(field, &label) == 2 || label == NAS_ABSENT_LABEL) return -1;
+  return label;
+}
+
 // Node labels from fields 4-9, then 12 on (10 and 11 hold continuation
 // markers); the first missing field ends the list.
 void ReadConnectivity(NastranState *state, Element *elem, NasField *fields, int count) {
@@ -74,11 +82,13 @@ void ReadConnectivity(NastranState *state, Element *elem, NasField *fields, int 
       else
         NasAddMessage(state, "Missing connectivity element %i on line %i ", elem->label, state->line_number);
       ++state->connectivity_errors;
+      // A large-field card ends at the sixth node: the corners of such a
+      // CQUAD8 must still make the element.
+      if (k >= 6 && state->card_large)
+        for (int j = k; j < elem->nodes; ++j) elem->conn[j] = NAS_ABSENT_LABEL;
       return;
     }
-    int label = 0;
-    // A label beyond the 32-bit range can name no node.
-    elem->conn[k] = NasFieldToInt(fields[field - 1], &label) == 2 ? -1 : label;
+    elem->conn[k] = ConnectivityLabel(fields[field - 1]);
   }
 }
 

@@ -209,20 +209,22 @@ int NasFieldToInt(const char *text, int *value) {
 int Getline(NastranState *state, NasField *fields, int slots) {
   if (!state || !fields || slots < 0) return 0;
   state->card_truncated = 0;
+  state->card_large = 0;
   int offset = 0;  // where the next line's fields go
   int count = 0;
   char buf[NAS_READ_SIZE];
   for (;;) {
-    bool read = ReadPhysical(state, buf);
+    if (!ReadPhysical(state, buf)) break;
     SetCurrentLine(state, buf);
-    if (!read || IsComment(buf)) break;
+    if (IsComment(buf)) break;
     LineFields lf;
     Format format = SplitLine(state, buf, lf);
+    if (offset == 0 && format == FORMAT_LARGE) state->card_large = 1;
     if (lf.truncated) state->card_truncated = 1;
     int room = slots - offset;
     int take = lf.count < room ? lf.count : room;
     for (int i = 0; i < take; ++i) std::memcpy(fields[offset + i], lf.f[i], NAS_FIELD_SIZE);
-    count = offset + (take > 0 ? take : 0);
+    count = offset + take;
     if (format == FORMAT_LARGE || lf.count < SMALL_FIELDS || !Continues(lf.f[SMALL_FIELDS - 1])) break;
     // A continuation line's fields follow field 10; beyond the last slot they
     // are read and dropped.

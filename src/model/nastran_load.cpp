@@ -27,17 +27,17 @@ bool KnownShape(const Element *elem) {
   return ValidElementShape(elem->kind, elem->nodes) || (elem->kind == ELEM_QUAD4 && elem->nodes == 8);
 }
 
-void DropElement(Model *model, int i, NastranState *state) {
+void DropElement(Model *model, int i) {
   DestroyElements(&model->elements[i], 1);
   model->elements[i] = nullptr;
-  ++state->missed_nodes;
 }
 
-// Converts the kept corners; mid-side labels are never looked up, they go.
-bool ConvertElement(Model *model, int i, NumberingHashTable *index, NastranState *state) {
-  Element *elem = model->elements[i];
+// Converts the node labels in order and keeps the corners. A CQUAD8 whose
+// large-field card had no room for its last nodes converts its corners only.
+bool ConvertElement(Model *model, Element *elem, NumberingHashTable *index, NastranState *state) {
   int kept = KeptNodes(elem);
-  for (int k = 0; k < kept; ++k) {
+  int convert = elem->conn[elem->nodes - 1] == NAS_ABSENT_LABEL ? kept : elem->nodes;
+  for (int k = 0; k < convert; ++k) {
     int id = 0;
     ConvertNodeLabelToID(index, elem->conn[k], &id);
     if (id < 1 || id > model->num_nodes) {
@@ -69,13 +69,7 @@ void ResetControl(Model *model) {
   std::memset(ctl, 0, sizeof *ctl);
   *KMILineValue(ctl, 1) = model->num_nodes;
   *KMILineValue(ctl, 2) = model->num_elems;
-  ctl->f[0] = kControlModeWord;
-}
-
-// A failed edge build leaves the model without edge table (see topology.h),
-// which is the test here whatever the result convention.
-bool EdgesBuilt(const Model *model) {
-  return model->num_elems == 0 || (model->edges && model->num_edges > 0);
+  ctl->f[0] = kControlModeWord;  // the first header word
 }
 
 // Reads, converts and reports; 0 when the model may be kept.
@@ -120,9 +114,10 @@ int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state) {
     // Shapes the topology cannot take never reach its tables.
     if (!KnownShape(elem)) {
       NasAddMessage(state, " In Element: %d, unknown element shape ", elem->label);
-      DropElement(model, i, state);
-    } else if (!ConvertElement(model, i, &index, state)) {
-      DropElement(model, i, state);
+      DropElement(model, i);
+    } else if (!ConvertElement(model, elem, &index, state)) {
+      DropElement(model, i);
+      ++state->missed_nodes;
     }
   }
   DeleteNumberingHashTable(&index);
@@ -135,8 +130,7 @@ int LoadNAS(Model *model, NastranState *state) {
   if (ConvertQuadricElemAndNodeLabel(model, state) != 0) return 1;
   CompactArrays(model);
   ResetControl(model);
-  EdgeFormation(model);
-  if (!EdgesBuilt(model)) {
+  if (EdgeFormation(model) == 0) {
     NasAddMessage(state, "Out of memory building the mesh topology.");
     state->failed = 1;
   }

@@ -43,20 +43,23 @@ static bool HasElements(const Model *model) {
 
 static bool HasNodes(const Model *model) { return model->num_nodes > 0 && model->nodes != nullptr; }
 
-// The common sequence after the state bits have been set.
+// The common sequence after the state bits have been set. The node order
+// does not depend on elements, so it is built for a bare node cloud too.
 static void PrepareOpenedModel(Model *model) {
-  if (!HasElements(model)) return;
-  ElementNormalFormation(model);
-  InterBoundaryList(model);
-  ElementCenterPosition(model);
-  if (model->result == nullptr) {
-    CheckAndFlip(model);
-    FlipNormalIfNecessary(model);
+  const bool elements = HasElements(model);
+  if (elements) {
+    ElementNormalFormation(model);
+    InterBoundaryList(model);
+    ElementCenterPosition(model);
+    if (model->result == nullptr) {
+      CheckAndFlip(model);
+      FlipNormalIfNecessary(model);
+    }
+    CalculateAllNormalsStriped(model);
   }
-  CalculateAllNormalsStriped(model);
   if (!HasNodes(model)) return;
   SortNodesInModel(model);
-  if (model->mesh_status != nullptr) FullMeshCheck(model->mesh_status);
+  if (elements && model->mesh_status != nullptr) FullMeshCheck(model->mesh_status);
 }
 
 void OpenModelEvent(Model *model, int flag) {

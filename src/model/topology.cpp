@@ -19,19 +19,27 @@ int ElementSides(int kind) { return (kind == ELEM_QUAD4 || kind == ELEM_QUAD9) ?
 
 bool IsQuadraticKind(int kind) { return kind == ELEM_QUAD9 || kind == ELEM_TRIA6; }
 
-static void ClearNodeLists(Model *model) {
+bool ConnectivityInRange(const Model *model, const Element *el) {
+  for (int j = 0; j < el->nodes; ++j)
+    if (el->conn[j] < 1 || el->conn[j] > model->num_nodes || !model->nodes[el->conn[j] - 1]) return false;
+  return true;
+}
+
+static void ClearNodeElementLists(Model *model) {
   for (int i = 0; i < model->num_nodes; ++i) {
     Node *n = model->nodes[i];
     if (!n) continue;
-    std::free(n->edges);
     std::free(n->elems);
-    n->edges = n->elems = nullptr;
-    n->num_edges = n->num_elems = 0;
+    n->elems = nullptr;
+    n->num_elems = 0;
   }
 }
 
 int NodeToElementConnectivity(Model *model) {
   const int nn = model->num_nodes;
+  // Without nodes there is no node 1 to send bad entries to.
+  if (nn < 1 || !model->nodes) return 1;
+  ClearNodeElementLists(model);
   std::vector<int> counts(static_cast<std::size_t>(nn) + 1, 0);
   for (int e = 0; e < model->num_elems; ++e) {
     Element *el = model->elements[e];
@@ -41,7 +49,6 @@ int NodeToElementConnectivity(Model *model) {
       ++counts[el->conn[j]];
     }
   }
-  if (model->num_elems < 1 || nn < 1) return 1;
   for (int e = 0; e < model->num_elems; ++e) {
     Element *el = model->elements[e];
     if (!el) continue;
@@ -60,8 +67,9 @@ int NodeToElementConnectivity(Model *model) {
 
 void GetCenterCoord(const Model *model, int elem_id, float *out) {
   out[0] = out[1] = out[2] = 0.0f;
+  if (elem_id < 1 || elem_id > model->num_elems) return;
   const Element *el = model->elements[elem_id - 1];
-  if (!el || el->nodes == 0) return;
+  if (!el || el->nodes == 0 || !ConnectivityInRange(model, el)) return;
   if (el->kind == ELEM_QUAD9 && el->nodes >= 9) {
     const Node *c = model->nodes[el->conn[8] - 1];
     for (int k = 0; k < 3; ++k) out[k] = c->coord[0][k];
@@ -89,7 +97,7 @@ void ElementNormalFormation(Model *model) {
   if (!model || !model->elements || !model->nodes) return;
   for (int e = 0; e < model->num_elems; ++e) {
     Element *el = model->elements[e];
-    if (!el || !ValidElementShape(el->kind, el->nodes)) continue;
+    if (!el || !ValidElementShape(el->kind, el->nodes) || !ConnectivityInRange(model, el)) continue;
     auto P = [&](int pos) { return model->nodes[el->conn[pos] - 1]->coord[0]; };
     float a[3], b[3], n[3];
     if (el->kind == ELEM_TRIA3 || el->kind == ELEM_TRIA6) {
@@ -161,23 +169,13 @@ static void MeasureEdges(Model *model) {
 
 // Leaves no half-built lists behind after an allocation failure.
 static void DropTopology(Model *model) {
-  ClearNodeLists(model);
-  DestroyEdges(model->edges, model->num_edges);
-  std::free(model->edges);
-  model->edges = nullptr;
-  model->num_edges = 0;
-  for (int e = 0; e < model->num_elems; ++e) {
-    Element *el = model->elements[e];
-    if (!el) continue;
-    std::free(el->edges);
-    el->edges = nullptr;
-  }
+  ClearNodeElementLists(model);
+  DropEdgeTable(model);
 }
 
 int EdgeFormationStriped(Model *model) {
   int ok = 1;
   if (model->elements && model->nodes) {
-    ClearNodeLists(model);
     ok = NodeToElementConnectivity(model) && CreateEdgeStructure(model);
     if (ok) MeasureEdges(model);
     else DropTopology(model);

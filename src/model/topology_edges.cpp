@@ -34,13 +34,12 @@ int NewEdge(Model *model, int low, int mid, int high) {
 
 bool AddElementEdges(Model *model, int e) {
   Element *el = model->elements[e - 1];
-  if (!ValidElementShape(el->kind, el->nodes)) {
+  if (!ValidElementShape(el->kind, el->nodes) || !ConnectivityInRange(model, el)) {
     el->sides = 0;  // unknown shapes take no part in the topology
     return true;
   }
   const int sides = ElementSides(el->kind);
   const bool quadratic = IsQuadraticKind(el->kind);
-  std::free(el->edges);
   el->edges = QenNew<int>(static_cast<std::size_t>(sides));
   if (!el->edges) return false;
   el->sides = static_cast<unsigned char>(sides);
@@ -62,10 +61,29 @@ bool AddElementEdges(Model *model, int e) {
 
 }  // namespace
 
-int CreateEdgeStructure(Model *model) {
+void DropEdgeTable(Model *model) {
   DestroyEdges(model->edges, model->num_edges);
   std::free(model->edges);
+  model->edges = nullptr;
   model->num_edges = 0;
+  for (int i = 0; model->nodes && i < model->num_nodes; ++i) {
+    Node *n = model->nodes[i];
+    if (!n) continue;
+    std::free(n->edges);
+    n->edges = nullptr;
+    n->num_edges = 0;
+  }
+  for (int e = 0; model->elements && e < model->num_elems; ++e) {
+    Element *el = model->elements[e];
+    if (!el) continue;
+    std::free(el->edges);
+    el->edges = nullptr;
+  }
+}
+
+int CreateEdgeStructure(Model *model) {
+  // The node edge lists hold ids of the old table: both go together.
+  DropEdgeTable(model);
   model->edges = QenNew<Edge *>(4 * static_cast<std::size_t>(model->num_elems > 0 ? model->num_elems : 1));
   if (!model->edges) return 0;
   for (int e = 1; e <= model->num_elems; ++e) {

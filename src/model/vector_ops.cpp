@@ -24,25 +24,30 @@ float DotProd(const float *a, const float *b) {
   return sum;
 }
 
-float DistanceBetween(const float *p, const float *q) {
-  float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
-  float sum = dx * dx + dy * dy + dz * dz;
+// Square root in double, rounded to float.
+static float Length(const float *v) {
+  float sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   return static_cast<float>(std::sqrt(static_cast<double>(sum)));
 }
 
+float DistanceBetween(const float *p, const float *q) {
+  const float d[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+  return Length(d);
+}
+
 void Normalization(float *v) {
-  float sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-  float len = static_cast<float>(std::sqrt(static_cast<double>(sum)));
-  if (len > 1e-10f) {
+  float len = Length(v);
+  if (len > 1e-10) {  // the float length against the double limit
     v[0] /= len;
     v[1] /= len;
     v[2] /= len;
   }
 }
 
+// The lengths and the cosine stay in double; only the angle is rounded.
 float AngleBetweenVectors(const float *a, const float *b) {
-  double la = std::sqrt(static_cast<double>(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]));
-  double lb = std::sqrt(static_cast<double>(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+  double la = std::sqrt(static_cast<double>(DotProduct(a, a)));
+  double lb = std::sqrt(static_cast<double>(DotProduct(b, b)));
   if (la < 0.0001 || lb < 0.0001) return 0.0f;
   double c = DotProduct(a, b) / (la * lb);
   if (c > 1.0) c = 1.0;

@@ -109,7 +109,11 @@ int ReadGeometryBlockVI(std::FILE *stream, Geometry **list, int count) {
   if (stream == nullptr || list == nullptr) return 2;
   char line[QEN_LINE_SIZE];
   QenReadLine(stream, line, sizeof line);
-  if (!QenHasTitlePrefix(line, "BLOCK VI")) return 0;
+  if (!QenHasTitlePrefix(line, "BLOCK VI")) {
+    // No table was read; the caller's list stays.
+    if (count > 0) std::fputs("Error Reading Geometry Block.\n", stderr);
+    return 0;
+  }
   if (count > 0 && *list != nullptr) {
     DestroyGeometryBlocks(*list);
     *list = nullptr;
@@ -137,10 +141,9 @@ int LoadGeometryTables(std::FILE *stream, Geometry **list, KMIControl *control) 
   if (stream == nullptr || list == nullptr || control == nullptr) return 0;
   int count = *KMILineValue(control, 4);
   int result = 0;
-  if (count > 0) {
-    result = ReadGeometryBlockVI(stream, list, count);
-    if (result != 255) QenSkipToSeparator(stream);
-  }
+  if (count > 0) result = ReadGeometryBlockVI(stream, list, count);
+  // An empty block VI still has its title and separator.
+  if (result != 255) QenSkipToSeparator(stream);
   char line[QEN_LINE_SIZE];
   int kind = QenReadLine(stream, line, sizeof line);
   if (kind != QEN_LINE_TEXT || !QenHasTitlePrefix(line, "BLOCK VII"))

@@ -92,10 +92,10 @@ int LoadControlLines(KMIControl *ctl, std::FILE *stream, int continuations, bool
   for (int k = 1; k <= continuations; ++k) {
     if (kind != QEN_LINE_TEXT || ctl->f[KMI_F_MORE_LINES - 1] == 0) break;
     kind = QenReadLine(stream, buf, sizeof buf);
-    if (jmi && k == 5) ctl->f[KMI_F_JMI_FLAG - 1] = 1;
     if (kind != QEN_LINE_TEXT) break;
     ParseInto(buf, (jmi && k == 5) ? JMIFifthLineTargets(ctl) : ContLineTargets(ctl, k));
   }
+  // The JMI flag is set whether or not a fifth line was read.
   if (jmi) ctl->f[KMI_F_JMI_FLAG - 1] = 1;
   if (kind == QEN_LINE_TEXT) kind = QenSkipToSeparator(stream);
   return kind == QEN_LINE_EOF ? 255 : 0;

@@ -1,11 +1,9 @@
 #include "textio.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 int QenReadLine(std::FILE *stream, char *buf, int size) {
   if (!buf || size < 2) return QEN_LINE_EOF;
@@ -37,7 +35,6 @@ std::vector<std::string> QenTokens(const char *line) {
 
 int QenToInt(const char *text) {
   if (!text) return 0;
-  errno = 0;
   long v = std::strtol(text, nullptr, 10);
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
@@ -50,23 +47,21 @@ bool QenParseReal(const char *text, double *out) {
   while (*text == ' ' || *text == '\t') ++text;
   // Only the characters of a decimal number may take part; this keeps
   // "inf", "nan" and hexadecimal forms out.
-  char buf[64];
-  std::size_t n = 0;
-  for (const char *p = text; *p && n + 1 < sizeof buf; ++p) {
+  std::string num;
+  for (const char *p = text; *p; ++p) {
     char c = *p;
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.') {
-      buf[n++] = c;
+      num += c;
     } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      buf[n++] = 'e';
+      num += 'e';
     } else {
       break;
     }
   }
-  buf[n] = '\0';
-  if (n == 0) return false;
+  if (num.empty()) return false;
   char *end = nullptr;
-  double v = std::strtod(buf, &end);
-  if (end == buf || !std::isfinite(v)) return false;
+  double v = std::strtod(num.c_str(), &end);
+  if (end == num.c_str() || !std::isfinite(v)) return false;
   if (out) *out = v;
   return true;
 }

@@ -258,6 +258,22 @@ void AddStrip(Points &xyz, Elems &elems, float x0, int n) {
   }
 }
 
+TEST(FreeEdgeLoops, EqualLoopsLeaveTheFirstFoundAsLoopTwo) {
+  Points xyz;
+  Elems elems;
+  AddStrip(xyz, elems, 0, 1);
+  AddStrip(xyz, elems, 5, 1);
+  CheckedModel s(BuildModel(xyz, elems));
+  std::vector<int> counts(s.model->num_edges + 2, 0);
+  OrganizeFreeEdgesInLines(s.model, counts.data());
+  for (int i = 0; i < s.model->num_edges; i++) {
+    const Edge *e = s.model->edges[i];
+    EXPECT_EQ(e->loop, e->low <= 4 ? 2 : 3) << "edge " << i + 1;
+  }
+  EXPECT_EQ(counts[2], 4);
+  EXPECT_EQ(counts[3], 4);
+}
+
 TEST(MeshRegions, LargestPatchBecomesRegionOne) {
   struct Case {
     const char *name;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "meshcheck.h"
 #include "meshstatus.h"
 #include "model.h"
+#include "qalloc.h"
 
 namespace {
 
@@ -103,6 +105,100 @@ TEST(FullCheck, AnElementFailingSeveralChecksHasOneEntry) {
   EXPECT_EQ(Line(chk, 7), "3 - Connectivity Splits");
 }
 
+// 1-based id of the edge between two nodes, 0 when there is none.
+int EdgeId(const Model *m, int a, int b) {
+  for (int i = 0; i < m->num_edges; i++) {
+    const Edge *e = m->edges[i];
+    if ((e->low == a && e->high == b) || (e->low == b && e->high == a)) return i + 1;
+  }
+  return 0;
+}
+
+// Ids of the entities whose entry in the check's failure list has its bit.
+std::set<int> FailingIds(MeshStatus *ms, int check) {
+  std::set<int> ids;
+  for (const Entry &e : FailureEntries(*GetFailureList(ms, check)))
+    if (e.second & CheckBits({check})) ids.insert(e.first);
+  return ids;
+}
+
+TEST(FullCheck, EachCheckReportsItsOwnEntities) {
+  const Points square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  Points two_patches;  // a unit square, and far off a strip of three
+  for (float x : {0.0f, 1.0f, 10.0f, 11.0f, 12.0f, 13.0f})
+    for (float y : {0.0f, 1.0f}) two_patches.push_back({x, y, 0});
+  struct Case {
+    const char *name;
+    std::function<Model *()> build;
+    int check;
+    std::vector<int> ids;                     // nodes or elements
+    std::vector<std::pair<int, int>> edges;   // edges by their end nodes
+  };
+  const Case cases[] = {
+      {"repeated node", [&] { return BuildModel(square, {{ELEM_QUAD4, {1, 2, 3, 3}}}); }, 0, {1}, {}},
+      {"duplicate element",
+       [&] { return BuildModel(square, {{ELEM_QUAD4, {1, 2, 3, 4}}, {ELEM_QUAD4, {2, 3, 4, 1}}}); }, 9, {1, 2}, {}},
+      {"bifurcation",
+       [] {
+         return BuildModel({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, {0, 1, 1}, {0, 0, 1}},
+                           {{ELEM_QUAD4, {1, 3, 4, 2}}, {ELEM_QUAD4, {2, 5, 6, 1}}, {ELEM_QUAD4, {1, 2, 7, 8}}});
+       },
+       6, {}, {{1, 2}}},
+      {"folded back",
+       [&] {
+         Points xyz = square;
+         xyz.push_back({0.2f, 1, 0.1f});
+         xyz.push_back({0.2f, 0, 0.1f});
+         return BuildModel(xyz, {{ELEM_QUAD4, {1, 2, 3, 4}}, {ELEM_QUAD4, {3, 2, 6, 5}}});
+       },
+       8, {}, {{2, 3}}},
+      {"bent at a right angle",
+       [&] {
+         Points xyz = square;
+         xyz.push_back({1, 1, 1});
+         xyz.push_back({1, 0, 1});
+         return BuildModel(xyz, {{ELEM_QUAD4, {1, 2, 3, 4}}, {ELEM_QUAD4, {3, 2, 6, 5}}});
+       },
+       8, {}, {}},
+      {"warped quadrilateral",
+       [] { return BuildModel({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}); }, 10, {1}, {}},
+      {"long quadrilateral",
+       [] { return BuildModel({{0, 0, 0}, {20, 0, 0}, {20, 1, 0}, {0, 1, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}); }, 11, {1}, {}},
+      {"trapezoid, sharp corners",
+       [] { return BuildModel({{0, 0, 0}, {10, 0, 0}, {5.5f, 1, 0}, {4.5f, 1, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}); }, 14, {1}, {}},
+      {"trapezoid, blunt corners",
+       [] { return BuildModel({{0, 0, 0}, {10, 0, 0}, {5.5f, 1, 0}, {4.5f, 1, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}); }, 15, {1}, {}},
+      {"reflex corner, Jacobian",
+       [] { return BuildModel({{0, 0, 0}, {4, 0, 0}, {1, 1, 0}, {0, 4, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}); }, 16, {1}, {}},
+      {"small patch first",
+       [&] {
+         return BuildModel(two_patches, {{ELEM_QUAD4, {1, 3, 4, 2}}, {ELEM_QUAD4, {5, 7, 8, 6}},
+                                         {ELEM_QUAD4, {7, 9, 10, 8}}, {ELEM_QUAD4, {9, 11, 12, 10}}});
+       },
+       18, {1}, {}},
+  };
+  for (const Case &c : cases) {
+    Linked s(c.build());
+    s.Check();
+    std::set<int> want(c.ids.begin(), c.ids.end());
+    for (const auto &e : c.edges) want.insert(EdgeId(s.model, e.first, e.second));
+    EXPECT_EQ(FailingIds(s.ms, c.check), want) << c.name;
+    EXPECT_EQ(s.ms->check->counters[c.check], (int)want.size()) << c.name;
+  }
+}
+
+TEST(FullCheck, JacobianCheckSkipsQuadraticElements) {
+  // A 9-node trapezoid, top side 0.2 against 10 below: a poor Jacobian ratio
+  // that only 4-node quadrilaterals are checked for.
+  Linked s(BuildModel({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {7.55f, 0.5f, 0}, {5.1f, 1, 0}, {5, 1, 0}, {4.9f, 1, 0},
+                       {2.45f, 0.5f, 0}, {5, 0.5f, 0}},
+                      {{ELEM_QUAD9, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}));
+  ASSERT_LT(PlanarJacobian(s.model, 0), s.ms->config->jacobian_limit);
+  s.Check();
+  EXPECT_EQ(s.ms->check->counters[16], 0);
+  EXPECT_EQ(s.ms->check->counters[14], 1);  // its corners are still checked
+}
+
 TEST(FullCheck, CountWidthFollowsTheNodeCount) {
   struct Case {
     int nodes;
@@ -189,6 +285,32 @@ TEST(Recheck, UpdateChecksRetestsMarkedAndCoincidentNodes) {
   EXPECT_EQ(FailureEntries(chk->node_failures), (std::vector<Entry>{{10, CheckBits({1})}}));
   EXPECT_EQ(chk->node_updates, nullptr);
   EXPECT_EQ(Summary(chk), (std::vector<int>{1}));
+}
+
+TEST(Recheck, UpdateChecksRetestsMarkedElements) {
+  Linked s(Sliver());
+  s.Check();
+  CheckStatus *chk = s.ms->check;
+  s.model->nodes[2]->coord[0][1] = 8.66f;  // now about equilateral
+  // Mark the element the way the node marking does: its entry moves over.
+  InsertCheckListLink(&chk->elem_updates, RemoveCheckListLink(&chk->elem_failures));
+  UpdateChecks(s.ms);
+  EXPECT_EQ(chk->elem_updates, nullptr);
+  EXPECT_EQ(chk->elem_failures, nullptr);  // emptied entries are freed
+  EXPECT_EQ(chk->edge_failures, nullptr);  // check 7 re-run over the model
+  for (int k = 0; k < MAX_CHECK; k++) EXPECT_EQ(chk->counters[k], 0) << k;
+  EXPECT_EQ(chk->summary_count, 0);
+
+  // Back to the sliver: only the marked element's checks come back; the
+  // whole-model check 7 is re-run regardless.
+  s.model->nodes[2]->coord[0][1] = 0.5f;
+  CheckListLink *mark = QenNew<CheckListLink>();
+  mark->id = 1;
+  InsertCheckListLink(&chk->elem_updates, mark);
+  s.ms->config->switches[17] = 0;
+  UpdateChecks(s.ms);
+  EXPECT_EQ(FailureEntries(chk->elem_failures), (std::vector<Entry>{{1, CheckBits({12, 13})}}));
+  EXPECT_EQ(Summary(chk), (std::vector<int>{7, 12, 13}));
 }
 
 TEST(RecheckDeathTest, PreconditionsStopWithTheirText) {

@@ -13,6 +13,9 @@ TEST(VectorHelpers, NormalizationCrossAndAngle) {
   float z[3] = {0.0f, 0.0f, 0.0f};
   Normalization(z);
   EXPECT_EQ(z[0], 0.0f);
+  float small[3] = {1e-10f, 0.0f, 0.0f};  // its float length lies just above the double limit
+  Normalization(small);
+  EXPECT_EQ(small[0], 1.0f);
 
   float a[3] = {1, 0, 0}, b[3] = {0, 2, 0}, c[3];
   CrossProduct(a, b, c);

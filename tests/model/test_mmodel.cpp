@@ -8,6 +8,7 @@
 
 #include "fixtures.h"
 #include "geometry3d.h"
+#include "meshstatus.h"
 #include "mmodel.h"
 #include "model.h"
 #include "qalloc.h"
@@ -333,13 +334,27 @@ TEST(OpenModel, StripedPreparationOrientsAndSorts) {
   DestroyModel(m);
 }
 
-TEST(OpenModel, OpenModelEventSetsTheFlagBits) {
-  Model *m = BuildGrid(1, 1);
-  OpenModelEvent(m, 6);  // only the two low bits
-  EXPECT_EQ(GetModelState(m, STATE_OPENING), 2);
-  DestroyModel(m);
+TEST(OpenModel, OpenModelEventSetsTheFlagBitsAndChecksTheMesh) {
+  CheckedModel checked(BuildGrid(2, 2));
+  ASSERT_EQ(checked.ms->check->count_width, 0);
+  OpenModelEvent(checked.model, 6);  // only the two low bits
+  EXPECT_EQ(GetModelState(checked.model, STATE_OPENING), 2);
+  // The full check ran: it sizes the counts and sets the tolerance.
+  EXPECT_EQ(checked.ms->check->count_width, 1);
+  EXPECT_GT(checked.ms->config->tolerance, 0.0f);
+
   Model *empty = CreateModel(nullptr, 0, 0, 0);
   OpenModelEventStriped(empty);  // nothing to prepare
   EXPECT_EQ(empty->edge_list[1], nullptr);
   DestroyModel(empty);
+}
+
+TEST(OpenModel, NodesWithoutElementsAreStillSorted) {
+  CheckedModel cloud(BuildModel({{2, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {}));
+  OpenModelEventStriped(cloud.model);
+  EXPECT_EQ(cloud.model->first_sorted, 2);
+  EXPECT_EQ(cloud.model->nodes[1]->sorted_next, 3);
+  EXPECT_EQ(cloud.model->nodes[2]->sorted_next, 1);
+  EXPECT_EQ(cloud.model->last_sorted, 1);
+  EXPECT_EQ(cloud.ms->check->count_width, 0);  // no check without elements
 }

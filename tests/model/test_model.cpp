@@ -232,6 +232,8 @@ TEST(MaterialsCheck, Thresholds) {
       {3, 0.0f, 0.0f, 0.0f, 0.0f, 0},
       {2, 0.2f, 1.5f, 80000.0f, 0.0f, 0},
       {0, 1.1e-10f, 1.1e-10f, 1.1e-10f, 1.1e-10f, 1},
+      {0, 1e-10f, 1e-10f, 1e-10f, 1e-10f, 1},  // the float lies above the double limit
+      {2, 0.0f, 0.0f, 0.0f, 1e-10f, 1},
       {0, 5e-11f, 1.0f, 1.0f, 1.0f, 0},
   };
   for (const Case &c : cases) {

@@ -116,20 +116,55 @@ TEST(LoadNASFile, QuadraticElementsKeepTheirCorners) {
   EXPECT_EQ(tria->nodes, 3);
   EXPECT_EQ(std::vector<int>(tria->conn, tria->conn + 3), (std::vector<int>{3, 11, 9}));
   DestroyModel(m);
+}
 
-  // A large-field CQUAD8 has no room for its last two nodes; its corners
-  // still make the element.
-  std::string text = Square() + Grid(5, 0.5, 0, 0) + Grid(6, 1, 0.5, 0) +
-                     "CQUAD8* 5               1               1               2               *Q\n"
-                     "*Q      3               4               5               6\n";
-  m = LoadNASFile(t.Write("q8large.nas", text).c_str(), nullptr);
-  ASSERT_NE(m, nullptr);
-  ASSERT_EQ(m->num_elems, 1);
-  EXPECT_EQ(m->elements[0]->nodes, 4);
-  EXPECT_EQ(std::vector<int>(m->elements[0]->conn, m->elements[0]->conn + 4), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(t.Report(), (std::vector<std::string>{"Missing connectivity element 5 on line 8 ",
-                                                  "Error processing Nastran file."}));
-  DestroyModel(m);
+struct QuadraticCase {
+  const char *name;
+  std::string card;
+  std::vector<int> conn;  // of the one element when it is kept
+  std::vector<std::string> report;
+};
+
+TEST(LoadNASFile, QuadraticCardsAndTheirMidSideLabels) {
+  const std::string nodes = Square() + Grid(5, 0.5, 0, 0) + Grid(6, 1, 0.5, 0) + Grid(7, 0.5, 1, 0) + Grid(8, 0, 0.5, 0);
+  const QuadraticCase cases[] = {
+      {"complete CQUAD8", "CQUAD8  5       1       1       2       3       4       5       6       +Q\n+Q      7       8\n",
+       {1, 2, 3, 4}, {}},
+      {"undefined mid-side label of a CQUAD8",
+       "CQUAD8  5       1       1       2       3       4       5       6       +Q\n+Q      7       99\n",
+       {},
+       {" In Element: 5, Node: 99 missed in the node list "}},
+      {"undefined mid-side label of a CTRIA6", "CTRIA6  5       1       1       2       3       5       99      7\n", {},
+       {" In Element: 5, Node: 99 missed in the node list "}},
+      {"lowest 32-bit label as the last node",
+       "CQUAD8,5,1,1,2,3,4,5,6,+Q\n+Q,7,-2147483648\n",
+       {},
+       {" In Element: 5, Node: -1 missed in the node list "}},
+      {"small-field CQUAD8 without its continuation line",
+       "CQUAD8  5       1       1       2       3       4       5       6\n",
+       {},
+       {"Missing connectivity element 5 on line 9 ", "Error processing Nastran file.",
+        " In Element: 5, Node: 0 missed in the node list "}},
+      // A large-field card has no room for the last two nodes; the corners
+      // make the element whatever the mid-side labels.
+      {"large-field CQUAD8",
+       "CQUAD8* 5               1               1               2               *Q\n"
+       "*Q      3               4               98              99\n",
+       {1, 2, 3, 4},
+       {"Missing connectivity element 5 on line 10 ", "Error processing Nastran file."}},
+  };
+  for (const QuadraticCase &c : cases) {
+    NasDir t;
+    Model *m = LoadNASFile(t.Write("q.nas", nodes + c.card).c_str(), nullptr);
+    ASSERT_NE(m, nullptr) << c.name;
+    ASSERT_EQ(m->num_elems, c.conn.empty() ? 0 : 1) << c.name;
+    if (!c.conn.empty()) {
+      EXPECT_EQ(m->elements[0]->nodes, 4) << c.name;
+      EXPECT_EQ(std::vector<int>(m->elements[0]->conn, m->elements[0]->conn + 4), c.conn) << c.name;
+    }
+    EXPECT_EQ(t.Report(), c.report) << c.name;
+    DestroyModel(m);
+  }
 }
 
 struct NodeCase {

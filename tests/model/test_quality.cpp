@@ -17,7 +17,7 @@ namespace {
 
 using Points = std::vector<std::array<float, 3>>;
 
-// A model that carries a mesh status, as the full check sees it.
+// A model of one element whose connectivity is 1..n.
 Model *SingleElement(int kind, const Points &xyz) {
   std::vector<int> conn;
   for (std::size_t i = 0; i < xyz.size(); i++) conn.push_back(static_cast<int>(i) + 1);
@@ -166,23 +166,25 @@ TEST(IllShaped, AreaRatioWithoutNeighbours) {
 }
 
 TEST(IllShaped, FifteenDegreeCornersCountAsSmall) {
-  // Isosceles triangle on a base of 2: base corners of exactly 15.0 degrees
-  // make it ill-shaped (no neighbour to save it); slightly taller it passes.
-  struct Case {
-    float height;
-    int ill;
-  };
-  for (const Case &c : {Case{0.26794919f, 1}, Case{0.2681f, 0}}) {
-    SCOPED_TRACE(c.height);
-    CheckedModel cm(SingleElement(ELEM_TRIA3, {{0, 0, 0}, {2, 0, 0}, {1, c.height, 0}}));
+  // Isosceles triangles on a base of 2 whose base corners sweep across 15
+  // degrees, one float step of the height at a time (no neighbour to save
+  // them, apex far below 165): a corner that computes to 15.0 or less is
+  // small, so the triangle is ill-shaped; above 15.0 it passes.
+  float height = 0.26794919f;  // tan 15 degrees
+  for (int i = 0; i < 64; i++) height = std::nextafter(height, 0.0f);
+  int below = 0, above = 0;
+  for (int i = 0; i < 128; i++, height = std::nextafter(height, 1.0f)) {
+    SCOPED_TRACE(height);
+    CheckedModel cm(SingleElement(ELEM_TRIA3, {{0, 0, 0}, {2, 0, 0}, {1, height, 0}}));
     float angles[4];
     ASSERT_EQ(InteriorAngles(cm.model, 0, angles), 3);
-    if (c.ill) {
-      ASSERT_EQ(angles[0], 15.0f);
-    }
-    EXPECT_EQ(angles[0], angles[1]);
-    EXPECT_EQ(CheckIllShaped(cm.model, 0), c.ill);
+    ASSERT_EQ(angles[0], angles[1]);
+    const int small = angles[0] <= 15.0f ? 1 : 0;
+    EXPECT_EQ(CheckIllShaped(cm.model, 0), small) << angles[0];
+    (small ? below : above)++;
   }
+  EXPECT_GT(below, 0);
+  EXPECT_GT(above, 0);
 }
 
 TEST(IllShaped, Quadrilaterals) {

@@ -110,18 +110,21 @@ ModelPtr FlatQuad() {
 
 float CurvedZ(float x, float y) { return 0.2f * (x * x - 0.5f * y * y); }
 
-// A 9-node element with x = r, y = s on the surface z = 0.2 (x^2 - 0.5 y^2),
-// which the biquadratic interpolation reproduces exactly.
-ModelPtr CurvedQuad9() {
+// A 9-node element with x = r, y = s and its nodes on the surface z(x, y).
+ModelPtr Quad9OnSurface(float (*z)(float, float)) {
   std::vector<std::array<float, 3>> xyz;
   std::vector<int> conn;
   for (int i = 0; i < 9; ++i) {
     float x = static_cast<float>(node9[i][0]), y = static_cast<float>(node9[i][1]);
-    xyz.push_back({x, y, CurvedZ(x, y)});
+    xyz.push_back({x, y, z(x, y)});
     conn.push_back(i + 1);
   }
   return ModelPtr(BuildModel(xyz, {{ELEM_QUAD9, conn}}));
 }
+
+// On z = 0.2 (x^2 - 0.5 y^2), which the biquadratic interpolation
+// reproduces exactly.
+ModelPtr CurvedQuad9() { return Quad9OnSurface(CurvedZ); }
 
 TEST(RealCoordinates, CentreOfQuadAndFirstNodeOfTriangle) {
   ModelPtr m(BuildModel({{0, 0, 0}, {4, 0, 0}, {5, 3, 1}, {1, 2, 3}, {7, 7, 7}},
@@ -193,6 +196,18 @@ TEST(NaturalCoordinates, PointAtTheStartConvergesAtOnceEvenOnDegenerateElement) 
   EXPECT_EQ(s, 0.0);
   EXPECT_EQ(t, 0.0);
   EXPECT_EQ(GetNaturalCoordinates(1, 1, 0, 1, m.get(), 0, &r, &s, &t), 5);
+  EXPECT_EQ(r, -10.0);
+  EXPECT_EQ(s, -10.0);
+  EXPECT_EQ(t, -10.0);
+}
+
+TEST(NaturalCoordinates, FarAboveACurvedElementGivesUpAtTheIterationLimit) {
+  // Newton leaves out how the node normals turn with r and s, which far
+  // from a strongly curved surface keeps it from settling.
+  ModelPtr m = Quad9OnSurface([](float x, float) { return x * x; });
+  CalculateAllNormalsStriped(m.get());
+  double r = 5, s = 5, t = 5;
+  EXPECT_EQ(GetNaturalCoordinates(0.8, 0.3, 10.0, 1, m.get(), 0, &r, &s, &t), 6);
   EXPECT_EQ(r, -10.0);
   EXPECT_EQ(s, -10.0);
   EXPECT_EQ(t, -10.0);

@@ -47,15 +47,33 @@ TEST(Topology, TwoQuadsShareOneEdge) {
 
 TEST(Topology, NineNodeQuad) {
   // Nodes in connectivity order: corner, mid, corner, ... then the centre,
-  // which is raised so the centre rule is visible.
-  Model *m = BuildModel({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}, {1, 1, 0.5f}},
+  // which is raised so the centre rule is visible. Corner 5 is raised too:
+  // the normal must come from the diagonals 1-5 and 3-7.
+  Model *m = BuildModel({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 1}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}, {1, 1, 0.5f}},
                         {{ELEM_QUAD9, {1, 2, 3, 4, 5, 6, 7, 8, 9}}});
   ASSERT_EQ(m->num_edges, 4);
   const int mids[4] = {2, 4, 6, 8};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(m->edges[m->elements[0]->edges[i] - 1]->mid, mids[i]);
   EXPECT_EQ(m->nodes[1]->num_edges, 1);  // a mid-side node lists its edge
   EXPECT_FLOAT_EQ(m->elements[0]->center[2], 0.5f);
-  EXPECT_FLOAT_EQ(m->elements[0]->normal[2], 1.0f);
+  // (2, 2, 1) x (-2, 2, 0) = (-2, -2, 8), normalised.
+  const float *n = m->elements[0]->normal;
+  EXPECT_NEAR(n[0], -0.2357023f, 1e-6);
+  EXPECT_NEAR(n[1], -0.2357023f, 1e-6);
+  EXPECT_NEAR(n[2], 0.9428090f, 1e-6);
+  DestroyModel(m);
+}
+
+TEST(Topology, SixNodeTriangleNormalUsesCorners) {
+  // The first mid-side node is raised; the corners lie in z = 0.
+  Model *m = BuildModel({{0, 0, 0}, {0.5f, 0, 0.4f}, {1, 0, 0}, {0.5f, 0.5f, 0}, {0, 1, 0}, {0, 0.5f, 0}},
+                        {{ELEM_TRIA6, {1, 2, 3, 4, 5, 6}}});
+  EXPECT_EQ(m->num_edges, 3);
+  const float *n = m->elements[0]->normal;
+  EXPECT_NEAR(n[0], 0.0f, 1e-7);
+  EXPECT_NEAR(n[1], 0.0f, 1e-7);
+  EXPECT_FLOAT_EQ(n[2], 1.0f);
+  EXPECT_NEAR(m->elements[0]->center[2], 0.4f / 6, 1e-7);  // mean of all six nodes
   DestroyModel(m);
 }
 
@@ -76,6 +94,18 @@ TEST(Topology, BadConnectivityEntriesBecomeNodeOne) {
   EXPECT_EQ(m->elements[0]->conn[0], 1);
   EXPECT_EQ(m->elements[0]->conn[2], 1);
   EXPECT_EQ(m->nodes[0]->num_elems, 1);  // duplicates stripped
+  DestroyModel(m);
+}
+
+TEST(Topology, EntriesOfAModelWithoutNodesAreNotUsed) {
+  Model *m = BuildModel({{0, 0, 0}}, {{ELEM_TRIA3, {1, 1, 1}}});
+  DestroyNodes(m->nodes, m->num_nodes);  // the array stays, without nodes
+  m->num_nodes = 0;
+  EXPECT_EQ(EdgeFormation(m), 1);
+  EXPECT_EQ(m->num_edges, 0);
+  ElementNormalFormation(m);
+  ElementCenterPosition(m);
+  EXPECT_EQ(m->elements[0]->center[0], 0.0f);
   DestroyModel(m);
 }
 

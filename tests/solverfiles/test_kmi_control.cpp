@@ -118,10 +118,18 @@ TEST(KMIControl, JMIFormMapsItsFifthLine) {
   EXPECT_EQ(c->f[79], 53);  // values 1-4 all went to field 80
   EXPECT_EQ(*KMIContValue(c, 5, 1), 0);
   DestroyKMIControl(c);
+
+  KMIControl *early = CreateKMIControl();  // no continuation line at all
+  File g = TextStream(Line(1, 29, 0) + "*\n");
+  EXPECT_EQ(LoadJMIControl(early, g.get()), 0);
+  EXPECT_EQ(early->f[44], 1);
+  DestroyKMIControl(early);
 }
 
+#include "bc.h"
 #include "kmi_writer.h"
 #include "model.h"
+#include "result.h"
 
 TEST(KMIBlockII, WrittenLinesReadBackAndWriteAgainUnchanged) {
   Model *m = CreateModel(nullptr, 0, 0, 0);
@@ -176,5 +184,55 @@ TEST(KMIBlockII, PartModelForm) {
   for (int k = 0; k < 2; ++k) NextLine(f.get());
   EXPECT_EQ(NextLine(f.get()), "22 0 0 0 1 1 \n");
   EXPECT_EQ(*KMIContValue(m->control, 1, 5), 2);
+  DestroyModel(m);
+}
+
+TEST(KMIBlockII, PrescribedStrainStateNeedsConditionAndResult) {
+  struct Case {
+    bool vellbc, result;
+    int value23;
+  } cases[] = {{false, false, 0}, {true, false, 0}, {false, true, 0}, {true, true, 1}};
+  for (const Case &k : cases) {
+    Model *m = CreateModel(nullptr, 0, 0, 0);
+    if (k.vellbc) {
+      m->vellbc = CreateVellBC();
+      m->vellbc->active = 1;
+    }
+    if (k.result) m->result = CreateResult();
+    File f(std::tmpfile());
+    SaveKMIBlockII(m, f.get());
+    std::rewind(f.get());
+    NextLine(f.get());
+    std::vector<std::string> t = QenTokens(NextLine(f.get()).c_str());
+    ASSERT_GE(t.size(), 23u);
+    EXPECT_EQ(QenToInt(t[22].c_str()), k.value23) << k.vellbc << k.result;
+    DestroyModel(m);
+  }
+}
+
+TEST(KMIBlockII, JMIFormWritesTheRecordsOwnValues) {
+  Model *m = CreateModel(nullptr, 0, 0, 0);
+  m->kind = 3;  // no part substitutions in this form
+  m->num_nodes = 12;
+  m->num_elems = 7;
+  KMIControl *c = m->control;
+  *KMILineValue(c, 3) = 2;
+  *KMILineValue(c, 23) = 8;
+  *KMILineValue(c, 26) = 9;
+  *KMILineValue(c, 27) = 5;
+  *KMILineValue(c, 29) = 6;
+  *KMIContValue(c, 3, 3) = 5;
+  File f(std::tmpfile());
+  ASSERT_EQ(SaveJMIBlockII(m, f.get()), 0);
+  EXPECT_EQ(ReadAll(f.get()),
+            "block II  Control Line \n"
+            "12 7 3 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2 0 1 8 0 0 9 5 0 6 1 \n"
+            "4 3 3 19940513 2 1 \n"
+            "0 0 0 0 0 1 \n"
+            "22 0 5 0 1 1 \n"
+            "0 0 0 0 0 1 \n"
+            "0 0 0 0 7 0 \n"
+            "************************\n");
+  EXPECT_EQ(SaveJMIBlockII(nullptr, f.get()), 1);
   DestroyModel(m);
 }

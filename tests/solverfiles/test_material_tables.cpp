@@ -15,17 +15,6 @@
 
 namespace {
 
-// A named file under the test temporary directory, removed afterwards.
-struct TempFile {
-  std::string path;
-  TempFile(const std::string &name, const std::string &text) : path(testing::TempDir() + name) {
-    std::FILE *f = std::fopen(path.c_str(), "w");
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-};
-
 struct BlockDeleter {
   void operator()(MatPrpBlk *b) const { FreeMaterialBlock(b); }
 };
@@ -207,9 +196,10 @@ TEST(MaterialCurves, PointCountsNeverReachBeyondTheCurve) {
 }
 
 TEST(CurveFiles, ReadXYfileStopsAtACurveFull) {
+  TempDir dir;
   {
-    TempFile file("xy_small.txt", "0.0 1.0\n0.5,2.0\nlonely\n1.0\t3.0\n");
-    XYCurve *c = ReadXYfile(file.path.c_str());
+    std::string path = dir.Write("xy_small.txt", "0.0 1.0\n0.5,2.0\nlonely\n1.0\t3.0\n");
+    XYCurve *c = ReadXYfile(path.c_str());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->last, 2);
     EXPECT_EQ(c->pts[1][1], 2.0f);
@@ -219,14 +209,14 @@ TEST(CurveFiles, ReadXYfileStopsAtACurveFull) {
     std::free(c);
   }
   {
-    TempFile file("xy_full.txt", PointLines(1005));
-    XYCurve *c = ReadXYfile(file.path.c_str());
+    std::string path = dir.Write("xy_full.txt", PointLines(1005));
+    XYCurve *c = ReadXYfile(path.c_str());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->last, XY_CURVE_POINTS - 1);
     EXPECT_EQ(c->pts[999][1], 1998.0f);
     std::free(c);
   }
-  EXPECT_EQ(ReadXYfile((testing::TempDir() + "no_such_curve.txt").c_str()), nullptr);
+  EXPECT_EQ(ReadXYfile(dir.Path("no_such_curve.txt").c_str()), nullptr);
   EXPECT_DEATH(ReadXYfile(nullptr), "pfln != NULL");
 }
 
@@ -236,23 +226,24 @@ TEST(CurveFiles, PartialTableIsBoundedAndFeedsTheNewReader) {
   ASSERT_NE(block->data, nullptr);
   std::string text = "0.1 10\n0.2,20\n0.3\t3012345678901234567890123\n";
   for (int i = 0; i < 120; ++i) text += "9 ";
-  TempFile file("xy_table.txt", text);
+  TempDir dir;
+  std::string path = dir.Write("xy_table.txt", text);
   int rows = 0;
-  EXPECT_EQ(ReadPartialXYfile(file.path.c_str(), block.get(), &rows), 0);
+  EXPECT_EQ(ReadPartialXYfile(path.c_str(), block.get(), &rows), 0);
   EXPECT_EQ(rows, MAT_EDIT_ROWS);
   EXPECT_STREQ(block->data->text[3], "20");
   EXPECT_STREQ(block->data->text[5], "3012345678901234567");
   EXPECT_STREQ(block->data->text[99], "9");
 
-  XYCurve *c = ReadXYfileNew(file.path.c_str(), block.get());
+  XYCurve *c = ReadXYfileNew(path.c_str(), block.get());
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->last, MAT_EDIT_ROWS - 1);
   EXPECT_EQ(c->pts[1][0], 0.2f);
   EXPECT_EQ(c->pts[1][1], 20.0f);
   std::free(c);
 
-  EXPECT_EQ(ReadPartialXYfile((testing::TempDir() + "no_such_table.txt").c_str(), block.get(), &rows), 1);
-  EXPECT_DEATH(ReadXYfileNew(file.path.c_str(), nullptr), "pfln != NULL && matblk != NULL");
+  EXPECT_EQ(ReadPartialXYfile(dir.Path("no_such_table.txt").c_str(), block.get(), &rows), 1);
+  EXPECT_DEATH(ReadXYfileNew(path.c_str(), nullptr), "pfln != NULL && matblk != NULL");
   EXPECT_EQ(CheckStringForNumbers("strain"), 0);
   EXPECT_EQ(CheckStringForNumbers("x1"), 1);
   EXPECT_EQ(CheckStringForNumbers(nullptr), 0);
@@ -379,5 +370,25 @@ TEST(GeometryTables, ReadBlocksVIAndVII) {
               "Bad or Missing Beam Geometry Table Header");
     ASSERT_NE(list, nullptr);
     DestroyGeometryBlocks(list);
+  }
+  {
+    // No tables: the empty block VI is passed and block VII is found.
+    *KMILineValue(ctl.get(), 4) = 0;
+    File f = TextStream("block VI geometry\n*****\nBLOCK VII beams\n*****\nnext\n");
+    Geometry *list = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadGeometryTables(f.get(), &list, ctl.get()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(NextLine(f.get()), "next\n");
+  }
+  {
+    // Tables announced but another block stands there.
+    File f = TextStream("BLOCK XI\n");
+    Geometry *list = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadGeometryBlockVI(f.get(), &list, 2), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error Reading Geometry Block.\n");
+    EXPECT_EQ(list, nullptr);
   }
 }

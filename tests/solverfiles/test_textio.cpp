@@ -47,6 +47,8 @@ TEST(TextLayer, RealConversion) {
     EXPECT_DOUBLE_EQ(v, c.value) << c.text;
     EXPECT_DOUBLE_EQ(QenToReal(c.text), c.value) << c.text;
   }
+  // Every digit counts, however long the number.
+  EXPECT_DOUBLE_EQ(QenToReal(("1" + std::string(99, '0') + "\n").c_str()), 1e99);
 }
 
 TEST(TextLayer, LinesSeparatorsAndTitles) {
