@@ -247,6 +247,17 @@ enum {
   STATE_READER = 5,          // byte 2 bits 6-7
   STATE_BLOCK2_MODE = 6      // byte 3 bits 6-7
 };
+// The record of a 1-based id; null for an id out of range or an absent array.
+inline Node *ModelNode(const Model *model, int id) {
+  return model->nodes && id >= 1 && id <= model->num_nodes ? model->nodes[id - 1] : nullptr;
+}
+inline Element *ModelElement(const Model *model, int id) {
+  return model->elements && id >= 1 && id <= model->num_elems ? model->elements[id - 1] : nullptr;
+}
+inline Edge *ModelEdge(const Model *model, int id) {
+  return model->edges && id >= 1 && id <= model->num_edges ? model->edges[id - 1] : nullptr;
+}
+
 int GetModelState(const Model *model, int which);
 void SetModelState(Model *model, int which, int value);
 

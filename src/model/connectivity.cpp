@@ -24,14 +24,9 @@ Edge *EdgeById(const Model *model, int id) {
   return model->edges[id - 1];
 }
 
-Element *ElementById(const Model *model, int id) {
-  if (!model->elements || id < 1 || id > model->num_elems) return nullptr;
-  return model->elements[id - 1];
-}
-
 const float *NodePos(const Model *model, int id) {
-  if (!model->nodes || id < 1 || id > model->num_nodes || !model->nodes[id - 1]) return nullptr;
-  return model->nodes[id - 1]->coord[0];
+  const Node *n = ModelNode(model, id);
+  return n ? n->coord[0] : nullptr;
 }
 
 bool IsFreeEdge(const Edge *edge) {
@@ -91,7 +86,7 @@ int CheckBifurcation(const Model *model, int edge_pos) {
 }
 
 int CheckMultipleMeshes(const Model *model, int elem_pos) {
-  const Element *el = model ? ElementById(model, elem_pos + 1) : nullptr;
+  const Element *el = model ? ModelElement(model, elem_pos + 1) : nullptr;
   return el && el->region != 1 ? 1 : 0;
 }
 
@@ -100,13 +95,13 @@ float ProcessMultiMesh(Model *model, int seed, int *stack, int region) {
   int top = 0;
   int current = seed;
   for (;;) {
-    const Element *el = ElementById(model, current);
+    const Element *el = ModelElement(model, current);
     if (el) {
       area += ElementalArea(model, current - 1);
       const int sides = ElementEdgeCount(el);
       for (int s = 0; s < sides; s++) {
         const int other = OtherElement(EdgeById(model, el->edges[s]), current);
-        Element *next = ElementById(model, other);
+        Element *next = ModelElement(model, other);
         if (!next || next->region != 0 || !stack || top >= model->num_elems) continue;
         next->region = region;
         stack[top++] = other;

@@ -50,28 +50,16 @@ int DecimalDigits(int n) {
   return width;
 }
 
-const Element *ElementAt(const Model *model, int pos) {
-  return model->elements && pos >= 0 && pos < model->num_elems ? model->elements[pos] : nullptr;
-}
-
-const Node *NodeAt(const Model *model, int pos) {
-  return model->nodes && pos >= 0 && pos < model->num_nodes ? model->nodes[pos] : nullptr;
-}
-
-const Edge *EdgeAt(const Model *model, int pos) {
-  return model->edges && pos >= 0 && pos < model->num_edges ? model->edges[pos] : nullptr;
-}
-
 bool NodeFails(const MeshStatus *ms, int check, int pos) {
   const Model *model = ms->model;
-  if (!NodeAt(model, pos)) return false;
+  if (!ModelNode(model, pos + 1)) return false;
   if (check == CHK_FREE_NODE) return IsFreeNode(model, pos) != 0;
   return IsCoincidentNode(model, pos, ms->config->tolerance) != 0;
 }
 
 bool EdgeFails(const MeshStatus *ms, int check, int pos) {
   const Model *model = ms->model;
-  if (!EdgeAt(model, pos)) return false;
+  if (!ModelEdge(model, pos + 1)) return false;
   if (check == CHK_BIFURCATION) return CheckBifurcation(model, pos) != 0;
   return AdjacencyAngle(model, pos) > 180.0f - ms->config->fold_angle;
 }
@@ -79,7 +67,7 @@ bool EdgeFails(const MeshStatus *ms, int check, int pos) {
 bool ElementFails(const MeshStatus *ms, int check, int pos) {
   const Model *model = ms->model;
   const ConfigStatus *config = ms->config;
-  const Element *el = ElementAt(model, pos);
+  const Element *el = ModelElement(model, pos + 1);
   if (!el) return false;
   switch (check) {
     case CHK_DUPLICATE: return DuplicateElement(model, pos) != 0;
@@ -126,7 +114,7 @@ void RunElementCheck(MeshStatus *ms, int check) {
 void RunAngleChecks(MeshStatus *ms, int only) {
   const Model *model = ms->model;
   for (int i = 0; i < model->num_elems; i++) {
-    if (!ElementAt(model, i)) continue;
+    if (!ModelElement(model, i + 1)) continue;
     float angles[4];
     const int n = InteriorAngles(model, i, angles);
     for (int check = CHK_TRI_MIN; check <= CHK_QUAD_MAX; check++) {
@@ -194,7 +182,7 @@ void UpdateElemCheck(MeshStatus *ms, int elem_id) {
   const int pos = elem_id - 1;
   for (int check : kElemUpdateOrder)
     if (On(ms, check)) RecheckOne(ms, check, elem_id, ElementFails(ms, check, pos));
-  if (!ElementAt(ms->model, pos)) return;
+  if (!ModelElement(ms->model, pos + 1)) return;
   float angles[4];
   const int n = InteriorAngles(ms->model, pos, angles);
   if (n != 3 && n != 4) return;

@@ -20,11 +20,6 @@ const Element *ElementOf(const Model *model, int elem_id) {
   return (e && e->conn) ? e : nullptr;
 }
 
-const Node *NodeOf(const Model *model, int node_id) {
-  if (node_id < 1 || node_id > model->num_nodes || !model->nodes) return nullptr;
-  return model->nodes[node_id - 1];
-}
-
 int Position(double r, double s, double t, bool thick, int elem_id, const Model *model, int set,
              int max_set, double *x, double *y, double *z) {
   if (!model || !x || !y || !z || set < 0 || set > max_set) return 1;
@@ -44,7 +39,7 @@ int Position(double r, double s, double t, bool thick, int elem_id, const Model 
       status = 5;
       continue;
     }
-    const Node *node = NodeOf(model, id);
+    const Node *node = ModelNode(model, id);
     if (!node) {
       status = 6;
       continue;
@@ -94,7 +89,7 @@ int GetNaturalCoordinates(double x, double y, double z, int elem_id, const Model
   if (!SupportedCount(n)) return Fail(4, r, s, t, 0.0);
   const Node *nodes[MAX_NODES];
   for (int i = 0; i < n; ++i) {
-    nodes[i] = NodeOf(model, e->conn[i]);
+    nodes[i] = ModelNode(model, e->conn[i]);
     if (!nodes[i]) return Fail(7, r, s, t, kFailed);
   }
 

@@ -61,17 +61,13 @@ void LinkChain(Model *model, const int *a, int n) {
   }
 }
 
-Node *ChainNode(const Model *model, int id) {
-  return id >= 1 && id <= model->num_nodes ? model->nodes[id - 1] : nullptr;
-}
-
 void UnlinkSorted(Model *model, int id) {
   Node *node = model->nodes[id - 1];
   const int prev = node->sorted_prev, next = node->sorted_next;
   if (model->first_sorted == id) model->first_sorted = next;
   if (model->last_sorted == id) model->last_sorted = prev;
-  if (Node *p = ChainNode(model, prev)) p->sorted_next = next;
-  if (Node *q = ChainNode(model, next)) q->sorted_prev = prev;
+  if (Node *p = ModelNode(model, prev)) p->sorted_next = next;
+  if (Node *q = ModelNode(model, next)) q->sorted_prev = prev;
   node->sorted_prev = node->sorted_next = 0;
 }
 
@@ -109,23 +105,23 @@ void SortInsertNode(MeshStatus *ms, int node_id) {
   // The step limit guards against a damaged chain.
   int at = model->first_sorted;
   for (int steps = 0; steps < model->num_nodes; steps++) {
-    const Node *walked = ChainNode(model, at);
+    const Node *walked = ModelNode(model, at);
     if (!walked || !KeyLessEqual(walked, node)) break;
     at = walked->sorted_next;
   }
-  Node *before = ChainNode(model, at);
+  Node *before = ModelNode(model, at);
   if (before) {
     const int prev = before->sorted_prev;
     node->sorted_prev = prev;
     node->sorted_next = at;
     before->sorted_prev = node_id;
-    if (Node *p = ChainNode(model, prev))
+    if (Node *p = ModelNode(model, prev))
       p->sorted_next = node_id;
     else
       model->first_sorted = node_id;
     return;
   }
-  Node *last = ChainNode(model, model->last_sorted);
+  Node *last = ModelNode(model, model->last_sorted);
   if (!last) {
     model->first_sorted = model->last_sorted = node_id;
     return;

@@ -45,18 +45,13 @@ Element *ElementOf(const Model *model, int elem_id) {
   return (e && e->conn) ? e : nullptr;
 }
 
-Node *NodeOf(const Model *model, int node_id) {
-  if (node_id < 1 || node_id > model->num_nodes || !model->nodes) return nullptr;
-  return model->nodes[node_id - 1];
-}
-
 int CornerCount(const Element *e) { return e->nodes < MAX_NODES ? e->nodes : MAX_NODES; }
 
 // Corner normal of element e at local node j in one coordinate set; false
 // when the element has no sample table or the node is unusable.
 bool CornerNormal(const Model *model, int elem_id, const Element *e, int set, int j, float *out) {
   const SamplePair *samples = SamplesFor(e->nodes);
-  const Node *node = NodeOf(model, e->conn[j]);
+  const Node *node = ModelNode(model, e->conn[j]);
   if (!samples || !node) return false;
   double v[2][4];
   for (int k = 0; k < 2; ++k) {
@@ -93,7 +88,7 @@ void FacetNormal(const Model *model, Element *e) {
   const int count = tri ? 3 : 4;
   const float *p[4];
   for (int i = 0; i < count; ++i) {
-    const Node *node = pos[i] < e->nodes ? NodeOf(model, e->conn[pos[i]]) : nullptr;
+    const Node *node = pos[i] < e->nodes ? ModelNode(model, e->conn[pos[i]]) : nullptr;
     if (!node) return;
     p[i] = node->coord[0];
   }
@@ -138,7 +133,7 @@ void SingleElementNormalFormation(Model *model, int elem_id) {
     return;
   FacetNormal(model, e);
   for (int j = 0; j < e->nodes; ++j) {
-    Node *node = NodeOf(model, e->conn[j]);
+    Node *node = ModelNode(model, e->conn[j]);
     if (!node) continue;
     for (int set = 0; set < NUM_SETS; ++set)
       node->normal[set][0] = node->normal[set][1] = node->normal[set][2] = 0.0f;
@@ -147,7 +142,7 @@ void SingleElementNormalFormation(Model *model, int elem_id) {
     for (int j = 0; j < CornerCount(e); ++j) CornerNormal(model, elem_id, e, set, j, e->corner_normal[set][j]);
   SetNormalsFromCorners(e);
   for (int j = 0; j < e->nodes; ++j) {
-    Node *node = NodeOf(model, e->conn[j]);
+    Node *node = ModelNode(model, e->conn[j]);
     if (node) NodeNormalFromElements(model, node, e->conn[j]);
   }
 }
@@ -167,7 +162,7 @@ void CalculateAllNormalsStriped(Model *model) {
       for (int j = 0; j < CornerCount(e); ++j) {
         float *corner = e->corner_normal[set][j];
         if (!CornerNormal(model, id, e, set, j, corner)) continue;
-        float *sum = NodeOf(model, e->conn[j])->normal[set];
+        float *sum = ModelNode(model, e->conn[j])->normal[set];
         for (int c = 0; c < 3; ++c) sum[c] += corner[c];
       }
   }

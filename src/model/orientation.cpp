@@ -9,16 +9,6 @@
 
 namespace {
 
-Element *ElementOf(const Model *model, int elem_id) {
-  if (elem_id < 1 || elem_id > model->num_elems || !model->elements) return nullptr;
-  return model->elements[elem_id - 1];
-}
-
-const Node *NodeOf(const Model *model, int node_id) {
-  if (node_id < 1 || node_id > model->num_nodes || !model->nodes) return nullptr;
-  return model->nodes[node_id - 1];
-}
-
 // Sides whose corners can be read: bounded by the kind, the corners table
 // and the connectivity.
 int UsableSides(const Element *e) {
@@ -118,7 +108,7 @@ void CheckAndFlip(Model *model) {
       ++count;
     }
     int e_id = stack[--s];
-    const Element *e = ElementOf(model, e_id);
+    const Element *e = ModelElement(model, e_id);
     if (!e) continue;
     const int sides = e->edges ? UsableSides(e) : 0;
     for (int i = 0; i < sides; ++i) {
@@ -129,7 +119,7 @@ void CheckAndFlip(Model *model) {
       QEN_ASSERT(s <= model->num_elems);
       visited[f_id] = 1;
       ++count;
-      if (!IsCorrectDirection(e, ElementOf(model, f_id), edge)) FlipOneNormal(model, f_id);
+      if (!IsCorrectDirection(e, ModelElement(model, f_id), edge)) FlipOneNormal(model, f_id);
     }
   }
   std::free(visited);
@@ -138,7 +128,7 @@ void CheckAndFlip(Model *model) {
 
 void FlipOneNormal(Model *model, int elem_id) {
   if (!model) return;
-  Element *e = ElementOf(model, elem_id);
+  Element *e = ModelElement(model, elem_id);
   if (!e) return;
   ReverseConnectivity(e);
   SingleElementNormalFormation(model, elem_id);
@@ -158,7 +148,7 @@ int DownwardOpenModelNormal(const Model *model) {
   if (!model) return 0;
   double sum = 0.0;
   for (int id = 1; id <= model->num_elems; ++id) {
-    const Element *e = ElementOf(model, id);
+    const Element *e = ModelElement(model, id);
     if (e) sum += ElementArea(model, e) * e->normal[2];
   }
   return sum < 0.0 ? 1 : 0;
@@ -172,11 +162,11 @@ double ElementArea(const Model *model, const Element *element) {
   if ((count - 1) * step >= n) return 0.0;
   double R[9];
   Matrix33DblM(R, element->normal);
-  const Node *first = NodeOf(model, element->conn[0]);
+  const Node *first = ModelNode(model, element->conn[0]);
   if (!first) return 0.0;
   double u[4], v[4];
   for (int k = 0; k < count; ++k) {
-    const Node *node = NodeOf(model, element->conn[k * step]);
+    const Node *node = ModelNode(model, element->conn[k * step]);
     if (!node) return 0.0;
     float d[3];
     for (int c = 0; c < 3; ++c) d[c] = node->coord[0][c] - first->coord[0][c];

@@ -40,11 +40,6 @@ float ReferenceLength(const Model *model, const Element *el) {
   return DistanceBetween(ConnNode(model, el, a)->coord[0], ConnNode(model, el, b)->coord[0]);
 }
 
-const Element *ElementById(const Model *model, int id) {
-  if (!model->elements || id < 1 || id > model->num_elems) return nullptr;
-  return model->elements[id - 1];
-}
-
 // The first element of the edge other than id, or 0.
 int NeighbourAcross(const Model *model, int edge_id, int id) {
   if (!model->edges || edge_id < 1 || edge_id > model->num_edges) return 0;
@@ -97,7 +92,7 @@ float CharacteristicLength(const Model *model) {
 
 float MaximumAreaRatio(MeshStatus *ms, int id) {
   const Model *model = ms ? ms->model : nullptr;
-  const Element *el = model ? ElementById(model, id) : nullptr;
+  const Element *el = model ? ModelElement(model, id) : nullptr;
   if (!el) return 1.0f;
   const float area = ElementalArea(model, id - 1);
   float best = -FLT_MAX;
@@ -105,7 +100,7 @@ float MaximumAreaRatio(MeshStatus *ms, int id) {
   const int sides = el->sides < ElementSides(el->kind) ? el->sides : ElementSides(el->kind);
   for (int s = 0; el->edges && s < sides; s++) {
     const int other = NeighbourAcross(model, el->edges[s], id);
-    if (!ElementById(model, other)) continue;
+    if (!ModelElement(model, other)) continue;
     const float other_area = ElementalArea(model, other - 1);
     if (other_area == 0.0f) return 100000.0f;
     const float ratio = area / other_area;

@@ -10,16 +10,6 @@
 
 namespace {
 
-const Node *NodeById(const Model *model, int id) {
-  if (!model->nodes || id < 1 || id > model->num_nodes) return nullptr;
-  return model->nodes[id - 1];
-}
-
-const Element *ElementById(const Model *model, int id) {
-  if (!model->elements || id < 1 || id > model->num_elems) return nullptr;
-  return model->elements[id - 1];
-}
-
 bool ConnContains(const Element *el, int node_id) {
   for (int i = 0; i < el->nodes; i++)
     if (el->conn[i] == node_id) return true;
@@ -29,7 +19,7 @@ bool ConnContains(const Element *el, int node_id) {
 // One step of a walk along the sorted chain. Returns 1 when the visited node
 // is coincident, 0 when it is not, -1 when the walk has stopped.
 int WalkStep(const Model *model, const Node *self, int *id, int dir, float tol) {
-  const Node *node = NodeById(model, *id);
+  const Node *node = ModelNode(model, *id);
   if (!node) return -1;
   const float x0 = self->coord[0][0];
   const float x = node->coord[0][0];
@@ -45,22 +35,22 @@ int WalkStep(const Model *model, const Node *self, int *id, int dir, float tol) 
 
 int ElementNodesUsable(const Model *model, int elem_id) {
   if (!model || !model->nodes) return 0;
-  const Element *el = ElementById(model, elem_id + 1);
+  const Element *el = ModelElement(model, elem_id + 1);
   if (!el || !el->conn || !ValidElementShape(el->kind, el->nodes)) return 0;
   for (int i = 0; i < el->nodes; i++)
-    if (!NodeById(model, el->conn[i])) return 0;
+    if (!ModelNode(model, el->conn[i])) return 0;
   return 1;
 }
 
 int IsFreeNode(const Model *model, int node_id) {
   QEN_ASSERT(model);
   QEN_ASSERT(node_id < model->num_nodes);
-  const Node *node = NodeById(model, node_id + 1);
+  const Node *node = ModelNode(model, node_id + 1);
   return node && node->num_elems == 0 ? 1 : 0;
 }
 
 int IsCoincidentNode(const Model *model, int node_id, float tol) {
-  const Node *self = model ? NodeById(model, node_id + 1) : nullptr;
+  const Node *self = model ? ModelNode(model, node_id + 1) : nullptr;
   if (!self) return 0;
   int down = self->sorted_prev;
   int up = self->sorted_next;
@@ -85,7 +75,7 @@ int IsCoincidentNode(const Model *model, int node_id, float tol) {
 int DuplicateNode(const Model *model, int elem_id) {
   QEN_ASSERT(model);
   QEN_ASSERT(elem_id >= 0 && elem_id < model->num_elems);
-  const Element *el = ElementById(model, elem_id + 1);
+  const Element *el = ModelElement(model, elem_id + 1);
   if (!el || !el->conn) return 0;
   for (int i = 0; i < el->nodes; i++)
     for (int j = i + 1; j < el->nodes; j++)
@@ -100,11 +90,11 @@ int DuplicateElement(const Model *model, int elem_id) {
   const Element *el = model->elements[elem_id];
   const int sides = ElementSides(el->kind);
   for (int c = 0; c < sides; c++) {
-    const Node *corner = NodeById(model, el->conn[corners[el->kind][c]]);
+    const Node *corner = ModelNode(model, el->conn[corners[el->kind][c]]);
     if (!corner->elems) continue;
     for (int k = 0; k < corner->num_elems; k++) {
       const int other_id = corner->elems[k];
-      const Element *other = ElementById(model, other_id);
+      const Element *other = ModelElement(model, other_id);
       if (other_id == elem_id + 1 || !other || !other->conn) continue;
       int shared = 0;
       for (int j = 0; j < sides; j++)
