@@ -78,6 +78,7 @@ struct Element {
   float corner_normal[3][9][3];
   CutCell *cut_lists[3];
   IntPoint *ips;
+  int ip_records;            // records in ips: the points, plus the element record once added
   IntPoint *sub_results;
   int region;                // 1 = region of largest area
   int contact_step;

@@ -69,6 +69,7 @@ void UpgradeElement(Element *el) {
   std::free(el->ips);
   el->ips = nine;
   el->num_ips = 9;
+  el->ip_records = 9;  // any element record behind the old points is gone
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ void WidenByNodes(const Model *model, const Element *el, Result *r) {
   }
 }
 
-// The element record behind the points exists only once the points have
-// been migrated, which is also when the element gets its sub-element block.
-int RecordCount(const Element *el) { return el->num_ips + (el->sub_results != nullptr ? 1 : 0); }
+// The points and, once post-processing has added it, the element record
+// behind them; never more than the array holds.
+int RecordCount(const Element *el) { return el->ip_records > el->num_ips ? el->ip_records : el->num_ips; }
 
 void CopyLimits(const IntPoint *from, IntPoint *to) {
   std::memcpy(to->slot, from->slot, sizeof to->slot);

@@ -182,7 +182,7 @@ TEST(ResultLimits, WidenOverNodesPointsAndElementRecord) {
   Element *el = m->elements[0];
   el->num_ips = 1;
   el->ips = QenNew<IntPoint>(2);  // the point and the element record
-  el->sub_results = static_cast<IntPoint *>(std::calloc(2, 111));
+  el->ip_records = 2;
   for (int p = 0; p < 2; ++p) {
     el->ips[p].slot[0] = 0.5f + p;
     el->ips[p].slot[7] = 4.0f;
