@@ -116,7 +116,7 @@ int NasFieldToInt(const char *text, int *value);
 // Name of the report beside the input file.
 std::string NasReportPath(const char *path);
 // Writes the stored messages to the report beside the input; 1 when it
-// cannot be opened.
+// cannot be opened or not be written in full.
 int NasWriteReport(const NastranState *state, const char *path);
 
 #endif

@@ -151,8 +151,10 @@ int NasWriteReport(const NastranState *state, const char *path) {
   if (!report) return 1;
   for (int i = 0; i < state->num_messages && i < NAS_MAX_MESSAGES; ++i)
     std::fprintf(report, "%s\n", state->messages[i]);
-  std::fclose(report);
-  return 0;
+  // A full disk shows only at the flush; a cut report is no success.
+  bool written = !std::ferror(report);
+  if (std::fclose(report) != 0) written = false;
+  return written ? 0 : 1;
 }
 
 Model *LoadNASFile(const char *path, Model *tmpl) {

@@ -19,8 +19,11 @@ std::string FortI(int width, long value) {
   return Fit(buf, width);
 }
 
+// Decimals beyond any field of the solver files are refused like overflow.
+static bool DecimalsFit(int decimals) { return decimals >= 0 && decimals <= 30; }
+
 std::string FortF(int width, int decimals, double value) {
-  if (!std::isfinite(value)) return Stars(width);
+  if (!std::isfinite(value) || !DecimalsFit(decimals)) return Stars(width);
   char buf[512];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
   std::string s(buf);
@@ -38,7 +41,7 @@ std::string FortF(int width, int decimals, double value) {
 // Dw.d: optional sign, "0.", d digits, 'D', exponent sign and two digits
 // (three digits replace the letter when the exponent needs them).
 std::string FortD(int width, int decimals, double value) {
-  if (!std::isfinite(value)) return Stars(width);
+  if (!std::isfinite(value) || !DecimalsFit(decimals)) return Stars(width);
   char mant[64];
   int exponent = 0;
   if (value != 0.0) {

@@ -309,6 +309,25 @@ TEST(NasReportPath, DirectoryOfTheInput) {
   EXPECT_EQ(NasReportPath("/c.nas"), "/NasReadError.txt");
 }
 
+TEST(NasWriteReport, ReportThatCannotBeWrittenInFullFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  NasDir t;
+  NastranState *state = CreateNastranState();
+  ASSERT_NE(state, nullptr);
+  NasAddMessage(state, "Error processing Nastran file.");
+  EXPECT_EQ(NasWriteReport(state, t.Path("in.nas").c_str()), 0);
+  std::error_code ec;
+  fs::remove(t.Path("NasReadError.txt"));
+  fs::create_symlink("/dev/full", t.Path("NasReadError.txt"), ec);
+  if (ec) {
+    DestroyNastranState(state);
+    GTEST_SKIP() << "no symbolic link";
+  }
+  EXPECT_EQ(NasWriteReport(state, t.Path("in.nas").c_str()), 1);
+  EXPECT_EQ(NasWriteReport(state, t.Path("no/such/dir/in.nas").c_str()), 1);
+  DestroyNastranState(state);
+}
+
 TEST(LoadNASFile, ReportReplacesAnOldOneAndFollowsRelativePaths) {
   NasDir t;
   t.Write("NasReadError.txt", "old line\nold line\nold line\n");

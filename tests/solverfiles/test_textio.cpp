@@ -106,6 +106,8 @@ TEST(FortranFields, FixedWidthForms) {
       {FortD11_3(0.0), "  0.000D+00"},
       {FortD11_3(0.9999), "  0.100D+01"},
       {FortD11_3(1e-120), "  0.100-119"},
+      {FortD(11, 80, 1.0), "***********"},
+      {FortF(8, -1, 1.0), "********"},
       {Fort3F20_3(1.0, 0.0, -2.5), "               1.000               0.000              -2.500"},
   };
   for (const Case &c : cases) EXPECT_EQ(c.got, c.want);
