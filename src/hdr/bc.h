@@ -19,8 +19,32 @@ struct VellBC {
 VellBC *CreateVellBC(void);
 int DestroyVellBC(VellBC *vb);
 
-struct BCPoint;
 struct BCLine;
+
+// Point of an outline segment or of a boundary-condition line.
+struct BCPoint {
+  BCPoint *next;
+  BCPoint *prev;
+  BCLine *line;          // owning line
+  float pos[3];
+  float offset_dir[3];   // direction the outline code moves the point
+  double view_dir[3];
+  unsigned char flag;    // bits 0-1 display, 0x10 background, 0x20 automatic
+  int node;              // mesh node, 0 for none
+  int point_num;         // 1-based position in its line
+  int user_point_num;    // position among the non-automatic points
+};
+
+// One straight or arc segment of an outline list; the head is the list.
+struct Outline {
+  Outline *prev;
+  BCPoint *points;
+  float radius;          // 0.0 for a line
+  int kind;              // 1 line, 2 arc
+  unsigned char marker;
+  unsigned char state;
+  Outline *next;
+};
 
 struct BCLineState {
   BCLine *first;
