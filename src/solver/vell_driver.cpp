@@ -119,6 +119,11 @@ bool WeldedBlankAndFriction(Driver &d) {
   return true;
 }
 
+void Output(Driver &d) {
+  outfrm(d.run, d.status);
+  if (d.run->hooks.output) d.run->hooks.output(d.run, d.status, d.run->hooks.user);
+}
+
 void FrontalSolve(Driver &d) {
   solver_run *run = d.run;
   *d.status = 0;
@@ -197,7 +202,7 @@ bool Step(Driver &d) {
       return false;
     }
   }
-  outfrm(run, d.status);
+  Output(d);
   if (*d.status) d.Free({"Program Stopped with error in -outfrm-"});
   if (udb && c.istep < c.nstep) {
     int keep = *d.status;
@@ -238,7 +243,7 @@ void FinalOutput(Driver &d) {
   solver_commons &c = run->commons;
   if (c.nstep == 0 || d.converged) {
     c.nstep = c.istep;
-    outfrm(run, d.status);
+    Output(d);
     chan_close(run, 92, CHAN_DELETE);
   }
   if (*d.status == 4 || *d.status == 7 || *d.status == 8) outcod(run, d.status);
@@ -326,7 +331,7 @@ bool Run(Driver &d) {
   if (*d.status) return false;
   if (run->user_defined_blank.user_defined_blank_analysis == 1) c.nstep += 2;
   c.istep = 0;
-  if (c.renew_iterations != 0) outfrm(run, d.status);
+  if (c.renew_iterations != 0) Output(d);
   d.Free({});
   if (c.first_step_name != 0) d.Free({"Iterations renewed after step", c.first_step_name});
   if (*d.status) return false;
