@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "geometry3d.h"
+#include "outline_internal.h"
 #include "pmx_geometry.h"
 #include "qalloc.h"
 
@@ -52,12 +53,12 @@ void MatrixTimesVector(const float *M, const float *v, float *out) {
   for (int i = 0; i < 3; ++i) out[i] = r[i];
 }
 
-static GeometryPoint *NewPointAt(const float *pos) {
+GeometryPoint *NewGeometryPointAt(float x, float y, float z) {
   GeometryPoint *p = QenNew<GeometryPoint>();
   if (!p) return nullptr;
-  p->x = pos[0];
-  p->y = pos[1];
-  p->z = pos[2];
+  p->x = x;
+  p->y = y;
+  p->z = z;
   return p;
 }
 
@@ -65,7 +66,7 @@ GeometryPoint *ImageOfPoint(const float *M, const GeometryPoint *point, const Ge
   const float d[3] = {point->x - origin->x, point->y - origin->y, point->z - origin->z};
   float r[3];
   MatrixTimesVector(M, d, r);
-  return NewPointAt(r);
+  return NewGeometryPointAt(r[0], r[1], r[2]);
 }
 
 GeometryPoint *InvImageOfPoint(const float *M, const GeometryPoint *point, const GeometryPoint *origin) {
@@ -75,7 +76,7 @@ GeometryPoint *InvImageOfPoint(const float *M, const GeometryPoint *point, const
   r[0] += origin->x;
   r[1] += origin->y;
   r[2] += origin->z;
-  return NewPointAt(r);
+  return NewGeometryPointAt(r[0], r[1], r[2]);
 }
 
 void GetCapmxRotationMatrix(const GeometryPoint *A, const GeometryPoint *B, const GeometryPoint *origin, float dx,

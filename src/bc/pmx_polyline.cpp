@@ -7,6 +7,7 @@
 
 #include "geometry3d.h"
 #include "matrix.h"
+#include "outline_internal.h"
 #include "pmx_geometry.h"
 #include "qalloc.h"
 
@@ -75,12 +76,7 @@ GeometryPoint *GetLocationOfCenter(const GeometryPoint *p1, const GeometryPoint 
   float centre[3];
   int rc = GetCenterOfFillet(a, b, c, centre);
   if (status) *status = rc;
-  GeometryPoint *p = QenNew<GeometryPoint>();
-  if (!p) return nullptr;
-  p->x = centre[0];
-  p->y = centre[1];
-  p->z = centre[2];
-  return p;
+  return NewGeometryPointAt(centre[0], centre[1], centre[2]);
 }
 
 static void Position(const GeometryPoint *p, float *out) {
@@ -91,13 +87,8 @@ static void Position(const GeometryPoint *p, float *out) {
 
 // New point at distance len from corner q towards p.
 static GeometryPoint *PointTowards(const float *q, const float *p, float len, float seg_len) {
-  GeometryPoint *g = QenNew<GeometryPoint>();
-  if (!g) return nullptr;
   float f = len / seg_len;
-  g->x = q[0] + (p[0] - q[0]) * f;
-  g->y = q[1] + (p[1] - q[1]) * f;
-  g->z = q[2] + (p[2] - q[2]) * f;
-  return g;
+  return NewGeometryPointAt(q[0] + (p[0] - q[0]) * f, q[1] + (p[1] - q[1]) * f, q[2] + (p[2] - q[2]) * f);
 }
 
 void GetContactPointsOfRadius(Curve *curve, float radius, float *arc_length) {
