@@ -348,3 +348,24 @@ TEST(OutlineCleanup, OpenACircularList) {
   DeleteOutLineList(copy);
   DeleteOutLineList(list);
 }
+
+TEST(OutlineOffset, StretchClosesGaps) {
+  Outline *square = ClosedOutline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  square->next->points->pos[1] = 0.2f;  // a gap after the first segment
+  Outline *t = CreateOutline();
+  ASSERT_EQ(StetchOutlineList(nullptr, square, t), 0);
+  ExpectNear(t->points->next->pos, {1, 0.1f, 0}, "end of the first");
+  ExpectNear(t->next->points->pos, {1, 0.1f, 0}, "start of the second");
+  ExpectNear(t->points->pos, {0, 0, 0}, "closed corner");
+  // Points at a symmetry node stay.
+  Model *part = CreateModel(nullptr, 0, 0, 0);
+  part->pmx = CreatePmxRecord();
+  part->pmx->symm_start = 2;
+  ASSERT_EQ(StetchOutlineList(part, square, t), 0);
+  ExpectNear(t->points->next->pos, {1, 0, 0}, "symmetry end");
+  ExpectNear(t->next->points->pos, {1, 0.2f, 0}, "symmetry start");
+  EXPECT_EQ(StetchOutlineList(part, nullptr, t), 1);
+  DestroyModel(part);
+  DeleteOutLineList(t);
+  DeleteOutLineList(square);
+}

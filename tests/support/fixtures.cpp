@@ -277,3 +277,9 @@ std::vector<std::array<float, 3>> StartPoints(const Outline *list) {
     if (s->points) out.push_back({s->points->pos[0], s->points->pos[1], s->points->pos[2]});
   return out;
 }
+
+int SegmentCount(const Outline *list) {
+  int n = 0;
+  for (const Outline *s = list; s; s = s->next == list ? nullptr : s->next) ++n;
+  return n;
+}

@@ -113,6 +113,8 @@ std::vector<std::array<float, 3>> FigureEightPoints();
 Outline *SixLineOutline(float angle_deg, int concave_at);
 // The positions of the segments' start points, head first.
 std::vector<std::array<float, 3>> StartPoints(const Outline *list);
+// The number of segments of an open list.
+int SegmentCount(const Outline *list);
 
 struct FileCloser {
   void operator()(std::FILE *f) const {
