@@ -5,7 +5,7 @@
 
 int main() {
   RunModels run{};
-  int rc = LoadRunModels("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", &run);
+  int rc = LoadRunModels(stdout, "QEN_punch_pfg.nas", "QEN_binder_pfg.nas", &run);
   if (run.part) ReportModel(stdout, "part", run.part);
   if (run.binder) ReportModel(stdout, "binder", run.binder);
   DestroyRunModels(&run);
