@@ -53,6 +53,10 @@ int chan_read_line(solver_run *run, int unit, std::string *line);
 // (rec holds SOLVER_RECORD + 1 chars). Returns the ios.
 int chan_read_record(solver_run *run, int unit, char *rec);
 
+// The next character of the channel without reading it (the one-character
+// look-ahead); returns the ios.
+int chan_peek_char(solver_run *run, int unit, int *c);
+
 // One target of a free-format read.
 struct solver_item {
   enum Kind { INT, REAL, TEXT } kind;
@@ -71,6 +75,17 @@ struct solver_item {
 // exponents); texts are quoted ('...' or "...") or bare up to a blank or
 // comma. Returns the ios; on an error the items already read keep their values.
 int chan_read_free(solver_run *run, int unit, std::initializer_list<solver_item> items);
+
+// The same statement taken item by item, for lists whose length depends on a
+// value read earlier in the statement.
+struct solver_free_read {
+  solver_run *run;
+  int unit;
+  std::string line;
+  std::size_t pos;
+};
+int chan_free_begin(solver_run *run, int unit, solver_free_read *rd);
+int chan_free_next(solver_free_read *rd, const solver_item &item);
 int chan_read_free_ints(solver_run *run, int unit, int *values, int count);
 
 // One value of a free-format write.

@@ -182,6 +182,8 @@ struct solver_hooks {
   // Replaces the frontal solve of each step; it sets the status and fills
   // displacements_correction. With it the element checks let the run go on.
   void (*frontal)(solver_run *run, int *status, void *user);
+  // Called after every result output (istep tells which); may set the status.
+  void (*output)(solver_run *run, int *status, void *user);
   void *user;
   // A creation whose failure code equals this fails (0: none fails).
   int fail_allocation;

@@ -64,37 +64,32 @@ solver_channel *WriteChannel(solver_run *run, int unit) {
 
 bool IsSeparatorChar(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
-// The values of one free-format read statement, line after line.
-struct FreeScanner {
-  solver_run *run;
-  int unit;
-  std::string line;
-  std::size_t pos = 0;
-
-  // Next token; quoted tokens lose their quotes. Returns the ios.
-  int Next(std::string *tok, bool *quoted) {
-    for (;;) {
-      while (pos < line.size() && IsSeparatorChar(line[pos])) ++pos;
-      if (pos < line.size()) break;
-      int ios = chan_read_line(run, unit, &line);
-      pos = 0;
-      if (ios) return ios;
-    }
-    char c = line[pos];
-    *quoted = (c == '\'' || c == '"');
-    if (*quoted) {
-      std::size_t end = line.find(c, pos + 1);
-      if (end == std::string::npos) end = line.size();
-      *tok = line.substr(pos + 1, end - pos - 1);
-      pos = end < line.size() ? end + 1 : end;
-      return 0;
-    }
-    std::size_t start = pos;
-    while (pos < line.size() && !IsSeparatorChar(line[pos])) ++pos;
-    *tok = line.substr(start, pos - start);
+// Next token of a free-format statement, line after line; quoted tokens lose
+// their quotes. Returns the ios.
+int NextToken(solver_free_read *rd, std::string *tok, bool *quoted) {
+  const std::string &line = rd->line;
+  std::size_t &pos = rd->pos;
+  for (;;) {
+    while (pos < line.size() && IsSeparatorChar(line[pos])) ++pos;
+    if (pos < line.size()) break;
+    int ios = chan_read_line(rd->run, rd->unit, &rd->line);
+    pos = 0;
+    if (ios) return ios;
+  }
+  char c = line[pos];
+  *quoted = (c == '\'' || c == '"');
+  if (*quoted) {
+    std::size_t end = line.find(c, pos + 1);
+    if (end == std::string::npos) end = line.size();
+    *tok = line.substr(pos + 1, end - pos - 1);
+    pos = end < line.size() ? end + 1 : end;
     return 0;
   }
-};
+  std::size_t start = pos;
+  while (pos < line.size() && !IsSeparatorChar(line[pos])) ++pos;
+  *tok = line.substr(start, pos - start);
+  return 0;
+}
 
 bool WholeInt(const std::string &tok, int *out) {
   if (tok.empty()) return false;
@@ -120,10 +115,10 @@ bool WholeReal(const std::string &tok, double *out) {
   return QenParseReal(tok.c_str(), out);
 }
 
-int ReadItem(FreeScanner *sc, const solver_item &it) {
+int ReadItem(solver_free_read *rd, const solver_item &it) {
   std::string tok;
   bool quoted = false;
-  int ios = sc->Next(&tok, &quoted);
+  int ios = NextToken(rd, &tok, &quoted);
   if (ios) return ios;
   switch (it.kind) {
     case solver_item::INT:
@@ -226,6 +221,17 @@ int chan_read_line(solver_run *run, int unit, std::string *line) {
   return 0;
 }
 
+int chan_peek_char(solver_run *run, int unit, int *c) {
+  solver_channel *ch = Channel(run, unit);
+  if (!ch || !ch->fp) return SOLVER_IOS_ERROR;
+  ToReading(ch);
+  int got = std::getc(ch->fp);
+  if (got == EOF) return std::ferror(ch->fp) ? SOLVER_IOS_ERROR : SOLVER_IOS_EOF;
+  std::ungetc(got, ch->fp);
+  *c = got;
+  return 0;
+}
+
 int chan_read_record(solver_run *run, int unit, char *rec) {
   std::string line;
   int ios = chan_read_line(run, unit, &line);
@@ -233,26 +239,27 @@ int chan_read_record(solver_run *run, int unit, char *rec) {
   return ios;
 }
 
+int chan_free_begin(solver_run *run, int unit, solver_free_read *rd) {
+  rd->run = run;
+  rd->unit = unit;
+  rd->pos = 0;
+  return chan_read_line(run, unit, &rd->line);
+}
+
+int chan_free_next(solver_free_read *rd, const solver_item &item) { return ReadItem(rd, item); }
+
 int chan_read_free(solver_run *run, int unit, std::initializer_list<solver_item> items) {
-  FreeScanner sc{run, unit, std::string()};
-  int ios = chan_read_line(run, unit, &sc.line);
-  if (ios) return ios;
-  for (const solver_item &it : items) {
-    ios = ReadItem(&sc, it);
-    if (ios) return ios;
-  }
-  return 0;
+  solver_free_read rd;
+  int ios = chan_free_begin(run, unit, &rd);
+  for (auto it = items.begin(); ios == 0 && it != items.end(); ++it) ios = ReadItem(&rd, *it);
+  return ios;
 }
 
 int chan_read_free_ints(solver_run *run, int unit, int *values, int count) {
-  FreeScanner sc{run, unit, std::string()};
-  int ios = chan_read_line(run, unit, &sc.line);
-  if (ios) return ios;
-  for (int k = 0; k < count; ++k) {
-    ios = ReadItem(&sc, solver_item(&values[k]));
-    if (ios) return ios;
-  }
-  return 0;
+  solver_free_read rd;
+  int ios = chan_free_begin(run, unit, &rd);
+  for (int k = 0; ios == 0 && k < count; ++k) ios = ReadItem(&rd, solver_item(&values[k]));
+  return ios;
 }
 
 void chan_write_line(solver_run *run, int unit, const std::string &text) {
