@@ -2,6 +2,7 @@
 // the loaded edges of an element.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "solver_curvature.h"
 #include "solver_hardening.h"
