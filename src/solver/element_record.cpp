@@ -187,7 +187,7 @@ void is_loaded(solver_run *run, solver_bhf_loaded records[2], int ielem, int nno
         r.edge_nodes[a - 1] = node;
         // A node outside the element gets position 0, which the edge terms skip.
         r.node_positions[a - 1] = 0;
-        for (int p = 1; p <= nnode; ++p)
+        for (int p = 1; node > 0 && p <= nnode; ++p)
           if (Node(run, p, ielem) == node) {
             r.node_positions[a - 1] = p;
             break;
