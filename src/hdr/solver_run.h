@@ -222,14 +222,14 @@ void destroy_solver_run(solver_run *run);
 void solver_release_arrays(solver_run *run);
 
 // Creates one array of the run with lower bounds 1: 0, or `code` when it
-// cannot be made (or the seam fails that code).
+// cannot be made (or the seam fails that code); 1 for a failure with code 0.
 template <class T>
 int solver_create(solver_run *run, int code, SolverArray<T> &a, std::initializer_list<int> extents) {
   if (code != 0 && run->hooks.fail_allocation == code) {
     solver_array_release(a);
     return code;
   }
-  return solver_array_create(a, extents) ? code : 0;
+  return solver_array_create(a, extents) ? (code ? code : 1) : 0;
 }
 template <class T>
 int solver_create_bounds(solver_run *run, int code, SolverArray<T> &a,
@@ -238,7 +238,7 @@ int solver_create_bounds(solver_run *run, int code, SolverArray<T> &a,
     solver_array_release(a);
     return code;
   }
-  return solver_array_create_bounds(a, bounds) ? code : 0;
+  return solver_array_create_bounds(a, bounds) ? (code ? code : 1) : 0;
 }
 
 // The driver's two allocation lists (lines 1 to 10 and 11 to 14), every
