@@ -85,6 +85,31 @@ TEST(Stiffness, NoLoadForAFlatPartOnItsOwnBlank) {
     }
 }
 
+TEST(Stiffness, PadFrictionWithoutSlipIsNotDivided) {
+  // A unit square on its own blank: v = 0 at every point.
+  for (int step : {1, 2}) {
+    SCOPED_TRACE(step);
+    SolverFixture f = SingleElement(1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    f.step = step;
+    SolverRunPtr run = BuildSolverRun(f);
+    ASSERT_TRUE(run);
+    int status = 0;
+    stifrm(run.get(), 1, &status);
+    const double dry = run->geometry_data.estif(1, 1);
+    solver_array_fill(run->boundary_conditions.pad_pressure, 100.0);
+    stifrm(run.get(), 1, &status);
+    ASSERT_EQ(status, 0);
+    double expected = 0;
+    for (int g = 1; g <= 4; ++g) {
+      double N[9], d[18];
+      eform(d, gauss(2, g, 1), gauss(1, g, 1), 4, N);
+      expected += 2 * 0.10000000149011612 * 100.0 * gauss(3, g, 1) * 0.25 * N[0] * N[0];
+    }
+    EXPECT_NEAR(run->geometry_data.estif(1, 1) - dry, expected, 1e-9);
+    for (int k = 1; k <= 8; ++k) EXPECT_NEAR(run->boundary_conditions.rload(k, 1), 0.0, 1e-9);
+  }
+}
+
 struct MaterialRun {
   SolverRunPtr run = BuildSolverRun(SingleElement(2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
   double D(int i, int j) const { return run->commons.dmatx[at2(3, i, j)]; }
