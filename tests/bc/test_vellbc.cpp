@@ -110,6 +110,13 @@ TEST(VellBCLocal, MeanOfPointsAroundTarget) {
   }
   DestroyVellBC(vb);
   DestroyModel(m);
+  Model *lone = BuildModel({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 5}}, {{ELEM_TRIA3, {1, 2, 3}}});
+  SetPoints(lone, 1, {{10, 5, 0}});
+  VellBC at_lone = {};
+  at_lone.target_node = 4;  // in no element
+  VBGetLocalStrains(lone, &at_lone);
+  EXPECT_EQ(at_lone.local_xx, 0.0);
+  DestroyModel(lone);
 }
 
 // The run driver's set-up after the first load, with a mode-2 request.
