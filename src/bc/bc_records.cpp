@@ -9,12 +9,6 @@
 
 BCLineState *CreateBCLineState(void) { return QenNew<BCLineState>(); }
 
-int BCDestroyLineState(BCLineState *state) {
-  if (!state) return 1;
-  std::free(state);
-  return 0;
-}
-
 int BCDestroyAllBoundaryConditions(Model *model) {
   if (!model) return 1;
   LineBoundaryCondition *bc = model->line_bcs;
@@ -25,12 +19,6 @@ int BCDestroyAllBoundaryConditions(Model *model) {
     bc = next;
   }
   model->line_bcs = nullptr;
-  return 0;
-}
-
-int BCDestroyDialog(BCDialog *dialog) {
-  if (!dialog) return 1;
-  std::free(dialog);
   return 0;
 }
 
