@@ -10,6 +10,8 @@ struct PmxRecord;
 // The part's record, made and stored when it has none; null when it cannot
 // be made.
 PmxRecord *TakeOrMakeRecord(Model *part);
+// A progress text, formatted "\t %s", for the model's window.
+void ShowDieFaceProgress(Model *model, const char *text);
 // Vertical positioning and the positioning snapshots; called by the boundary
 // extraction only.
 int PositionPartBinderInZ(Model *model);

@@ -1,7 +1,6 @@
 // The entry points of the die-face lines: the boundary extraction, the
 // one-time preparation after the record is made, and the line computation.
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "PmxRecord.h"
@@ -22,12 +21,6 @@
 #include "qalloc.h"
 
 namespace {
-
-void ShowProgress(Model *model, const char *text) {
-  char line[128];
-  std::snprintf(line, sizeof line, "\t %s", text);
-  PutMessageOnModelWin(model, line);
-}
 
 void SnapshotMatrices(const Model *part, const Model *binder, PmxRecord *rc) {
   if (part->matrix) Matrix4by4Copy(part->matrix, rc->part_matrix_pos);
@@ -145,7 +138,7 @@ int ComputeMeshLines(Model *model) {
   if (FindPartAndBinder(model, &part, &binder) != 0 || !part->pmx) return 1;
   PmxRecord *rc = part->pmx;
   Outline **l = rc->lists;
-  ShowProgress(part, "Start to compute punch opening line, die opening line, etc.");
+  ShowDieFaceProgress(part, "Start to compute punch opening line, die opening line, etc.");
   rc->recompute = 0;
   SnapshotMatrices(part, binder, rc);
   part->edit_op = 0;
@@ -167,7 +160,7 @@ int ComputeMeshLines(Model *model) {
   if (e[2] != 0 || e[3] != 0 || e[4] != 0 || v > 0) TakeOverEditedLines(part, binder, rc);
   else AutoComputeAllLines(part, binder);
   SetupMajorDimensions(part);
-  ShowProgress(part, "Finish computing punch opening line, die opening line, etc.");
+  ShowDieFaceProgress(part, "Finish computing punch opening line, die opening line, etc.");
   rc->from_saved = 0;
   return 0;
 }

@@ -29,12 +29,6 @@ void SetLimits(Result *r, int slot, float lo, float hi) {
   r->max.slot[slot] = hi;
 }
 
-void ShowProgress(Model *model, const char *text) {
-  char line[128];
-  std::snprintf(line, sizeof line, "\t %s", text);
-  PutMessageOnModelWin(model, line);
-}
-
 // Depth of every part node to the binder below it, the lowest node at 0.
 void DepthsOverBinder(Model *part, const Model *binder, Result *r, float *minimum) {
   float lo = 1.0e30f, hi = -1.0e30f, height = 0.0f;
@@ -64,6 +58,12 @@ bool SameMatrices(const Model *part, const Model *binder, const PmxRecord *rc) {
 }
 
 }  // namespace
+
+void ShowDieFaceProgress(Model *model, const char *text) {
+  char line[128];
+  std::snprintf(line, sizeof line, "\t %s", text);
+  PutMessageOnModelWin(model, line);
+}
 
 PmxRecord *TakeOrMakeRecord(Model *part) {
   if (!part->pmx) part->pmx = CreatePmxRecord();
@@ -109,10 +109,10 @@ int ComputeMinDrawDepth(Model *model) {
   PmxRecord *rc = TakeOrMakeRecord(part);
   if (!rc || !part->matrix) return 1;
   if (SameMatrices(part, binder, rc)) return 0;
-  ShowProgress(part, "Start to compute the minimum draw depth");
+  ShowDieFaceProgress(part, "Start to compute the minimum draw depth");
   float minimum = 0.0f;
   ComputeDrawDepthPerNode(part, binder, &minimum);
-  ShowProgress(part, "Finish computing the minimum draw depth");
+  ShowDieFaceProgress(part, "Finish computing the minimum draw depth");
   if (!part->result) return 1;
   rc->min_draw_depth = part->result->max.slot[RESULT_DRAW_DEPTH];
   Matrix4by4Copy(part->matrix, rc->part_matrix_depth);
