@@ -4,6 +4,9 @@
 
 #include "linebc.h"
 
+// Natural coordinates of the nodes for 3, 4, 6 and 9 nodes, else null.
+const double (*BCNaturalNodes(int num_nodes))[2];
+
 void BCAppendNodeCell(BCNodeCell *&head, BCNodeCell *&tail, int node);
 // Appends unless the node repeats the last or last-but-one node of the list.
 void BCAppendNewNode(BCNodeCell *&head, BCNodeCell *&tail, int node);
