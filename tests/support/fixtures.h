@@ -152,4 +152,9 @@ std::string DataPath(const std::string &name);
 // Sets the time the fake clock returns (tests only); year is the full year.
 void SetFakeClock(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 
+// Readings that QenDateAndTime returns in turn before it falls back to the
+// fixed time (tests only); an empty list clears the script.
+struct QenClockReading;
+void ScriptFakeClock(const std::vector<QenClockReading> &readings);
+
 #endif
