@@ -28,16 +28,6 @@ int SixBetween(int a, int b) {
   return -1;
 }
 
-const double (*NaturalNodes(int n))[2] {
-  switch (n) {
-    case 3: return node3;
-    case 4: return node4;
-    case 6: return node6;
-    case 9: return node9;
-    default: return nullptr;
-  }
-}
-
 template <class T>
 void Append(T *&head, T *&tail, T *cell) {
   cell->prev = tail;
@@ -49,10 +39,20 @@ void Append(T *&head, T *&tail, T *cell) {
 
 }  // namespace
 
+const double (*BCNaturalNodes(int num_nodes))[2] {
+  switch (num_nodes) {
+    case 3: return node3;
+    case 4: return node4;
+    case 6: return node6;
+    case 9: return node9;
+    default: return nullptr;
+  }
+}
+
 int BCTraceSet(const LineBoundaryCondition *bc) { return bc && bc->trace ? bc->trace->coord_set : 0; }
 
 int CloseNodeElementNaturalCoords(int num_nodes, double r, double s) {
-  const double(*nat)[2] = NaturalNodes(num_nodes);
+  const double(*nat)[2] = BCNaturalNodes(num_nodes);
   const int n = nat ? num_nodes : 1;
   int best = 0;
   double best_d = 0.0;
@@ -110,10 +110,7 @@ void BCAppendNewNode(BCNodeCell *&head, BCNodeCell *&tail, int node) {
   BCAppendNodeCell(head, tail, node);
 }
 
-BCNodeCell *BCTraceNodes(LineBoundaryCondition *bc, Model *model) {
-  if (!bc || !bc->line || !model) return nullptr;
-  TraceElement *chain = DistanceTrace(bc->line, model, 1, BCTraceSet(bc));
-  if (!chain) return nullptr;
+BCNodeCell *BCNodesFromPieces(const Model *model, const TraceElement *chain) {
   BCNodeCell *head = nullptr, *tail = nullptr;
   for (const TraceElement *p = chain; p; p = p->next) {
     if (!p->element) continue;
@@ -125,6 +122,14 @@ BCNodeCell *BCTraceNodes(LineBoundaryCondition *bc, Model *model) {
     for (int local : {a, m, b})
       if (local >= 0 && local < el->nodes) BCAppendNewNode(head, tail, el->conn[local]);
   }
+  return head;
+}
+
+BCNodeCell *BCTraceNodes(LineBoundaryCondition *bc, Model *model) {
+  if (!bc || !bc->line || !model) return nullptr;
+  TraceElement *chain = DistanceTrace(bc->line, model, 1, BCTraceSet(bc));
+  if (!chain) return nullptr;
+  BCNodeCell *head = BCNodesFromPieces(model, chain);
   FreeElementList(chain);
   return head;
 }

@@ -146,4 +146,36 @@ double CompVectorAngles(double a, double b);
 BCEdgeLoop *BCGenerateAllEdgeLists(Model *model);
 void BCDestroyAllEdgeLists(BCEdgeLoop *loop);
 
+// Update of one condition by its kind; the line is found anew by its id.
+void UpdateBoundaryCondition(LineBoundaryCondition *bc, Model *model);
+// Material 1 everywhere (and line 1 values 27 and 29 of the control record 0).
+void ResetMaterials(Model *model);
+// Geometry flag 1 everywhere.
+void ResetGeometry(Model *model);
+void CopyLinesegs(LineSegment **dest, const LineSegment *src);
+
+// Regions: tailor blanks, minimum part, pressure pads.
+void BCUpdatePressurePad(LineBoundaryCondition *bc, Model *model);
+// Signed distance of (r, s) from the element's pad pieces, left positive
+// (negated with flip); no_piece 1 when no piece counts (the value is then 0).
+double domain_function(const Element *elem, int flip, double r, double s, int *no_piece);
+void BCElementListIntegrationPoints(Model *model, Element *elem, BCElementCell **list, int elem_id, int flip);
+
+void UpdateBlankholder(LineBoundaryCondition *bc, Model *model);
+void UpdateBlankholderForce(LineBoundaryCondition *bc, Model *model, int flag);
+
+// Design lines (kind 13) and the refills of the die-face record's inputs.
+void BCUpdateDesignLine(LineBoundaryCondition *bc, Model *model);
+void BCUpdateDesignLinesOnPart(LineBoundaryCondition *bc, Model *model, int kind);
+void BCUpdateDesignLinesOutsidePart(LineBoundaryCondition *bc, Model *model, int kind);
+// 1 for a null argument or a part without die-face record, 0 for unloaded
+// results; otherwise 1 after the outline is written.
+int MapClassAOnBinder(BCCapmxData *block, Model *model);
+int GetInputLinesFromEditBCDesignLines(Model *model);
+int GetInputLinesFromSavedBCDesignLines(Model *model);
+
+// Material means; no caller in the programs.
+double FindThickness(const Model *model);
+double FindYieldStress(const Model *model);
+
 #endif

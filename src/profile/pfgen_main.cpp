@@ -39,7 +39,7 @@ void DieFaceLines(Model *part) {
 
 int main() {
   RunModels run{};
-  int rc = LoadRunModels("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", &run);
+  int rc = LoadRunModels(stdout, "QEN_punch_pfg.nas", "QEN_binder_pfg.nas", &run);
   if (rc == 0) {
     run.part->pmx = CreatePmxRecord();  // freed with the part
     if (!run.part->pmx) rc = 1;
