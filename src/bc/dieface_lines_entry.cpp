@@ -38,11 +38,6 @@ void CheckBinder(Model *binder) {
   FullMeshCheck(ms);
 }
 
-// The design-line inputs refilled from the design-line conditions: -1
-// (saved) or 1 (edited) for a part without such a condition, as in every
-// profile run; the refill from the conditions' traces is not built here.
-int InputLinesFromConditions(bool saved) { return saved ? -1 : 1; }
-
 void TakeOverSavedLines(PmxRecord *rc) {
   Outline **l = rc->lists;
   const int pairs[3][2] = {{PMX_POL, PMX_KIND3_INPUT}, {PMX_DOL, PMX_KIND4_INPUT}, {PMX_THIRD_LINE, PMX_KIND5_INPUT}};
@@ -149,8 +144,8 @@ int ComputeMeshLines(Model *model) {
   GetOutBouPartPOL(part, l[PMX_PART_BOUNDARY]);
   MarkupSymmetryLinesOnOutline(part, l[PMX_PART_BOUNDARY], part->line_bcs);
   int v = 0;
-  if (rc->from_saved > 0) v = InputLinesFromConditions(true);
-  else InputLinesFromConditions(false);
+  if (rc->from_saved > 0) v = GetInputLinesFromSavedBCDesignLines(part);
+  else GetInputLinesFromEditBCDesignLines(part);
   const int *e = rc->edit_states;
   if (rc->from_saved == 1 && v > 0 && e[2] == 0 && e[3] == 0 && e[4] == 0) {
     TakeOverSavedLines(rc);

@@ -302,3 +302,57 @@ TEST(DieFaceLines, PointsAlongAnArc) {
   EXPECT_EQ(GeneratePointsFromArc(start, end, centre, 1e-5f, 3, pts), 1);
   EXPECT_EQ(GeneratePointsFromArc(start, end, centre, 1.0f, 1, pts), 1);
 }
+
+TEST(DieFaceLines, EditedLinesAreTakenOver) {
+  DieFaceRun run(SmallPart(), BinderUnder(-1.0f));
+  PmxRecord *rc = run.rc();
+  rc->from_saved = 0;
+  Outline *pol = ClosedOutline({{-1, -1, 0}, {5, -1, 0}, {5, 3, 0}, {-1, 3, 0}});
+  Outline *dol = ClosedOutline({{-2, -2, 0.5f}, {6, -2, 0.5f}, {6, 4, 0.5f}, {-2, 4, 0.5f}});
+  Outline *third = ClosedOutline({{-3, -2.5f, 0.5f}, {6.5f, -2.5f, 0.5f}, {6.5f, 4.5f, 0.5f}, {-3, 4.5f, 0.5f}});
+  CopyOutLineList(pol, run.list(PMX_KIND3_INPUT));
+  CopyOutLineList(dol, run.list(PMX_KIND4_INPUT));
+  CopyOutLineList(third, run.list(PMX_KIND5_INPUT));
+  rc->edit_states[2] = rc->edit_states[3] = rc->edit_states[4] = 1;
+  EXPECT_EQ(ComputeMeshLines(run.part), 0);
+  EXPECT_EQ(StartPoints(run.list(PMX_POL)), StartPoints(pol));
+  EXPECT_EQ(StartPoints(run.list(PMX_DELIVERED_POL)), StartPoints(pol));
+  for (int which : {PMX_DOL, PMX_THIRD_LINE}) {
+    const auto pts = StartPoints(run.list(which));
+    ASSERT_EQ(pts.size(), 4u) << which;
+    for (const auto &p : pts) EXPECT_FLOAT_EQ(p[2], -1.0f) << which;  // laid onto the binder
+  }
+  EXPECT_EQ(StartPoints(run.list(PMX_DOL))[2][0], 6.0f);
+  EXPECT_EQ(StartPoints(run.list(PMX_THIRD_LINE))[0][0], -3.0f);
+  EXPECT_EQ(rc->edit_states[2], 0);
+  EXPECT_EQ(rc->edit_states[3], 0);
+  EXPECT_EQ(run.list(PMX_KIND3_INPUT)->points, nullptr);
+  EXPECT_EQ(run.list(PMX_KIND4_INPUT)->points, nullptr);
+  EXPECT_EQ(SegmentCount(run.list(PMX_PART_BOUNDARY)), 12);
+  EXPECT_NEAR(rc->pol_major, 6.0f, 1e-6);
+  for (Outline *l : {pol, dol, third}) DeleteOutLineList(l);
+}
+
+TEST(DieFaceLines, SavedDesignLinesReplaceTheComputation) {
+  DieFaceRun run(SmallPart());
+  LineBoundaryCondition *bc = QenNew<LineBoundaryCondition>();
+  bc->kind = LBC_DESIGN_LINE;
+  bc->active = 1;
+  bc->capmx = QenNew<BCCapmxData>();
+  bc->capmx->kind = 3;
+  Outline *saved = ClosedOutline({{-1, -1, 0}, {5, -1, 0}, {5, 3, 0}, {-1, 3, 0}});
+  bc->line = QenNew<BCLine>();
+  ConvertOutlineToBCLine(saved, bc->line);
+  run.part->line_bcs = bc;
+  ASSERT_EQ(run.rc()->from_saved, 1);
+  EXPECT_EQ(ComputeMeshLines(run.part), 0);
+  EXPECT_EQ(run.rc()->from_saved, 0);
+  const auto pol = StartPoints(run.list(PMX_POL));
+  ASSERT_FALSE(pol.empty());
+  EXPECT_EQ(pol.front(), (std::array<float, 3>{-1, -1, 0}));
+  EXPECT_EQ(run.list(PMX_DOL)->points, nullptr);  // no saved line of kind 4
+  EXPECT_EQ(run.rc()->pol_major, 0.0f);           // no sizes on this road
+  BCDestroyLine(bc->line);
+  bc->line = nullptr;
+  DeleteOutLineList(saved);
+}
