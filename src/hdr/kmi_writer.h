@@ -61,4 +61,17 @@ int SaveKMIBlockXX(Model *model, std::FILE *stream);
 int SaveKMIBlockXXI(Model *model, std::FILE *stream);
 int SaveKMIBlockXXII(Model *model, std::FILE *stream);
 
+
+// Number of the condition's line in the file: the id less the lines of
+// smaller id that do not lie on the part. 0 for a null condition.
+int FindBCLineNum(LineBoundaryCondition *condition, int id);
+// Sub-type of a design-line (13) or minimum-part (9) line, else 0.
+int GetCapmxSubtype(Model *model, int id);
+// A copy of the set with the lines on the part only, renumbered from 1. The
+// copy shares the source's points: free its line records and the set itself,
+// never with BCDestroyLineState.
+BCLineState *GetLinesOnPartOnly(Model *model, BCLineState *set);
+// Recounts the entries of a solver-form condition; the stored count must match.
+void UpdateNumBconde(BoundaryCondition *condition);
+
 #endif

@@ -2,6 +2,7 @@
 // conditions (VIII, IX, XII, XV, XVII, XVIII, XX), the solver-form conditions
 // (XI, XIII, XIV, XXI, XXII) and the condition lines (XXXII).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "kmi_write.h"
 #include "kmi_writer.h"
 #include "model.h"
+#include "qalloc.h"
 
 namespace {
 
@@ -123,12 +125,76 @@ int SaveKMIBlockXXII(Model *model, std::FILE *stream) {
   return KMIEmptyBlock(stream, "block XXII\n");
 }
 
+namespace {
+
+// The copy shares the source's points: only its line records and the set are its own.
+void FreeLinesOnPartOnly(BCLineState *set) {
+  if (!set) return;
+  for (BCLine *line = set->first; line;) {
+    BCLine *next = line->next;
+    std::free(line);
+    line = next;
+  }
+  std::free(set);
+}
+
+int CountPoints(const BCLine *line) {
+  int n = 0;
+  for (const BCPoint *p = line->first; p; p = p->next) ++n;
+  return n;
+}
+
+}  // namespace
+
+int GetCapmxSubtype(Model *, int) { return 0; }
+
+BCLineState *GetLinesOnPartOnly(Model *model, BCLineState *set) {
+  if (!set) return nullptr;
+  BCLineState *copy = QenNew<BCLineState>();
+  if (!copy) return nullptr;
+  copy->display = set->display;
+  int n = 0;
+  for (const BCLine *src = KMIListHead(set->first); src; src = src->next) {
+    if (src->not_on_part != 0) continue;
+    BCLine *line = QenNew<BCLine>();
+    if (!line) break;
+    *line = *src;
+    line->next = nullptr;
+    line->prev = copy->last;
+    line->state = copy;
+    line->id = ++n;
+    line->subtype = src->type == 13 || src->type == 9 ? GetCapmxSubtype(model, src->id) : 0;
+    if (copy->last) copy->last->next = line;
+    else copy->first = line;
+    copy->last = line;
+  }
+  copy->count = n;
+  return copy;
+}
+
 int SaveKMIBlockXXXII(Model *model, std::FILE *stream) {
   if (!model || !stream) return 1;
   std::fputs("block XXXII: Boundary Condition Line Tables \n", stream);
-  if (model->line_state) std::fprintf(stream, "%d  0  0\n", 0);
+  int result = 0;
+  if (model->line_state) {
+    BCLineState *lines = GetLinesOnPartOnly(model, model->line_state);
+    if (!lines) result = 1;
+    std::fprintf(stream, "%d  0  0\n", lines ? lines->count : 0);
+    for (const BCLine *l = lines ? lines->first : nullptr; l; l = l->next)
+      std::fprintf(stream, "%d  %d  %d  %d  %d\n", l->id, CountPoints(l), l->closed, l->subtype, l->type);
+    for (const BCLine *l = lines ? lines->first : nullptr; l; l = l->next) {
+      for (const BCPoint *p = l->first; p; p = p->next) {
+        if (p->flag & BCPOINT_AUTO)
+          std::fprintf(stream, "%d  %d  %g  %g  %g\n", l->id, -p->point_num, p->pos[0], p->pos[1], p->pos[2]);
+        else
+          std::fprintf(stream, "%d  %d  %g  %g  %g  %g  %g  %g\n", l->id, p->point_num, p->pos[0], p->pos[1],
+                       p->pos[2], p->view_dir[0], p->view_dir[1], p->view_dir[2]);
+      }
+    }
+    FreeLinesOnPartOnly(lines);
+  }
   KMIEndBlock(stream);
-  return 0;
+  return result;
 }
 
 KMITableCounts KMICountTables(Model *) { return KMITableCounts{}; }
