@@ -84,9 +84,7 @@ TEST(KMIGolden, SecondSolveCarriesThePrescribedStrain) {
   vb->active = 1;
   vb->ref_node = 5;
   vb->target_node = 5;
-  vb->delta_xx = 0.012;
-  vb->delta_yy = -0.004;
-  vb->delta_xy = 0.0015;
+  vb->delta_xx = 0.012;  // recomputed by the write's check: ln(1.025) without local strains
   vb->req_major = 2.5;
   vb->req_minor = 2.5;
   // The run driver's write without its file handling: the names stay as set.
