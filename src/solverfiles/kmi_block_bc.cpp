@@ -386,4 +386,14 @@ KMITableCounts KMICountTables(Model *model) {
   return counts;
 }
 
-void KMIUpdateLineCondition(LineBoundaryCondition *, Model *) {}
+// The line is found anew at every write and takes the condition's kind. The
+// per-kind updates of the entity lists are not part of this build; the lists
+// are written as they stand.
+void KMIUpdateLineCondition(LineBoundaryCondition *bc, Model *model) {
+  if (!bc || !model) return;
+  bc->line = nullptr;
+  if (bc->line_id != 0 && model->line_state)
+    for (BCLine *line = KMIListHead(model->line_state->first); line; line = line->next)
+      if (line->id == bc->line_id) bc->line = line;
+  if (bc->line) bc->line->type = bc->kind;
+}

@@ -8,6 +8,8 @@
 #include "model.h"
 #include "nastran.h"
 
+ModelHolder::~ModelHolder() { DestroyModel(m); }
+
 Model *LoadPatchModel(int kind) {
   SetFakeClock(2026, 12, 15);
   Model *m = LoadNASFile(DataPath("nastran/patch2x2.nas").c_str(), nullptr);

@@ -11,6 +11,15 @@
 
 struct Model;
 
+// Destroys its model.
+struct ModelHolder {
+  Model *m;
+  explicit ModelHolder(Model *model) : m(model) {}
+  ~ModelHolder();
+  ModelHolder(const ModelHolder &) = delete;
+  ModelHolder &operator=(const ModelHolder &) = delete;
+};
+
 // The 2x2 patch read from its NASTRAN file under the fixed clock, with the
 // run's material (thickness 0.031, n 0.22, r 1.6, K 78000, yield 26000).
 Model *LoadPatchModel(int kind);

@@ -19,14 +19,6 @@
 
 namespace {
 
-struct ModelHolder {
-  Model *m;
-  explicit ModelHolder(Model *model) : m(model) {}
-  ~ModelHolder() { DestroyModel(m); }
-  ModelHolder(const ModelHolder &) = delete;
-  ModelHolder &operator=(const ModelHolder &) = delete;
-};
-
 int CountType(Model *m, int type) {
   int n = 0;
   for (FileName *f = m->files; f; f = f->next) n += f->type == type;
