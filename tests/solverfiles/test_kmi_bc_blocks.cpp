@@ -177,9 +177,15 @@ TEST(KMIConditionBlocks, DisplacementTables) {
             "6 000000 0.25 0 0 0 0 1.5 0\n"
             "9 000000 2 0 0 0 0 1.5708 0\n"
             "************************\n");
-  UpdateKMIControlBlock(m);
-  EXPECT_EQ(*KMILineValue(m->control, 6), 5);
-  EXPECT_EQ(*KMIContValue(m->control, 2, 4), 4);
+  const std::string block = BlockText(SaveKMIBlockVIII, m);
+  // The whole file announces exactly the tables and nodes block VIII holds.
+  TempDir t;
+  ASSERT_EQ(SaveKMIFile(t.Path("d.kmi").c_str(), m), 0);
+  std::vector<std::vector<std::string>> file = SplitBlocks(t.Read("d.kmi"));
+  ASSERT_EQ(file.size(), 29u);
+  EXPECT_EQ(file[1][1].substr(0, 16), "9 4 1 0 0 5 0 0 ");
+  EXPECT_EQ(file[1][3], "9 0 0 4 0 1 ");
+  EXPECT_NE(t.Read("d.kmi").find(block), std::string::npos);
   // Below the magnitude limit the edge-normal values are zero.
   b->direction->normal_magnitude.value = 1e-7;
   d->direction->normal_magnitude.value = -1e-7;

@@ -317,6 +317,13 @@ TEST(KMIFile, MissingEntitiesFailTheWrite) {
     EXPECT_EQ(b[0][1], "1 1 1 0 1 1 2 4 ");
     EXPECT_EQ(SaveKMIFile(t.Path("s.kmi").c_str(), h.m), 1);
   }
+  {
+    // The JMI form writes the material as stored.
+    ModelHolder h(BuildGrid(1, 1));
+    h.m->elements[0]->material = 0;
+    EXPECT_EQ(SplitBlocks(BlockText(SaveJMIBlockIV, h.m))[0][1], "1 0 1 0 1 1 2 4 3 ");
+    EXPECT_EQ(SplitBlocks(BlockText(SaveKMIBlockIV, h.m))[0][1], "1 1 1 0 1 1 2 4 3 ");
+  }
 }
 
 TEST(KMIFile, EffectsOnTheModel) {
