@@ -99,6 +99,15 @@ BCPoint *BCInsertPoint(Model *model, int flags, double x, double y, double z);
 void BCDeleteNode(BCLineState *set, BCLine *line, BCPoint *point);
 void BCDeleteAutoPoints(BCLineState *set, BCLine *line, BCPoint *start, BCPoint *end);
 
+// The first point of every segment and the end point of the last, as a line
+// whose point numbers are the nodes; the last point becomes current. 1 for a
+// null argument or a list of one segment.
+int ConvertOutlineToBCLine(Outline *list, BCLine *line);
+// One line segment per pair of consecutive points, and with open 0 one more
+// from the last point back to the first. 1 for a null argument or fewer than
+// two points, or when memory runs out.
+int ConvertBCLineToOutline(BCLine *line, Outline *list, int open);
+
 // Boundary condition lying on a line of points.
 struct LineSegment;
 struct BCDrawbeadData;

@@ -10,4 +10,14 @@ struct tm QenLocalTime(void);
 // Today's local date as the number YYYYMMDD.
 int QenDateStamp(void);
 
+// A clock reading with the zone's offset from UTC and milliseconds.
+struct QenClockReading {
+  int year, month, day;
+  int zone_minutes;
+  int hour, minute, second, millisecond;
+};
+
+// The current local date and time.
+QenClockReading QenDateAndTime(void);
+
 #endif

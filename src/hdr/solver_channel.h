@@ -1,0 +1,116 @@
+#ifndef QEN_SOLVER_CHANNEL_H
+#define QEN_SOLVER_CHANNEL_H
+// Numbered channels of a solver run: sequential text files of 80-column
+// records, read in free format or record by record and written as records or
+// free-format lines. The table lives in the run record (file_io_numbers).
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+struct solver_run;
+
+enum {
+  SOLVER_CHANNELS = 100,  // channel numbers 0..99
+  SOLVER_RECORD = 80,     // columns of a record
+  SOLVER_SUMMARY = 9,     // summary file
+  SOLVER_MESSAGES = 12    // never opened: its lines go to the summary file
+};
+
+enum { CHAN_OLD = 0, CHAN_UNKNOWN = 1 };  // open: must exist / existing or new
+enum { CHAN_KEEP = 0, CHAN_DELETE = 1 };  // close disposition
+
+// Read status (ios): 0 read, SOLVER_IOS_EOF at the end of the file,
+// SOLVER_IOS_ERROR for a value that is not of the asked kind or a channel
+// that is not open.
+enum { SOLVER_IOS_EOF = -1, SOLVER_IOS_ERROR = 5010 };
+
+struct solver_channel {
+  std::FILE *fp;
+  int read_only;     // opened without write access
+  int writing;       // last operation was a write (no tail cut needed)
+  std::string path;
+};
+
+// Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
+// creates a missing file and never truncates an existing one; a file without
+// write permission is opened read-only. Returns 0 or the system's error code
+// (never 0 on failure).
+int chan_open(solver_run *run, int unit, const std::string &path, int mode);
+// Closes with keep or delete; nothing happens when the channel is closed.
+void chan_close(solver_run *run, int unit, int disposition);
+// Back to the start; the next write cuts the old tail off.
+void chan_rewind(solver_run *run, int unit);
+bool chan_is_open(const solver_run *run, int unit);
+// The read-and-write query: open and writable.
+bool chan_is_read_write(const solver_run *run, int unit);
+// Closes every open channel, keeping the files.
+void chan_close_all(solver_run *run);
+
+// One whole line of any length, without its CR/LF. Returns the ios.
+int chan_read_line(solver_run *run, int unit, std::string *line);
+// One record: the line cut or blank-padded to 80 columns, terminated
+// (rec holds SOLVER_RECORD + 1 chars). Returns the ios.
+int chan_read_record(solver_run *run, int unit, char *rec);
+
+// The next character of the channel without reading it (the one-character
+// look-ahead); returns the ios.
+int chan_peek_char(solver_run *run, int unit, int *c);
+
+// One target of a free-format read.
+struct solver_item {
+  enum Kind { INT, REAL, TEXT } kind;
+  int *i;
+  double *r;
+  char *t;   // blank-padded field of cap characters, terminated at cap
+  int cap;
+  solver_item(int *p) : kind(INT), i(p), r(nullptr), t(nullptr), cap(0) {}
+  solver_item(double *p) : kind(REAL), i(nullptr), r(p), t(nullptr), cap(0) {}
+  solver_item(char *p, int n) : kind(TEXT), i(nullptr), r(nullptr), t(p), cap(n) {}
+};
+
+// One free-format read statement: starts on a new line, takes blank- or
+// comma-separated values across as many lines as it needs and ignores the
+// rest of its last line. Numbers must be whole tokens (reals take E or D
+// exponents); texts are quoted ('...' or "...") or bare up to a blank or
+// comma. Returns the ios; on an error the items already read keep their values.
+int chan_read_free(solver_run *run, int unit, std::initializer_list<solver_item> items);
+
+// The same statement taken item by item, for lists whose length depends on a
+// value read earlier in the statement.
+struct solver_free_read {
+  solver_run *run;
+  int unit;
+  std::string line;
+  std::size_t pos;
+};
+int chan_free_begin(solver_run *run, int unit, solver_free_read *rd);
+int chan_free_next(solver_free_read *rd, const solver_item &item);
+int chan_read_free_ints(solver_run *run, int unit, int *values, int count);
+
+// One value of a free-format write.
+struct solver_out {
+  enum Kind { INT, REAL, TEXT } kind;
+  long i;
+  double r;
+  std::string t;
+  solver_out(int v) : kind(INT), i(v), r(0), t() {}
+  solver_out(long v) : kind(INT), i(v), r(0), t() {}
+  solver_out(double v) : kind(REAL), i(0), r(v), t() {}
+  solver_out(const char *v) : kind(TEXT), i(0), r(0), t(v ? v : "") {}
+  solver_out(const std::string &v) : kind(TEXT), i(0), r(0), t(v) {}
+};
+
+// Writes one line as given (a formatted record: build it with FortI, FortF,
+// FortD of fortfmt.h). Channel 12 writes to the summary file.
+void chan_write_line(solver_run *run, int unit, const std::string &text);
+// Writes the text cut or blank-padded to 80 columns.
+void chan_write_record(solver_run *run, int unit, const std::string &text);
+// A free-format line: one leading blank, numbers separated by a blank from
+// what precedes them, texts as given.
+void chan_write_free(solver_run *run, int unit, std::initializer_list<solver_out> values);
+// The text of such a line (without line end), for tests and callers that
+// build a line in parts.
+std::string free_format_line(std::initializer_list<solver_out> values);
+
+#endif

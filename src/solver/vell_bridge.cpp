@@ -1,0 +1,94 @@
+// The bridge: callers' strings into fixed fields, one fresh run record per call.
+#include <cstring>
+
+#include "vell.h"
+
+int ConvertStringToArray(const char *text, char *buffer, int capacity) {
+  std::size_t len = text ? std::strlen(text) : 0;
+  if (capacity < 1 || len >= static_cast<std::size_t>(capacity)) return 1;
+  if (len) std::memcpy(buffer, text, len);
+  buffer[len] = '\0';
+  return 0;
+}
+
+char *PadFieldString(char *buffer, int capacity) {
+  if (!buffer || capacity < 2) return buffer;
+  std::size_t len = std::strlen(buffer);
+  for (std::size_t k = len; k < static_cast<std::size_t>(capacity); ++k) buffer[k] = ' ';
+  return buffer;
+}
+
+namespace {
+
+enum { SCRATCH_BASE_LIMIT = 254, HHMMSS = 6 };
+
+std::size_t TrimmedLength(const char *text) {
+  std::size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return n;
+}
+
+struct Fields {
+  char input[SOLVER_TEXT + 1];
+  char job[SOLVER_TEXT + 1];
+  char output[SOLVER_TEXT + 1];
+  char directory[SOLVER_TEXT + 1];
+  char version[SOLVER_VERSION_TEXT + 1];
+  char outline[SOLVER_TEXT + 1];
+};
+
+// Copies and checks every text; 1 when one does not fit.
+int FillFields(const vell_call *call, Fields *f) {
+  if (ConvertStringToArray(call->input_path, f->input, SOLVER_TEXT) ||
+      ConvertStringToArray(call->job_name, f->job, SOLVER_TEXT) ||
+      ConvertStringToArray(call->output_path, f->output, SOLVER_TEXT) ||
+      ConvertStringToArray(call->directory, f->directory, SOLVER_TEXT) ||
+      ConvertStringToArray(call->version, f->version, SOLVER_VERSION_TEXT))
+    return 1;
+  if (ConvertStringToArray(call->thickmod ? call->outline_path : "", f->outline, SOLVER_TEXT)) return 1;
+  // The scratch files of the frontal solver are named directory + "zz_" +
+  // job + "_" + hhmmss + a number; that base must fit its field.
+  if (TrimmedLength(f->directory) + 3 + TrimmedLength(f->job) + 1 + HHMMSS > SCRATCH_BASE_LIMIT) return 1;
+  char *texts[] = {f->input, f->job, f->output, f->directory, f->outline};
+  for (char *t : texts) {
+    PadFieldString(t, SOLVER_TEXT);
+    t[SOLVER_TEXT] = '\0';
+  }
+  PadFieldString(f->version, SOLVER_VERSION_TEXT);
+  f->version[SOLVER_VERSION_TEXT] = '\0';
+  return 0;
+}
+
+}  // namespace
+
+int vell3d_bridge(const vell_call *call, const solver_hooks *hooks) {
+  if (!call) return 1;
+  Fields f;
+  if (FillFields(call, &f)) return 1;
+  solver_run *run = create_solver_run();
+  if (!run) return 1;
+  if (hooks) run->hooks = *hooks;
+  run->thickmod_build = call->thickmod ? 1 : 0;
+  run->input_channel = call->thickmod ? 30 : 10;
+  run->message_channel = call->thickmod ? 32 : SOLVER_MESSAGES;
+  int status = call->thickmod ? 0 : 1;
+  vell3d(run, &status, call->memory_size, f.input, f.job, f.output, f.directory, f.version, f.outline, 0,
+         call);
+  destroy_solver_run(run);
+  return status;
+}
+
+int mainForVell3d(const char *input_path, const char *output_path, const char *directory, int memory_size,
+                  const char *version, const char *job_name) {
+  vell_call call = {input_path, output_path, directory, memory_size, version, job_name,
+                    0,          nullptr,     nullptr,   nullptr,     nullptr};
+  return vell3d_bridge(&call, nullptr);
+}
+
+int mainForVell3d(const char *input_path, const char *output_path, const char *directory, int memory_size,
+                  const char *version, const char *job_name, const char *outline_path, int *node_labels,
+                  double *node_thicknesses, int *unit_box, double *, double *) {
+  vell_call call = {input_path, output_path,  directory,   memory_size,      version, job_name,
+                    1,          outline_path, node_labels, node_thicknesses, unit_box};
+  return vell3d_bridge(&call, nullptr);
+}

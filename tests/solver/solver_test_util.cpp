@@ -1,0 +1,74 @@
+#include "solver_test_util.h"
+
+#include <sstream>
+
+#include "solver_ops.h"
+
+namespace {
+
+void ScriptedFrontal(solver_run *run, int *status, void *user) {
+  SolverCase *c = static_cast<SolverCase *>(user);
+  std::size_t k = static_cast<std::size_t>(c->frontal_calls++);
+  double dx = c->increments[k < c->increments.size() ? k : c->increments.size() - 1];
+  for (int n = 1; n <= run->commons.npoin; ++n) {
+    run->finite_elements.displacements_correction(1, n) = dx;
+    run->finite_elements.displacements_correction(2, n) = 0.0;
+  }
+  *status = 0;
+}
+
+void CountOutput(solver_run *run, int *, void *user) {
+  static_cast<SolverCase *>(user)->output_steps.push_back(run->commons.istep);
+}
+
+}  // namespace
+
+SolverCase::SolverCase(const TestKmi &k, const std::string &name) {
+  kmi = WriteKmi(dir.Path(name), k);
+  kmo = dir.Path(name.substr(0, name.size() - 3) + "kmo");
+}
+
+int SolverCase::Run(bool scripted, int thickmod) {
+  hooks.user = this;
+  hooks.output = CountOutput;
+  if (scripted) hooks.frontal = ScriptedFrontal;
+  std::string dirname = dir.dir.string() + "/";
+  vell_call call = {kmi.c_str(), kmo.c_str(), dirname.c_str(), 16384, "test", "part", thickmod, "",
+                    nullptr,     nullptr,     nullptr};
+  return vell3d_bridge(&call, &hooks);
+}
+
+std::string SolverCase::Summary() const {
+  std::string sum = kmi.substr(0, kmi.size() - 3) + "sum";
+  std::string name = sum.substr(sum.find_last_of('/') + 1);
+  return dir.Read(name);
+}
+
+std::vector<std::string> SolverCase::SummaryLines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(Summary());
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks) {
+  solver_run *run = create_solver_run();
+  if (hooks) run->hooks = *hooks;
+  solver_set_field(run->file_io_numbers.abs_partkmi, SOLVER_TEXT, kmi_path.c_str());
+  std::string kmo = kmi_path.substr(0, kmi_path.size() - 3) + "kmo";
+  solver_set_field(run->file_io_numbers.abs_partkmo, SOLVER_TEXT, kmo.c_str());
+  run->file_io_numbers.ipost = 11;
+  *status = 0;
+  filop1(run, status);
+  if (!*status) preproc1(run, status);
+  if (!*status) check1(run, status, 2, 9);
+  if (!*status) {
+    run->commons.ntotv = 2 * run->commons.npoin;
+    run->commons.nevab = 18;
+    *status = solver_allocate_first_list(run);
+  }
+  if (!*status) input_geometry_data(run, status);
+  return run;
+}

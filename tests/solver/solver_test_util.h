@@ -1,0 +1,35 @@
+#ifndef QEN_SOLVER_TEST_UTIL_H
+#define QEN_SOLVER_TEST_UTIL_H
+// Running the solver on a test KMI file in a temporary directory.
+
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "kmi_test_writer.h"
+#include "solver_run.h"
+#include "vell.h"
+
+struct SolverCase {
+  TempDir dir;
+  std::string kmi, kmo;
+  solver_hooks hooks{};
+  int frontal_calls = 0;
+  std::vector<int> output_steps;
+  // Displacement x of every node per frontal call (the last value repeats).
+  std::vector<double> increments = {0.0};
+
+  explicit SolverCase(const TestKmi &k, const std::string &name = "part.kmi");
+  // Runs the bridge with a frontal solve scripted by the increments.
+  int Run(bool scripted = true, int thickmod = 0);
+  std::string Summary() const;
+  std::vector<std::string> SummaryLines() const;
+};
+
+bool Contains(const std::string &text, const std::string &part);
+
+// A run record that has read the control section and the model of a file,
+// as the driver does up to its model input; status through *status.
+solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks = nullptr);
+
+#endif

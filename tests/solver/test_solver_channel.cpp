@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "fixtures.h"
+#include "solver_run.h"
+
+namespace {
+
+struct RunGuard {
+  solver_run *run = create_solver_run();
+  ~RunGuard() { destroy_solver_run(run); }
+};
+
+}  // namespace
+
+TEST(SolverChannel, UnknownKeepsOldTextUntilARewoundWriteCutsIt) {
+  TempDir dir;
+  std::string path = dir.Write("a.kmo", "first old line\nsecond old line\n");
+  RunGuard g;
+  ASSERT_EQ(0, chan_open(g.run, 11, path, CHAN_UNKNOWN));
+  std::string line;
+  EXPECT_EQ(0, chan_read_line(g.run, 11, &line));
+  EXPECT_EQ("first old line", line);
+  chan_rewind(g.run, 11);
+  chan_write_line(g.run, 11, "new");
+  chan_close(g.run, 11, CHAN_KEEP);
+  EXPECT_EQ("new\n", dir.Read("a.kmo"));
+  chan_close(g.run, 11, CHAN_KEEP);  // closed: nothing happens
+
+  ASSERT_EQ(0, chan_open(g.run, 11, dir.Path("fresh.kmo"), CHAN_UNKNOWN));
+  chan_close(g.run, 11, CHAN_DELETE);
+  EXPECT_FALSE(dir.Exists("fresh.kmo"));
+  EXPECT_NE(0, chan_open(g.run, 10, dir.Path("missing.kmi"), CHAN_OLD));
+}
+
+TEST(SolverChannel, FreeFormatAcrossLinesWithCommasAndDExponents) {
+  TempDir dir;
+  std::string path = dir.Write("f.txt",
+                               "1, 2.5D2 ,3\r\n"
+                               "-4.0d-1 'quoted text' bare,7 rest ignored\n"
+                               "8\n"
+                               "1.5x\n"
+                               "\"\" 12abc\n");
+  RunGuard g;
+  ASSERT_EQ(0, chan_open(g.run, 10, path, CHAN_OLD));
+  int a = 0, c = 0, f = 0;
+  double b = 0, d = 0;
+  char t1[21], t2[21];
+  EXPECT_EQ(0, chan_read_free(g.run, 10, {&a, &b, &c, &d, solver_item(t1, 20), solver_item(t2, 20), &f}));
+  EXPECT_EQ(1, a);
+  EXPECT_EQ(250.0, b);
+  EXPECT_EQ(3, c);
+  EXPECT_EQ(-0.4, d);
+  EXPECT_EQ("quoted text", solver_field_text(t1));
+  EXPECT_EQ(20u, std::string(t1).size());
+  EXPECT_EQ("bare", solver_field_text(t2));
+  EXPECT_EQ(7, f);
+  int n = 0;
+  EXPECT_EQ(0, chan_read_free(g.run, 10, {&n}));  // the rest of the line was dropped
+  EXPECT_EQ(8, n);
+  double x = 0;
+  EXPECT_EQ(SOLVER_IOS_ERROR, chan_read_free(g.run, 10, {&x}));  // numbers are whole tokens
+  int i = 0;
+  EXPECT_EQ(SOLVER_IOS_ERROR, chan_read_free(g.run, 10, {solver_item(t1, 20), &i}));
+  EXPECT_EQ("", solver_field_text(t1));
+  EXPECT_EQ(SOLVER_IOS_EOF, chan_read_free(g.run, 10, {&i}));
+}
+
+TEST(SolverChannel, RecordsAreCutAndPaddedButLinesAreWhole) {
+  TempDir dir;
+  std::string long_line(300, 'x');
+  long_line += " 5";
+  std::string path = dir.Write("r.txt", long_line + "\nshort\n" + long_line + "\n");
+  RunGuard g;
+  ASSERT_EQ(0, chan_open(g.run, 10, path, CHAN_OLD));
+  std::string line;
+  EXPECT_EQ(0, chan_read_line(g.run, 10, &line));
+  EXPECT_EQ(long_line, line);
+  char rec[SOLVER_RECORD + 1];
+  EXPECT_EQ(0, chan_read_record(g.run, 10, rec));
+  EXPECT_EQ("short" + std::string(75, ' '), std::string(rec));
+  EXPECT_EQ(0, chan_read_record(g.run, 10, rec));
+  EXPECT_EQ(std::string(80, 'x'), std::string(rec));
+  EXPECT_EQ(SOLVER_IOS_EOF, chan_read_record(g.run, 10, rec));
+  int c = 0;
+  EXPECT_EQ(SOLVER_IOS_EOF, chan_peek_char(g.run, 10, &c));
+
+  ASSERT_EQ(0, chan_open(g.run, 11, dir.Path("w.txt"), CHAN_UNKNOWN));
+  chan_write_record(g.run, 11, long_line);
+  chan_write_record(g.run, 11, "ab");
+  chan_close(g.run, 11, CHAN_KEEP);
+  EXPECT_EQ(std::string(80, 'x') + "\nab" + std::string(78, ' ') + "\n", dir.Read("w.txt"));
+}
+
+TEST(SolverChannel, FileWithoutWritePermissionIsReadOnly) {
+  TempDir dir;
+  std::string path = dir.Write("ro.kmo", "old\n");
+  chmod(path.c_str(), 0444);
+  RunGuard g;
+  ASSERT_EQ(0, chan_open(g.run, 11, path, CHAN_UNKNOWN));
+  EXPECT_FALSE(chan_is_read_write(g.run, 11));
+  chan_write_line(g.run, 11, "lost");
+  chan_close(g.run, 11, CHAN_KEEP);
+  EXPECT_EQ("old\n", dir.Read("ro.kmo"));
+  chmod(path.c_str(), 0644);
+}
+
+TEST(SolverChannel, FreeFormatWritesAndTheMessageChannel) {
+  EXPECT_EQ(" merror= 990", free_format_line({"merror=", 990}));
+  EXPECT_EQ(" Step  3  displ norm: 0.25", free_format_line({"Step ", 3, "  displ norm:", 0.25}));
+  EXPECT_EQ("", free_format_line({}));
+  TempDir dir;
+  RunGuard g;
+  ASSERT_EQ(0, chan_open(g.run, SOLVER_SUMMARY, dir.Path("x.sum"), CHAN_UNKNOWN));
+  chan_write_free(g.run, SOLVER_MESSAGES, {"to the summary", 1});
+  chan_write_free(g.run, 40, {"never opened"});
+  chan_close(g.run, SOLVER_SUMMARY, CHAN_KEEP);
+  EXPECT_EQ(" to the summary 1\n", dir.Read("x.sum"));
+}
