@@ -21,8 +21,6 @@ BCLine *FindLine(const Model *model, int id) {
 
 }  // namespace
 
-void BCUpdateDesignLine(LineBoundaryCondition *bc, Model *model);
-
 void UpdateBoundaryCondition(LineBoundaryCondition *bc, Model *model) {
   if (!bc || !model) return;
   bc->line = FindLine(model, bc->line_id);

@@ -46,16 +46,19 @@ bool EdgeNormal(double dx, double dy, double len, const double r[2], double out[
 
 }  // namespace
 
+// Works on the difference alone, so the stepping always moves.
 double CompVectorAngles(double a, double b) {
   if (!std::isfinite(a) || !std::isfinite(b)) return a - b;  // the loop would never end
-  if (std::fabs(a - b) > kLongestFold) b = a - std::fmod(a - b, kPiF);
-  const double step = b < a ? kPiF : -kPiF;
-  double best = a - b;
+  double x = a - b;
+  if (std::fabs(x) > kLongestFold) x = std::fmod(x, kPiF);
+  const double step = x > 0.0 ? kPiF : -kPiF;
+  double best = x;
+  double t = 0.0;
   double d;
   do {
-    d = a - b;
+    d = x - t;
     if (std::fabs(d) < std::fabs(best)) best = d;
-    b += step;
+    t += step;
   } while (std::fabs(d - best) < 10.0);
   return best;
 }

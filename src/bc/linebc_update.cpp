@@ -110,10 +110,7 @@ void BCAppendNewNode(BCNodeCell *&head, BCNodeCell *&tail, int node) {
   BCAppendNodeCell(head, tail, node);
 }
 
-BCNodeCell *BCTraceNodes(LineBoundaryCondition *bc, Model *model) {
-  if (!bc || !bc->line || !model) return nullptr;
-  TraceElement *chain = DistanceTrace(bc->line, model, 1, BCTraceSet(bc));
-  if (!chain) return nullptr;
+BCNodeCell *BCNodesFromPieces(const Model *model, const TraceElement *chain) {
   BCNodeCell *head = nullptr, *tail = nullptr;
   for (const TraceElement *p = chain; p; p = p->next) {
     if (!p->element) continue;
@@ -125,6 +122,14 @@ BCNodeCell *BCTraceNodes(LineBoundaryCondition *bc, Model *model) {
     for (int local : {a, m, b})
       if (local >= 0 && local < el->nodes) BCAppendNewNode(head, tail, el->conn[local]);
   }
+  return head;
+}
+
+BCNodeCell *BCTraceNodes(LineBoundaryCondition *bc, Model *model) {
+  if (!bc || !bc->line || !model) return nullptr;
+  TraceElement *chain = DistanceTrace(bc->line, model, 1, BCTraceSet(bc));
+  if (!chain) return nullptr;
+  BCNodeCell *head = BCNodesFromPieces(model, chain);
   FreeElementList(chain);
   return head;
 }

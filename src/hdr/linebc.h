@@ -164,6 +164,16 @@ void BCElementListIntegrationPoints(Model *model, Element *elem, BCElementCell *
 void UpdateBlankholder(LineBoundaryCondition *bc, Model *model);
 void UpdateBlankholderForce(LineBoundaryCondition *bc, Model *model, int flag);
 
+// Design lines (kind 13) and the refills of the die-face record's inputs.
+void BCUpdateDesignLine(LineBoundaryCondition *bc, Model *model);
+void BCUpdateDesignLinesOnPart(LineBoundaryCondition *bc, Model *model, int kind);
+void BCUpdateDesignLinesOutsidePart(LineBoundaryCondition *bc, Model *model, int kind);
+// 1 for a null argument or a part without die-face record, 0 for unloaded
+// results; otherwise 1 after the outline is written.
+int MapClassAOnBinder(BCCapmxData *block, Model *model);
+int GetInputLinesFromEditBCDesignLines(Model *model);
+int GetInputLinesFromSavedBCDesignLines(Model *model);
+
 // Material means; no caller in the programs.
 double FindThickness(const Model *model);
 double FindYieldStress(const Model *model);
