@@ -106,23 +106,9 @@ void UpdateKMIControlBlock(Model *model) {
 
 void SaveUpdateBoundaryConditions(Model *model) {
   if (!model) return;
-  // Until the design-line update is in the library: the resets, and each
-  // condition's line found anew by its id.
-  for (int id = 1; id <= model->num_elems; ++id) {
-    Element *e = ModelElement(model, id);
-    if (!e) continue;
-    e->material = 1;
-    for (short &m : e->ip_material) m = 1;
-    e->geom_flag = 1;
-  }
-  if (model->control) *KMILineValue(model->control, 27) = *KMILineValue(model->control, 29) = 0;
-  for (LineBoundaryCondition *bc = KMIListHead(model->line_bcs); bc; bc = bc->next) {
-    bc->line = nullptr;
-    if (bc->line_id != 0 && model->line_state)
-      for (BCLine *line = KMIListHead(model->line_state->first); line; line = line->next)
-        if (line->id == bc->line_id) bc->line = line;
-    if (bc->line) bc->line->type = bc->kind;
-  }
+  ResetMaterials(model);
+  ResetGeometry(model);
+  for (LineBoundaryCondition *bc = KMIListHead(model->line_bcs); bc; bc = bc->next) UpdateBoundaryCondition(bc, model);
   if (!model->control) return;
   for (int id = 1; id <= model->num_elems; ++id) {
     const Element *e = ModelElement(model, id);
