@@ -68,6 +68,7 @@ struct RepairStatus {
 struct MeshStatus {
   Model *model;       // set by the caller after creation
   int node_capacity;  // node array length grown by ExpandModelNodes, 0 until then
+  void *capacity_of;  // the node array that capacity was measured on
   CheckStatus *check;
   EditStatus *edit;
   ConfigStatus *config;

@@ -125,11 +125,16 @@ TEST(GeometryLists, CurveListsAndDeleteACurve) {
   EXPECT_EQ(head->next, c);
   EXPECT_EQ(tail, b);
   EXPECT_EQ(b->prev, c);
-  // A curve of a list is not free-standing.
-  EXPECT_DEATH(DeleteACurve(&c), "prev == NULL && \\(\\*curve\\)->next == NULL");
   DeleteCurveInList(c, &head, &tail);  // neighbours joined
   EXPECT_EQ(a->next, b);
   EXPECT_EQ(b->prev, a);
+  // A linked curve leaves its neighbours without a link to it; the list is
+  // not mended and its ends stay.
+  Curve *linked = b;
+  DeleteACurve(&linked);
+  EXPECT_EQ(linked, nullptr);
+  EXPECT_EQ(a->next, nullptr);
+  tail = a;
   DeleteListOfCurves(&head, &tail);
   EXPECT_EQ(head, nullptr);
   EXPECT_EQ(tail, nullptr);
@@ -222,6 +227,9 @@ TEST(GeometryCopy, PointAndCurveCopies) {
   EXPECT_EQ(copy->first->next->next->point_number, 6);
   EXPECT_EQ(copy->first->next->next->flag, 0);
   ExpectConsistent(copy->first, copy->last);
+  EXPECT_EQ(CopyGeometryLine(source, source), 0);  // onto itself: doubled once
+  EXPECT_EQ(Ids(source->first), (std::vector<int>{1, 2, 1, 2}));
+  EXPECT_EQ(source->num_points, 4);
 
   Curve *empty = NewCurve({});
   Curve *empty_copy = CopyGeometryLine2(empty);

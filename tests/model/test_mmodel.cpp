@@ -280,6 +280,21 @@ TEST(ModelWindow, ChainLinksAndDestroy) {
   DestroyModel(m);
 }
 
+TEST(ModelWindow, DestroyingAMemberHandsTheWindowToTheNewSecondModel) {
+  Model *m[3] = {BuildGrid(1, 1), BuildGrid(1, 1), BuildGrid(1, 1)};
+  MModel *mm = CreateMultipleModel(m[0], 0);
+  ASSERT_NE(mm, nullptr);
+  ASSERT_EQ(AddOneModel(m[1], mm), mm);
+  ASSERT_EQ(AddOneModel(m[2], mm), mm);
+  for (Model *x : m) x->window = CreateModelWindow(nullptr, 0);
+  DestroyModel(m[0]);
+  EXPECT_EQ(mm->count, 2);
+  EXPECT_EQ(m[1]->window->model, nullptr);
+  EXPECT_EQ(m[2]->window->model, m[2]);
+  DestroyModel(m[2]);
+  DestroyModel(m[1]);  // the last member takes the container with it
+}
+
 TEST(OpenModel, InterBoundaryListTwoQuads) {
   Model *m = BuildModel({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
                         {{ELEM_QUAD4, {1, 2, 5, 4}}, {ELEM_QUAD4, {2, 3, 6, 5}}});
