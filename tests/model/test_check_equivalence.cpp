@@ -159,10 +159,12 @@ Model *Mixed() {
                 {20, 20, 0},                                                            // free
                 {3, 0, 0},                                                              // on node 7
                 {0, 3, 0}, {1, 3, 0}, {1, 4, 0},                                        // a b c c
-                {5, 3, 0}, {6, 3, 0}, {6, 4, 0}, {5, 4, 0}, {7, 3.5f, 0}, {5.5f, 2, 1}};
+                {5, 3, 0}, {6, 3, 0}, {6, 4, 0}, {5, 4, 0}, {7, 3.5f, 0}, {5.5f, 2, 1},
+                {10, 10, 0}, {12, 9.8f, 0}, {14, 10, 0}, {12, 12, 0}};  // a kite, 169 degrees
   Elems elems = {{ELEM_QUAD4, {1, 2, 3, 4}},     {ELEM_QUAD4, {2, 5, 6, 3}},  {ELEM_TRIA3, {7, 8, 9}},
                  {ELEM_QUAD4, {12, 13, 14, 14}}, {ELEM_QUAD4, {15, 16, 17, 18}}, {ELEM_TRIA3, {16, 19, 17}},
-                 {ELEM_TRIA3, {16, 17, 20}},     {ELEM_QUAD4, {16, 17, 18, 15}}, {ELEM_TRIA3, {9, 11, 8}}};
+                 {ELEM_TRIA3, {16, 17, 20}},     {ELEM_QUAD4, {16, 17, 18, 15}}, {ELEM_TRIA3, {9, 11, 8}},
+                 {ELEM_QUAD4, {21, 22, 23, 24}}};
   return BuildModel(xyz, elems);
 }
 
@@ -186,13 +188,20 @@ TEST(Recheck, EachCheckTypeAgainGivesTheFullCheckResult) {
   ASSERT_EQ(SortNodesInModel(s.model), 1);
   FullMeshCheck(s.ms);
   const Snapshot full = Take(s.ms->check);
-  for (int check : {0, 1, 2, 6, 7, 8, 9, 12, 13, 14, 17, 18}) EXPECT_GT(full.second[check], 0) << check;
+  for (int check : {0, 1, 2, 6, 7, 8, 9, 12, 13, 14, 15, 17, 18}) EXPECT_GT(full.second[check], 0) << check;
   for (int check = 0; check < MAX_CHECK; check++) {
     PerformCheckType(s.ms, check);
     EXPECT_EQ(Take(s.ms->check), full) << "after check " << check;
   }
+  // A new fold limit takes effect on every edge.
+  s.ms->config->fold_angle = 2.0f;
   UpdateEdgeAngles(s.ms);
-  EXPECT_EQ(Take(s.ms->check), full);
+  std::set<int> folded;
+  for (int pos = 0; pos < s.model->num_edges; pos++)
+    if (AdjacencyAngle(s.model, pos) > 178.0f) folded.insert(pos + 1);
+  EXPECT_EQ(Failing(s.ms->check->edge_failures, 8), folded);
+  EXPECT_EQ(s.ms->check->counters[8], static_cast<int>(folded.size()));
+  EXPECT_EQ(static_cast<int>(folded.size()), full.second[8] - 1);  // the 177-degree fold passes now
 }
 
 // Every entity marked, some twice over (a fresh mark next to the entry that
@@ -202,21 +211,28 @@ TEST(Recheck, UpdatingEverythingMergesEntriesAndMatchesAFullCheck) {
   ASSERT_EQ(SortNodesInModel(s.model), 1);
   FullMeshCheck(s.ms);
   CheckStatus *chk = s.ms->check;
+  // Nothing left: every check has to come back through the update.
+  for (int check = 0; check < MAX_CHECK; check++) ClearCheckType(s.ms, check);
   for (int id = 1; id <= s.model->num_nodes; id++) MarkNodeForUpdate(s.ms, id);
   for (int id = 1; id <= s.model->num_edges; id++) {
     CheckListLink *mark = QenNew<CheckListLink>();
     mark->id = id;
     InsertCheckListLink(&chk->edge_updates, mark);
   }
-  // Element entries move to the update list as a node marking moves them ...
-  while (chk->elem_failures) InsertCheckListLink(&chk->elem_updates, RemoveCheckListLink(&chk->elem_failures));
-  // ... and a check run meanwhile records element failures afresh.
+  for (int id = 1; id <= s.model->num_elems; id++) {
+    CheckListLink *mark = QenNew<CheckListLink>();
+    mark->id = id;
+    InsertCheckListLink(&chk->elem_updates, mark);
+  }
+  // A check run meanwhile records element failures afresh.
   PerformCheckType(s.ms, 17);
   PerformCheckType(s.ms, 0);
   UpdateChecks(s.ms);
   const Snapshot updated = Take(chk);
   FullMeshCheck(s.ms);
-  EXPECT_EQ(updated, Take(chk));
+  const Snapshot full = Take(chk);
+  EXPECT_EQ(updated, full);
+  for (int check : {2, 6, 8, 14, 15, 18}) EXPECT_GT(full.second[check], 0) << check;
 }
 
 std::vector<int> PairwiseStrip(std::vector<int> ids) {

@@ -85,11 +85,12 @@ TEST(MaterialBlockV, ShortOrCutBlocks) {
     std::string text;
     int count_in, rc, count_out;
     bool message;
+    int materials;  // records the block holds afterwards
   } cases[] = {
-      {"third line a separator", "BLOCK V\n1 0 0 0 0 0 0 0\n1 0 0 0 0 0 0 0\n*****\n", 1, 255, 0, true},
-      {"file ends early", "BLOCK V\n1 0 0 0 0 0 0 0\n", 1, 1, 0, true},
-      {"single material", "BLOCK V\n" + MaterialLines(1, 0.03f), 1, 0, 0, false},
-      {"other block", "BLOCK II\n1 2 3\n", 3, 0, 3, false},
+      {"third line a separator", "BLOCK V\n1 0 0 0 0 0 0 0\n1 0 0 0 0 0 0 0\n*****\n", 1, 255, 0, true, 1},
+      {"file ends early", "BLOCK V\n1 0 0 0 0 0 0 0\n", 1, 1, 0, true, 1},
+      {"single material", "BLOCK V\n" + MaterialLines(1, 0.03f), 1, 0, 0, false, 1},  // kept, not dropped
+      {"other block", "BLOCK II\n1 2 3\n", 3, 0, 3, false, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +102,7 @@ TEST(MaterialBlockV, ShortOrCutBlocks) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count, c.count_out);
     EXPECT_EQ(err, c.message ? "Error Reading Material Block.\n" : "");
+    EXPECT_EQ(CountMaterials(block.get()), c.materials);
   }
 }
 
@@ -248,6 +250,12 @@ TEST(CurveFiles, PartialTableIsBoundedAndFeedsTheNewReader) {
   EXPECT_EQ(c->pts[1][0], 0.2f);
   EXPECT_EQ(c->pts[1][1], 20.0f);
   std::free(c);
+
+  // An odd field count leaves a last row with its x alone.
+  std::string odd = dir.Write("odd_table.txt", "1 2\n3 4\n5\n");
+  EXPECT_EQ(ReadPartialXYfile(odd.c_str(), block.get(), &rows), 0);
+  EXPECT_EQ(rows, 3);
+  EXPECT_STREQ(block->data->text[4], "5");
 
   EXPECT_EQ(ReadPartialXYfile(dir.Path("no_such_table.txt").c_str(), block.get(), &rows), 1);
   EXPECT_DEATH(ReadXYfileNew(path.c_str(), nullptr), "pfln != NULL && matblk != NULL");
