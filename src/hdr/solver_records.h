@@ -70,6 +70,12 @@ struct solver_free_edge {
   double cross_section;
 };
 
+// One node of the blank boundary as the user-defined blank walks it.
+struct solver_udb_boundary_node {
+  int node, previous, next;
+  double length_to_previous, length_to_next;
+};
+
 struct solver_bendline {
   int element;
   int nearest_point[3];

@@ -129,15 +129,15 @@ struct solver_user_defined_blank {
   SolverArray<int> minimum_part_element_flag;  // (nelem)
   SolverArray<double> nodes_on_new_part;       // (3, npoin)
   SolverArray<double> nodes_on_new_blank;      // (3, npoin)
-  SolverArray<double> udb_boundary;
-  SolverArray<double> boundary_line_table;     // (5, n)
+  SolverArray<double> udb_boundary;           // (2, number_of_udb_boundary_points)
+  SolverArray<int> boundary_line_table;       // (5, lines of block XXXII)
   int number_of_udb_boundary_points;
   SolverArray<int> udb_closest_nodes;
   SolverArray<int> repeated_closest_node;
   SolverArray<int> udb_corner_points_flag;
   int number_of_corner_points, number_of_corner_nodes;
   SolverArray<int> corner_nodes_flag;
-  SolverArray<int> boundary_node_list_for_udb;
+  SolverArray<solver_udb_boundary_node> boundary_node_list_for_udb;  // (number_of_boundary_nodes)
   SolverArray<int> physical_boundary_node_flag;
   SolverArray<int> udb_fixed_node_flag;        // (2, npoin)
   SolverArray<int> cur_udb_fixed_node_flag;    // (2, npoin)

@@ -146,8 +146,9 @@ TEST(ModelInput, RestraintCodes) {
   EXPECT_EQ(123, sliding.status);
   EXPECT_TRUE(Contains(sliding.Summary(), "TWO OR MORE SLIDING DIRECTIONS SPECIFIED AT A NODE     2\n  VELL3D WAS STOPPED\n"));
   ReadCase one(WithFixedNodes({"1 1 8 -1 1 0", "2 0 1.5 0 0 0 0 0.7 0"}, 1));
-  EXPECT_EQ(SOLVER_NOT_BUILT, one.status);
+  ASSERT_EQ(0, one.status) << one.Summary();
   EXPECT_EQ(1, one.run->geometry_data.number_of_mpc_points);
+  EXPECT_EQ(2, one.run->geometry_data.constrained_equation(1, 1));
   EXPECT_EQ(0.7, one.run->geometry_data.pres_disp(4, 1));
 }
 
