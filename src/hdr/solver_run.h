@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "frontal_state.h"
 #include "solver_array.h"
 #include "solver_channel.h"
 #include "solver_records.h"
@@ -187,6 +188,14 @@ struct solver_hooks {
   void *user;
   // A creation whose failure code equals this fails (0: none fails).
   int fail_allocation;
+  // Element provider of the frontal element pass: fills estif and column
+  // `element` of rload (null: stifrm). With it the element checks let the
+  // run go on.
+  void (*element)(solver_run *run, int element, int *status, void *user);
+  void *element_user;
+  // Sees every element's matrix and load after the provider.
+  void (*element_tap)(solver_run *run, int element, void *user);
+  void *element_tap_user;
 };
 
 struct solver_run {
@@ -202,6 +211,7 @@ struct solver_run {
   solver_curved_binder curved_binder;
   solver_autobc autobc;
   solver_file_io_numbers file_io_numbers;
+  FrontalState frontal;
 
   // Run options and driver state beside the groups.
   int thickmod_build;   // thickmod's form: channels 13, 30, 32, no reporting

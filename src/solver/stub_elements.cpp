@@ -4,11 +4,15 @@
 // Without its element checks a run cannot solve, unless a test supplies the
 // solve itself.
 void check3(solver_run *run, int *status) {
-  if (run->hooks.frontal) {
+  if (run->hooks.frontal || run->hooks.element) {
     *status = 0;
     return;
   }
   solver_not_built(run, status, "check3", "element checks and initial rotations");
+}
+
+void stifrm(solver_run *run, int element, int *status) {
+  solver_not_built(run, status, "stifrm", "stiffness of element " + std::to_string(element));
 }
 
 void outfrm(solver_run *, int *) {}
