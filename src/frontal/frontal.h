@@ -80,6 +80,9 @@ bool wrda(solver_run *run, int channel, long long record, const int *a, int n);
 bool lsda(solver_run *run, int channel, long long record, int *a, int n);
 bool xlsda(solver_run *run, int channel, long long record, double *a, int n);
 bool writefd(solver_run *run, long long record, int channel, const double *a, int n);
+// A scratch record whose contents cannot be right: the summary line (once
+// per solve) and FRONTAL_TRANSFER.
+int frontal_bad_record(solver_run *run, const char *where, long long record);
 // Mode 1 reads, mode 2 writes `count` blocks of blokl reals from a (0-based
 // pointer to the first real) as records first, first + 1, ...
 bool blkio(solver_run *run, int mode, int channel, long long first, int count, double *a);

@@ -59,6 +59,13 @@ bool Transfer(solver_run *run, int channel, long long record, void *data, long l
 
 }  // namespace
 
+int frontal_bad_record(solver_run *run, const char *where, long long record) {
+  FrontalState &fs = run->frontal;
+  if (!fs.transfer_failed) frontal_free(run, {"SCRATCH RECORD INCONSISTENT IN ", where, " RECORD", static_cast<long>(record)});
+  fs.transfer_failed = 1;
+  return FRONTAL_TRANSFER;
+}
+
 bool wrda(solver_run *run, int channel, long long record, const int *a, int n) {
   return Transfer(run, channel, record, const_cast<int *>(a), 4LL * n, true);
 }

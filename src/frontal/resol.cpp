@@ -122,7 +122,7 @@ int Forward(Substitution &s, long long *stream_end) {
   s.R = fs.lfront;
   for (int k = 1; k <= fs.nelem; ++k) {
     const int e = g.ipoint(k);
-    if (!ReadRecord(s, k, e)) return FRONTAL_TRANSFER;
+    if (!ReadRecord(s, k, e)) return frontal_bad_record(s.run, "RESOL", e);
     const int kurel = fs.kurel;
     int pending = 0;
     for (int j = 1; j <= kurel; ++j) {
@@ -148,9 +148,10 @@ int Forward(Substitution &s, long long *stream_end) {
         --p;
         continue;
       }
-      if (!Ensure(s, E, E + w + 2, false)) return FRONTAL_TRANSFER;
+      if (!Ensure(s, E, E + w + 2, false)) return frontal_bad_record(s.run, "RESOL", E);
       double *eq = EquationAt(s, E);
-      if (static_cast<int>(eq[w + 1]) != p || static_cast<int>(eq[w + 2]) != w) return FRONTAL_TRANSFER;
+      if (static_cast<int>(eq[w + 1]) != p || static_cast<int>(eq[w + 2]) != w)
+        return frontal_bad_record(s.run, "RESOL", e);
       if (s.R + FRONTAL_NRHS > fs.lredlast) {
         if (!blkio(s.run, 2, CH_EQUATIONS, fs.neqrec + 1 + next_reduced, fs.lrsbbl, s.a + fs.lfront + 1))
           return FRONTAL_TRANSFER;
@@ -215,7 +216,7 @@ int Backward(Substitution &s, long long stream_end) {
   s.blocks = 0;
   for (int k = fs.nelem; k >= 1; --k) {
     const int e = g.ipoint(k);
-    if (!ReadRecord(s, k, e)) return FRONTAL_TRANSFER;
+    if (!ReadRecord(s, k, e)) return frontal_bad_record(s.run, "RESOL", e);
     const int kurel = fs.kurel;
     int pending = 0;
     for (int j = 1; j <= kurel; ++j) {
@@ -235,14 +236,15 @@ int Backward(Substitution &s, long long stream_end) {
       }
     }
     for (; pending > 0; --pending) {
-      if (end < 2 || !Ensure(s, end - 1, end, true)) return FRONTAL_TRANSFER;
-      const int w = static_cast<int>(*EquationAt(s, end - 1));
-      if (w < 1 || w > fs.maxpa || end < w + 2 || !Ensure(s, end - w - 2, end, true)) return FRONTAL_TRANSFER;
+      if (end < 2 || !Ensure(s, end - 1, end, true)) return frontal_bad_record(s.run, "RESOL", end);
+      const int w = static_cast<int>(EquationAt(s, end - 1)[1]);
+      if (w < 1 || w > fs.maxpa || end < w + 2 || !Ensure(s, end - w - 2, end, true))
+        return frontal_bad_record(s.run, "RESOL", end);
       double *eq = EquationAt(s, end - w - 2);
       const int p = static_cast<int>(eq[w + 1]);
-      if (p < 1 || p > w) return FRONTAL_TRANSFER;
+      if (p < 1 || p > w) return frontal_bad_record(s.run, "RESOL", end);
       double reduced = 0.0;
-      if (!PreviousReduced(s, &reduced)) return FRONTAL_TRANSFER;
+      if (!PreviousReduced(s, &reduced)) return frontal_bad_record(s.run, "RESOL", s.chunks);
       if (s.code[p] == 0) {
         const double d = eq[p];
         eq[p] = 0.0;

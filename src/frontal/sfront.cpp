@@ -332,7 +332,8 @@ int Eliminate(Front &f, FrontalWork *w, int kfron) {
     if (!lsda(f.run, CH_PREFRONT, e, rec.data(), fs.lrecpre)) return FRONTAL_TRANSFER;
     fs.lpreq = rec[0];
     fs.kurel = rec[1];
-    if (fs.kurel < 0 || fs.kurel > fs.lrecpre - 2 || fs.kurel > FRONTAL_MAX_DEST) return FRONTAL_TRANSFER;
+    if (fs.kurel < 0 || fs.kurel > fs.lrecpre - 2 || fs.kurel > FRONTAL_MAX_DEST)
+      return frontal_bad_record(f.run, "SFRONT", e);
     std::copy(rec.begin() + 2, rec.begin() + 2 + fs.kurel, fs.ldest);
     const int nk = fs.kurel * (fs.kurel + 1) / 2 * fs.int_words * fs.idp;
     if (!xlsda(f.run, w->mpcflag(k) != 0 ? CH_MPC2 : CH_STIFFNESS, e, f.a + 1, nk)) return FRONTAL_TRANSFER;

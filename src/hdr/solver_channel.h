@@ -118,6 +118,7 @@ std::string free_format_line(std::initializer_list<solver_out> values);
 // record length is in bytes, or with words = 1 in 4-byte words. Opening
 // creates a missing file and keeps an existing one. Transfers return 0, or
 // non-zero when the channel is not a direct one, the data exceed the record
+// (a shorter record is written padded with zeros)
 // or the system transfers less than asked (a short read past the end too).
 int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words);
 int chan_write_direct(solver_run *run, int unit, long long record, const void *data, long long bytes);

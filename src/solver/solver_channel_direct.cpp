@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "solver_channel.h"
 #include "solver_run.h"
@@ -55,7 +57,15 @@ int chan_write_direct(solver_run *run, int unit, long long record, const void *d
   solver_channel *ch = DirectChannel(run, unit);
   off_t offset = 0;
   if (!ch || !RecordOffset(ch, record, bytes, &offset)) return EINVAL;
+  // A record is always whole: a shorter one is padded with zeros.
+  std::vector<char> padded;
   const char *p = static_cast<const char *>(data);
+  if (bytes < ch->record_bytes) {
+    padded.assign(static_cast<size_t>(ch->record_bytes), 0);
+    if (bytes > 0) std::memcpy(padded.data(), data, static_cast<size_t>(bytes));
+    p = padded.data();
+    bytes = ch->record_bytes;
+  }
   long long done = 0;
   while (done < bytes) {
     ssize_t n = pwrite(fileno(ch->fp), p + done, static_cast<size_t>(bytes - done), offset + done);

@@ -1,0 +1,79 @@
+#ifndef QEN_FRONTAL_FIXTURE_H
+#define QEN_FRONTAL_FIXTURE_H
+// Solver runs for the frontal solver without a KMI file: a mesh, restraints,
+// synthetic element matrices behind the element-provider seam, and the
+// reference solution of the assembled system.
+
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "solver_run.h"
+
+struct FrontalMesh {
+  int npoin = 0;
+  std::vector<int> types;               // element type codes
+  std::vector<std::vector<int>> conn;   // 1-based nodes of each element
+};
+
+// Meshes of nx by ny cells: 4-node quads, 9-node quads, 3-node and 6-node
+// triangles (two per cell); node numbers row by row from `first`.
+FrontalMesh GridQuads(int nx, int ny, int first = 1);
+FrontalMesh GridQuads9(int nx, int ny);
+FrontalMesh GridTriangles(int nx, int ny);
+FrontalMesh GridTriangles6(int nx, int ny);
+// Two meshes side by side without a shared node.
+FrontalMesh Join(const FrontalMesh &a, const FrontalMesh &b);
+
+struct FrontalFix {
+  int node, fx, fy;
+  double ux, uy;
+};
+
+enum FrontalOrder { ORDER_INPUT, ORDER_OPTIM1, ORDER_RANDOM };
+
+// Element matrices and loads node-interleaved (2n x 2n, 2n), as stifrm
+// gives them.
+struct ElementData {
+  std::vector<std::vector<double>> k, f;
+  int calls = 0;
+};
+
+// Symmetric positive definite element matrices and loads from a seed.
+ElementData SyntheticElements(const FrontalMesh &m, unsigned seed);
+
+struct FrontalRun {
+  solver_run *run = nullptr;
+  TempDir dir;
+  ElementData elements;
+  std::string base;
+  FrontalRun() = default;
+  ~FrontalRun();
+  FrontalRun(const FrontalRun &) = delete;
+  FrontalRun &operator=(const FrontalRun &) = delete;
+  // One frontal solve (lbuf 0: from the memory size).
+  int Solve(int istep = 1, int lbuf = 0, int record_length_flag = 0);
+  std::vector<double> Correction() const;   // 2 x npoin, node-interleaved
+  std::string Summary() const;              // the summary file so far
+};
+
+// A run with the mesh, the order, restraints (the table rebuilt as the
+// driver does) and the elements behind the provider seam. kfron is the
+// largest front of the order in degrees of freedom.
+void BuildFrontalRun(FrontalRun *fr, const FrontalMesh &m, const std::vector<FrontalFix> &fixes,
+                     FrontalOrder order, const ElementData &elements, unsigned seed = 1);
+
+// The solution of K_ff u_f = f_f - K_fp u_p, u_p the prescribed values,
+// node-interleaved.
+std::vector<double> ReferenceSolve(const FrontalMesh &m, const std::vector<FrontalFix> &fixes,
+                                   const ElementData &elements);
+
+// Largest difference relative to the largest entry of the reference.
+double RelativeError(const std::vector<double> &a, const std::vector<double> &ref);
+
+// Pivots of a dense LDL^T of the system's free equations eliminated in the
+// given order of degrees of freedom (0-based node-interleaved indices).
+std::vector<double> DensePivots(const FrontalMesh &m, const std::vector<FrontalFix> &fixes,
+                                const ElementData &elements, const std::vector<int> &order);
+
+#endif
