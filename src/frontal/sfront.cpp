@@ -279,6 +279,9 @@ int ElementPass(Front &f, int k, int e, const int *pos, int top, bool first_pass
           PivotMessage(f.run, false, pivot, e, *count);
           *negative = 1;
         }
+        if (fs.pivot_tap)
+          for (int j = 1; j <= fs.kurel; ++j)
+            if (pos[j] == i) fs.pivot_tap(fs.pivot_user, e, j, pivot);
       }
       f.P += fs.eql + 2;
       f.code[i] = 0;

@@ -33,8 +33,11 @@ struct FrontalState {
   long long bytes_file10, bytes_file11;
   // Set once a scratch transfer of the solve in hand failed.
   int transfer_failed;
-  // Test seam: every transfer on this channel fails (0: none).
+  // Test seams: every transfer on this channel fails (0: none); the tap
+  // sees each pivot with its element and element variable.
   int fail_channel;
+  void (*pivot_tap)(void *user, int element, int variable, double pivot);
+  void *pivot_user;
 };
 
 #endif
