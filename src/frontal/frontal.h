@@ -44,6 +44,9 @@ struct FrontalWork {
 // One solve; lbuf > 0 replaces the work-buffer length of the memory size.
 int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, int memory_size,
                   int record_length_flag, int lbuf);
+// The state fields every solve sets before its passes (channels, record
+// lengths, the caller's node count).
+void frontal_set_state(solver_run *run);
 // The work-buffer length for a front of kfron and ne element variables.
 int frontal_buffer_length(int kfron, int ne, int memory_size);
 // Scratch file name: the base without trailing blanks and the file number.

@@ -74,8 +74,17 @@ void CopyLoads(solver_run *run, int istep) {
     for (int j = 1; j <= g.lnods.size(1) && j <= g.lnods2.size(2); ++j) g.lnods2(e, j) = g.lnods(j, e);
 }
 
-void SetState(solver_run *run) {
+}  // namespace
+
+void frontal_set_state(solver_run *run) {
   FrontalState &fs = run->frontal;
+  fs.ioread = 1;
+  fs.iowrite = 2;
+  fs.nout = SOLVER_SUMMARY;
+  fs.nelem = run->commons.nelem;
+  fs.ndof = 2;
+  fs.nf6 = CH_STIFFNESS;
+  fs.nfload = CH_LOAD;
   fs.lblk = FRONTAL_BLOCK;
   fs.nfpart = CH_PARTITIONS;
   fs.nfmpc4 = CH_MPC4;
@@ -94,6 +103,8 @@ void SetState(solver_run *run) {
   fs.ndim6 = ne * (ne + 1) / 2;
   fs.ldimload = FRONTAL_NRHS * ne;
 }
+
+namespace {
 
 void CloseScratch(solver_run *run, int istep, int nmpc) {
   if (istep == run->commons.nstep) chan_close(run, CH_PREFRONT, CHAN_DELETE);
@@ -120,7 +131,7 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
   w->nmpc = run->geometry_data.number_of_mpc_points;
   if ((rc = transf(run, w))) return rc;
   solver_array_fill(w->mpcflag, 0);
-  SetState(run);
+  frontal_set_state(run);
   if (w->nmpc != 0) {
     const int m = (fs.nnode + 20) * fs.ndof;
     rc = OpenDirect(run, base, {{5, CH_MPC1, 815}, {6, CH_MPC2, 816}, {7, CH_MPC3, 817}, {8, CH_MPC4, 818}},
@@ -180,15 +191,7 @@ int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, i
                   int record_length_flag, int lbuf) {
   FrontalState &fs = run->frontal;
   fs.record_length_flag = record_length_flag == 1 ? 1 : 0;
-  fs.ioread = 1;
-  fs.iowrite = 2;
-  fs.nout = SOLVER_SUMMARY;
-  fs.nfmt = SOLVER_SUMMARY;
-  fs.nelem = run->commons.nelem;
-  fs.ndof = 2;
-  fs.nnode = 9;
-  fs.nf6 = CH_STIFFNESS;
-  fs.nfload = CH_LOAD;
+  frontal_set_state(run);
   fs.transfer_failed = 0;
   fs.live_bytes = 0;
   fs.peak_bytes = 0;

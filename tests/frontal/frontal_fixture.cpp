@@ -330,3 +330,55 @@ std::vector<double> DensePivots(const FrontalMesh &m, const std::vector<FrontalF
   }
   return pivots;
 }
+
+DirectPasses::DirectPasses(FrontalRun &f) : fr(f) {
+  solver_run *run = fr.run;
+  const int nelem = run->commons.nelem;
+  frontal_set_state(run);
+  frontal_create(run, 0, w.ncode, {nelem, 9});
+  frontal_create(run, 0, w.fixflag, {nelem});
+  frontal_create(run, 0, w.loadflag, {nelem});
+  frontal_create(run, 0, w.mpcflag, {nelem});
+  w.nmpc = run->geometry_data.number_of_mpc_points;
+  chan_open_direct(run, CH_STIFFNESS, frontal_file_name(fr.base, 2), 8 * 171, 0);
+  chan_open_direct(run, CH_LOAD, frontal_file_name(fr.base, 3), 8 * 18, 0);
+  chan_open(run, CH_CONSTRAINTS, frontal_file_name(fr.base, 4), CHAN_UNKNOWN);
+  chan_open_direct(run, CH_PREFRONT, frontal_file_name(fr.base, 9), 4 * 18 + 8, 0);
+  for (int e = 1; e <= nelem; ++e)
+    for (int j = 1; j <= 9; ++j) run->geometry_data.lnods2(e, j) = run->geometry_data.lnods(j, e);
+}
+
+DirectPasses::~DirectPasses() {
+  for (int ch : {CH_STIFFNESS, CH_LOAD, CH_CONSTRAINTS, CH_PREFRONT}) chan_close(fr.run, ch, CHAN_DELETE);
+  frontal_release(fr.run, w.ncode);
+  frontal_release(fr.run, w.fixflag);
+  frontal_release(fr.run, w.loadflag);
+  frontal_release(fr.run, w.mpcflag);
+}
+
+int DirectPasses::Transf() { return transf(fr.run, &w); }
+
+int DirectPasses::Prefr(int kfron, long long list_length) {
+  solver_run *run = fr.run;
+  return prefr(run, &w, kfron ? kfron : run->commons.kfron,
+               list_length ? list_length : 10LL * run->commons.nelem);
+}
+
+std::vector<int> DirectPasses::Prefront(int element) {
+  std::vector<int> rec(20, 0);
+  lsda(fr.run, CH_PREFRONT, element, rec.data(), 20);
+  rec.resize(static_cast<size_t>(rec[1]) + 2);
+  return rec;
+}
+
+std::vector<double> DirectPasses::Stiffness(int element) {
+  std::vector<double> v(171, 0.0);
+  xlsda(fr.run, CH_STIFFNESS, element, v.data(), 171);
+  return v;
+}
+
+std::vector<double> DirectPasses::Load(int element) {
+  std::vector<double> v(18, 0.0);
+  xlsda(fr.run, CH_LOAD, element, v.data(), 18);
+  return v;
+}

@@ -76,4 +76,21 @@ double RelativeError(const std::vector<double> &a, const std::vector<double> &re
 std::vector<double> DensePivots(const FrontalMesh &m, const std::vector<FrontalFix> &fixes,
                                 const ElementData &elements, const std::vector<int> &order);
 
+#include "frontal.h"
+
+// The passes called one by one on a built run: work arrays, files 2, 3, 4
+// and 9 open, the state set as a solve sets it.
+struct DirectPasses {
+  FrontalRun &fr;
+  FrontalWork w{};
+  explicit DirectPasses(FrontalRun &f);
+  ~DirectPasses();
+  DirectPasses(const DirectPasses &) = delete;
+  DirectPasses &operator=(const DirectPasses &) = delete;
+  int Transf();
+  int Prefr(int kfron = 0, long long list_length = 0);   // 0: the run's
+  std::vector<int> Prefront(int element);     // lpreq, kurel, destinations
+  std::vector<double> Stiffness(int element);  // the 171 values
+  std::vector<double> Load(int element);       // the 18 values
+};
 #endif
