@@ -319,3 +319,104 @@ TEST(FrontalPrefront, FrontAndListLimits) {
   EXPECT_EQ(FRONTAL_LIST_FULL, d.Prefr(0, 12));
   EXPECT_NE(std::string::npos, fr.Summary().find(" BUFFER SPACE (   12 ) EXHAUSTED @ ELEM.    3")) << fr.Summary();
 }
+
+TEST(FrontalLinearTables, RecordsEqualThoseOfTheLiteralLoops) {
+  const FrontalMesh m = Join(GridQuads(5, 3), GridTriangles(2, 2));
+  const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.5, 0.5}, {8, 1, 0, 0.25, 0.0}, {9, 0, 1, 0.0, -1.0},
+                                         {26, 1, 1, 2.0, 3.0}, {30, 1, 0, 1.5, 0.0}};
+  FrontalRun fr;
+  BuildFrontalRun(&fr, m, fixes, ORDER_RANDOM, NamedElements(m), 5);
+  solver_run *run = fr.run;
+  solver_geometry_data &g = run->geometry_data;
+  // Two sliding equations of nodes without restraint flags stay active.
+  g.number_of_mpc_points = 2;
+  solver_create(run, 0, g.constrained_equation, {2, 8});
+  const double rows[2][8] = {{10, 2, 1, 11, 1, 0.5, 0, 0.0}, {15, 1, 1, 3, 2, 2.0, 0, 1.0}};
+  for (int j = 1; j <= 2; ++j)
+    for (int col = 1; col <= 8; ++col) g.constrained_equation(j, col) = rows[j - 1][col - 1];
+  DirectPasses d(fr);
+  ASSERT_EQ(0, d.Transf());
+  ASSERT_EQ(2, d.w.nmpc);
+  ASSERT_EQ(0, d.Prefr());
+  const int nelem = run->commons.nelem, nvfix = run->commons.nvfix;
+  auto fixcode = [&](int i) { return (10 * g.iffix(2 * g.nofix(i) - 1) + g.iffix(2 * g.nofix(i))) * 10000; };
+  // Carriers: for each entry the whole walk in frontal order.
+  std::vector<int> carrier_e(nvfix + 1, 0), carrier_p(nvfix + 1, 0);
+  for (int i = 1; i <= nvfix; ++i)
+    for (int k = 1; k <= nelem; ++k) {
+      int e = g.ipoint(k);
+      for (int p = 1; p <= 9; ++p)
+        if (g.lnods2(e, p) == g.nofix(i)) {
+          carrier_e[i] = e;
+          carrier_p[i] = p;
+          break;
+        }
+    }
+  std::vector<int> fixflag(nelem + 1, 0);
+  for (int i = 1; i <= nvfix; ++i) fixflag[carrier_e[i]] = -1;
+  for (int e = 1; e <= nelem; ++e) EXPECT_EQ(fixflag[e], d.w.fixflag(e)) << e;
+  // Codes: every entry and every equation scanned for every element node.
+  for (int e = 1; e <= nelem; ++e) {
+    const int n = g.number_of_nodes(e);
+    std::vector<double> load = d.Load(e);
+    for (int p = 1; p <= n; ++p) {
+      const int v = g.lnods2(e, p);
+      int code = 11;
+      for (int i = 1; i <= nvfix; ++i)
+        if (g.nofix(i) == v) {
+          int digits[6], c = fixcode(i);
+          dcoden(digits, &c);
+          code = 10 * (digits[0] + 1) + digits[1] + 1;
+        }
+      for (int j = 1; j <= 2; ++j)
+        if (static_cast<int>(rows[j - 1][0]) == v) {
+          int digits[2], c = code, q = static_cast<int>(rows[j - 1][1]);
+          dcode(2, digits, &c);
+          code -= digits[q - 1] * (q == 1 ? 10 : 1);
+        }
+      EXPECT_EQ(code, d.w.ncode(e, p)) << e << " " << p;
+      for (int dof = 1; dof <= 2; ++dof) {
+        double expected = fr.elements.f[e - 1][2 * (p - 1) + dof - 1];
+        for (int i = 1; i <= nvfix; ++i)
+          if (carrier_e[i] == e && carrier_p[i] == p && g.iffix(2 * (v - 1) + dof) != 0)
+            expected = g.pres_disp(dof, i);
+        EXPECT_EQ(expected, load[p - 1 + n * (dof - 1)]) << e << " " << p;
+      }
+    }
+  }
+  // Prefront: the last appearance of each entry by a scan of the whole list.
+  std::vector<int> nodes, codes, elem, local;
+  for (int k = 1; k <= nelem; ++k) {
+    int e = g.ipoint(k);
+    for (int p = 1; p <= g.number_of_nodes(e); ++p) {
+      codes.push_back(d.w.ncode(e, p));
+      nodes.push_back(d.w.ncode(e, p) == 0 ? 0 : g.lnods2(e, p));
+      elem.push_back(e);
+      local.push_back(p);
+    }
+  }
+  const size_t count = nodes.size();
+  std::vector<char> last(count, 0);
+  for (size_t q = 0; q < count; ++q) {
+    if (nodes[q] == 0) continue;
+    size_t at = q;
+    for (size_t r = q + 1; r < count; ++r)
+      if (nodes[r] == nodes[q]) at = r;
+    last[at] = 1;
+  }
+  for (size_t q = 0; q < count; ++q) {
+    const int e = elem[q], p = local[q], n = g.number_of_nodes(e);
+    std::vector<int> rec = d.Prefront(e);
+    int digits[2], c = codes[q];
+    dcode(2, digits, &c);
+    for (int dof = 1; dof <= 2; ++dof) {
+      const int dest = rec[2 + (dof - 1) * n + p - 1];
+      if (digits[dof - 1] == 0) {
+        EXPECT_EQ(0, dest);
+      } else {
+        EXPECT_EQ(last[q] != 0, dest < 0) << e << " " << p;
+        EXPECT_EQ(last[q] != 0 && digits[dof - 1] == 2, dest < -FRONTAL_PRESCRIBED) << e << " " << p;
+      }
+    }
+  }
+}
