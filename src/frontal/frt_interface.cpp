@@ -197,6 +197,7 @@ int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, i
   fs.peak_bytes = 0;
   fs.bytes_file10 = 0;
   fs.bytes_file11 = 0;
+  fs.eql_squares = 0.0;
   FrontalWork w{};
   int status = AllocateWork(run, &w);
   if (status == 0) {

@@ -265,6 +265,7 @@ int ElementPass(Front &f, int k, int e, const int *pos, int top, bool first_pass
       }
       const int code = f.code[i];
       pass.push_back({i, fs.eql, code, f.P});
+      fs.eql_squares += static_cast<double>(fs.eql) * fs.eql;
       if (!Swapf(f, p)) return FRONTAL_TRANSFER;
       MoveColumn(f, i, f.P);
       ++*count;

@@ -31,6 +31,7 @@ struct FrontalState {
   // Accounting of the solver's own allocations and scratch output.
   long long live_bytes, peak_bytes;
   long long bytes_file10, bytes_file11;
+  double eql_squares;  // sum of the squared front width of every elimination
   // Set once a scratch transfer of the solve in hand failed.
   int transfer_failed;
   // Test seams: every transfer on this channel fails (0: none); the tap
