@@ -190,3 +190,30 @@ TEST(FrontalSolve, AllocationFailuresGiveTheirCodes) {
     EXPECT_EQ(0, fr.run->frontal.live_bytes);
   }
 }
+
+TEST(FrontalSolve, BufferPartitionAndWidthLimits) {
+  {
+    const FrontalMesh mesh = GridQuads(3, 2);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, {}, ORDER_OPTIM1, SyntheticElements(mesh, 1));
+    EXPECT_EQ(FRONTAL_BUFFER, fr.Solve(1, 1500));
+    EXPECT_NE(std::string::npos, fr.Summary().find(" NOT ENOUGH BUFFER SPACE ;NEEDED: 1707 AVAIL.: 1500"))
+        << fr.Summary();
+  }
+  {
+    // A front of over 300 variables in areas of two blocks: more than 50 partitions.
+    const FrontalMesh mesh = GridQuads(160, 2);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, {}, ORDER_INPUT, SyntheticElements(mesh, 1));
+    EXPECT_EQ(FRONTAL_PARTITIONS_EXCEEDED, fr.Solve(1, 171 + 4 * 512 + 10));
+    EXPECT_NE(std::string::npos, fr.Summary().find(" MAX NUMBER OF PARTITIONS   50 EXCEEDED"));
+  }
+  const FrontalMesh mesh = GridQuads(4, 4);
+  FrontalRun fr;
+  BuildFrontalRun(&fr, mesh, {}, ORDER_INPUT, SyntheticElements(mesh, 1));
+  fr.run->commons.nstep = 2;
+  ASSERT_EQ(0, fr.Solve(1));
+  fr.run->commons.kfron = 6;  // the prefront of step 1 holds wider fronts
+  EXPECT_EQ(FRONTAL_WIDTH, fr.Solve(2));
+  EXPECT_NE(std::string::npos, fr.Summary().find("EXCEEDS ALLOWABLE (    6)"));
+}
