@@ -25,12 +25,13 @@ void EachTable(Tables &t, F f) {
 
 int CreateTables(solver_run *run, Tables &t, int nmpc) {
   const int nelem = run->commons.nelem, nvfix = run->commons.nvfix, ne = 18;
-  int rc = 0, r = 0;
+  int rc = 0;
+  // Every table is tried; the status is the code of the last that failed.
   auto keep = [&](int code) {
     if (code) rc = code;
   };
   keep(frontal_create(run, 900, t.matrix, {ne, ne}));
-  if ((r = frontal_create(run, 900, t.packed, {ne * (ne + 1) / 2}))) rc = r;
+  keep(frontal_create(run, 900, t.packed, {ne * (ne + 1) / 2}));
   keep(frontal_create(run, 901, t.fixcode, {nvfix}));
   keep(frontal_create(run, 902, t.fixval, {nvfix, 6 * FRONTAL_NRHS}));
   keep(frontal_create(run, 9011, t.neld_temp, {nelem}));
