@@ -9,12 +9,6 @@
 
 BCLineState *CreateBCLineState(void) { return QenNew<BCLineState>(); }
 
-int BCDestroyLineState(BCLineState *state) {
-  if (!state) return 1;
-  std::free(state);
-  return 0;
-}
-
 int BCDestroyAllBoundaryConditions(Model *model) {
   if (!model) return 1;
   LineBoundaryCondition *bc = model->line_bcs;
@@ -41,12 +35,6 @@ int DestroyBoundaryCondition(BoundaryCondition *bc) {
   if (bc->prev) bc->prev->next = bc->next;
   if (bc->next) bc->next->prev = bc->prev;
   std::free(bc);
-  return 0;
-}
-
-int BCDestroyDialog(BCDialog *dialog) {
-  if (!dialog) return 1;
-  std::free(dialog);
   return 0;
 }
 

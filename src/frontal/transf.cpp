@@ -142,12 +142,12 @@ int ElementRecords(solver_run *run, Tables &t, FrontalWork *w, int k) {
   const int type = g.ntype(k);
   if (!KnownType(type)) return FRONTAL_BAD_TYPE;
   int status = 0;
-  if (run->hooks.element)
-    run->hooks.element(run, k, &status, run->hooks.element_user);
+  if (run->provider.element)
+    run->provider.element(run, k, &status, run->provider.user);
   else
     stifrm(run, k, &status);
   if (status) return status;
-  if (run->hooks.element_tap) run->hooks.element_tap(run, k, run->hooks.element_tap_user);
+  if (run->provider.tap) run->provider.tap(run, k, run->provider.tap_user);
   const int n = ntype_to_nodes_number(type), nv = 2 * n;
   SolverArray<double> &rload = run->boundary_conditions.rload;
   for (int m = 1; m <= nv; ++m) {

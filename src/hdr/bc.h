@@ -53,8 +53,57 @@ struct BCLineState {
   unsigned char display;
   int count;
 };
+// Zero-filled set.
 BCLineState *CreateBCLineState(void);
+// Frees the lines with their points and the set; 1 for null, else 0.
 int BCDestroyLineState(BCLineState *state);
+
+// Doubly linked line of points; a set owns its lines, a line its points.
+struct BCLine {
+  BCLine *next;
+  BCLine *prev;
+  BCPoint *first;
+  BCPoint *last;
+  BCPoint *current;      // insertion reference, null on an empty line
+  BCLineState *state;    // owning set, null for a free-standing line
+  unsigned char display; // 1 normal, 3 current line of its set, 0x11 background
+  int count;
+  int id;                // 1-based
+  int type;              // boundary-condition kind 0-13
+  int subtype;
+  int not_on_part;
+  int closed;
+};
+
+// Point flag bits.
+enum { BCPOINT_DISPLAY = 0x03, BCPOINT_BACKGROUND = 0x10, BCPOINT_AUTO = 0x20 };
+
+BCLineState *BCDuplicateLineSet(const BCLineState *set);
+void BCDestroyPoint(BCPoint *point);
+void BCDestroyLine(BCLine *line);
+void BCDestroyAllSections(void *list);
+int BCCountUserPoints(const BCLine *line);
+void BCSetCurrentPageType(int kind, BCLineState *set);
+void BCSetLineStates(BCLineState *set);
+void BCSetLineBackground(BCLineState *set);
+// Rotation about the model centre, 3x3 row-major.
+void BCTip(Model *model, const float *rotation);
+// Transformation by a 4x4 row-major matrix.
+void BCUnTip(Model *model, const double *matrix);
+
+// Flag bit 0: after the current point (else before it); bit 1: automatic.
+BCPoint *BCInsertPoint(Model *model, int flags, double x, double y, double z);
+void BCDeleteNode(BCLineState *set, BCLine *line, BCPoint *point);
+void BCDeleteAutoPoints(BCLineState *set, BCLine *line, BCPoint *start, BCPoint *end);
+
+// The first point of every segment and the end point of the last, as a line
+// whose point numbers are the nodes; the last point becomes current. 1 for a
+// null argument or a list of one segment.
+int ConvertOutlineToBCLine(Outline *list, BCLine *line);
+// One line segment per pair of consecutive points, and with open 0 one more
+// from the last point back to the first. 1 for a null argument or fewer than
+// two points, or when memory runs out.
+int ConvertBCLineToOutline(BCLine *line, Outline *list, int open);
 
 // Boundary condition lying on a line of points.
 struct LineBoundaryCondition {
@@ -83,7 +132,8 @@ int DestroyBoundaryCondition(BoundaryCondition *bc);
 
 // Boundary-condition editor record; never made by these programs.
 struct BCDialog {
-  void *sections[3];
+  void *sections[3];     // singly linked lists, next pointer first
+  int mode;              // 0x10 insert before the first point; 0x20, 0x40 pick on the current line only
 };
 int BCDestroyDialog(BCDialog *dialog);
 

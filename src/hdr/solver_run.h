@@ -188,14 +188,16 @@ struct solver_hooks {
   void *user;
   // A creation whose failure code equals this fails (0: none fails).
   int fail_allocation;
-  // Element provider of the frontal element pass: fills estif and column
-  // `element` of rload (null: stifrm). With it the element checks let the
-  // run go on.
+};
+
+// Element provider of the frontal element pass: fills estif and column
+// `element` of rload (null: stifrm). With it the element checks let the run
+// go on. The tap sees every element's matrix and load after the provider.
+struct solver_element_provider {
   void (*element)(solver_run *run, int element, int *status, void *user);
-  void *element_user;
-  // Sees every element's matrix and load after the provider.
-  void (*element_tap)(solver_run *run, int element, void *user);
-  void *element_tap_user;
+  void *user;
+  void (*tap)(solver_run *run, int element, void *user);
+  void *tap_user;
 };
 
 struct solver_run {
@@ -220,6 +222,7 @@ struct solver_run {
   int input_format_level;
   int control_solver_type;
   solver_hooks hooks;
+  solver_element_provider provider;
 };
 
 // A fresh run: every scalar 0, texts blank, no array created, no channel
@@ -232,14 +235,14 @@ void destroy_solver_run(solver_run *run);
 void solver_release_arrays(solver_run *run);
 
 // Creates one array of the run with lower bounds 1: 0, or `code` when it
-// cannot be made (or the seam fails that code).
+// cannot be made (or the seam fails that code); 1 for a failure with code 0.
 template <class T>
 int solver_create(solver_run *run, int code, SolverArray<T> &a, std::initializer_list<int> extents) {
   if (code != 0 && run->hooks.fail_allocation == code) {
     solver_array_release(a);
     return code;
   }
-  return solver_array_create(a, extents) ? code : 0;
+  return solver_array_create(a, extents) ? (code ? code : 1) : 0;
 }
 template <class T>
 int solver_create_bounds(solver_run *run, int code, SolverArray<T> &a,
@@ -248,7 +251,7 @@ int solver_create_bounds(solver_run *run, int code, SolverArray<T> &a,
     solver_array_release(a);
     return code;
   }
-  return solver_array_create_bounds(a, bounds) ? code : 0;
+  return solver_array_create_bounds(a, bounds) ? (code ? code : 1) : 0;
 }
 
 // The driver's two allocation lists (lines 1 to 10 and 11 to 14), every

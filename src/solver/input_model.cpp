@@ -192,11 +192,14 @@ bool ReadElements(Input &io) {
   solver_geometry_data &g = run->geometry_data;
   const int nelem = run->commons.nelem;
   io.NextBlock();
+  // The flag list has no code of its own; without it the run cannot go on,
+  // so its failure takes the element arrays' code.
+  int rc = 0;
   if (run->user_defined_blank.user_defined_blank_analysis == 1) {
-    solver_create(run, 0, run->user_defined_blank.minimum_part_element_flag, {nelem});
+    rc = solver_create(run, 52, run->user_defined_blank.minimum_part_element_flag, {nelem});
     solver_array_fill(run->user_defined_blank.minimum_part_element_flag, 1);
   }
-  int rc = solver_create(run, 52, g.ntype, {nelem});
+  if (!rc) rc = solver_create(run, 52, g.ntype, {nelem});
   if (!rc) rc = solver_create(run, 52, g.ngeon, {nelem});
   if (!rc) rc = solver_create(run, 52, g.element_label, {nelem});
   if (rc) {

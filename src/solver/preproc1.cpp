@@ -59,6 +59,17 @@ void ListContinuationLine(solver_run *run, const int *v) {
   chan_write_line(run, run->message_channel, line);
 }
 
+// thickmod's listing of the problem size on its debug file.
+void ListProblemSize(solver_run *run) {
+  const solver_commons &c = run->commons;
+  const int ch = run->message_channel;
+  chan_write_line(run, ch, " no. of nodes in the problem        (npoin)  =" + FortI(6, c.npoin));
+  chan_write_line(run, ch, " no. of elements in the problem     (nelem)  =" + FortI(6, c.nelem));
+  chan_write_line(run, ch, " no. of material sets               (nmats)  =" + FortI(6, c.nmats));
+  chan_write_line(run, ch, " no. of fixed-node entries          (nvfix)  =" + FortI(6, c.nvfix));
+  chan_write_line(run, ch, " no. of bending lines               (nbendl)  =" + FortI(6, c.ntrac));
+}
+
 // The per-step KMO files; the first failed open ends with its code.
 int OpenStepFiles(solver_run *run) {
   std::string kmi = solver_field_text(run->file_io_numbers.abs_partkmi);
@@ -106,6 +117,7 @@ void preproc1(solver_run *run, int *status) {
   if (c.one_point_quads_output != 0) Note(run, ">>>One Integration Point Output is ON");
   if (c.ingibitor_of_thining != 0) Note(run, ">>>Limiting Condition on Thining is OFF");
 
+  if (run->thickmod_build) ListProblemSize(run);
   int lines = 0;
   while (more == 1 && lines < MAX_CONTINUATION_LINES) {
     if (run->thickmod_build && lines == 0)

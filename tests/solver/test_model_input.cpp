@@ -15,7 +15,7 @@ struct ReadCase {
   solver_run *run = nullptr;
   int status = -1;
   explicit ReadCase(const TestKmi &k, const solver_hooks *hooks = nullptr) {
-    static const solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
+    static const solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0};
     run = ReadModel(WriteKmi(dir.Path("m.kmi"), k), &status, hooks ? hooks : &scripted);
     chan_close_all(run);
   }
@@ -273,4 +273,37 @@ TEST(SolverFiles, CopyStringAndSkipToTheEnd) {
   destroy_solver_run(run);
   EXPECT_TRUE(Contains(dir.Read("s.sum"), " The format of this file may not be up to date\n"
                                           " Please load it through the Graphic Interface to update it.\n"));
+}
+
+TEST(ModelInput, TubeUnrollingReturnsOntoTheTube) {
+  TestKmi k = KmiQuad();
+  k.control[9] = 1000;  // tube of radius 1
+  k.nodes = {{1, 0, 1, 0}, {2, 1, 0, -1}, {3, 0, -1, 0}, {4, 1, 0, 1}};
+  ReadCase m(k);
+  ASSERT_EQ(0, m.status) << m.Summary();
+  const solver_finite_elements &f = m.run->finite_elements;
+  const double pi = static_cast<double>(3.1415925f), half = static_cast<double>(1.5707963f);
+  const double blank_y[4] = {0.0, half, pi, -half};
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_EQ(blank_y[n - 1], f.nodes_on_blank(2, n)) << n;
+    EXPECT_EQ(f.nodal_coordinates(1, n), f.nodes_on_binder(1, n));
+    EXPECT_NEAR(f.nodal_coordinates(2, n), f.nodes_on_binder(2, n), 1e-6) << n;
+    EXPECT_NEAR(f.nodal_coordinates(3, n), f.nodes_on_binder(3, n), 1e-6) << n;
+  }
+}
+
+TEST(ModelInput, UserDefinedBlankTakesTheElementFlags) {
+  TestKmi k = KmiGrid(2, 1);
+  k.control[7] = 1;
+  k.elements[1].flag = 0;
+  ReadCase m(k);
+  ASSERT_EQ(0, m.status) << m.Summary();
+  EXPECT_EQ(1, m.run->user_defined_blank.minimum_part_element_flag(1));
+  EXPECT_EQ(0, m.run->user_defined_blank.minimum_part_element_flag(2));
+
+  k.elements[1].type = 5;
+  k.elements[1].nodes = {2, 3, 6, 5, 5, 2};
+  ReadCase quadratic(k);
+  EXPECT_EQ(100, quadratic.status);
+  EXPECT_TRUE(Contains(quadratic.Summary(), " ERROR: Quadratic Elements are not supported\n"));
 }

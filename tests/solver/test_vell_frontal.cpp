@@ -51,14 +51,23 @@ TEST(VellFrontal, ThreeStepsSolveAndLeaveNoScratchFile) {
   kmi.control[25] = 0;  // three steps
   SolverCase c(kmi);
   Record record;
-  solver_hooks hooks{};
-  hooks.element = Provider;
-  hooks.output = Check;
-  hooks.user = &record;
-  std::string dirname = c.dir.dir.string() + "/";
-  vell_call call = {c.kmi.c_str(), c.kmo.c_str(), dirname.c_str(), 16384, "test", "part", 0, "",
-                    nullptr,       nullptr,       nullptr};
-  EXPECT_EQ(0, vell3d_bridge(&call, &hooks)) << c.Summary();
+  solver_run *run = create_solver_run();
+  run->hooks.output = Check;
+  run->hooks.user = &record;
+  run->provider.element = Provider;
+  char input[SOLVER_TEXT + 1], job[SOLVER_TEXT + 1], output[SOLVER_TEXT + 1], dir[SOLVER_TEXT + 1],
+      version[SOLVER_VERSION_TEXT + 1], outline[SOLVER_TEXT + 1];
+  solver_set_field(input, SOLVER_TEXT, c.kmi.c_str());
+  solver_set_field(job, SOLVER_TEXT, "part");
+  solver_set_field(output, SOLVER_TEXT, c.kmo.c_str());
+  solver_set_field(dir, SOLVER_TEXT, (c.dir.dir.string() + "/").c_str());
+  solver_set_field(version, SOLVER_VERSION_TEXT, "test");
+  solver_set_field(outline, SOLVER_TEXT, "");
+  vell_call call = {c.kmi.c_str(), c.kmo.c_str(), "", 16384, "test", "part", 0, "", nullptr, nullptr, nullptr};
+  int status = 1;
+  vell3d(run, &status, 16384, input, job, output, dir, version, outline, 0, &call);
+  destroy_solver_run(run);
+  EXPECT_EQ(0, status) << c.Summary();
   ASSERT_EQ(3u, record.corrections.size());
   EXPECT_LT(record.residual, 1e-12);
   EXPECT_GT(std::fabs(record.corrections[0][0]), 0.0);

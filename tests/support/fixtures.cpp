@@ -7,8 +7,15 @@
 #include <map>
 #include <utility>
 
+#include <cmath>
+
+#include "bc.h"
+#include "connectivity.h"
+#include "fullcheck.h"
 #include "meshstatus.h"
+#include "mmodel.h"
 #include "model.h"
+#include "outline.h"
 #include "qalloc.h"
 #include "topology.h"
 
@@ -40,18 +47,62 @@ Model *BuildModel(const std::vector<std::array<float, 3>> &xyz, const std::vecto
   return m;
 }
 
-Model *BuildGrid(int nx, int ny, float size) {
+Model *BuildGrid(int nx, int ny, float size) { return BuildGrid(nx, ny, size, GridShape{}); }
+
+Model *BuildGrid(int nx, int ny, float size, const GridShape &shape) {
   std::vector<std::array<float, 3>> xyz;
   for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i) xyz.push_back({i * size, j * size, 0.0f});
+    for (int i = 0; i <= nx; ++i) {
+      float x = shape.x0 + i * size, y = shape.y0 + j * size;
+      xyz.push_back({x, y, shape.z + shape.tilt_x * x + shape.tilt_y * y});
+    }
   std::vector<FixtureElement> elems;
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       int a = j * (nx + 1) + i + 1;
-      elems.push_back({ELEM_QUAD4, {a, a + 1, a + nx + 2, a + nx + 1}});
+      if (shape.triangles) {
+        elems.push_back({ELEM_TRIA3, {a, a + 1, a + nx + 2}});
+        elems.push_back({ELEM_TRIA3, {a, a + nx + 2, a + nx + 1}});
+      } else {
+        elems.push_back({ELEM_QUAD4, {a, a + 1, a + nx + 2, a + nx + 1}});
+      }
     }
   return BuildModel(xyz, elems);
 }
+
+Model *PrepareForRun(Model *model, bool window) {
+  if (!model) return nullptr;
+  OpenModelEventStriped(model);
+  MeshStatus *ms = CreateMeshStatus();
+  ms->model = model;
+  model->mesh_status = ms;
+  if (model->num_nodes > 0 && model->num_elems > 0) {
+    SortNodesInModel(model);
+    FullMeshCheck(ms);
+  }
+  model->kind = 3;
+  if (window && !model->window) model->window = CreateModelWindow(nullptr, 0);
+  return model;
+}
+
+void DestroyPrepared(Model *model) {
+  if (!model) return;
+  if (model->mesh_status) DestroyMeshStatus(model->mesh_status);
+  DestroyModel(model);
+}
+
+void GroupForRun(Model *part, Model *binder) {
+  MModel *mm = CreateMultipleModel(part, 0);
+  part->mmodel = mm;
+  mm->mode = QenNew<MModelMode>();
+  mm->mode->word[1] = 1;
+  mm->binder_mode = 1;
+  ProcessBinderInMModel(mm, binder);
+}
+
+PreparedModel::PreparedModel(Model *m, bool window) : model(PrepareForRun(m, window)) {}
+
+PreparedModel::~PreparedModel() { DestroyPrepared(model); }
 
 std::string DataPath(const std::string &name) { return std::string(QEN_TEST_DATA) + "/" + name; }
 
@@ -155,4 +206,80 @@ unsigned int CheckBits(std::initializer_list<int> checks) {
   unsigned int mask = 0;
   for (int c : checks) mask |= 1u << c;
   return mask;
+}
+
+Outline *MakeOutline(const std::vector<std::array<FixturePoint, 2>> &segments) {
+  Outline *head = CreateOutline();
+  Outline *tail = nullptr;
+  for (const auto &seg : segments) {
+    Outline *o = tail ? CreateOutline() : head;
+    BCPoint *prev = nullptr;
+    for (const FixturePoint &fp : seg) {
+      BCPoint *p = CreateBCPoint();
+      for (int k = 0; k < 3; ++k) {
+        p->pos[k] = fp.pos[k];
+        p->offset_dir[k] = fp.dir[k];
+      }
+      p->node = fp.node;
+      p->prev = prev;
+      if (prev)
+        prev->next = p;
+      else
+        o->points = p;
+      prev = p;
+    }
+    if (tail) {
+      tail->next = o;
+      o->prev = tail;
+    }
+    tail = o;
+  }
+  return head;
+}
+
+Outline *ClosedOutline(const std::vector<std::array<float, 3>> &points, int first_node) {
+  std::vector<std::array<FixturePoint, 2>> segs;
+  const int n = static_cast<int>(points.size());
+  auto node = [&](int i) { return first_node ? first_node + i : 0; };
+  for (int i = 0; i < n; ++i) {
+    int j = (i + 1) % n;
+    segs.push_back({FixturePoint{points[i], {0, 0, 0}, node(i)}, FixturePoint{points[j], {0, 0, 0}, node(j)}});
+  }
+  return MakeOutline(segs);
+}
+
+Outline *UnitSquareOutline() {
+  const float h = static_cast<float>(1.0 / std::sqrt(2.0));
+  const FixturePoint c[4] = {{{0, 0, 0}, {-h, -h, 0}, 1},
+                             {{1, 0, 0}, {h, -h, 0}, 2},
+                             {{1, 1, 0}, {h, h, 0}, 3},
+                             {{0, 1, 0}, {-h, h, 0}, 4}};
+  return MakeOutline({{c[0], c[1]}, {c[1], c[2]}, {c[2], c[3]}, {c[3], c[0]}});
+}
+
+std::vector<std::array<float, 3>> FigureEightPoints() {
+  return {{0, 0, 0}, {6, 0, 0}, {6, 4, 0}, {7, 4, 0}, {7, 2, 0}, {5, 2, 0}, {4, 6, 0}, {0, 6, 0}};
+}
+
+Outline *SixLineOutline(float angle_deg, int concave_at) {
+  const double a = angle_deg * 3.14159265358979 / 180.0;
+  const float bx = static_cast<float>(-std::cos(a)), by = static_cast<float>(-std::sin(a));
+  // The concave corner is base[1]: east into it, then back at the angle.
+  const std::array<float, 3> base[6] = {{-1, 0, 0}, {0, 0, 0}, {bx, by, 0}, {2, by, 0}, {2, 2, 0}, {-1, 2, 0}};
+  std::vector<std::array<float, 3>> pts;
+  for (int i = 0; i < 6; ++i) pts.push_back(base[((i - concave_at + 1) % 6 + 6) % 6]);
+  return ClosedOutline(pts);
+}
+
+std::vector<std::array<float, 3>> StartPoints(const Outline *list) {
+  std::vector<std::array<float, 3>> out;
+  for (const Outline *s = list; s; s = s->next == list ? nullptr : s->next)
+    if (s->points) out.push_back({s->points->pos[0], s->points->pos[1], s->points->pos[2]});
+  return out;
+}
+
+int SegmentCount(const Outline *list) {
+  int n = 0;
+  for (const Outline *s = list; s; s = s->next == list ? nullptr : s->next) ++n;
+  return n;
 }

@@ -14,6 +14,7 @@
 struct Model;
 struct MeshStatus;
 struct CheckListLink;
+struct Outline;
 
 struct FixtureElement {
   int kind;               // element type code 1, 2, 4 or 5
@@ -30,6 +31,38 @@ Model *BuildModel(const std::vector<std::array<float, 3>> &xyz,
 // An nx by ny grid of unit 4-node quadrilaterals in the z = 0 plane, numbered
 // row by row, facing +z.
 Model *BuildGrid(int nx, int ny, float size = 1.0f);
+
+// Placement and element form of a grid: node heights z + tilt_x x + tilt_y y,
+// the first node at (x0, y0).
+struct GridShape {
+  float z = 0.0f;
+  float tilt_x = 0.0f;
+  float tilt_y = 0.0f;
+  float x0 = 0.0f;
+  float y0 = 0.0f;
+  bool triangles = false;  // each cell two 3-node triangles, cut from its first to its third corner
+};
+Model *BuildGrid(int nx, int ny, float size, const GridShape &shape);
+
+// What the profile run does to a freshly read mesh: preparation, a mesh
+// status linked both ways, node order, full check (loop 2 then marks the
+// outer boundary) and model kind 3. With window the model also gets a model
+// window, as the binder has in a run. Returns the model.
+Model *PrepareForRun(Model *model, bool window = false);
+// Destroys the mesh status, then the model.
+void DestroyPrepared(Model *model);
+// Puts part and binder into the part's container as the run does (binder
+// mode 1); the binder gets a window. Destroy the binder first.
+void GroupForRun(Model *part, Model *binder);
+
+// A prepared model freed with its mesh status.
+struct PreparedModel {
+  Model *model;
+  explicit PreparedModel(Model *m, bool window = false);
+  ~PreparedModel();
+  PreparedModel(const PreparedModel &) = delete;
+  PreparedModel &operator=(const PreparedModel &) = delete;
+};
 
 // A model with a mesh status linked both ways; both freed together.
 struct CheckedModel {
@@ -52,6 +85,36 @@ unsigned int CheckBits(std::initializer_list<int> checks);
 // hole that gives it 9 edges and two 45-degree corners; fill 2 cuts one hole
 // corner off with a triangle, leaving 7 edges and no corner below 90 degrees.
 Model *PlateWithHole(bool hole_first, int fill);
+
+// ---- Outlines (free with DeleteOutLineList) ----
+
+struct FixturePoint {
+  std::array<float, 3> pos;
+  std::array<float, 3> dir;  // offset direction
+  int node;
+};
+// One straight segment per entry, each from its first to its second point.
+Outline *MakeOutline(const std::vector<std::array<FixturePoint, 2>> &segments);
+// The closed polyline through the points: segment i runs from point i to
+// point i + 1 (the last back to the first); point i carries node first_node + i
+// (0: no nodes) and a zero direction.
+Outline *ClosedOutline(const std::vector<std::array<float, 3>> &points, int first_node = 1);
+// The unit square (0,0)-(1,0)-(1,1)-(0,1), counter-clockwise, nodes 1-4; each
+// point carries the outward unit bisector of its corner.
+Outline *UnitSquareOutline();
+// The corners of an 8-segment closed outline whose segment 2 (from corner 2
+// to corner 3, 1-based) crosses segment 5, looping round segments 3 and 4:
+// a local loop as an offset makes it at a notch.
+std::vector<std::array<float, 3>> FigureEightPoints();
+// A closed counter-clockwise outline of six lines, convex but for one concave
+// corner of the given angle (degrees, between the two lines) at the start of
+// segment concave_at (0-based): 1 puts it between the head and the second
+// segment, 0 between the last segment and the head.
+Outline *SixLineOutline(float angle_deg, int concave_at);
+// The positions of the segments' start points, head first.
+std::vector<std::array<float, 3>> StartPoints(const Outline *list);
+// The number of segments of an open list.
+int SegmentCount(const Outline *list);
 
 struct FileCloser {
   void operator()(std::FILE *f) const {

@@ -190,8 +190,8 @@ solver_run *BuildFrontalSystem(const FrontalMesh &m, const std::vector<FrontalFi
   std::vector<int> ord(nelem);
   for (int e = 1; e <= nelem; ++e) ord[e - 1] = g.ipoint(e);
   c.kfron = 2 * LargestFront(m, ord);
-  run->hooks.element = Provider;
-  run->hooks.element_user = elements;
+  run->provider.element = Provider;
+  run->provider.user = elements;
   return run;
 }
 

@@ -1,0 +1,71 @@
+// Section lines traced over the example binder as the profile construction
+// traces them: the cut points pile up in the binder's line set, and every
+// insertion renumbers it.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "bc.h"
+#include "mmodel.h"
+#include "model.h"
+#include "nastran.h"
+#include "outline.h"
+#include "qalloc.h"
+#include "trace.h"
+
+namespace {
+
+void AddPoint(BCLine *line, float x, float y, float z) {
+  BCPoint *p = CreateBCPoint();
+  p->pos[0] = x;
+  p->pos[1] = y;
+  p->pos[2] = z;
+  p->view_dir[2] = 1.0;
+  p->line = line;
+  p->prev = line->last;
+  if (line->last) line->last->next = p;
+  else line->first = p;
+  line->last = p;
+  line->count++;
+}
+
+// One section: a two-point line from the centre out at the angle.
+int TraceSection(Model *binder, double angle, float reach) {
+  const float cx = binder->center[0], cy = binder->center[1], z = binder->max[2] + 3.0f;
+  BCLine *line = QenNew<BCLine>();
+  AddPoint(line, cx, cy, z);
+  AddPoint(line, cx + reach * static_cast<float>(std::cos(angle)), cy + reach * static_cast<float>(std::sin(angle)), z);
+  BCInsertAutoPoints(binder, line, line->first, line->last, 0);
+  TraceElement *chain = DistanceTrace(line, binder, 0, 0);
+  int pieces = 0;
+  for (const TraceElement *x = chain; x; x = x->next) ++pieces;
+  FreeElementList(chain);
+  BCDestroyLine(line);
+  return pieces;
+}
+
+void BM_SectionTraces(benchmark::State &state) {
+  Model *binder = LoadNASFile(QEN_EXAMPLES "/pfgen/QEN_binder_pfg.nas", nullptr);
+  if (!binder) {
+    state.SkipWithError("no example binder");
+    return;
+  }
+  OpenModelEventStriped(binder);
+  binder->window = CreateModelWindow(nullptr, 0);
+  const int lines = static_cast<int>(state.range(0));
+  const float reach = 0.45f * std::fmin(binder->max[0] - binder->min[0], binder->max[1] - binder->min[1]);
+  long pieces = 0, points = 0;
+  for (auto _ : state) {
+    BCDestroyLineState(binder->line_state);
+    binder->line_state = nullptr;
+    pieces = 0;
+    for (int i = 0; i < lines; ++i) pieces += TraceSection(binder, 2.0 * M_PI * i / lines, reach);
+    points = binder->line_state ? binder->line_state->current->count : 0;
+  }
+  state.counters["pieces"] = static_cast<double>(pieces);
+  state.counters["set_points"] = static_cast<double>(points);
+  DestroyModel(binder);
+}
+BENCHMARK(BM_SectionTraces)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

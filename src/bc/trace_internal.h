@@ -1,0 +1,39 @@
+#ifndef QEN_TRACE_INTERNAL_H
+#define QEN_TRACE_INTERNAL_H
+// Helpers the walk and the cut share inside the subsystem.
+
+struct Model;
+struct Element;
+struct Node;
+struct TraceElement;
+struct BCPoint;
+
+// Perimeter node count: all nodes, the first 8 of a 9-node element.
+int PerimeterCount(const Element *el);
+bool IsQuadElement(const Element *el);
+// Coordinates of a node in set 0-2, or null.
+const float *NodeXYZ(const Model *model, int node, int set);
+// Angle in radians between P1->P2 and Q1->Q2; 2.495 when either is shorter
+// than 1e-4.
+double BCAngleBetweenLines(const double *p1, const double *p2, const double *q1, const double *q2);
+// Merges consecutive pieces in one element (all with merge 0, else only
+// those whose smaller natural-coordinate extent is below 0.2).
+void EliminateDuplicates(TraceElement *chain, int merge);
+// Sets the element across the side that X runs along as X's neighbour.
+void process_segments_on_edge(const Model *model, TraceElement *x);
+
+// An entry of the component, piece or output list of a cut.
+struct TraceSection {
+  TraceSection *prev;
+  TraceSection *next;
+  TraceElement *chain;
+  int selected;
+};
+// Frees every section with its whole chain and clears the list pointer.
+void destroy_list_of_sections(TraceSection **list);
+
+// The cut, with nomem set when it ran out of memory (it then gives null).
+TraceElement *CutMesh(Model *model, const BCPoint *from, const BCPoint *to, TraceSection **components,
+                      TraceSection **pieces, int flags, int set, bool *nomem);
+
+#endif

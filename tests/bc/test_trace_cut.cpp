@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "bc.h"
+#include "fixtures.h"
+#include "line_helpers.h"
+#include "model.h"
+#include "trace.h"
+#include "trace_internal.h"
+
+namespace {
+
+void ExpectPoint(const double *p, double x, double y, double z) {
+  EXPECT_NEAR(p[0], x, 1e-5);
+  EXPECT_NEAR(p[1], y, 1e-5);
+  EXPECT_NEAR(p[2], z, 1e-5);
+}
+
+// The 2 x 2 patch, and above it at z = 1 a copy (elements 5 to 8).
+Model *TwoLayers() {
+  std::vector<std::array<float, 3>> xyz;
+  for (float z : {0.0f, 1.0f})
+    for (int j = 0; j <= 2; ++j)
+      for (int i = 0; i <= 2; ++i) xyz.push_back({float(i), float(j), z});
+  std::vector<FixtureElement> elems;
+  for (int layer = 0; layer < 2; ++layer)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i) {
+        int a = layer * 9 + j * 3 + i + 1;
+        elems.push_back({ELEM_QUAD4, {a, a + 1, a + 4, a + 3}});
+      }
+  return BuildModel(xyz, elems);
+}
+
+TEST(PlaneCut, DiagonalLineGivesClippedPiecesInOrder) {
+  PreparedModel pm(BuildGrid(2, 2), true);
+  LineOwner l(MakeLine({{0.2f, 0.5f, 0.0f}, {1.8f, 1.3f, 0.0f}}));
+  ChainOwner c(DistanceTrace(l.line, pm.model, 0, 0));
+  ASSERT_EQ(c.Elements(), (std::vector<int>{1, 2, 4}));
+  auto p = c.Pieces();
+  ExpectPoint(p[0]->entry, 0.2, 0.5, 0);
+  ExpectPoint(p[0]->exit, 1.0, 0.9, 0);
+  ExpectPoint(p[1]->entry, 1.0, 0.9, 0);
+  ExpectPoint(p[1]->exit, 1.2, 1.0, 0);
+  ExpectPoint(p[2]->entry, 1.2, 1.0, 0);
+  ExpectPoint(p[2]->exit, 1.8, 1.3, 0);
+  // Natural coordinates of element 2's piece: from its left side to its top.
+  EXPECT_NEAR(p[1]->entry_rs[0], -1.0, 1e-5);
+  EXPECT_NEAR(p[1]->entry_rs[1], 0.8, 1e-5);
+  EXPECT_NEAR(p[1]->exit_rs[0], -0.6, 1e-5);
+  EXPECT_NEAR(p[1]->exit_rs[1], 1.0, 1e-5);
+  for (const TraceElement *x : p) EXPECT_EQ(x->closed, 0);
+}
+
+TEST(PlaneCut, PlaneThroughNodesCutsEachNodeOnce) {
+  PreparedModel pm(BuildGrid(2, 2), true);
+  LineOwner l(MakeLine({{0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 0.0f}}));
+  TraceSection *components = nullptr, *pieces = nullptr;
+  ChainOwner c(GenericCutting(pm.model, l.line->first, l.line->last, &components, &pieces, 3, 0));
+  ASSERT_NE(components, nullptr);
+  EXPECT_EQ(components->next, nullptr);  // nodes 1, 5 and 9: one component
+  ChainOwner comp(components->chain);
+  components->chain = nullptr;
+  EXPECT_EQ(comp.Elements().size(), 2u);
+  destroy_list_of_sections(&components);
+  destroy_list_of_sections(&pieces);
+  EXPECT_EQ(c.Elements(), (std::vector<int>{1, 4}));
+  ExpectPoint(c.head->exit, 1, 1, 0);
+}
+
+TEST(PlaneCut, OfTwoLayersOnlyTheUpperRemains) {
+  PreparedModel pm(TwoLayers(), true);
+  LineOwner l(MakeLine({{0.2f, 0.5f, 0.5f}, {1.8f, 1.3f, 0.5f}}));
+  ChainOwner c(DistanceTrace(l.line, pm.model, 0, 0));
+  ASSERT_EQ(c.Elements(), (std::vector<int>{5, 6, 8}));
+  for (const TraceElement *x : c.Pieces()) {
+    EXPECT_NEAR(x->entry[2], 1.0, 1e-6);
+    EXPECT_NEAR(x->exit[2], 1.0, 1e-6);
+  }
+}
+
+TEST(PlaneCut, GivesNothingWhereTheSegmentIsWalkedInstead) {
+  PreparedModel pm(BuildGrid(2, 2), true);
+  struct Case {
+    const char *what;
+    LinePoint a, b;
+  };
+  const Case cases[] = {
+      {"both beyond the left border", {-0.3f, 0.5f, 0.0f}, {-0.1f, 0.5f, 0.0f}},
+      {"closer than 0.001", {0.5f, 0.5f, 0.0f}, {0.5f, 0.5005f, 0.0f}},
+      {"along the view direction", {0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 1.0f}},
+      {"first point without view", {0.5f, 0.5f, 0.0f, false, {0, 0, 0}}, {1.5f, 0.5f, 0.0f}},
+      {"plane misses the mesh", {-0.5f, 0.0f, 0.0f}, {-0.5f, 2.0f, 0.0f}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    LineOwner l(MakeLine({k.a, k.b}));
+    TraceSection *components = reinterpret_cast<TraceSection *>(1), *pieces = components;
+    EXPECT_EQ(GenericCutting(pm.model, l.line->first, l.line->last, &components, &pieces, 0, 0), nullptr);
+    EXPECT_EQ(components, nullptr);
+    EXPECT_EQ(pieces, nullptr);
+  }
+  // The walk takes over: the segment without view direction still traces.
+  LineOwner l(MakeLine({cases[3].a, cases[3].b}));
+  ChainOwner c(DistanceTrace(l.line, pm.model, 0, 0));
+  EXPECT_EQ(c.Elements(), (std::vector<int>{1, 2}));
+  ExpectPoint(c.head->next->exit, 1.5, 0.5, 0);
+}
+
+TEST(PlaneCut, ModelWithoutWindowGivesNoTrace) {
+  PreparedModel pm(BuildGrid(2, 2), false);
+  LineOwner l(MakeLine({{0.2f, 0.5f, 0.0f}, {1.8f, 1.3f, 0.0f}}));
+  EXPECT_EQ(DistanceTrace(l.line, pm.model, 0, 0), nullptr);
+}
+
+TEST(PlaneCut, ClosedLineAlsoTracesBackToItsFirstPoint) {
+  PreparedModel pm(BuildGrid(2, 2), true);
+  LineOwner l(MakeLine({{0.5f, 0.5f, 0.0f}, {1.5f, 0.5f, 0.0f}, {1.5f, 1.5f, 0.0f}}, true));
+  ChainOwner c(DistanceTrace(l.line, pm.model, 1, 0));
+  ASSERT_EQ(c.Elements(), (std::vector<int>{1, 2, 2, 4, 4, 1}));
+  auto p = c.Pieces();
+  ExpectPoint(p.front()->entry, 0.5, 0.5, 0);
+  ExpectPoint(p[3]->exit, 1.5, 1.5, 0);
+  ExpectPoint(p.back()->exit, 0.5, 0.5, 0);
+}
+
+TEST(PlaneCut, TrailingAutomaticPointsGiveOneWrapSegment) {
+  PreparedModel pm(BuildGrid(2, 2), true);
+  const LinePoint u1{0.5f, 0.5f, 0.0f}, u2{1.5f, 0.5f, 0.0f};
+  const LinePoint a2{1.5f, 1.0f, 0.0f, true}, a3{1.5f, 1.5f, 0.0f, true};
+  struct Case {
+    const char *what;
+    std::vector<LinePoint> pts;
+    std::vector<int> elems;
+  };
+  const Case cases[] = {
+      {"user first point", {u1, u2, a2, a3}, {1, 2, 2, 1}},
+      {"automatic first point with view", {{0.2f, 0.2f, 0.0f, true}, u1, u2, a2, a3}, {1, 2, 2, 1}},
+      {"automatic first point without view", {{0.2f, 0.2f, 0.0f, true, {0, 0, 0}}, u1, u2, a2, a3},
+       {1, 1, 2, 2, 1}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    LineOwner l(MakeLine(k.pts));
+    ChainOwner c(DistanceTrace(l.line, pm.model, 1, 0));
+    EXPECT_EQ(c.Elements(), k.elems);
+    ASSERT_NE(c.head, nullptr);
+    ExpectPoint(c.Pieces().back()->exit, 0.5, 0.5, 0);
+  }
+}
+
+TEST(PlaneCut, EliminateDuplicatesMergesRunsInOneElement) {
+  struct Case {
+    int merge;
+    double extent_e, extent_f;
+    int elem_f;
+    size_t left;
+  };
+  const Case cases[] = {
+      {0, 0.5, 0.5, 1, 1}, {1, 0.1, 0.5, 1, 1}, {1, 0.2, 0.5, 1, 2}, {1, 0.5, 0.19, 1, 1}, {0, 0.1, 0.1, 2, 2},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << "merge " << k.merge << " extents " << k.extent_e << ", " << k.extent_f);
+    TraceElement *e = QenNew<TraceElement>(), *f = QenNew<TraceElement>();
+    e->elem = 1;
+    f->elem = k.elem_f;
+    e->exit_rs[0] = k.extent_e;
+    f->entry_rs[1] = 0.3;
+    f->exit_rs[1] = 0.3 + k.extent_f;
+    f->exit[0] = 7.0;
+    e->next = f;
+    f->prev = e;
+    ChainOwner c(e);
+    EliminateDuplicates(e, k.merge);
+    EXPECT_EQ(c.Pieces().size(), k.left);
+    if (k.left == 1) {
+      EXPECT_EQ(e->exit[0], 7.0);
+      EXPECT_DOUBLE_EQ(e->exit_rs[1], 0.3 + k.extent_f);
+    }
+  }
+}
+
+TEST(PlaneCut, NeighbourAcrossTheSideAPieceRunsAlong) {
+  PreparedModel pm(BuildGrid(2, 2), true);
+  TraceElement x{};
+  x.elem = 1;
+  x.entry_rs[0] = 1.0;
+  x.entry_rs[1] = -1.0;
+  x.exit_rs[0] = 1.0;
+  x.exit_rs[1] = 1.0;
+  process_segments_on_edge(pm.model, &x);
+  EXPECT_EQ(x.neighbour, 2);
+  x.neighbour = 0;
+  x.exit_rs[0] = 0.5;  // into the element: no side
+  process_segments_on_edge(pm.model, &x);
+  EXPECT_EQ(x.neighbour, 0);
+
+  // Two 9-node elements side by side; a piece from a corner to the shared
+  // mid-side node.
+  std::vector<std::array<float, 3>> xyz;
+  for (int j = 0; j <= 2; ++j)
+    for (int i = 0; i <= 4; ++i) xyz.push_back({i * 0.5f, j * 0.5f, 0.0f});
+  auto id = [](int i, int j) { return j * 5 + i + 1; };
+  std::vector<FixtureElement> elems;
+  for (int e = 0; e < 2; ++e) {
+    int o = 2 * e;
+    elems.push_back({ELEM_QUAD9,
+                     {id(o, 0), id(o + 1, 0), id(o + 2, 0), id(o + 2, 1), id(o + 2, 2), id(o + 1, 2), id(o, 2),
+                      id(o, 1), id(o + 1, 1)}});
+  }
+  PreparedModel quad9(BuildModel(xyz, elems), true);
+  TraceElement y{};
+  y.elem = 1;
+  y.entry_rs[0] = 1.0;
+  y.entry_rs[1] = -1.0;
+  y.exit_rs[0] = 1.0;
+  y.exit_rs[1] = 0.0;
+  process_segments_on_edge(quad9.model, &y);
+  EXPECT_EQ(y.neighbour, 2);
+}
+
+TEST(PlaneCut, AutomaticPointsFollowTheCut) {
+  // Touching pieces: one point per piece, at its entry.
+  {
+    Model *m = BuildGrid(2, 2);
+    LineOwner l(MakeLine({{0.2f, 0.5f, 0.0f}, {1.8f, 1.3f, 0.0f}}));
+    EXPECT_EQ(BCInsertAutoPoints(m, l.line, l.line->first, l.line->last, 0), l.line->first);
+    EXPECT_EQ(l.line->current, l.line->last);
+    EXPECT_EQ(l.line->count, 2);
+    ASSERT_NE(m->line_state, nullptr);
+    const BCLine *set_line = m->line_state->current;
+    ASSERT_EQ(set_line->count, 3);
+    const float expect[3][2] = {{0.2f, 0.5f}, {1.0f, 0.9f}, {1.2f, 1.0f}};
+    int i = 0;
+    for (const BCPoint *p = set_line->first; p; p = p->next, ++i) {
+      EXPECT_NEAR(p->pos[0], expect[i][0], 1e-5);
+      EXPECT_NEAR(p->pos[1], expect[i][1], 1e-5);
+      EXPECT_TRUE(p->flag & BCPOINT_AUTO);
+    }
+    DestroyModel(m);
+  }
+  // Two strips of two elements with a gap between them: the exit of the
+  // first strip comes before the entry of the second.
+  {
+    std::vector<std::array<float, 3>> xyz;
+    for (float x0 : {0.0f, 2.5f})
+      for (int j = 0; j <= 1; ++j)
+        for (int i = 0; i <= 2; ++i) xyz.push_back({x0 + i, float(j), 0.0f});
+    Model *m = BuildModel(xyz, {{ELEM_QUAD4, {1, 2, 5, 4}},
+                                {ELEM_QUAD4, {2, 3, 6, 5}},
+                                {ELEM_QUAD4, {7, 8, 11, 10}},
+                                {ELEM_QUAD4, {8, 9, 12, 11}}});
+    LineOwner l(MakeLine({{0.5f, 0.5f, 0.0f}, {4.0f, 0.5f, 0.0f}}));
+    BCInsertAutoPoints(m, l.line, l.line->first, l.line->last, 0);
+    const BCLine *set_line = m->line_state->current;
+    std::vector<float> xs;
+    for (const BCPoint *p = set_line->first; p; p = p->next) xs.push_back(p->pos[0]);
+    ASSERT_EQ(xs.size(), 5u);
+    const float expect[5] = {0.5f, 1.0f, 2.0f, 2.5f, 3.5f};
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(xs[i], expect[i], 1e-5);
+    DestroyModel(m);
+  }
+}
+
+}  // namespace
