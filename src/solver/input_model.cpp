@@ -111,12 +111,10 @@ bool InitialBlank(Input &io) {
 bool ProjectOnBinder(Input &io) {
   solver_run *run = io.run;
   if (run->curved_binder.curved_binder_analysis != 1) return true;
-  if (!run->thickmod_build) {
-    int rc = solver_create(run, 181, run->curved_binder.nodes_outside_reference, {run->commons.npoin});
-    if (rc) {
-      *io.status = rc;
-      return false;
-    }
+  int rc = solver_create(run, 181, run->curved_binder.nodes_outside_reference, {run->commons.npoin});
+  if (rc) {
+    *io.status = rc;
+    return false;
   }
   if (run->commons.check_part_projects_on_binder == 0) {
     mapping_to_unfolded_binder(run, io.status);
