@@ -3,6 +3,8 @@
 // Point location in a mesh in plan view and interpolation of a second set of
 // nodal positions there; the curved binder's two meshes.
 
+#include <vector>
+
 #include "solver_run.h"
 
 enum { SOLVER_MAPPING_DISTORTED = 100 };
@@ -30,6 +32,20 @@ struct solver_mesh_view {
 // Status 100 with its two lines on a degenerate element.
 void point_mapping(solver_run *run, const double point[3], const solver_mesh_view &mesh, double result[3],
                    int *found, int *status);
+
+// A bucket grid over a mesh for many point_mapping calls: the same result
+// as the search in element order, testing only elements near the point.
+struct solver_mesh_index {
+  solver_mesh_view mesh;
+  int first_degenerate;   // first element that point_mapping reports, ne + 1 for none
+  double x0, y0, cell;
+  int nx, ny;
+  std::vector<int> start, list;    // elements per bucket, ascending
+  std::vector<double> box;         // xmin, ymin, xmax, ymax per element, widened
+};
+void solver_mesh_index_build(solver_mesh_index *index, const solver_mesh_view &mesh);
+void point_mapping_indexed(solver_run *run, const double point[3], const solver_mesh_index &index,
+                           double result[3], int *found, int *status);
 
 // The binder mesh of the run, searched in search and interpolated in target.
 solver_mesh_view solver_binder_view(const solver_run *run, const SolverArray<double> &target,

@@ -124,11 +124,13 @@ namespace {
 bool MapNodes(solver_run *run, int *status, const solver_mesh_view &mesh, const SolverArray<double> &from,
               SolverArray<double> &to, int dims) {
   SolverArray<int> &out = run->curved_binder.nodes_outside_reference;
+  solver_mesh_index index;
+  solver_mesh_index_build(&index, mesh);
   for (int i = 1; i <= run->commons.npoin; ++i) {
     const double P[3] = {from(1, i), from(2, i), 0};
     double result[3];
     int found = 0;
-    point_mapping(run, P, mesh, result, &found, status);
+    point_mapping_indexed(run, P, index, result, &found, status);
     if (*status) return false;
     if (found)
       for (int d = 1; d <= dims; ++d) to(d, i) = result[d - 1];

@@ -1,5 +1,6 @@
 // Point location in plan view: natural coordinates in one element, the
 // first element of a mesh holding a point, and the interpolation there.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -187,6 +188,112 @@ void point_mapping(solver_run *run, const double point[3], const solver_mesh_vie
   }
 }
 
+namespace {
+
+// Grid cells of the index: about one element per cell, at most 4 ne cells.
+void GridShape(solver_mesh_index *ix, double xmin, double ymin, double xmax, double ymax, int count) {
+  const double w = std::max(xmax - xmin, 1e-12), h = std::max(ymax - ymin, 1e-12);
+  const double n = std::max(1, count);
+  ix->cell = std::max(std::sqrt(w * h / n), std::max(w, h) / 2048);
+  ix->nx = std::min(2048, static_cast<int>(w / ix->cell) + 1);
+  ix->ny = std::min(2048, static_cast<int>(h / ix->cell) + 1);
+  ix->x0 = xmin;
+  ix->y0 = ymin;
+}
+
+int CellOf(double v, double v0, double cell, int n) {
+  const double c = std::floor((v - v0) / cell);
+  return c < 0 ? 0 : (c >= n ? n - 1 : static_cast<int>(c));
+}
+
+}  // namespace
+
+void solver_mesh_index_build(solver_mesh_index *ix, const solver_mesh_view &mesh) {
+  ix->mesh = mesh;
+  ix->first_degenerate = mesh.ne + 1;
+  ix->box.assign(4 * static_cast<std::size_t>(mesh.ne + 1), 0.0);
+  std::vector<int> kept;
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  for (int e = 1; e <= mesh.ne; ++e) {
+    int nodes[4], nlin = 0;
+    if (!CornerNodes(mesh, e, nodes, &nlin)) continue;
+    double r = 0, s = 0, b[4];
+    int in = 0, status = 0;
+    const double P[3] = {(*mesh.search)(1, nodes[0]), (*mesh.search)(2, nodes[0]), 0};
+    // Degeneracy is the element's alone: any point finds it.
+    ElementCoordinates(mesh, e, nodes, nlin, P, &r, &s, &in, &status);
+    if (status) {
+      ix->first_degenerate = e;
+      break;
+    }
+    b[0] = b[2] = P[0];
+    b[1] = b[3] = P[1];
+    for (int k = 1; k < nlin; ++k) {
+      const double x = (*mesh.search)(1, nodes[k]), y = (*mesh.search)(2, nodes[k]);
+      b[0] = std::min(b[0], x), b[2] = std::max(b[2], x);
+      b[1] = std::min(b[1], y), b[3] = std::max(b[3], y);
+    }
+    // Points up to 1.001 in natural coordinates are accepted: widen by 1 %.
+    const double pad = 0.01 * std::max(b[2] - b[0], b[3] - b[1]) + 1e-12;
+    b[0] -= pad, b[1] -= pad, b[2] += pad, b[3] += pad;
+    for (int q = 0; q < 4; ++q) ix->box[4 * static_cast<std::size_t>(e) + q] = b[q];
+    if (kept.empty()) xmin = b[0], ymin = b[1], xmax = b[2], ymax = b[3];
+    xmin = std::min(xmin, b[0]), ymin = std::min(ymin, b[1]);
+    xmax = std::max(xmax, b[2]), ymax = std::max(ymax, b[3]);
+    kept.push_back(e);
+  }
+  GridShape(ix, xmin, ymin, xmax, ymax, static_cast<int>(kept.size()));
+  const std::size_t cells = static_cast<std::size_t>(ix->nx) * static_cast<std::size_t>(ix->ny);
+  ix->start.assign(cells + 1, 0);
+  auto each = [&](auto &&f) {
+    for (int e : kept) {
+      const double *b = &ix->box[4 * static_cast<std::size_t>(e)];
+      const int i0 = CellOf(b[0], ix->x0, ix->cell, ix->nx), i1 = CellOf(b[2], ix->x0, ix->cell, ix->nx);
+      const int j0 = CellOf(b[1], ix->y0, ix->cell, ix->ny), j1 = CellOf(b[3], ix->y0, ix->cell, ix->ny);
+      for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) f(static_cast<std::size_t>(j) * static_cast<std::size_t>(ix->nx) + static_cast<std::size_t>(i), e);
+    }
+  };
+  each([&](std::size_t c, int) { ix->start[c + 1] += 1; });
+  for (std::size_t c = 1; c <= cells; ++c) ix->start[c] += ix->start[c - 1];
+  ix->list.assign(static_cast<std::size_t>(ix->start[cells]), 0);
+  std::vector<int> fill(ix->start.begin(), ix->start.end() - 1);
+  each([&](std::size_t c, int e) { ix->list[static_cast<std::size_t>(fill[c]++)] = e; });
+}
+
+void point_mapping_indexed(solver_run *run, const double point[3], const solver_mesh_index &ix,
+                           double result[3], int *found, int *status) {
+  for (int d = 0; d < 3; ++d) result[d] = 0;
+  *found = 0;
+  const solver_mesh_view &mesh = ix.mesh;
+  const double px = point[0], py = point[1];
+  const bool on_grid = px >= ix.x0 && py >= ix.y0 && px <= ix.x0 + ix.nx * ix.cell && py <= ix.y0 + ix.ny * ix.cell;
+  if (on_grid && !ix.list.empty()) {
+    const std::size_t c = static_cast<std::size_t>(CellOf(py, ix.y0, ix.cell, ix.ny)) * static_cast<std::size_t>(ix.nx) +
+                          static_cast<std::size_t>(CellOf(px, ix.x0, ix.cell, ix.nx));
+    for (int i = ix.start[c]; i < ix.start[c + 1]; ++i) {
+      const int e = ix.list[static_cast<std::size_t>(i)];
+      const double *b = &ix.box[4 * static_cast<std::size_t>(e)];
+      if (px < b[0] || px > b[2] || py < b[1] || py > b[3]) continue;
+      int nodes[4], nlin = 0;
+      CornerNodes(mesh, e, nodes, &nlin);
+      double r = 0, s = 0;
+      int in = 0;
+      ElementCoordinates(mesh, e, nodes, nlin, point, &r, &s, &in, status);
+      if (in) {
+        Interpolate(mesh, nodes, nlin, r, s, result);
+        *found = 1;
+        return;
+      }
+    }
+  }
+  // The search in order would have reached the degenerate element.
+  if (ix.first_degenerate <= mesh.ne) {
+    *status = SOLVER_MAPPING_DISTORTED;
+    Distorted(run, (*mesh.labels)(ix.first_degenerate));
+  }
+}
+
 solver_mesh_view solver_binder_view(const solver_run *run, const SolverArray<double> &target,
                                     const SolverArray<double> &search) {
   const solver_curved_binder &b = run->curved_binder;
@@ -274,12 +381,14 @@ void mapping_to_part(solver_run *run, int *status) {
   const solver_mesh_view mesh{run->commons.npoin, run->commons.nelem, &f.nodal_coordinates, &f.nodes_on_blank,
                               &g.ntype, &g.lnods, &g.element_label};
   NodeElements around(run);
+  solver_mesh_index index;
+  solver_mesh_index_build(&index, mesh);
   for (int i = 1; i <= run->commons.npoin; ++i) {
     if (u.minimum_part_node_flag(i) == 1) continue;
     const double P[3] = {u.nodes_on_new_blank(1, i), u.nodes_on_new_blank(2, i), 0};
     double result[3];
     int found = 0;
-    point_mapping(run, P, mesh, result, &found, status);
+    point_mapping_indexed(run, P, index, result, &found, status);
     if (*status) {
       MappingFailed(run);
       return;

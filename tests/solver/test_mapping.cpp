@@ -91,7 +91,7 @@ struct MapRun {
 
 }  // namespace
 
-TEST(NaturalCoordinates, TrianglesAndQuadrilaterals) {
+TEST(PlanNaturalCoordinates, TrianglesAndQuadrilaterals) {
   const std::vector<Pt> tri = {{0, 0}, {1, 0}, {0, 1}};
   const std::vector<Pt> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const std::vector<Pt> trapezoid = {{0, 0}, {2, 0}, {1.5, 1}, {0.5, 1}};
@@ -227,4 +227,45 @@ TEST(MappingToPart, FoundExtrapolatedAndKeptNodes) {
   EXPECT_NEAR(5.5, u.nodes_on_new_part(3, 2), 1e-12);
   EXPECT_EQ(-7.0, u.nodes_on_new_part(3, 3));
   EXPECT_EQ(0.0, u.nodes_on_new_part(1, 3));
+}
+
+TEST(PointMapping, IndexGivesTheSearchInOrder) {
+  // A distorted grid of quads and triangles, overlapped by a second layer
+  // of elements so that the order decides; then with a flat element inside.
+  for (bool flat : {false, true}) {
+    std::vector<std::array<double, 3>> nodes;
+    std::vector<std::pair<int, std::vector<int>>> els;
+    const int n = 12;
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i)
+        nodes.push_back({i + 0.3 * std::sin(i * 1.7 + j), j + 0.3 * std::cos(i + 2.1 * j), double(i * j)});
+    auto id = [&](int i, int j) { return j * (n + 1) + i + 1; };
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        if ((i + j) % 3 == 0) {
+          els.push_back({2, {id(i, j), id(i + 1, j), id(i + 1, j + 1)}});
+          els.push_back({2, {id(i, j), id(i + 1, j + 1), id(i, j + 1)}});
+        } else {
+          els.push_back({1, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}});
+        }
+        if (flat && i == 6 && j == 6) els.push_back({2, {id(i, j), id(i, j), id(i + 1, j)}});
+      }
+    for (int j = 0; j + 2 <= n; j += 2)  // coarse layer over the fine one
+      els.push_back({1, {id(0, j), id(n, j), id(n, j + 2), id(0, j + 2)}});
+    Mesh m(nodes, els);
+    for (int i = 1; i <= m.target.size(2); ++i) m.target(3, i) = i;
+    solver_mesh_index index;
+    solver_mesh_index_build(&index, m.View());
+    MapRun run;
+    int differ = 0;
+    for (int k = 0; k < 2000; ++k) {
+      const double P[3] = {-2 + 16 * std::fmod(k * 0.6180339887, 1.0), -2 + 16 * std::fmod(k * 0.4142135623, 1.0), 0};
+      double a[3], b[3];
+      int fa = 0, fb = 0, sa = 0, sb = 0;
+      point_mapping(run.run, P, m.View(), a, &fa, &sa);
+      point_mapping_indexed(run.run, P, index, b, &fb, &sb);
+      if (fa != fb || sa != sb || a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) ++differ;
+    }
+    EXPECT_EQ(0, differ) << flat;
+  }
 }
