@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "solver_bends.h"
+#include "solver_curvature.h"
 #include "solver_fixture.h"
 #include "solver_hardening.h"
 #include "solver_run.h"
@@ -159,4 +160,45 @@ TEST(BendCrossing, BendingStrainBoundsAndRadius) {
   const double hard[4] = {-0.95 * p.strength, 0, 0, 0};
   EXPECT_EQ(static_cast<double>(-0.15f), at(0.2, hard));
   EXPECT_EQ(0, status);
+}
+
+TEST(BendLineForce, CompressionAcrossTheLineLoadsAlongItsNormal) {
+  for (double across : {-1000.0, 1000.0}) {
+    SolverFixture f = SolverGridMesh(1, 1, 1);
+    f.step = 2;
+    SolverRunPtr run = BuildSolverRun(f);
+    solver_run *r = run.get();
+    solver_boundary_conditions &b = r->boundary_conditions;
+    solver_array_create(b.bendline, {1});
+    solver_array_create(b.bendline_flag, {1});
+    b.active_bendline_elements = 1;
+    b.bendline_flag(1) = 1;
+    solver_bendline &line = b.bendline(1);
+    line = solver_bendline{};
+    line.element = 1;
+    line.start[0] = -1;
+    line.end[0] = 1;
+    line.direction[0] = 1;
+    line.force_coefficient = 0.5;
+    nearest_int_point(r, 1, line.start, line.end, line.nearest_point);
+    normals_to_bendline(r, 1, line.normal);
+    EXPECT_DOUBLE_EQ(-0.5, line.normal[0][1]);  // (T_y, -T_x) of T = J d = (0.5, 0)
+    update_element(r, &r->finite_elements.element, 1);
+    solver_array_fill(b.rload, 0.0);
+    solver_mat_point &p = r->curvature.mat_point;
+    p.stress[0] = 0;
+    p.stress[1] = across;
+    p.stress[2] = 0;
+    int status = 0;
+    for (int g = 1; g <= 4; ++g) frbend(r, &status, 1, g);
+    fradii(r, &status, 1);
+    double fx = 0, fy = 0;
+    for (int a = 1; a <= 4; ++a) {
+      fx += b.rload(2 * a - 1, 1);
+      fy += b.rload(2 * a, 1);
+    }
+    EXPECT_NEAR(0.0, fx, 1e-12);
+    // Two stations of weight 1: -2 F n_y t with F = 0.5 min(S_across, 0).
+    EXPECT_NEAR(across < 0 ? -2 * (0.5 * across) * -0.5 * 0.04 : 0.0, fy, 1e-9) << across;
+  }
 }
