@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fixtures.h"
+#include "fortfmt.h"
 #include "solver_mapping.h"
 #include "solver_ops.h"
 #include "solver_test_util.h"
@@ -123,4 +124,46 @@ TEST(CurvedBinder, BlankOntoBinderAndPartOntoUnfoldedBinder) {
             "       2\n       3\n Nodes detected outside the Curved Binder\n ========================================\n"
             "       3\n",
             b.Summary());
+}
+
+namespace {
+
+// A flat binder grid of nx by nx unit cells from (x0, x0), formed and
+// unfolded alike.
+void WriteBinder(SolverCase &c, int nx, double x0) {
+  TestKmi b = KmiGrid(nx, nx);
+  std::vector<std::string> rows;
+  for (KmiNode &n : b.nodes) {
+    n.x += x0;
+    n.y += x0;
+    rows.push_back(FortI(8, n.label) + FortF(15, 6, n.x) + FortF(15, 6, n.y) + FortF(15, 6, 0.0) +
+                   FortF(15, 6, n.x) + FortF(15, 6, n.y) + FortF(15, 6, 0.0));
+  }
+  WriteKmi(c.dir.Path("part-binder.kmi"), b);
+  c.dir.Write("part-binder.kmo", BinderKmo(rows));
+}
+
+}  // namespace
+
+TEST(CurvedBinder, RunsOnTheBinderThroughTheDriver) {
+  TestKmi part = KmiQuad();  // the unit square
+  part.control[4] = 1;
+  SolverCase covered(part);
+  WriteBinder(covered, 3, -1);
+  EXPECT_EQ(0, covered.Run()) << covered.Summary();
+
+  SolverCase short_part(part);
+  WriteBinder(short_part, 1, 0.5);
+  EXPECT_EQ(511, short_part.Run());
+  EXPECT_TRUE(Contains(short_part.Summary(), " Nodes detected outside the Curved Binder\n"));
+  EXPECT_TRUE(Contains(short_part.Summary(),
+                       " Failure in projecting Part onto Binder\n The Binder is too small to cover the Part\n"));
+
+  // The blank moves one unit in x per step: its right nodes leave the binder.
+  SolverCase short_blank(part);
+  WriteBinder(short_blank, 2, -0.5);
+  short_blank.increments = {1.0};
+  EXPECT_EQ(19, short_blank.Run());
+  EXPECT_TRUE(Contains(short_blank.Summary(), "Please try to extend the curved binder\n       2\n       4\n"))
+      << short_blank.Summary();
 }
