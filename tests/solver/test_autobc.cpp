@@ -156,6 +156,13 @@ TEST(CreateAutobc, BoundaryFixedAndSlidingNodes) {
   double d[2];
   new_displacements(r, &status, 1, d);
   EXPECT_EQ(0.0, d[0]);
+
+  // Tables that cannot be made stop the run and leave the old ones.
+  r->hooks.fail_allocation = 214;
+  create_autobc(r, &status);
+  EXPECT_EQ(214, status);
+  EXPECT_EQ(12, r->commons.nvfix);
+  EXPECT_DOUBLE_EQ(0.5, g.pres_disp(1, 5));
 }
 
 TEST(CreateAutobc, ReferenceNodeOffTheCurvedBinder) {
