@@ -118,7 +118,6 @@ bool ProjectOnBinder(Input &io) {
   }
   if (run->commons.check_part_projects_on_binder == 0) {
     mapping_to_unfolded_binder(run, io.status);
-    if (*io.status == SOLVER_NOT_BUILT) return false;
     if (*io.status) {
       chan_write_free(run, SOLVER_SUMMARY, {"Failure in projecting Part onto Binder"});
       chan_write_free(run, SOLVER_SUMMARY, {"The Binder is too small to cover the Part"});
