@@ -68,7 +68,7 @@ struct solver_finite_elements {
   SolverArray<double> nodes_on_unfolded_binder;  // (2, npoin)
   SolverArray<double> displacements_correction;  // (2, npoin)
   SolverArray<double> blank_of_previous_solution;  // (3, npoin)
-  SolverArray<double> initial_rotation;          // (nelem)
+  SolverArray<solver_initial_rotation> initial_rotation;  // (nelem)
   solver_element element;
   double systrn[3][3];
   double theta;
