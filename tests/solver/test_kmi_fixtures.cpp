@@ -24,7 +24,8 @@ TEST(KmiFixtures, PartWithPrescribedStrain) {
   int status = -1;
   solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0};
   solver_run *run = ReadModel(Fixture(dir, "part_quad.kmi"), &status, &scripted);
-  EXPECT_EQ(0, status) << dir.Read("part_quad.sum");
+  // The element checks stop at the reference result, which this build cannot read yet.
+  EXPECT_EQ(SOLVER_NOT_BUILT, status) << dir.Read("part_quad.sum");
   EXPECT_EQ(1, run->autobc.autobc_analysis);
   EXPECT_EQ(-2, run->commons.additional_iterations);
   EXPECT_EQ(0, run->commons.undercut_analysis);
@@ -50,7 +51,7 @@ TEST(KmiFixtures, PartWithPrescribedStrain) {
   destroy_solver_run(run);
 }
 
-TEST(KmiFixtures, BinderRunEndsAtTheElementChecks) {
+TEST(KmiFixtures, BinderRunEndsAtTheFrontalSolve) {
   TempDir dir;
   std::string kmi = Fixture(dir, "binder_grid.kmi");
   std::string kmo = dir.Path("binder_grid.kmo");
@@ -61,7 +62,7 @@ TEST(KmiFixtures, BinderRunEndsAtTheElementChecks) {
   EXPECT_TRUE(Contains(sum, "\n\n >>>Advanced Undercut Analysis\n")) << sum;
   EXPECT_TRUE(Contains(sum, " Maximum number of nodes:           9\n")) << sum;
   EXPECT_TRUE(Contains(sum, " Maximum front width:                10\n")) << sum;
-  EXPECT_TRUE(Contains(sum, " not built yet: check3: element checks and initial rotations\n merror= 990\n")) << sum;
+  EXPECT_TRUE(Contains(sum, " not built yet: frt_interface: linear solve of step 1\n merror= 990\n")) << sum;
   EXPECT_TRUE(dir.Exists("binder_grid.kmo"));
 }
 

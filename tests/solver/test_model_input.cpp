@@ -114,7 +114,8 @@ TEST(ModelInput, StrainConditionLineMayRunPastTheRecord) {
   std::string path = "/results/" + std::string(280, 'r') + ".kmo";
   k.Block("VI").lines = {"1 2 3 0.1 0.2 0.3 \"" + path + "\" 1", "0.0 0.0 0.0"};
   ReadCase m(k);
-  EXPECT_EQ(0, m.status) << m.Summary();
+  // The element checks then read the reference result, not built yet.
+  EXPECT_EQ(SOLVER_NOT_BUILT, m.status) << m.Summary();
   EXPECT_EQ(3, m.run->autobc.ref_node);
   EXPECT_EQ(0.2, m.run->autobc.ey);
   EXPECT_EQ(1, m.run->file_io_numbers.new_kmo_flag);

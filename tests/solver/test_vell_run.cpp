@@ -113,7 +113,7 @@ TEST(VellRun, ErrorEndAtAStageNotBuilt) {
   EXPECT_EQ(" Error - Profiles may not be right  990\n", testing::internal::GetCapturedStdout());
   std::vector<std::string> l = c.SummaryLines();
   ASSERT_GE(l.size(), 2u);
-  EXPECT_TRUE(Contains(l[l.size() - 2], " not built yet: check3:"));
+  EXPECT_TRUE(Contains(l[l.size() - 2], " not built yet: frt_interface:"));
   EXPECT_EQ(" merror= 990", l.back());
   EXPECT_EQ(" Vell_3D version number:  test - November 2000", l[0]);
   EXPECT_TRUE(Contains(c.Summary(), "\n Maximum number of nodes:           4\n Maximum number of elements:        1\n"));
