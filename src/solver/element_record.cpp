@@ -171,31 +171,56 @@ void update_point_props_for_output(solver_run *run, solver_mat_point *p,
   rmatrx(p->anisotropy_matrix, coefficients);
 }
 
+namespace {
+
+// The first two edges of every element, in the scan order of is_loaded:
+// edge index first, then table.
+bool IndexLoadedEdges(solver_run *run) {
+  solver_blankholding_force &h = run->blankholding_force;
+  const int ne = run->commons.nelem;
+  if (solver_array_create(h.loaded_edge_index, {2, ne > 0 ? ne : 0})) return false;
+  for (int j = 1; j <= h.max_nods_in_trac; ++j)
+    for (int i = 1; i <= h.number_of_trac; ++i) {
+      const int e = h.loaded_elements(j, i);
+      if (e < 1 || e > ne) continue;
+      const int slot = h.loaded_edge_index(1, e) == 0 ? 1 : 2;
+      if (h.loaded_edge_index(slot, e) == 0) h.loaded_edge_index(slot, e) = (j - 1) * h.number_of_trac + i;
+    }
+  return true;
+}
+
+void FillLoaded(solver_run *run, solver_bhf_loaded &r, int ielem, int nnode, int j, int i) {
+  const solver_blankholding_force &h = run->blankholding_force;
+  r.loaded_element = ielem;
+  for (int a = 1; a <= 3; ++a) {
+    const int node = h.loaded_nodes(a, j, i);
+    r.edge_nodes[a - 1] = node;
+    // A node outside the element gets position 0, which the edge terms skip.
+    r.node_positions[a - 1] = 0;
+    for (int p = 1; node > 0 && p <= nnode; ++p)
+      if (Node(run, p, ielem) == node) {
+        r.node_positions[a - 1] = p;
+        break;
+      }
+  }
+  for (int a = 1; a <= 3; ++a)
+    for (int b = 1; b <= 2; ++b) r.edge_forces[(b - 1) * 3 + a - 1] = h.bh_force(a, b, j, i);
+  r.edge_length = h.original_edge_length(j, i);
+}
+
+}  // namespace
+
 void is_loaded(solver_run *run, solver_bhf_loaded records[2], int ielem, int nnode) {
   records[0].loaded_element = 0;
   records[1].loaded_element = 0;
-  const solver_blankholding_force &h = run->blankholding_force;
-  if (!h.loaded_elements.exists()) return;
-  int filled = 0;
-  for (int j = 1; j <= h.max_nods_in_trac; ++j)
-    for (int i = 1; i <= h.number_of_trac; ++i) {
-      if (h.loaded_elements(j, i) != ielem) continue;
-      solver_bhf_loaded &r = records[filled];
-      r.loaded_element = ielem;
-      for (int a = 1; a <= 3; ++a) {
-        const int node = h.loaded_nodes(a, j, i);
-        r.edge_nodes[a - 1] = node;
-        // A node outside the element gets position 0, which the edge terms skip.
-        r.node_positions[a - 1] = 0;
-        for (int p = 1; p <= nnode; ++p)
-          if (Node(run, p, ielem) == node) {
-            r.node_positions[a - 1] = p;
-            break;
-          }
-      }
-      for (int a = 1; a <= 3; ++a)
-        for (int b = 1; b <= 2; ++b) r.edge_forces[(b - 1) * 3 + a - 1] = h.bh_force(a, b, j, i);
-      r.edge_length = h.original_edge_length(j, i);
-      if (++filled == 2) return;
-    }
+  solver_blankholding_force &h = run->blankholding_force;
+  if (!h.loaded_elements.exists() || h.number_of_trac < 1) return;
+  if (!h.loaded_edge_index.exists() && !IndexLoadedEdges(run)) return;
+  if (ielem < 1 || ielem > h.loaded_edge_index.size(2)) return;
+  for (int slot = 1; slot <= 2; ++slot) {
+    const int k = h.loaded_edge_index(slot, ielem);
+    if (k == 0) return;
+    FillLoaded(run, records[slot - 1], ielem, nnode, (k - 1) / h.number_of_trac + 1,
+               (k - 1) % h.number_of_trac + 1);
+  }
 }

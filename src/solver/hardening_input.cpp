@@ -11,6 +11,16 @@ namespace {
 constexpr double kFirstGridStrain = 0.02;
 constexpr double kGridStep = 0.005;
 
+// A work table released when it goes out of scope.
+template <class T>
+struct WorkTable {
+  SolverArray<T> a{};
+  WorkTable() = default;
+  WorkTable(const WorkTable &) = delete;
+  WorkTable &operator=(const WorkTable &) = delete;
+  ~WorkTable() { solver_array_release(a); }
+};
+
 bool Columns(const char *line, int from, const char *text) {
   return std::strncmp(line + from - 1, text, std::strlen(text)) == 0;
 }
@@ -129,20 +139,22 @@ void udssc_input(solver_run *run, int *status, int *ncurves) {
   const int materials = run->commons.nmats - 1;
   *ncurves = 0;
   *status = 0;
-  SolverArray<int> ids{};
   int code = solver_create_bounds(run, 41, s.number_interpolation_points, {{0, materials}});
-  if (!code) code = solver_create(run, 42, ids, {materials});
-  if (code) {
-    *status = code;
-    CurveMemory(run, code);
-    solver_array_release(ids);
-    return;
+  int largest = 0;
+  {
+    WorkTable<int> ids;
+    if (!code) code = solver_create(run, 42, ids.a, {materials});
+    if (code) {
+      *status = code;
+      CurveMemory(run, code);
+      return;
+    }
+    if (!FindCurveBlock(run)) return;
+    largest = ReadHeaders(run, status, materials, ids.a, ncurves);
   }
-  if (!FindCurveBlock(run)) return;
-  const int largest = ReadHeaders(run, status, materials, ids, ncurves);
-  solver_array_release(ids);
   if (largest <= 0) return;
-  SolverArray<double> x{}, y{};
+  WorkTable<double> xt, yt;
+  SolverArray<double> &x = xt.a, &y = yt.a;
   code = solver_create(run, 43, x, {SOLVER_CURVE_POINTS, materials}) |
          solver_create(run, 43, y, {SOLVER_CURVE_POINTS, materials});
   if (!code) code = solver_create(run, 43, s.eps, {largest, materials});
@@ -166,8 +178,6 @@ void udssc_input(solver_run *run, int *status, int *ncurves) {
     if (code != 45) CurveMemory(run, code);
     *status = code;
   }
-  solver_array_release(x);
-  solver_array_release(y);
 }
 
 namespace {
