@@ -66,7 +66,7 @@ TEST(ModelRecord, DestroyFreesAttachedRecords) {
   m->files = AddFileName(m->files, FILE_KMI, "/tmp/qenLibPart.kmi");
   MatPrp *mat = CreateMaterial(m->materials, 1);
   mat->ssc = static_cast<XYCurve *>(std::calloc(1, sizeof(XYCurve)));
-  BoundaryCondition *bc = CreateBoundaryCondition(3);
+  BoundaryCondition *bc = CreateBoundaryCondition(nullptr, 3, 1);
   m->bc->first = bc;
   m->idblock->files = AddFileName(nullptr, FILE_KMO, "x.kmo");
   EXPECT_EQ(DestroyModel(m), 0);  // LeakSanitizer checks the rest
@@ -230,6 +230,7 @@ TEST(MaterialsCheck, Thresholds) {
       {0, 0.2f, 1.5f, 80000.0f, 0.0f, 0},
       {2, 0.0f, 0.0f, 0.0f, 0.03f, 1},
       {3, 0.0f, 0.0f, 0.0f, 0.0f, 0},
+      {3, 0.0f, 0.0f, 0.0f, 0.03f, 1},  // curves stand in for n, r and K
       {2, 0.2f, 1.5f, 80000.0f, 0.0f, 0},
       {0, 1.1e-10f, 1.1e-10f, 1.1e-10f, 1.1e-10f, 1},
       {0, 1e-10f, 1e-10f, 1e-10f, 1e-10f, 1},  // the float lies above the double limit
