@@ -51,18 +51,23 @@ TEST(KmiFixtures, PartWithPrescribedStrain) {
   destroy_solver_run(run);
 }
 
-TEST(KmiFixtures, BinderRunEndsAtTheFrontalSolve) {
+TEST(KmiFixtures, BinderRunSolvesFlat) {
   TempDir dir;
   std::string kmi = Fixture(dir, "binder_grid.kmi");
   std::string kmo = dir.Path("binder_grid.kmo");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(SOLVER_NOT_BUILT, mainForVell3d(kmi.c_str(), kmo.c_str(), "./", 16384, "pfgen", "binder_grid"));
+  EXPECT_EQ(0, mainForVell3d(kmi.c_str(), kmo.c_str(), "./", 16384, "pfgen", "binder_grid"));
   testing::internal::GetCapturedStdout();
   std::string sum = dir.Read("binder_grid.sum");
   EXPECT_TRUE(Contains(sum, "\n\n >>>Advanced Undercut Analysis\n")) << sum;
   EXPECT_TRUE(Contains(sum, " Maximum number of nodes:           9\n")) << sum;
   EXPECT_TRUE(Contains(sum, " Maximum front width:                10\n")) << sum;
-  EXPECT_TRUE(Contains(sum, " not built yet: frt_interface: linear solve of step 1\n merror= 990\n")) << sum;
+  // The flat binder unfolds onto itself.
+  EXPECT_TRUE(Contains(sum, " The calculated part surface area  is:      1600.0000 sq. in.\n"
+                            " The calculated blank  size  is: .....      1600.0000 sq. in.\n"
+                            " The calculated total energy is: .....         0.0000 in.lbs.\n"))
+      << sum;
+  EXPECT_FALSE(Contains(sum, "merror")) << sum;
   EXPECT_TRUE(dir.Exists("binder_grid.kmo"));
 }
 

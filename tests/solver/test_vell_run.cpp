@@ -22,6 +22,15 @@ std::string WithoutDir(std::string text, const std::string &dir) {
   return text;
 }
 
+// A run that needs the blank of a reference result, a stage this build
+// does not have.
+TestKmi KmiWithReferenceResult() {
+  TestKmi k = KmiQuad();
+  k.control[22] = 1;
+  k.Block("VI").lines = {"1 2 3 0.1 0.2 0.3 \"ref.kmo\" 0", "0.0 0.0 0.0"};
+  return k;
+}
+
 }  // namespace
 
 TEST(VellBridge, TextLengthsAndScratchBase) {
@@ -37,7 +46,7 @@ TEST(VellBridge, TextLengthsAndScratchBase) {
   std::string path255 = dir.Path(name255);
   ASSERT_EQ(255u, path255.size());
   std::string kmo = dir.Path("out.kmo");
-  EXPECT_EQ(SOLVER_NOT_BUILT, mainForVell3d(path255.c_str(), kmo.c_str(), "", 16384, "v", "job"));
+  EXPECT_EQ(0, mainForVell3d(path255.c_str(), kmo.c_str(), "", 16384, "v", "job"));
   EXPECT_TRUE(dir.Exists(name255.substr(0, name255.size() - 3) + "sum"));
 
   std::string path256 = dir.Path("q" + name255);
@@ -107,13 +116,13 @@ TEST(VellRun, FrictionBlock) {
 }
 
 TEST(VellRun, ErrorEndAtAStageNotBuilt) {
-  SolverCase c(KmiQuad());
+  SolverCase c(KmiWithReferenceResult());
   testing::internal::CaptureStdout();
   EXPECT_EQ(SOLVER_NOT_BUILT, c.Run(false));
   EXPECT_EQ(" Error - Profiles may not be right  990\n", testing::internal::GetCapturedStdout());
   std::vector<std::string> l = c.SummaryLines();
   ASSERT_GE(l.size(), 2u);
-  EXPECT_TRUE(Contains(l[l.size() - 2], " not built yet: frt_interface:"));
+  EXPECT_TRUE(Contains(l[l.size() - 2], " not built yet: input_kmo:"));
   EXPECT_EQ(" merror= 990", l.back());
   EXPECT_EQ(" Vell_3D version number:  test - November 2000", l[0]);
   EXPECT_TRUE(Contains(c.Summary(), "\n Maximum number of nodes:           4\n Maximum number of elements:        1\n"));
@@ -152,7 +161,7 @@ TEST(VellRun, ThickmodFormKeepsTheDebugFileOnlyOnFailure) {
   EXPECT_EQ("", ok.dir.Read("qen.jad"));
   EXPECT_FALSE(ok.dir.Exists("qen.dbg"));
 
-  SolverCase failed(KmiQuad(), "qen.kmi");
+  SolverCase failed(KmiWithReferenceResult(), "qen.kmi");
   EXPECT_EQ(SOLVER_NOT_BUILT, failed.Run(false, 1));
   EXPECT_TRUE(failed.dir.Exists("qen.dbg"));
   EXPECT_TRUE(Contains(failed.dir.Read("qen.dbg"), "other control numbers"));
