@@ -1,0 +1,165 @@
+// Whole solves of simple shapes through the bridge, the element stiffness
+// and the frontal solver: developable parts unfold without strain.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solver_test_util.h"
+
+namespace {
+
+using Mapping = std::function<KmiNode(double u, double v)>;
+
+double Round6(double v) { return std::round(v * 1e6) / 1e6; }
+
+// An nx by ny grid of quadrilaterals on (u, v) in [0, nx] x [0, ny], placed
+// by the mapping; coordinates as the file holds them.
+TestKmi Sheet(int nx, int ny, const Mapping &place, int steps) {
+  TestKmi k = KmiGrid(nx, ny);
+  for (KmiNode &n : k.nodes) {
+    const KmiNode p = place(n.x, n.y);
+    n.x = Round6(p.x), n.y = Round6(p.y), n.z = Round6(p.z);
+  }
+  k.control[25] = steps - 3;
+  return k;
+}
+
+struct Solved {
+  int status = -1;
+  std::vector<std::array<double, 3>> part, blank;  // by node, blank z = 0
+  std::vector<double> thickness, strain;           // every row's values
+  double area = 0, blank_size = 0, energy = 0, force = 0;
+};
+
+double SummaryValue(const std::string &sum, const std::string &label) {
+  const std::size_t p = sum.rfind(label);
+  return p == std::string::npos ? -1 : std::stod(sum.substr(p + label.size()));
+}
+
+Solved Solve(const TestKmi &k) {
+  SolverCase c(k);
+  Solved s;
+  s.status = c.Run(false);
+  for (const KmiNode &n : k.nodes) s.part.push_back({n.x, n.y, n.z});
+  std::istringstream in(c.dir.Read("part.kmo"));
+  std::string line, section;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 10, "**********") == 0) {
+      section = line.substr(10, 5);
+      continue;
+    }
+    for (char &ch : line)
+      if (ch == 'D') ch = 'E';
+    std::istringstream f(line);
+    if (section == "node ") {
+      int label;
+      double v[6];
+      f >> label >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+      s.blank.push_back({v[3], v[4], 0});
+    } else if (section == "elem ") {
+      int label;
+      double v[9];
+      f >> label;
+      for (double &x : v) f >> x;
+      s.thickness.push_back(v[0]);
+      for (int i = 6; i < 9; ++i) s.strain.push_back(v[i]);
+    }
+  }
+  const std::string sum = c.Summary();
+  s.area = SummaryValue(sum, "part surface area  is:");
+  s.blank_size = SummaryValue(sum, "blank  size  is: .....");
+  s.energy = SummaryValue(sum, "total energy is: .....");
+  s.force = SummaryValue(sum, "Estimated Punch Force:");
+  return s;
+}
+
+double Distance(const std::array<double, 3> &a, const std::array<double, 3> &b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Sum of the facet areas (two triangles per quadrilateral).
+double FacetArea(const TestKmi &k, const std::vector<std::array<double, 3>> &pos) {
+  double sum = 0;
+  for (const KmiElement &e : k.elements) {
+    const auto &a = pos[e.nodes[0] - 1], &b = pos[e.nodes[1] - 1], &c = pos[e.nodes[2] - 1],
+               &d = pos[e.nodes[3] - 1];
+    for (const auto *t : {&b, &d}) {
+      const double u[3] = {(*t)[0] - a[0], (*t)[1] - a[1], (*t)[2] - a[2]};
+      const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+      const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+      sum += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    }
+  }
+  return sum;
+}
+
+double Largest(const std::vector<double> &v) {
+  double m = 0;
+  for (double x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+// The common results of a developable part.
+void ExpectUnstrained(const TestKmi &k, const Solved &s, double strain_limit) {
+  ASSERT_EQ(0, s.status);
+  ASSERT_EQ(k.nodes.size(), s.blank.size());
+  EXPECT_LT(Largest(s.strain), strain_limit);
+  for (double t : s.thickness) EXPECT_NEAR(0.03, t, 1e-4);
+  EXPECT_NEAR(FacetArea(k, s.part), s.area, 1e-4);
+  // t0 times the blank size equals the volume of the part.
+  EXPECT_NEAR(s.area, s.blank_size, 1e-4 * s.area);
+}
+
+}  // namespace
+
+TEST(SolvePhysics, FlatPlateAtAnyHeightStaysAsItIs) {
+  const TestKmi k = Sheet(4, 3, [](double u, double v) {
+    // Interior nodes moved off the grid.
+    const bool inner = u > 0 && u < 4 && v > 0 && v < 3;
+    return KmiNode{0, u + (inner ? 0.2 * std::sin(3 * u + v) : 0), v + (inner ? 0.15 * std::cos(u * v) : 0), 2.5};
+  }, 4);
+  const Solved s = Solve(k);
+  ExpectUnstrained(k, s, 1e-6);
+  EXPECT_NEAR(12.0, s.blank_size, 1e-4);
+  EXPECT_EQ(0.0, s.energy);
+  EXPECT_EQ(0.0, s.force);
+}
+
+TEST(SolvePhysics, TiltedPlateKeepsItsEdgeLengths) {
+  const double c = std::cos(M_PI / 6), sn = std::sin(M_PI / 6);
+  const TestKmi k = Sheet(4, 4, [&](double u, double v) { return KmiNode{0, u, v * c, v * sn}; }, 6);
+  const Solved s = Solve(k);
+  ExpectUnstrained(k, s, 1e-4);
+  for (const KmiElement &e : k.elements)
+    for (int a = 0; a < 4; ++a) {
+      const int p = e.nodes[a] - 1, q = e.nodes[(a + 1) % 4] - 1;
+      EXPECT_NEAR(Distance(s.part[p], s.part[q]), Distance(s.blank[p], s.blank[q]), 1e-4);
+    }
+}
+
+TEST(SolvePhysics, CylindricalPatchUnrollsIntoARectangle) {
+  const int nx = 8, ny = 4;
+  const double R = 3.0, half = M_PI / 3;  // 120 degrees
+  const TestKmi k = Sheet(nx, ny, [&](double u, double v) {
+    const double phi = -half + 2 * half * u / nx;
+    return KmiNode{0, R * std::sin(phi), v, R * std::cos(phi)};
+  }, 8);
+  const Solved s = Solve(k);
+  ExpectUnstrained(k, s, 1e-4);
+  double chords = 0;
+  for (int i = 0; i < nx; ++i) chords += Distance(s.part[i], s.part[i + 1]);
+  // Rows of constant v stay straight lines of the chord length; columns keep L.
+  for (int j = 0; j <= ny; ++j) {
+    const auto &first = s.blank[j * (nx + 1)], &last = s.blank[j * (nx + 1) + nx];
+    EXPECT_NEAR(chords, Distance(first, last), 1e-4) << j;
+  }
+  for (int i = 0; i <= nx; ++i)
+    EXPECT_NEAR(ny, Distance(s.blank[i], s.blank[ny * (nx + 1) + i]), 1e-4) << i;
+  EXPECT_NEAR(chords * ny, s.blank_size, 1e-4 * s.blank_size);
+}
