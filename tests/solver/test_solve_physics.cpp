@@ -32,7 +32,7 @@ TestKmi Sheet(int nx, int ny, const Mapping &place, int steps) {
 struct Solved {
   int status = -1;
   std::vector<std::array<double, 3>> part, blank;  // by node, blank z = 0
-  std::vector<double> thickness, strain;           // every row's values
+  std::vector<double> thickness, minor, major, strain;  // every row's values
   double area = 0, blank_size = 0, energy = 0, force = 0;
 };
 
@@ -67,6 +67,8 @@ Solved Solve(const TestKmi &k) {
       f >> label;
       for (double &x : v) f >> x;
       s.thickness.push_back(v[0]);
+      s.minor.push_back(v[1]);
+      s.major.push_back(v[2]);
       for (int i = 6; i < 9; ++i) s.strain.push_back(v[i]);
     }
   }
@@ -162,4 +164,74 @@ TEST(SolvePhysics, CylindricalPatchUnrollsIntoARectangle) {
   for (int i = 0; i <= nx; ++i)
     EXPECT_NEAR(ny, Distance(s.blank[i], s.blank[ny * (nx + 1) + i]), 1e-4) << i;
   EXPECT_NEAR(chords * ny, s.blank_size, 1e-4 * s.blank_size);
+}
+
+namespace {
+
+// Spherical cap of radius R and half-angle a about z, pole node 1, rings of
+// quadrilaterals round a triangle fan.
+TestKmi Cap(double R, double a, int rings, int sectors, int steps) {
+  TestKmi k = KmiGrid(1, 1);
+  k.nodes.clear();
+  k.elements.clear();
+  k.nodes.push_back({1, 0, 0, R});
+  for (int j = 1; j <= rings; ++j)
+    for (int s = 0; s < sectors; ++s) {
+      const double th = a * j / rings, ph = 2 * M_PI * s / sectors;
+      k.nodes.push_back({static_cast<int>(k.nodes.size()) + 1, Round6(R * std::sin(th) * std::cos(ph)),
+                         Round6(R * std::sin(th) * std::sin(ph)), Round6(R * std::cos(th))});
+    }
+  auto id = [&](int j, int s) { return 1 + (j - 1) * sectors + (s % sectors) + 1; };
+  int label = 1;
+  for (int s = 0; s < sectors; ++s) k.elements.push_back({label++, 1, 1, 0, 2, {1, id(1, s), id(1, s + 1)}});
+  for (int j = 1; j < rings; ++j)
+    for (int s = 0; s < sectors; ++s)
+      k.elements.push_back({label++, 1, 1, 0, 1, {id(j, s), id(j + 1, s), id(j + 1, s + 1), id(j, s + 1)}});
+  k.continuation[1][0] = static_cast<int>(k.nodes.size());
+  k.SetCounts();
+  k.control[25] = steps - 3;
+  return k;
+}
+
+double TrueStrain(double engineering_percent) { return std::log(1 + engineering_percent / 100); }
+
+// Blank outline of a cap: rim radii about the pole's blank position.
+void RimRadii(const Solved &s, int rings, int sectors, double *rmin, double *rmax) {
+  *rmin = 1e30, *rmax = 0;
+  for (int q = 0; q < sectors; ++q) {
+    const auto &p = s.blank[1 + (rings - 1) * sectors + q];
+    const double r = std::hypot(p[0] - s.blank[0][0], p[1] - s.blank[0][1]);
+    *rmin = std::min(*rmin, r), *rmax = std::max(*rmax, r);
+  }
+}
+
+}  // namespace
+
+TEST(SolvePhysics, SphericalCapsStretchThePoleAndThickenTheRim) {
+  const double R = 5, r = 1.4;  // the test material's anisotropy
+  const int rings = 8, sectors = 24;
+  for (double a : {M_PI / 3, M_PI / 2}) {
+    const Solved s = Solve(Cap(R, a, rings, sectors, 12));
+    ASSERT_EQ(0, s.status);
+    double rmin, rmax;
+    RimRadii(s, rings, sectors, &rmin, &rmax);
+    EXPECT_GT(rmin, R * std::sin(a));
+    EXPECT_LT(rmax, R * a);
+    EXPECT_NEAR(2 * R * std::sin(a / 2), rmax, 0.02 * 2 * R * std::sin(a / 2)) << a;
+    EXPECT_LT((rmax - rmin) / rmax, 0.005);
+    // The pole fan: equibiaxial stretch (to the one-point triangles' 10 %),
+    // thinner than the blank.
+    for (int e = 0; e < sectors; ++e) {
+      EXPECT_LT(s.thickness[e], 0.03);
+      EXPECT_NEAR(s.major[e], s.minor[e], 0.1 * s.major[e]) << e;
+    }
+    // The free rim: drawn in, thicker; its minor to major ratio is the
+    // anisotropic pure-shear ratio -(1 + r) / r.
+    const std::size_t last = s.thickness.size() - 4 * sectors;
+    for (std::size_t q = last; q < s.thickness.size(); ++q) EXPECT_GT(s.thickness[q], 0.03);
+    double ratio = 0;
+    for (std::size_t q = last; q < s.thickness.size(); ++q) ratio += TrueStrain(s.minor[q]) / TrueStrain(s.major[q]);
+    ratio /= 4 * sectors;
+    EXPECT_NEAR(-(1 + r) / r, ratio, 0.1 * (1 + r) / r) << a;
+  }
 }
