@@ -235,3 +235,37 @@ TEST(SolvePhysics, SphericalCapsStretchThePoleAndThickenTheRim) {
     EXPECT_NEAR(-(1 + r) / r, ratio, 0.1 * (1 + r) / r) << a;
   }
 }
+
+TEST(SolvePhysics, CapResultsDoNotDependOnPlacementOrNumbering) {
+  const double R = 5, a = M_PI / 3;
+  const int rings = 6, sectors = 16;
+  const TestKmi base = Cap(R, a, rings, sectors, 10);
+  const Solved ref = Solve(base);
+  ASSERT_EQ(0, ref.status);
+  const double c = std::cos(0.5), sn = std::sin(0.5);
+  std::vector<TestKmi> variants(3, base);
+  for (KmiNode &n : variants[0].nodes) n.x += 10, n.y -= 4, n.z += 2;  // moved
+  for (KmiNode &n : variants[1].nodes) {                                 // turned about z
+    const double x = n.x, y = n.y;
+    n.x = Round6(c * x - sn * y), n.y = Round6(sn * x + c * y);
+  }
+  // Node numbers reversed (labels kept), the same elements in reverse order.
+  TestKmi &renumbered = variants[2];
+  const int np = static_cast<int>(base.nodes.size());
+  for (int i = 0; i < np; ++i) renumbered.nodes[i] = base.nodes[np - 1 - i];
+  std::reverse(renumbered.elements.begin(), renumbered.elements.end());
+  for (KmiElement &e : renumbered.elements)
+    for (int &n : e.nodes) n = np + 1 - n;
+  for (const TestKmi &k : variants) {
+    const Solved s = Solve(k);
+    ASSERT_EQ(0, s.status);
+    EXPECT_NEAR(ref.area, s.area, 1e-3);
+    EXPECT_NEAR(ref.blank_size, s.blank_size, 1e-4 * ref.blank_size);
+    EXPECT_NEAR(ref.energy, s.energy, 1e-4 * ref.energy);
+    std::vector<double> t1 = ref.thickness, t2 = s.thickness;
+    std::sort(t1.begin(), t1.end());
+    std::sort(t2.begin(), t2.end());
+    ASSERT_EQ(t1.size(), t2.size());
+    for (std::size_t i = 0; i < t1.size(); ++i) EXPECT_NEAR(t1[i], t2[i], 1.5e-4);
+  }
+}
