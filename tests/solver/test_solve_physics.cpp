@@ -269,3 +269,13 @@ TEST(SolvePhysics, CapResultsDoNotDependOnPlacementOrNumbering) {
     for (std::size_t i = 0; i < t1.size(); ++i) EXPECT_NEAR(t1[i], t2[i], 1.5e-4);
   }
 }
+
+TEST(SolvePhysics, ThicknessProgramFormSolvesTheCap) {
+  SolverCase c(Cap(5, M_PI / 3, 4, 12, 6), "qen.kmi");
+  EXPECT_EQ(0, c.Run(false, 1)) << c.Summary();
+  EXPECT_EQ("", c.dir.Read("qen.jad"));
+  EXPECT_FALSE(c.dir.Exists("qen.dbg"));
+  const std::string kmo = c.dir.Read("qen.kmo");
+  EXPECT_NE(std::string::npos, kmo.find("**********elem thickness"));
+  EXPECT_EQ(std::string::npos, kmo.find("\n       1 "));  // no node or element rows
+}
