@@ -168,29 +168,37 @@ TEST(SolvePhysics, CylindricalPatchUnrollsIntoARectangle) {
 
 namespace {
 
-// Spherical cap of radius R and half-angle a about z, pole node 1, rings of
-// quadrilaterals round a triangle fan.
-TestKmi Cap(double R, double a, int rings, int sectors, int steps) {
+// Surface of revolution about z through the profile points (r, z), r > 0,
+// pole node 1 at (0, 0, z0): a triangle fan round the pole, then rings of
+// quadrilaterals.
+TestKmi Revolved(double z0, const std::vector<std::array<double, 2>> &profile, int sectors, int steps) {
   TestKmi k = KmiGrid(1, 1);
   k.nodes.clear();
   k.elements.clear();
-  k.nodes.push_back({1, 0, 0, R});
-  for (int j = 1; j <= rings; ++j)
+  k.nodes.push_back({1, 0, 0, z0});
+  for (const auto &p : profile)
     for (int s = 0; s < sectors; ++s) {
-      const double th = a * j / rings, ph = 2 * M_PI * s / sectors;
-      k.nodes.push_back({static_cast<int>(k.nodes.size()) + 1, Round6(R * std::sin(th) * std::cos(ph)),
-                         Round6(R * std::sin(th) * std::sin(ph)), Round6(R * std::cos(th))});
+      const double ph = 2 * M_PI * s / sectors;
+      k.nodes.push_back({static_cast<int>(k.nodes.size()) + 1, Round6(p[0] * std::cos(ph)),
+                         Round6(p[0] * std::sin(ph)), Round6(p[1])});
     }
   auto id = [&](int j, int s) { return 1 + (j - 1) * sectors + (s % sectors) + 1; };
   int label = 1;
   for (int s = 0; s < sectors; ++s) k.elements.push_back({label++, 1, 1, 0, 2, {1, id(1, s), id(1, s + 1)}});
-  for (int j = 1; j < rings; ++j)
+  for (int j = 1; j < static_cast<int>(profile.size()); ++j)
     for (int s = 0; s < sectors; ++s)
       k.elements.push_back({label++, 1, 1, 0, 1, {id(j, s), id(j + 1, s), id(j + 1, s + 1), id(j, s + 1)}});
   k.continuation[1][0] = static_cast<int>(k.nodes.size());
   k.SetCounts();
   k.control[25] = steps - 3;
   return k;
+}
+
+// Spherical cap of radius R and half-angle a, pole at the top.
+TestKmi Cap(double R, double a, int rings, int sectors, int steps) {
+  std::vector<std::array<double, 2>> profile;
+  for (int j = 1; j <= rings; ++j) profile.push_back({R * std::sin(a * j / rings), R * std::cos(a * j / rings)});
+  return Revolved(R, profile, sectors, steps);
 }
 
 double TrueStrain(double engineering_percent) { return std::log(1 + engineering_percent / 100); }
@@ -278,4 +286,35 @@ TEST(SolvePhysics, ThicknessProgramFormSolvesTheCap) {
   const std::string kmo = c.dir.Read("qen.kmo");
   EXPECT_NE(std::string::npos, kmo.find("**********elem thickness"));
   EXPECT_EQ(std::string::npos, kmo.find("\n       1 "));  // no node or element rows
+}
+
+TEST(SolvePhysics, CupDrawsInItsRimAndStretchesItsBottom) {
+  // Wall radius r_w, height r_w, punch radius 0.15 r_w, free rim.
+  const double rw = 5, h = 5, rp = 0.75, r = 1.4;
+  std::vector<std::array<double, 2>> profile;
+  const int nb = 6, na = 4, nw = 8, sectors = 24;
+  for (int j = 1; j <= nb; ++j) profile.push_back({(rw - rp) * j / nb, 0});
+  for (int j = 1; j <= na; ++j) {
+    const double t = M_PI / 2 * j / na;
+    profile.push_back({rw - rp + rp * std::sin(t), rp - rp * std::cos(t)});
+  }
+  for (int j = 1; j <= nw; ++j) profile.push_back({rw, rp + (h - rp) * j / nw});
+  const Solved s = Solve(Revolved(0, profile, sectors, 12));
+  ASSERT_EQ(0, s.status);
+  double rmin, rmax;
+  RimRadii(s, static_cast<int>(profile.size()), sectors, &rmin, &rmax);
+  const double equal_area = std::sqrt(s.area / M_PI);
+  EXPECT_NEAR(equal_area, rmax, 0.03 * equal_area);
+  EXPECT_LT((rmax - rmin) / rmax, 0.005);
+  for (int e = 0; e < sectors; ++e) {
+    EXPECT_LT(s.thickness[e], 0.03);
+    EXPECT_NEAR(s.major[e], s.minor[e], 0.1 * s.major[e]) << e;
+  }
+  const std::size_t last = s.thickness.size() - 4 * sectors;
+  double ratio = 0;
+  for (std::size_t q = last; q < s.thickness.size(); ++q) {
+    EXPECT_GT(s.thickness[q], 0.03);
+    ratio += TrueStrain(s.minor[q]) / TrueStrain(s.major[q]);
+  }
+  EXPECT_NEAR(-(1 + r) / r, ratio / (4 * sectors), 0.1 * (1 + r) / r);
 }
