@@ -42,7 +42,7 @@ void BM_DieFaceLines(benchmark::State &state) {
   WriteSheet(part_path, n, 0.1, 0.0, 0.0, true);
   WriteSheet(binder_path, n, 0.14, -3.0, 0.0, false);
   RunModels run{};
-  if (LoadRunModels(part_path.c_str(), binder_path.c_str(), &run) != 0 || !run.binder) {
+  if (LoadRunModels(stderr, part_path.c_str(), binder_path.c_str(), &run) != 0 || !run.binder) {
     state.SkipWithError("models not loaded");
     DestroyRunModels(&run);
     return;
