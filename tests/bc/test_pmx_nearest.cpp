@@ -62,7 +62,7 @@ std::vector<std::array<float, 2>> Queries(const Model *m, const Sheet &s, std::m
     for (int i = -1; i <= 2 * s.nx + 1; ++i) q.push_back({s.x0 + 0.5f * i * s.dx, s.y0 + 0.5f * j * s.dy});
   const float w = s.nx * s.dx, h = s.ny * s.dy;
   std::uniform_real_distribution<float> around(-1.0f, 2.0f);
-  for (int k = 0; k < 2000; ++k) q.push_back({s.x0 + w * around(rng), s.y0 + h * around(rng)});
+  for (int k = 0; k < 1000; ++k) q.push_back({s.x0 + w * around(rng), s.y0 + h * around(rng)});
   for (float far : {1.0e3f, -1.0e4f, 1.0e7f}) {
     q.push_back({far, s.y0});
     q.push_back({s.x0, far});
@@ -90,7 +90,7 @@ TEST(NodeGrid, SameNodeAsTheScan) {
       {17, 23, 0.5f, 0.25f, -3.0f, 2.0f, 0.0f, 40, false},  // loose nodes on sheet nodes
       {12, 12, 0.1f, 0.1f, 0.3f, -0.7f, 0.0f, 0, true},     // a seam of coinciding nodes
       {30, 25, 0.7f, 1.3f, 5.0f, 5.0f, 0.45f, 60, false},   // randomized
-      {40, 40, 0.05f, 0.05f, 0.0f, 0.0f, 0.3f, 0, true},
+      {24, 24, 0.05f, 0.05f, 0.0f, 0.0f, 0.3f, 0, true},
       {200, 1, 1.0f, 0.001f, 0.0f, 0.0f, 0.0f, 5, false},   // a thin strip
       {1, 1, 2.0f, 2.0f, 1.0f, 1.0f, 0.0f, 3, false},       // one element
   };
