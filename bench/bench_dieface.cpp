@@ -1,5 +1,6 @@
 // The die-face preparation and line computation on a part and a binder of
-// about 2 10^4 elements each (a linear nearest-node search per depth query).
+// about 2 10^4 and 5 10^4 elements each (one nearest-node search on the
+// binder per part node and per line point).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -66,6 +67,6 @@ void BM_DieFaceLines(benchmark::State &state) {
   std::remove(part_path.c_str());
   std::remove(binder_path.c_str());
 }
-BENCHMARK(BM_DieFaceLines)->Arg(141)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DieFaceLines)->Arg(141)->Arg(224)->Unit(benchmark::kMillisecond);
 
 }  // namespace
