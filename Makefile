@@ -1,5 +1,5 @@
 # Set-up, build and test on a fresh Debian machine (run as root).
-PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libgl-dev libglu1-mesa-dev clang libclang-rt-14-dev
+PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libgl-dev libglu1-mesa-dev clang libclang-rt-14-dev libeigen3-dev libsuitesparse-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan

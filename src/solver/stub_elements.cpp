@@ -4,7 +4,7 @@
 // Without its element checks a run cannot solve, unless a test supplies the
 // solve itself.
 void check3(solver_run *run, int *status) {
-  if (run->hooks.frontal) {
+  if (run->hooks.frontal || run->provider.element) {
     *status = 0;
     return;
   }

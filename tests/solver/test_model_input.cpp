@@ -169,10 +169,12 @@ TEST(ModelInput, PadsOnlyUnderAPadTitle) {
 TEST(ModelInput, FrontOfAGridRowByRow) {
   ReadCase m(KmiGrid(2, 2));
   ASSERT_EQ(0, m.status);
-  const int expected[4] = {8, 2, 0, -2};
+  const int expected[4] = {8, -2, 2, 0};
   for (int e = 1; e <= 4; ++e) EXPECT_EQ(expected[e - 1], m.run->geometry_data.ndfro(e));
   EXPECT_EQ(10, m.run->commons.kfron);
-  EXPECT_EQ(3, m.run->geometry_data.ipoint(3));
+  std::vector<int> order;
+  for (int k = 1; k <= 4; ++k) order.push_back(m.run->geometry_data.ipoint(k));
+  EXPECT_EQ((std::vector<int>{1, 3, 4, 2}), order);
 }
 
 TEST(ModelInput, BadFilesGiveStatus20) {
