@@ -24,8 +24,8 @@ TEST(KmiFixtures, PartWithPrescribedStrain) {
   int status = -1;
   solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0};
   solver_run *run = ReadModel(Fixture(dir, "part_quad.kmi"), &status, &scripted);
-  // The element checks stop at the reference result, which this build cannot read yet.
-  EXPECT_EQ(SOLVER_NOT_BUILT, status) << dir.Read("part_quad.sum");
+  // The element checks find no usable reference result beside the fixture.
+  EXPECT_EQ(SOLVER_INPUT_WRONG, status) << dir.Read("part_quad.sum");
   EXPECT_EQ(1, run->autobc.autobc_analysis);
   EXPECT_EQ(-2, run->commons.additional_iterations);
   EXPECT_EQ(0, run->commons.undercut_analysis);

@@ -22,12 +22,10 @@ std::string WithoutDir(std::string text, const std::string &dir) {
   return text;
 }
 
-// A run that needs the blank of a reference result, a stage this build
-// does not have.
-TestKmi KmiWithReferenceResult() {
+// A run with a user-defined blank, a stage this build does not have.
+TestKmi KmiWithUserBlank() {
   TestKmi k = KmiQuad();
-  k.control[22] = 1;
-  k.Block("VI").lines = {"1 2 3 0.1 0.2 0.3 \"ref.kmo\" 0", "0.0 0.0 0.0"};
+  k.control[7] = 1;
   return k;
 }
 
@@ -116,13 +114,13 @@ TEST(VellRun, FrictionBlock) {
 }
 
 TEST(VellRun, ErrorEndAtAStageNotBuilt) {
-  SolverCase c(KmiWithReferenceResult());
+  SolverCase c(KmiWithUserBlank());
   testing::internal::CaptureStdout();
   EXPECT_EQ(SOLVER_NOT_BUILT, c.Run(false));
   EXPECT_EQ(" Error - Profiles may not be right  990\n", testing::internal::GetCapturedStdout());
   std::vector<std::string> l = c.SummaryLines();
   ASSERT_GE(l.size(), 2u);
-  EXPECT_TRUE(Contains(l[l.size() - 2], " not built yet: input_kmo:"));
+  EXPECT_TRUE(Contains(l[l.size() - 2], " not built yet: read_udb_boundary:")) << l[l.size() - 2];
   EXPECT_EQ(" merror= 990", l.back());
   EXPECT_EQ(" Vell_3D version number:  test - November 2000", l[0]);
   EXPECT_TRUE(Contains(c.Summary(), "\n Maximum number of nodes:           4\n Maximum number of elements:        1\n"));
@@ -161,7 +159,7 @@ TEST(VellRun, ThickmodFormKeepsTheDebugFileOnlyOnFailure) {
   EXPECT_EQ("", ok.dir.Read("qen.jad"));
   EXPECT_FALSE(ok.dir.Exists("qen.dbg"));
 
-  SolverCase failed(KmiWithReferenceResult(), "qen.kmi");
+  SolverCase failed(KmiWithUserBlank(), "qen.kmi");
   EXPECT_EQ(SOLVER_NOT_BUILT, failed.Run(false, 1));
   EXPECT_TRUE(failed.dir.Exists("qen.dbg"));
   EXPECT_TRUE(Contains(failed.dir.Read("qen.dbg"), "other control numbers"));
@@ -224,6 +222,6 @@ TEST(VellRun, MissingOrReadOnlyFiles) {
   b.dir.Write("part-binder.kmo", "");
   EXPECT_EQ(SOLVER_INPUT_WRONG, b.Run());  // the binder file has no counts
   WriteKmi(b.dir.Path("part-binder.kmi"), KmiQuad());
-  EXPECT_EQ(SOLVER_NOT_BUILT, b.Run());
-  EXPECT_TRUE(Contains(b.Summary(), "not built yet: read_curved_binder"));
+  EXPECT_EQ(SOLVER_INPUT_WRONG, b.Run());  // the binder result has no node rows
+  EXPECT_TRUE(Contains(b.Summary(), "error in binder KMO, record 1"));
 }
