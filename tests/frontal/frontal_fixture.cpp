@@ -163,12 +163,16 @@ DirectPasses::DirectPasses(FrontalRun &f) : fr(f) {
   chan_open_direct(run, CH_LOAD, frontal_file_name(fr.base, 3), 8 * 18, 0);
   chan_open(run, CH_CONSTRAINTS, frontal_file_name(fr.base, 4), CHAN_UNKNOWN);
   chan_open_direct(run, CH_PREFRONT, frontal_file_name(fr.base, 9), 4 * 18 + 8, 0);
+  chan_open_direct(run, CH_EQUATIONS, frontal_file_name(fr.base, 10), 4096, 0);
+  chan_open_direct(run, CH_PARTITIONS, frontal_file_name(fr.base, 11), 4096, 0);
+  chan_open_direct(run, CH_RESULTS, frontal_file_name(fr.base, 12), 8 * 18, 0);
   for (int e = 1; e <= nelem; ++e)
     for (int j = 1; j <= 9; ++j) run->geometry_data.lnods2(e, j) = run->geometry_data.lnods(j, e);
 }
 
 DirectPasses::~DirectPasses() {
-  for (int ch : {CH_STIFFNESS, CH_LOAD, CH_CONSTRAINTS, CH_PREFRONT}) chan_close(fr.run, ch, CHAN_DELETE);
+  for (int ch : {CH_STIFFNESS, CH_LOAD, CH_CONSTRAINTS, CH_PREFRONT, CH_EQUATIONS, CH_PARTITIONS, CH_RESULTS})
+    chan_close(fr.run, ch, CHAN_DELETE);
   frontal_release(fr.run, w.ncode);
   frontal_release(fr.run, w.fixflag);
   frontal_release(fr.run, w.loadflag);
@@ -182,6 +186,10 @@ int DirectPasses::Prefr(int kfron, long long list_length) {
   return prefr(run, &w, kfron ? kfron : run->commons.kfron,
                list_length ? list_length : 10LL * run->commons.nelem);
 }
+
+int DirectPasses::Sfront(int lbuf) { return sfront(fr.run, &w, fr.run->commons.kfron, lbuf); }
+
+int DirectPasses::Resol(int lbuf) { return resol(fr.run, &w, fr.run->commons.kfron, lbuf); }
 
 std::vector<int> DirectPasses::Prefront(int element) {
   std::vector<int> rec(20, 0);

@@ -48,7 +48,7 @@ std::vector<double> DensePivots(const FrontalMesh &m, const std::vector<FrontalF
 #include "frontal.h"
 
 // The passes called one by one on a built run: work arrays, files 2, 3, 4
-// and 9 open, the state set as a solve sets it.
+// and 9 to 12 open, the state set as a solve sets it.
 struct DirectPasses {
   FrontalRun &fr;
   FrontalWork w{};
@@ -58,6 +58,8 @@ struct DirectPasses {
   DirectPasses &operator=(const DirectPasses &) = delete;
   int Transf();
   int Prefr(int kfron = 0, long long list_length = 0);   // 0: the run's
+  int Sfront(int lbuf);
+  int Resol(int lbuf);
   std::vector<int> Prefront(int element);     // lpreq, kurel, destinations
   std::vector<double> Stiffness(int element);  // the 171 values
   std::vector<double> Load(int element);       // the 18 values

@@ -420,3 +420,43 @@ TEST(FrontalLinearTables, RecordsEqualThoseOfTheLiteralLoops) {
     }
   }
 }
+
+TEST(FrontalResol, PrescribedValuesMissingGive837) {
+  const FrontalMesh m = GridQuads(2, 1);
+  FrontalRun fr;
+  BuildFrontalRun(&fr, m, {{2, 1, 1, 0.5, 0.5}}, ORDER_INPUT, SyntheticElements(m, 4));
+  DirectPasses d(fr);
+  ASSERT_EQ(0, d.Transf());
+  ASSERT_EQ(0, d.Prefr());
+  ASSERT_EQ(0, d.Sfront(300000));
+  // The carrier of node 2 is element 2 (order position 2): drop its flag.
+  ASSERT_EQ(-1, d.w.fixflag(2));
+  d.w.fixflag(2) = 0;
+  EXPECT_EQ(FRONTAL_PRESCRIBED_MISSING, d.Resol(300000));
+  EXPECT_NE(std::string::npos, fr.Summary().find(" ERROR IN RESOL: PRESCRIBED DISPLACEMENTINCONSISTENT,STOP!"));
+}
+
+TEST(FrontalTransf, TapSeesWhatTheProviderGave) {
+  const FrontalMesh m = GridTriangles(1, 1);
+  FrontalRun fr;
+  BuildFrontalRun(&fr, m, {}, ORDER_INPUT, SyntheticElements(m, 9));
+  struct Seen {
+    ElementData *data;
+    int elements = 0;
+    bool equal = true;
+  } seen{&fr.elements};
+  fr.run->provider.tap_user = &seen;
+  fr.run->provider.tap = [](solver_run *run, int e, void *user) {
+    Seen *s = static_cast<Seen *>(user);
+    ++s->elements;
+    for (int i = 1; i <= 6; ++i) {
+      s->equal = s->equal && run->boundary_conditions.rload(i, e) == s->data->f[e - 1][i - 1];
+      for (int j = 1; j <= 6; ++j)
+        s->equal = s->equal && run->geometry_data.estif(i, j) == s->data->k[e - 1][(i - 1) * 6 + j - 1];
+    }
+  };
+  DirectPasses d(fr);
+  ASSERT_EQ(0, d.Transf());
+  EXPECT_EQ(2, seen.elements);
+  EXPECT_TRUE(seen.equal);
+}

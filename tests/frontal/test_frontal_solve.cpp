@@ -79,24 +79,34 @@ bool FileLeft(const TempDir &dir) {
 }  // namespace
 
 TEST(FrontalSolve, SmallBufferSplitsTheFrontAndAgrees) {
-  const FrontalMesh mesh = GridQuads(30, 30);
-  const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.25, 0.5}, {31, 0, 1, 0.0, -1.0}};
-  const ElementData el = SyntheticElements(mesh, 3);
-  FrontalRun whole, split, words;
-  BuildFrontalRun(&whole, mesh, fixes, ORDER_OPTIM1, el);
-  BuildFrontalRun(&split, mesh, fixes, ORDER_OPTIM1, el);
-  BuildFrontalRun(&words, mesh, fixes, ORDER_OPTIM1, el);
-  ASSERT_EQ(0, whole.Solve());
-  EXPECT_EQ(0, whole.run->frontal.bytes_file11);
-  ASSERT_EQ(0, split.Solve(1, 171 + 4 * 512 + 100)) << split.Summary();
-  EXPECT_GT(split.run->frontal.bytes_file11, 0);
-  EXPECT_GT(split.run->frontal.nvabz, split.run->frontal.lrsbuf);  // reduced values spilled
-  ASSERT_EQ(0, words.Solve(1, 0, 1));
-  EXPECT_LT(RelativeError(split.Correction(), whole.Correction()), 1e-12);
-  EXPECT_EQ(whole.Correction(), words.Correction());
-  EXPECT_LT(RelativeError(whole.Correction(), ReferenceSolve(mesh, fixes, el)), 1e-10);
-  EXPECT_FALSE(FileLeft(whole.dir));
-  EXPECT_FALSE(FileLeft(split.dir));
+  struct Case {
+    const char *name;
+    FrontalMesh mesh;
+    std::vector<FrontalFix> fixes;
+  };
+  const Case cases[] = {
+      {"grid", GridQuads(30, 30), {{1, 1, 1, 0.25, 0.5}, {31, 0, 1, 0.0, -1.0}}},
+      {"two pieces", Join(GridQuads(24, 24), GridQuads9(10, 10)), {{1, 1, 1, 0.25, 0.5}, {700, 1, 1, 1.0, 0.0}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ElementData el = SyntheticElements(c.mesh, 3);
+    FrontalRun whole, split, words;
+    BuildFrontalRun(&whole, c.mesh, c.fixes, ORDER_OPTIM1, el);
+    BuildFrontalRun(&split, c.mesh, c.fixes, ORDER_OPTIM1, el);
+    BuildFrontalRun(&words, c.mesh, c.fixes, ORDER_OPTIM1, el);
+    ASSERT_EQ(0, whole.Solve());
+    EXPECT_EQ(0, whole.run->frontal.bytes_file11);
+    ASSERT_EQ(0, split.Solve(1, 171 + 4 * 512 + 100)) << split.Summary();
+    EXPECT_GT(split.run->frontal.bytes_file11, 0);
+    EXPECT_GT(split.run->frontal.nvabz, split.run->frontal.lrsbuf);  // reduced values spilled
+    ASSERT_EQ(0, words.Solve(1, 0, 1));
+    EXPECT_LT(RelativeError(split.Correction(), whole.Correction()), 1e-12);
+    EXPECT_EQ(whole.Correction(), words.Correction());
+    EXPECT_LT(RelativeError(whole.Correction(), ReferenceSolve(c.mesh, c.fixes, el)), 1e-10);
+    EXPECT_FALSE(FileLeft(whole.dir));
+    EXPECT_FALSE(FileLeft(split.dir));
+  }
 }
 
 TEST(FrontalSolve, PivotsAreThoseOfADenseFactorInEliminationOrder) {
