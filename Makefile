@@ -15,7 +15,7 @@ deps:
 	fi
 
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DQEN_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

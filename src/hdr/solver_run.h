@@ -85,6 +85,7 @@ struct solver_boundary_conditions {
   SolverArray<solver_bendline> bendline;      // (active_bendline_elements)
   SolverArray<int> bendline_flag;     // (nelem)
   int active_drawbead_elements, active_lockedbead_nodes, active_bendline_elements;
+  double bend_force[3];  // per edge station of the element in hand, from its points
   SolverArray<double> assembled_3d_load;  // (3, npoin)
 };
 

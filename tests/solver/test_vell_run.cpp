@@ -215,6 +215,6 @@ TEST(VellRun, MissingOrReadOnlyFiles) {
   b.dir.Write("part-binder.kmo", "");
   EXPECT_EQ(SOLVER_INPUT_WRONG, b.Run());  // the binder file has no counts
   WriteKmi(b.dir.Path("part-binder.kmi"), KmiQuad());
-  EXPECT_EQ(SOLVER_NOT_BUILT, b.Run());
-  EXPECT_TRUE(Contains(b.Summary(), "not built yet: read_curved_binder"));
+  EXPECT_EQ(SOLVER_INPUT_WRONG, b.Run());  // the binder result has no node rows
+  EXPECT_TRUE(Contains(b.Summary(), "error in binder KMO, record 1"));
 }
