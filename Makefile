@@ -50,6 +50,7 @@ bench: deps
 	cmake -S . -B build-bench -DQEN_BENCH=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/qen_bench
+	build-bench/bench/qen_bench_solve
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench

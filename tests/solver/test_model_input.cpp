@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <string>
 
@@ -114,7 +115,8 @@ TEST(ModelInput, StrainConditionLineMayRunPastTheRecord) {
   std::string path = "/results/" + std::string(280, 'r') + ".kmo";
   k.Block("VI").lines = {"1 2 3 0.1 0.2 0.3 \"" + path + "\" 1", "0.0 0.0 0.0"};
   ReadCase m(k);
-  EXPECT_EQ(0, m.status) << m.Summary();
+  // The element checks then open the reference result, which does not exist.
+  EXPECT_EQ(ENOENT, m.status) << m.Summary();
   EXPECT_EQ(3, m.run->autobc.ref_node);
   EXPECT_EQ(0.2, m.run->autobc.ey);
   EXPECT_EQ(1, m.run->file_io_numbers.new_kmo_flag);
