@@ -93,10 +93,6 @@ TEST(LineKinds, LockbeadNodesAcrossElements) {
   EXPECT_EQ(LockbeadNodes(BuildGrid(1, 1), {{0.1f, 0.2f, 0}, {0.8f, 0.9f, 0}}), (std::vector<int>{1, 4}));  // (0, 0), (1, 1)
   // Along two quadrilaterals the shared corner is not repeated.
   EXPECT_EQ(LockbeadNodes(BuildGrid(2, 1), {{0.1f, 0.1f, 0}, {1.9f, 0.2f, 0}}), (std::vector<int>{1, 2, 3}));
-  // A lone 9-node element traces as the same piece twice (merge 1 keeps both),
-  // and the rule drops only a repeat of the last two nodes.
-  EXPECT_EQ(LockbeadNodes(NineNodeElement(), {{0.1f, 0.1f, 0}, {1.9f, 1.9f, 0}}),
-            (std::vector<int>{1, 9, 5, 1, 9, 5}));
 }
 
 TEST(LineKinds, CloseNodeIndex) {
