@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kmo_rows.h"
 #include "solver_test_util.h"
 
 namespace {
@@ -62,23 +63,9 @@ Result SolveUdb(const TestKmi &k) {
   r.status = c.Run(false);
   r.outputs = c.output_steps;
   r.summary = c.Summary();
-  std::istringstream in(c.dir.Read("part.kmo"));
-  std::string line, section;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 10, "**********") == 0) {
-      section = line.substr(10, 5);
-      continue;
-    }
-    if (section != "node ") continue;
-    for (char &ch : line)
-      if (ch == 'D') ch = 'E';
-    std::istringstream f(line);
-    int label;
-    double v[9] = {};
-    f >> label;
-    for (double &x : v) f >> x;
-    r.blank.push_back({v[3], v[4]});
-    r.part.push_back({v[6], v[7], v[8]});
+  for (const std::vector<double> &v : ReadKmoRows(c.dir.Read("part.kmo")).nodes) {
+    r.blank.push_back({v.at(3), v.at(4)});
+    if (v.size() >= 9) r.part.push_back({v[6], v[7], v[8]});
   }
   return r;
 }
