@@ -55,7 +55,9 @@ void input_kmo(solver_run *run, int *status, int npoin, int *first_step_name);
 // Element order: fills ipoint; returns its status and the largest fronts of
 // the input order and of its own.
 void optim1(solver_run *run, int *status, int *input_front, int *new_front);
-void create_constr_equ(solver_run *run, int *status, int max_nodes, int npoin);
+// Sliding nodes' constraint equations; 1235 and its lines on the message channel
+// when their count differs from number_of_mpc_points.
+void create_constr_equ(solver_run *run, int *status, int message_channel, int npoin);
 void check3(solver_run *run, int *status);
 // Stiffness estif and load column `element` of rload of one element.
 void stifrm(solver_run *run, int element, int *status);
