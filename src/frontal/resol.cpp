@@ -171,8 +171,10 @@ int Forward(Substitution &s, long long *stream_end) {
       if (c != 0.0) {
         if (!prescribed) c /= d;
         for (int i = 1; i <= w; ++i) front[i] -= c * eq[i];
-        front[p] = 0.0;
       }
+      // Always cleared: a prescribed zero leaves its reaction here otherwise,
+      // and the next variable at p would start from it.
+      front[p] = 0.0;
       eq[p] = d;
       E += w + 2;
       s.code[p] = 0;

@@ -28,6 +28,9 @@ std::vector<SolveCase> Cases() {
       {"triangles6 optim1", GridTriangles6(2, 2), edge, ORDER_OPTIM1},
       {"mixed two pieces", Join(GridQuads(3, 2), GridTriangles(2, 2)), edge, ORDER_OPTIM1},
       {"strip prescribed", GridQuads(12, 1), {{1, 1, 1, 1.0, 2.0}, {14, 1, 1, -1.0, 0.5}}, ORDER_OPTIM1},
+      // A prescribed zero must still clear its front position for the next variable there.
+      {"zero fix reused position", GridQuads(2, 2), {{2, 1, 1, 0.0, 0.0}, {9, 1, 0, 0.25, 0.0}}, ORDER_INPUT},
+      {"zero fixes optim1", GridQuads(4, 3), {{2, 1, 1, 0.0, 0.0}, {7, 0, 1, 0.0, 0.0}, {20, 1, 1, 0.5, 0.0}}, ORDER_OPTIM1},
   };
 }
 
