@@ -17,17 +17,19 @@ int QenReadLine(std::FILE *stream, char *buf, int size) {
 
 bool QenIsSeparator(const char *line) { return line && line[0] == '*'; }
 
-static bool IsDelimiter(char c) { return c == ',' || c == ' ' || c == '*' || c == '\t'; }
+static bool IsDelimiter(char c, bool split_newlines) {
+  return c == ',' || c == ' ' || c == '*' || c == '\t' || (split_newlines && c == '\n');
+}
 
-std::vector<std::string> QenTokens(const char *line) {
+std::vector<std::string> QenTokens(const char *line, bool split_newlines) {
   std::vector<std::string> tokens;
   if (!line) return tokens;
   const char *p = line;
   while (*p) {
-    while (*p && IsDelimiter(*p)) ++p;
+    while (*p && IsDelimiter(*p, split_newlines)) ++p;
     if (!*p) break;
     const char *start = p;
-    while (*p && !IsDelimiter(*p)) ++p;
+    while (*p && !IsDelimiter(*p, split_newlines)) ++p;
     tokens.emplace_back(start, static_cast<std::size_t>(p - start));
   }
   return tokens;

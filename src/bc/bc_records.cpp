@@ -15,26 +15,10 @@ int BCDestroyAllBoundaryConditions(Model *model) {
   while (bc && bc->prev) bc = bc->prev;
   while (bc) {
     LineBoundaryCondition *next = bc->next;
-    std::free(bc);
+    BCDestroyBoundaryCondition(bc);
     bc = next;
   }
   model->line_bcs = nullptr;
-  return 0;
-}
-
-BoundaryCondition *CreateBoundaryCondition(int kind) {
-  BoundaryCondition *bc = QenNew<BoundaryCondition>();
-  if (!bc) return nullptr;
-  bc->kind = kind;
-  bc->kind_default = -1;
-  return bc;
-}
-
-int DestroyBoundaryCondition(BoundaryCondition *bc) {
-  if (!bc) return 1;
-  if (bc->prev) bc->prev->next = bc->next;
-  if (bc->next) bc->next->prev = bc->prev;
-  std::free(bc);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "bc.h"
 #include "qalloc.h"
+#include "vellbc.h"
 
 VellBC *CreateVellBC(void) { return QenNew<VellBC>(); }
 
@@ -10,4 +11,26 @@ int DestroyVellBC(VellBC *vb) {
   DestroyVellBC(vb->saved);
   std::free(vb);
   return 0;
+}
+
+void VBSetupTempCopy(VellBC *vb) {
+  if (!vb || vb->saved) return;
+  VellBC *copy = QenNew<VellBC>();
+  if (!copy) return;
+  *copy = *vb;
+  vb->saved = copy;
+}
+
+void VBDiscardChanges(VellBC *vb) {
+  if (!vb || !vb->saved) return;
+  VellBC *copy = vb->saved;
+  *vb = *copy;
+  vb->saved = nullptr;
+  std::free(copy);
+}
+
+void VBKeepChanges(VellBC *vb) {
+  if (!vb || !vb->saved) return;
+  std::free(vb->saved);
+  vb->saved = nullptr;
 }

@@ -2,6 +2,9 @@
 #define QEN_BC_H
 // Boundary-condition records that a model owns.
 
+#include <cstdint>
+#include <cstring>
+
 struct Model;
 
 // Prescribed-strain condition (true strains unless stated).
@@ -106,29 +109,169 @@ int ConvertOutlineToBCLine(Outline *list, BCLine *line);
 int ConvertBCLineToOutline(BCLine *line, Outline *list, int open);
 
 // Boundary condition lying on a line of points.
+struct LineSegment;
+struct BCDrawbeadData;
+struct BCLockbeadData;
+struct BCBendlineData;
+struct BCBlankholderData;
+struct BCTailorBlankData;
+struct BCMinimumPartData;
+struct BCUDBData;
+struct BCPressurePadData;
+struct BCCapmxData;
+
+// How a condition's line is traced; only the coordinate set is used.
+struct BCTraceSettings {
+  int words[3];
+  int coord_set;  // 0 initial, 1 solver result, 2 third set
+};
+
+// Node of a condition's node list with its prescribed vector.
+struct BCNodeCell {
+  BCNodeCell *next;
+  BCNodeCell *prev;
+  int node;
+  float vec[3];
+};
+
+// One degree-of-freedom value: a word and the prescribed value.
+struct BCValuePair {
+  int word;
+  double value;
+};
+
+struct BCDisplacementData {
+  int restraint[6];  // x, y, z and the three rotations; 1 = prescribed
+  BCValuePair values[6];
+  int edge_normal_mode;
+  int point_mode;
+  int symmetry;
+  BCNodeCell *nodes;
+};
+
+struct BCDirectionData {
+  int mode;  // 0 fixed angle, otherwise edge normal
+  BCValuePair angle;             // radians from the x axis
+  BCValuePair angle_magnitude;
+  BCValuePair normal_magnitude;
+  BCNodeCell *nodes;
+};
+
+enum {
+  LBC_FEATURE_LINE = 0,
+  LBC_DRAWBEAD = 1,
+  LBC_LOCKBEAD = 2,
+  LBC_BENDLINE = 3,
+  LBC_BLANKHOLDER = 4,
+  LBC_DISPLACEMENT = 5,
+  LBC_TAILOR_BLANK = 6,
+  LBC_TAILOR_BLANK2 = 7,
+  LBC_USER_BLANK = 8,
+  LBC_MINIMUM_PART = 9,
+  LBC_FEATURE_LINE2 = 10,
+  LBC_DIRECTED_DISPLACEMENT = 11,
+  LBC_PRESSURE_PAD = 12,
+  LBC_DESIGN_LINE = 13
+};
+
 struct LineBoundaryCondition {
-  LineBoundaryCondition *prev;
   LineBoundaryCondition *next;
+  LineBoundaryCondition *prev;
+  BCTraceSettings *trace;  // null: set 0
+  int line_id;
+  BCLine *line;
   int kind;
   int active;
+  LineSegment *segments;
+  BCDrawbeadData *drawbead;
+  BCLockbeadData *lockbead;
+  BCBendlineData *bendline;
+  BCBlankholderData *blankholder;
+  BCDisplacementData *displacement;
+  BCTailorBlankData *tailor;
+  BCMinimumPartData *minimum_part;
+  BCUDBData *udb;
+  BCDirectionData *direction;
+  BCPressurePadData *pressure_pad;
+  BCCapmxData *capmx;
 };
 int BCDestroyAllBoundaryConditions(Model *model);
+void BCDestroyBoundaryCondition(LineBoundaryCondition *bc);
+void BCDestroyNodeList(BCNodeCell *cell);
+void BCDestroyDisplacement(BCDisplacementData *data);
+void BCDestroyDirection(BCDirectionData *data);
 
-// Solver-form boundary condition with its entries.
-struct BCElement;
+// Solver-form boundary condition: one table of an older solver-input layout.
+// Bit fields are numbered from 31, the most significant bit. A table's value
+// words are W (values[0]) and words 1-8 (values[1..8]); an entry's words are
+// numbered 1-9 (word k is values[k - 1]). Floats are stored by their bits.
+enum {
+  SBC_NONE = 0,
+  SBC_NODAL_FORCE = 1,     // block XI
+  SBC_DISPLACEMENT = 2,    // block VIII
+  SBC_EDGE_STRESS = 3,     // block XII, force below 0.01
+  SBC_FRICTION = 4,        // blocks XIII, XIV
+  SBC_FRICTION_SEL1 = 5,   // blocks XIII, XIV, selector 1
+  SBC_BLANKHOLDER = 6,     // block XII
+  SBC_BENDING = 7,         // blocks XV, XVI
+  SBC_DRAWBEAD = 8,        // blocks XVII, XVIII
+  SBC_PRESSURE_PAD = 9,    // block IX
+  SBC_MATERIAL_SET = 10,   // block XX
+  SBC_MAT_BOUNDARY = 11,   // blocks XXI, XXII
+  SBC_EMBOSS = 12,         // blocks XXIII, XXIV
+  SBC_NEUTRAL = 13         // block XIX
+};
+
+struct BCElement {
+  BCElement *next;
+  BCElement *prev;
+  int number;  // node or element id, or a running number
+  uint32_t values[9];
+};
+
 struct BoundaryCondition {
   BoundaryCondition *next;
   BoundaryCondition *prev;
-  int num_bconde;
+  int num_bconde;    // entries the table announces
   int kind_default;
-  int inactive;
+  int inactive;      // 0 = active
   int reserved1;
   int kind;
   int reserved2;
-  BCElement *first;
+  int read_flag;     // 1: made from a header line
+  int reserved3;     // -1
+  uint32_t values[9];
+  BCElement *first;  // any entry of the list
 };
-BoundaryCondition *CreateBoundaryCondition(int kind);
+// position 1 links after the neighbour, anything else before it.
+BoundaryCondition *CreateBoundaryCondition(BoundaryCondition *neighbour, int kind, int position);
 int DestroyBoundaryCondition(BoundaryCondition *bc);
+BCElement *CreateBCElement(BCElement *neighbour, int kind, int position);
+int DestroyBCElement(BCElement *entry, int kind);
+void RemoveMatBcond(Model *model, int material_id);
+
+// Bits high..low of a word.
+inline uint32_t BCBits(uint32_t word, int high, int low) {
+  uint32_t width = static_cast<uint32_t>(high - low + 1);
+  uint32_t mask = width >= 32 ? 0xffffffffu : (1u << width) - 1u;
+  return (word >> low) & mask;
+}
+// Sets bits high..low to the value masked to the field's width.
+inline void BCSetBits(uint32_t *word, int high, int low, uint32_t value) {
+  uint32_t width = static_cast<uint32_t>(high - low + 1);
+  uint32_t mask = width >= 32 ? 0xffffffffu : (1u << width) - 1u;
+  *word = (*word & ~(mask << low)) | ((value & mask) << low);
+}
+inline uint32_t BCFloatWord(float f) {
+  uint32_t w;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+inline float BCWordFloat(uint32_t w) {
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
 
 // Boundary-condition editor record; never made by these programs.
 struct BCDialog {

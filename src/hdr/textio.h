@@ -23,8 +23,8 @@ int QenReadLine(std::FILE *stream, char *buf, int size = QEN_LINE_SIZE);
 bool QenIsSeparator(const char *line);
 
 // Tokens split at ',', ' ', '*' and tab; consecutive delimiters collapse, a
-// newline stays in the token it ends.
-std::vector<std::string> QenTokens(const char *line);
+// newline stays in the token it ends unless newlines split too.
+std::vector<std::string> QenTokens(const char *line, bool split_newlines = false);
 
 // Leading-digit integer conversion: blanks skipped, optional sign, stops at the
 // first non-digit, 0 without digits; clamped to the 32-bit range.

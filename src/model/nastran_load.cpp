@@ -69,7 +69,7 @@ void ResetControl(Model *model) {
   std::memset(ctl, 0, sizeof *ctl);
   *KMILineValue(ctl, 1) = model->num_nodes;
   *KMILineValue(ctl, 2) = model->num_elems;
-  ctl->f[0] = kControlModeWord;  // the first header word
+  *KMIContValue(ctl, 5, 5) = kControlModeWord;  // automatic bend lines
 }
 
 // Reads, converts and reports; 0 when the model may be kept.

@@ -4,12 +4,11 @@
 
 #include "bc.h"
 #include "kmi_control.h"
+#include "kmi_write.h"
 #include "kmi_writer.h"
 #include "model.h"
 
 namespace {
-
-const char kSeparator[] = "************************\n";
 
 void WriteValues(std::FILE *stream, const std::vector<int> &values) {
   for (int v : values) std::fprintf(stream, "%d ", v);
@@ -69,7 +68,7 @@ int SaveKMIBlockII(Model *model, std::FILE *stream) {
   auto C = [c](int k, int v) { return *KMIContValue(c, k, v); };
   WriteLines(stream, {C(5, 1), C(5, 2), C(5, 3), C(5, 4), AutoBendValue(model), 1,
                       C(6, 1), C(6, 2), C(6, 3), C(6, 4), 0, 0});
-  std::fputs(kSeparator, stream);
+  KMIEndBlock(stream);
   return 0;
 }
 
@@ -84,6 +83,6 @@ int SaveJMIBlockII(Model *model, std::FILE *stream) {
   WriteValues(stream, line1);
   WriteLines(stream, ContinuationLines(model, false));
   WriteLines(stream, {0, 0, 0, 0, AutoBendValue(model), 0});
-  std::fputs(kSeparator, stream);
+  KMIEndBlock(stream);
   return 0;
 }

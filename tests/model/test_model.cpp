@@ -66,7 +66,7 @@ TEST(ModelRecord, DestroyFreesAttachedRecords) {
   m->files = AddFileName(m->files, FILE_KMI, "/tmp/qenLibPart.kmi");
   MatPrp *mat = CreateMaterial(m->materials, 1);
   mat->ssc = static_cast<XYCurve *>(std::calloc(1, sizeof(XYCurve)));
-  BoundaryCondition *bc = CreateBoundaryCondition(3);
+  BoundaryCondition *bc = CreateBoundaryCondition(nullptr, 3, 1);
   m->bc->first = bc;
   m->idblock->files = AddFileName(nullptr, FILE_KMO, "x.kmo");
   EXPECT_EQ(DestroyModel(m), 0);  // LeakSanitizer checks the rest

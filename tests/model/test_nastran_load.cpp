@@ -267,7 +267,7 @@ TEST(LoadNASFile, ControlRecordAndStateBits) {
   SetFakeClock(2026, 12, 15);
   ASSERT_NE(m, nullptr);
   KMIControl *ctl = m->control;
-  EXPECT_EQ(ctl->f[0], 3);
+  EXPECT_EQ(*KMIContValue(ctl, 5, 5), 3);
   EXPECT_EQ(*KMILineValue(ctl, 1), 16);
   EXPECT_EQ(*KMILineValue(ctl, 2), 8);
   EXPECT_EQ(*KMIContValue(ctl, 1, 4), 20310309);
