@@ -33,11 +33,18 @@ demo: build
 	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo && cp -r examples/pfgen/. $(BUILD)/demo/
 	cd $(BUILD)/demo && ../pfgen
 
+# make fuzz [FUZZ_TARGET=fuzz_bcread] [FUZZ_SECONDS=600]
+FUZZ_TARGET ?= fuzz_nastran
+FUZZ_CORPUS_fuzz_nastran := tests/data/nastran/*.nas
+FUZZ_FLAGS_fuzz_nastran := -max_len=4096
+FUZZ_CORPUS_fuzz_bcread := tests/data/bcread/*
+FUZZ_FLAGS_fuzz_bcread := -max_len=4096 -close_fd_mask=2
+
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DQEN_FUZZ=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_nastran
-	mkdir -p build-fuzz/corpus && cp tests/data/nastran/*.nas build-fuzz/corpus/
-	build-fuzz/tests/fuzz/fuzz_nastran -max_total_time=$${FUZZ_SECONDS:-60} -max_len=4096 build-fuzz/corpus
+	cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGET)
+	mkdir -p build-fuzz/corpus-$(FUZZ_TARGET) && cp $(FUZZ_CORPUS_$(FUZZ_TARGET)) build-fuzz/corpus-$(FUZZ_TARGET)/
+	build-fuzz/tests/fuzz/$(FUZZ_TARGET) -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_FLAGS_$(FUZZ_TARGET)) build-fuzz/corpus-$(FUZZ_TARGET)
 
 bench: deps
 	cmake -S . -B build-bench -DQEN_BENCH=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release

@@ -80,18 +80,25 @@ void InitElemNumLine(BCElemNumLine *line) {
   line->text[0] = '\0';
   line->tokens.clear();
   line->kind = -1;
+  line->status = 0;
+}
+
+static int ElemNumFails(BCElemNumLine *line, int status) {
+  if (line) line->status = status;
+  return status;
 }
 
 int LoadElemNum(int index, std::FILE *stream, BCElemNumLine *line) {
-  if (!stream || !line) return -3;
+  if (!stream || !line) return ElemNumFails(line, -3);
   int pos = index % 10;
   if (pos == 0) {
     line->kind = QenReadLine(stream, line->text, sizeof line->text);
     line->tokens.clear();
-    if (line->kind != QEN_LINE_TEXT) return -1;
+    if (line->kind != QEN_LINE_TEXT) return ElemNumFails(line, -1);
     line->tokens = QenTokens(line->text);
   }
-  if (pos < 0 || static_cast<std::size_t>(pos) >= line->tokens.size()) return -2;
+  if (pos < 0 || static_cast<std::size_t>(pos) >= line->tokens.size()) return ElemNumFails(line, -2);
+  line->status = 0;
   return QenToInt(line->tokens[pos].c_str());
 }
 
@@ -131,7 +138,7 @@ int LoadSetMatl(BCState *state, std::FILE *stream, int num_tables, int num_entri
       for (int k = 0; k < t->bc->num_bconde; ++k) {
         int id = LoadElemNum(static_cast<int>(index % 10), stream, &line);
         ++index;
-        if (id < 0) {
+        if (line.status < 0) {
           stop = true;
           break;
         }

@@ -30,12 +30,14 @@ int LoadEmboss(BCState *state, std::FILE *stream, int num_tables, int num_entrie
 struct BCElemNumLine {
   char text[QEN_LINE_SIZE];
   std::vector<std::string> tokens;
-  int kind;  // kind of the last line read, -1 before the first
+  int kind;    // kind of the last line read, -1 before the first
+  int status;  // 0, or the negative result of the last call
 };
 void InitElemNumLine(BCElemNumLine *line);
 
 // Id at the running index: a new line at every multiple of ten. -1 at the
-// end of the file or a '*' line, -2 without a token there, -3 without stream.
+// end of the file or a '*' line, -2 without a token there, -3 without stream;
+// line->status tells these apart from a negative id.
 int LoadElemNum(int index, std::FILE *stream, BCElemNumLine *line);
 
 #endif
