@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "outline.h"
+#include "outline_internal.h"
 
 // The segment after s, or null at the tail; a circular list ends at the head.
 static Outline *NextInList(const Outline *list, const Outline *s) {
@@ -13,6 +14,12 @@ Outline *GetOutlineListTail(Outline *list) {
   Outline *s = list;
   while (Outline *n = NextInList(list, s)) s = n;
   return s;
+}
+
+int CountSegments(const Outline *list) {
+  int n = 0;
+  for (const Outline *s = list; s; s = NextInList(list, s)) ++n;
+  return n;
 }
 
 // Links the segment after the tail.

@@ -5,6 +5,7 @@
 
 #include "matrix.h"
 #include "outline.h"
+#include "outline_internal.h"
 #include "qalloc.h"
 
 BCPoint *CreateBCPoint(void) {
@@ -57,6 +58,12 @@ static BCPoint *LastPoint(BCPoint *first) {
   while (p->next && p->next != first) p = p->next;
   return p;
 }
+
+BCPoint *SecondPoint(const Outline *s) { return s && s->points ? s->points->next : nullptr; }
+
+BCPoint *EndPoint(const Outline *s) { return s && s->points ? LastPoint(s->points) : nullptr; }
+
+bool AtSymmetryNode(const BCPoint *p, int node) { return node > 0 && p && p->node == node; }
 
 // A copy of every field but the links.
 static BCPoint *CopyPoint(const BCPoint *source) {
@@ -162,9 +169,7 @@ int SortAnLineInCounterClockwise(Outline *segment) {
   return 0;
 }
 
-// Unit planar direction from the start point to the second point; false
-// when the segment lacks two points.
-static bool PlanarDirection(const Outline *s, float *d) {
+bool PlanarDirection(const Outline *s, float *d) {
   if (!s || !s->points || !s->points->next) return false;
   d[0] = s->points->next->pos[0] - s->points->pos[0];
   d[1] = s->points->next->pos[1] - s->points->pos[1];

@@ -31,15 +31,83 @@ struct DesignParameters {
 };
 static_assert(sizeof(DesignParameters) == 88, "DesignParameters is 22 words");
 
+struct Model;
+struct Outline;
+
+// The sixteen outline lists of the record.
+enum {
+  PMX_BOUNDARY_COPY = 0,  // the part boundary as first extracted
+  PMX_PART_BOUNDARY,      // with the outward offset directions
+  PMX_KIND1_INPUT,        // design-line inputs of kinds 1 and 2
+  PMX_KIND2_INPUT,
+  PMX_DELIVERED_POL,      // punch opening line for the profile code
+  PMX_POL_COPY2,
+  PMX_POL,                // punch opening line
+  PMX_KIND3_INPUT,        // edited punch opening line
+  PMX_SPARE_A,
+  PMX_SPARE_B,
+  PMX_SPARE_C,
+  PMX_DOL,                // die opening line
+  PMX_KIND4_INPUT,        // edited die opening line
+  PMX_DELIVERED_DOL,
+  PMX_THIRD_LINE,
+  PMX_KIND5_INPUT,        // edited third line
+  PMX_NUM_LISTS
+};
+
 struct PmxRecord {
   DesignParameters dp;
+  float min_draw_depth;
+  float lift_height;
+  double *punch_force;          // the model's value, not owned
+  float pol_major, pol_minor;   // punch opening line sizes
+  float dol_major, dol_minor;   // die opening line sizes
+  Outline *lists[PMX_NUM_LISTS];
+  unsigned char edit_marks[8];
+  double part_matrix_pos[16];   // part transformation when positioned
+  double part_matrix_depth[16]; // and when the draw depth was computed
+  double binder_matrix_pos[16];
+  double binder_matrix_depth[16];
+  int recompute;
+  int depth_valid;
   int params_processed;
   int num_nodes;
   int num_elems;
+  int symm_kind;                // 0 none, 1 and 2 one plane, 3 two planes
+  int symm_start;               // nodes where the boundary meets the planes
+  int symm_end;
+  int symm_ref;
+  float symm_centre[3];
+  int from_saved;               // take the design-line inputs from the saved conditions
+  int edit_states[5];           // per design-line kind 1-5
+  float start_dir[3];           // offset directions at the symmetry nodes
+  float end_dir[3];
 };
 
-void InitializeDesignParameters(DesignParameters *dp);
+// 0, or 1 for null.
+int InitializeDesignParameters(DesignParameters *dp);
+// A new record with sixteen empty lists and identity matrices; null when
+// memory runs out.
 PmxRecord *CreatePmxRecord(void);
+// Frees the lists and the record (never the punch force). 0, also for null.
 int DeletePmxRc(PmxRecord *rc);
+// Makes the sixteen lists, storing them only when all were made. 1 for null.
+int CreateASetOutlines(PmxRecord *rc);
+int DeleteASetOutlines(PmxRecord *rc);
+int InitializeSymmetryInformation(PmxRecord *rc);
+int ResetSymmetryInforToInitial(PmxRecord *rc);
+int InitializeDieGui(unsigned char *edit_marks);
+// -1 for a null record.
+int GetSymmetryFlagFromPmxRc(const PmxRecord *rc);
+int GetStartSymmNodeFromPmxRc(const PmxRecord *rc);
+int GetLastSymmNodeFromPmxRc(const PmxRecord *rc);
+// Shows nothing; 1 when the model is null or has no window.
+int PutMessageOnModelWin(Model *model, const char *text);
+
+// The part and the binder (null when none) that the die-face operations of a
+// model work on: without a container of two or more models the model is the
+// part; otherwise the container's main model, and the first other model of
+// its first list. 1 for a null argument.
+int FindPartAndBinder(Model *model, Model **part, Model **binder);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "fixtures.h"
 #include "outline.h"
+#include "outline_internal.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST(OutlineLists, CopyListSharesNoPoint) {
   Outline *src = UnitSquareOutline();
   Outline *dst = ClosedOutline({{9, 9, 9}, {8, 8, 8}});  // replaced
   ASSERT_EQ(CopyOutLineList(src, dst), 0);
-  EXPECT_EQ(SegmentCount(dst), 4);
+  EXPECT_EQ(CountSegments(dst), 4);
   EXPECT_EQ(dst->prev, nullptr);
   EXPECT_EQ(StartPoints(dst), StartPoints(src));
   const Outline *s = src, *t = dst;
@@ -241,7 +242,7 @@ TEST(OutlineLists, DeleteFromCircleKeepsItClosed) {
   EXPECT_EQ(list->next->next, list);
   EXPECT_EQ(list->points->pos[0], 1.0f);
   GetOutlineListTail(list)->next = nullptr;
-  EXPECT_EQ(SegmentCount(list), 2);
+  EXPECT_EQ(CountSegments(list), 2);
   DeleteOutLineList(list);
 }
 
@@ -266,7 +267,7 @@ TEST(OutlineLists, Append) {
         DeleteAnOutline(seg);
       }
     }
-    EXPECT_EQ(SegmentCount(list), c.segments) << c.name;
+    EXPECT_EQ(CountSegments(list), c.segments) << c.name;
     EXPECT_EQ(StartPoints(list).back()[0], float(c.segments - 1)) << c.name;
     DeleteOutLineList(list);
   }
@@ -278,19 +279,19 @@ TEST(OutlineLists, CopyPartialGrowsAShortTargetAndCuts) {
   Outline *target = CreateOutline();
   Outline *first = src->next, *last = src->next->next->next;  // segments 2 to 4
   EXPECT_EQ(CopyPartialOutLineList(src, first, last, target), 1);
-  ASSERT_EQ(SegmentCount(target), 3);
+  ASSERT_EQ(CountSegments(target), 3);
   EXPECT_EQ(StartPoints(target)[0][0], 1.0f);
   EXPECT_EQ(StartPoints(target)[2][0], 3.0f);
   // A longer target is cut after the copy of the last segment.
   Outline *longer = ClosedOutline({{9, 0, 0}, {9, 1, 0}, {9, 2, 0}, {9, 3, 0}, {9, 4, 0}}, 20);
   EXPECT_EQ(CopyPartialOutLineList(src, src, src->next, longer), 1);
-  EXPECT_EQ(SegmentCount(longer), 2);
+  EXPECT_EQ(CountSegments(longer), 2);
   EXPECT_EQ(StartPoints(longer)[1][0], 1.0f);
   // A circular source: the range runs on past the tail.
   GetOutlineListTail(src)->next = src;
   Outline *wrap = CreateOutline();
   EXPECT_EQ(CopyPartialOutLineList(src, GetOutlineListTail(src), src->next, wrap), 1);
-  EXPECT_EQ(SegmentCount(wrap), 3);
+  EXPECT_EQ(CountSegments(wrap), 3);
   GetOutlineListTail(src)->next = nullptr;
   EXPECT_EQ(CopyPartialOutLineList(nullptr, first, last, target), 1);
   DeleteOutLineList(wrap);
