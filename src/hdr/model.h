@@ -130,6 +130,7 @@ struct ModelAux {
 
 struct ModelFriction {
   double coefficient;
+  int table;  // second value of the friction block
 };
 
 // Auxiliary word records of a model; the sixth word of the first is -1 and the

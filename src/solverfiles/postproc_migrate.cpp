@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "elem_nodes.h"
 #include "model.h"
 #include "postproc.h"
 #include "qalloc.h"
@@ -106,15 +107,6 @@ SubNodes SubElementNodes(const Element *el, int r) {
   return s;
 }
 
-int ElementRecordNodes(int kind) {
-  switch (kind) {
-    case ELEM_QUAD4: return 4;
-    case ELEM_TRIA3: return 3;
-    case ELEM_QUAD9: return 9;
-    case ELEM_TRIA6: return 6;
-    default: return 0;
-  }
-}
 
 void AddPlaces(const Model *model, const Element *el, const int *pos, int count, IntPoint *rec) {
   int taken = 0;
@@ -137,7 +129,7 @@ void CalcSubelemResults(Model *model) {
   for (int e = 0; e < model->num_elems; ++e) {
     Element *el = model->elements[e];
     if (el == nullptr || el->ips == nullptr || el->conn == nullptr) continue;
-    int all = ElementRecordNodes(el->kind);
+    int all = ElementKindNodes(el->kind);
     if (el->nodes < all || all == 0) continue;
     for (int r = 0; r < el->num_ips; ++r) {
       SubNodes sub = SubElementNodes(el, r);
