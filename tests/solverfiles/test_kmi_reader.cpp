@@ -278,3 +278,46 @@ TEST(KMIReaderHelpers, FixMissingLinesAndCounts) {
   EXPECT_EQ(c->line_id, 3);
   EXPECT_EQ(GetNumberOfBoundaryConditions(m), 0);
 }
+
+TEST(LoadKMIBlockVIII, LocationCodesAndKindCodes) {
+  ModelHolder h(CreateModel(nullptr, 0, 0, 0));
+  Model *m = h.m;
+  *KMIContValue(m->control, 2, 4) = 3;
+  std::string text =
+      "block VIII - Nodal Displacement Tables\n"
+      "1 2 4 -11006 1 1\n"
+      "2 1 8 0 0 1\n"
+      "3 1 12 -5 1 0\n"
+      "4 110101 0.6 0.8 0 9 0 0 0\n"
+      "5 000000 0.3 0.4 0 0 0 0 0\n"
+      "6 000000 0.25 0 0 0 0 1.5 0\n"
+      "9 000000 2 0 0 0 0 0 0\n"
+      "************************\nnext\n";
+  File f = TextStream(text);
+  EXPECT_EQ(LoadKMIBlockVIII(m, f.get()), 0);
+  EXPECT_EQ(NextLine(f.get()), "next\n");
+  const LineBoundaryCondition *a = m->line_bcs;
+  ASSERT_NE(a, nullptr);
+  const LineBoundaryCondition *b = a->next;
+  ASSERT_NE(b, nullptr);
+  const LineBoundaryCondition *c = b->next;
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->kind, LBC_DISPLACEMENT);
+  EXPECT_EQ(a->displacement->symmetry, 1);
+  EXPECT_EQ(a->displacement->point_mode, 1);
+  EXPECT_EQ(a->line_id, 6);
+  EXPECT_EQ(a->displacement->edge_normal_mode, 1);
+  EXPECT_EQ(a->displacement->restraint[3], 1);
+  EXPECT_EQ(a->displacement->restraint[4], 0);
+  EXPECT_DOUBLE_EQ(a->displacement->values[3].value, 9.0);
+  EXPECT_FLOAT_EQ(a->displacement->nodes->next->vec[1], 0.4f);
+  EXPECT_DOUBLE_EQ(a->direction->normal_magnitude.value, 1.0);  // length of (0.6, 0.8)
+  EXPECT_EQ(b->kind, LBC_DIRECTED_DISPLACEMENT);
+  EXPECT_EQ(b->line_id, 0);
+  EXPECT_EQ(b->displacement->point_mode, 1);
+  EXPECT_EQ(b->active, 0);
+  EXPECT_DOUBLE_EQ(b->direction->angle.value, 1.5);
+  EXPECT_EQ(c->direction->mode, 1);
+  EXPECT_EQ(c->line_id, 5);
+  EXPECT_FLOAT_EQ(c->direction->nodes->vec[0], 2.0f);
+}

@@ -103,7 +103,6 @@ TEST(AverageNodalResults, DisplacementSlotsWithCurvedBinderGap) {
 
 TEST(AverageNodalResults, RValuesByMaterialAndWeldedBlankPoints) {
   ModelPtr m = TwoQuads();
-  m->materials = gfCreateMatPrpBlk();
   MatPrp *a = CreateMaterial(m->materials, 1);
   MatPrp *b = CreateMaterial(m->materials, 2);
   ASSERT_TRUE(a && b);
