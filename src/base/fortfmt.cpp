@@ -30,12 +30,21 @@ std::string FortF(int width, int decimals, double value) {
   // A value that rounds to zero prints without its minus sign, as the
   // solver's own output does.
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  if (decimals == 0) s += '.';  // Fw.0 keeps its point
   // Fortran drops the leading zero when the field is otherwise too narrow.
   if (static_cast<int>(s.size()) > width) {
     if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
     else if (s.compare(0, 3, "-0.") == 0) s.erase(1, 1);
   }
   return Fit(s.c_str(), width);
+}
+
+// value / 10^exponent; in two steps where 10^exponent itself would overflow
+// or lose digits near the ends of the double range.
+static double ScaleDown(double value, int exponent) {
+  if (exponent >= -300 && exponent <= 300) return value / std::pow(10.0, exponent);
+  const int half = exponent / 2;
+  return value / std::pow(10.0, half) / std::pow(10.0, exponent - half);
 }
 
 // Dw.d: optional sign, "0.", d digits, 'D', exponent sign and two digits
@@ -49,13 +58,14 @@ std::string FortD(int width, int decimals, double value) {
     std::snprintf(probe, sizeof probe, "%.*e", decimals > 0 ? decimals - 1 : 0, value);
     exponent = static_cast<int>(std::strtol(std::strchr(probe, 'e') + 1, nullptr, 10)) + 1;
   }
-  double scaled = value == 0.0 ? 0.0 : value / std::pow(10.0, exponent);
+  double scaled = value == 0.0 ? 0.0 : ScaleDown(value, exponent);
   std::snprintf(mant, sizeof mant, "%.*f", decimals, std::fabs(scaled));
   if (mant[0] == '1') {  // rounding reached 1.000: renormalise
     ++exponent;
-    scaled = value / std::pow(10.0, exponent);
+    scaled = ScaleDown(value, exponent);
     std::snprintf(mant, sizeof mant, "%.*f", decimals, std::fabs(scaled));
   }
+  if (decimals == 0) std::strcat(mant, ".");  // Dw.0 keeps its point
   char out[96];
   int absexp = std::abs(exponent);
   const char *sign = value < 0.0 ? "-" : "";

@@ -1,6 +1,7 @@
 #include "textio.h"
 
 #include <cctype>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -61,11 +62,40 @@ bool QenParseReal(const char *text, double *out) {
     }
   }
   if (num.empty()) return false;
+  // A three-digit exponent stands without its letter ("0.100-119"): a sign
+  // right after the mantissa starts the exponent.
+  if (num.find('e') == std::string::npos) {
+    for (std::size_t i = 1; i < num.size(); ++i) {
+      const char before = num[i - 1];
+      if ((num[i] == '+' || num[i] == '-') && (std::isdigit(static_cast<unsigned char>(before)) || before == '.')) {
+        num.insert(i, 1, 'e');
+        break;
+      }
+    }
+  }
   char *end = nullptr;
   double v = std::strtod(num.c_str(), &end);
   if (end == num.c_str() || !std::isfinite(v)) return false;
   if (out) *out = v;
   return true;
+}
+
+bool QenParseFloat(const char *text, float *out) {
+  double v = 0.0;
+  if (out) *out = 0.0f;
+  if (!QenParseReal(text, &v) || std::fabs(v) > FLT_MAX) return false;
+  if (out) *out = static_cast<float>(v);
+  return true;
+}
+
+float QenToFloat(const char *text) {
+  float v = 0.0f;
+  QenParseFloat(text, &v);
+  return v;
+}
+
+float QenTokenFloat(const std::vector<std::string> &tokens, std::size_t i, float fallback) {
+  return i < tokens.size() ? QenToFloat(tokens[i].c_str()) : fallback;
 }
 
 double QenToReal(const char *text) {

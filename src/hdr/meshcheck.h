@@ -36,6 +36,10 @@ float PlanarJacobian(const Model *model, int elem_id);
 
 // Node and connectivity tests: 1 (or an element id) when the test fails.
 int IsCoincidentNode(const Model *model, int node_id, float tol);
+// IsCoincidentNode of every node at once into flags (num_nodes entries): 1
+// done; 0 when the chain is not a sorted chain of all nodes, a coordinate or
+// the tolerance is not finite, or memory ran out (flags then undefined).
+int CoincidentNodes(const Model *model, float tol, unsigned char *flags);
 int IsFreeNode(const Model *model, int node_id);
 int DuplicateNode(const Model *model, int elem_id);
 int DuplicateElement(const Model *model, int elem_id);

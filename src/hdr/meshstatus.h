@@ -36,9 +36,9 @@ struct CheckStatus {
   CheckListLink *elem_updates;
   int count_width;           // decimal digits of the node count, at least 1
   int counters[MAX_CHECK];   // distinct failing entities per check
-  // While a full check runs: the failure entry of each entity id, per entity
-  // kind (node, edge, element), so recording a failure needs no list walk;
-  // null at all other times.
+  // While a check runs: the failure entry of each entity id, per entity kind
+  // (node, edge, element), so recording a failure needs no list walk; kept in
+  // step as entries leave the failure lists; null at all other times.
   CheckListLink **lookup[3];
   int lookup_size[3];
 };
@@ -68,6 +68,7 @@ struct RepairStatus {
 struct MeshStatus {
   Model *model;       // set by the caller after creation
   int node_capacity;  // node array length grown by ExpandModelNodes, 0 until then
+  void *capacity_of;  // the node array that capacity was measured on
   CheckStatus *check;
   EditStatus *edit;
   ConfigStatus *config;
@@ -104,12 +105,15 @@ CheckListLink **FindCheckListByCheck(CheckListLink **list, int check);
 CheckListLink *RemoveCheckListLink(CheckListLink **list);
 // Pushes the entry at the head of the list.
 void InsertCheckListLink(CheckListLink **list, CheckListLink *link);
+// Puts an entry taken from the update list back into the failure list of the
+// check's entity kind; an entry already there for the id takes its mask.
+void ReturnToFailures(MeshStatus *ms, int check, CheckListLink *link);
 // Frees every entry of the list whose mask is empty.
 void CompactCheckFailures(MeshStatus *ms, CheckListLink **list);
 // Frees the six lists of a check record and nulls their heads.
 void DestroyCheckLists(CheckStatus *chk);
-// Id lookup of the failure lists for a full check on empty lists; without
-// memory the lists are searched as usual.
+// Id lookup of the failure lists, built from what they hold; without memory
+// the lists are searched as usual.
 void BeginFailureLookup(MeshStatus *ms);
 void EndFailureLookup(CheckStatus *chk);
 

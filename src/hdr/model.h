@@ -71,7 +71,7 @@ struct Element {
   short material;
   short ip_material[10];
   int *conn;                 // node ids: corners in perimeter order, mid-side after its corner, centre last
-  int *edges;                // edge id per side
+  int *edges;                // edge id per side, 0 for a side collapsed onto one node
   float center[3];
   float normal[3];           // unit facet normal
   float set_normal[3][3];

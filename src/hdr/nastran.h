@@ -15,8 +15,8 @@ enum {
   NAS_MAX_MESSAGES = 80,
   NAS_MESSAGE_SIZE = 100,
   NAS_LINE_SIZE = 200,         // current line: 199 characters and terminator
-  NAS_READ_SIZE = 500,         // one physical read: 499 characters
-  NAS_FIELD_SIZE = 20,         // a field: 19 characters and terminator
+  NAS_READ_SIZE = 500,         // one physical line: 499 characters kept
+  NAS_FIELD_SIZE = NAS_READ_SIZE,  // a free field may fill the whole line
   NAS_MAX_FIELDS = 50,
   NAS_INITIAL_CAPACITY = 100000,
   NAS_CAPACITY_STEP = 50000,
@@ -28,6 +28,16 @@ typedef char NasField[NAS_FIELD_SIZE];
 // Connectivity entry of a node that a large-field card has no room for; such
 // entries are never looked up. No node has a negative label.
 const int NAS_ABSENT_LABEL = INT_MIN;
+// Connectivity entry of a label that no int holds as written (beyond the
+// 32-bit range, or one of these two marker values); its text is kept in the
+// state for the report.
+const int NAS_WIDE_LABEL = INT_MIN + 1;
+
+// The text of the first such label of one element (by its reading index).
+struct NasWideLabel {
+  int elem;
+  char text[NAS_MESSAGE_SIZE];
+};
 
 struct NastranState {
   char messages[NAS_MAX_MESSAGES][NAS_MESSAGE_SIZE];
@@ -40,9 +50,15 @@ struct NastranState {
   int line_number;
   int node_capacity;
   int elem_capacity;
-  int failed;               // an allocation failed while building the model
-  int card_truncated;       // the last card had a field longer than a buffer
+  int failed;               // an allocation or a read failed: the load is rejected
   int card_large;           // the last card was in large-field format
+  int read_error;           // the stream failed (reported once)
+  // One physical line read ahead, to see whether it continues the card.
+  char pending[NAS_READ_SIZE];
+  int has_pending;
+  int pending_cut;          // the pending line lost characters beyond the buffer
+  NasWideLabel wide[NAS_MAX_MESSAGES];
+  int num_wide;
 };
 
 struct LabelPair {
@@ -78,8 +94,9 @@ int DestroyNastranState(NastranState *state);
 
 int ReadNastranFile(std::FILE *stream, NastranState *state, Model *model);
 int ProcessNastranFile(NastranState *state, Model *model);
-// Reads one card into fields (at most slots of them); returns the number of
-// fields, 0 for end of file, comments and empty cards.
+// Reads one card into fields (at most slots of them) with all its
+// continuation lines; returns the number of fields, 0 for end of file,
+// comments, empty cards and continuation lines without a card.
 int Getline(NastranState *state, NasField *fields, int slots);
 int LoadNAS(Model *model, NastranState *state);
 int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state);
@@ -109,6 +126,12 @@ void NasAddMessage(NastranState *state, const char *format, ...)
 // Copy of at most max characters of text with control characters removed,
 // for quoting file text in a message.
 void NasPrintable(const char *text, int max, char *out, int out_size);
+// The next physical line, read ahead but not yet taken; null at the end of
+// the file. A carriage return before the line end is dropped.
+const char *NasPeekLine(NastranState *state);
+// Takes the next physical line into buf (NAS_READ_SIZE bytes) and counts it;
+// a line longer than the buffer loses its rest with a message.
+bool NasTakeLine(NastranState *state, char *buf);
 // Integer value of a field: leading blanks, optional sign, digits up to the
 // first other character. 0 converted, 1 no digits (value 0), 2 outside the
 // 32-bit range (value clamped).
@@ -118,5 +141,20 @@ std::string NasReportPath(const char *path);
 // Writes the stored messages to the report beside the input; 1 when it
 // cannot be opened or not be written in full.
 int NasWriteReport(const NastranState *state, const char *path);
+// The same added to the end of an existing report, under a line naming the
+// input file.
+int NasAppendReport(const NastranState *state, const char *path);
+
+// What a load leaves for a caller that tells the user about it.
+enum { NAS_REPORT_REPLACE = 0, NAS_REPORT_APPEND = 1 };
+struct NasLoadInfo {
+  int report_mode;    // in: replace the report, or append to it
+  int opened;         // out: the file could be opened
+  int messages;       // out: report lines; 0 when the read had no problem
+  int report_failed;  // out: the report could not be written
+  int element_cards;  // out: element cards read, dropped ones included
+};
+// LoadNASFile that writes the report as asked and fills info (may be null).
+Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info);
 
 #endif

@@ -45,6 +45,14 @@ struct solver_mat_point {
   double equivalent_stress;
 };
 
+// Initial rotation of one element (the frame angle it starts from).
+struct solver_initial_rotation {
+  int set_flag;                 // 1 once the rotation is known
+  int pass;                     // propagation pass that set it, 0 for seeds
+  double rotation;              // radians, used as the frame angle
+  double own_angle;             // angle of the element's own frame
+};
+
 // One element edge without a neighbouring element.
 struct solver_free_edge {
   int element;

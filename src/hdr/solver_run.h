@@ -68,7 +68,7 @@ struct solver_finite_elements {
   SolverArray<double> nodes_on_unfolded_binder;  // (2, npoin)
   SolverArray<double> displacements_correction;  // (2, npoin)
   SolverArray<double> blank_of_previous_solution;  // (3, npoin)
-  SolverArray<double> initial_rotation;          // (nelem)
+  SolverArray<solver_initial_rotation> initial_rotation;  // (nelem)
   solver_element element;
   double systrn[3][3];
   double theta;
@@ -97,6 +97,9 @@ struct solver_blankholding_force {
   SolverArray<int> drawbead_flag;            // (nelem)
   solver_bhf_loaded bhf_loaded[2];
   solver_drawbead_loaded drawbead_loaded;
+  // (2, nelem): the first two loaded edges of each element in scan order,
+  // as (edge - 1) * number_of_trac + table; 0 for none. Built on first use.
+  SolverArray<int> loaded_edge_index;
   double inverted_initial_guess_for_disp;
 };
 

@@ -30,14 +30,19 @@ std::vector<std::string> QenTokens(const char *line, bool split_newlines = false
 // first non-digit, 0 without digits; clamped to the 32-bit range.
 int QenToInt(const char *text);
 
-// Decimal real conversion accepting 'E', 'e', 'D' and 'd' exponents. Returns
+// Decimal real conversion accepting 'E', 'e', 'D' and 'd' exponents and a
+// signed exponent without letter after the mantissa ("0.100-119"). Returns
 // false (and 0.0) for text without a number, infinities and NaNs.
 bool QenParseReal(const char *text, double *out);
 double QenToReal(const char *text);
+// The same for a float field: a value beyond the float range also fails.
+bool QenParseFloat(const char *text, float *out);
+float QenToFloat(const char *text);
 
 // Token i converted, or the fallback when the line has fewer tokens.
 int QenTokenInt(const std::vector<std::string> &tokens, std::size_t i, int fallback = 0);
 double QenTokenReal(const std::vector<std::string> &tokens, std::size_t i, double fallback = 0.0);
+float QenTokenFloat(const std::vector<std::string> &tokens, std::size_t i, float fallback = 0.0f);
 
 // True when the upper-cased line starts with prefix (already upper case),
 // e.g. QenHasTitlePrefix(line, "BLOCK V").

@@ -51,12 +51,38 @@ void DestroyCheckList(CheckListLink *head) {
   }
 }
 
+CheckListLink **KindSlot(CheckStatus *chk, int kind, int id) {
+  if (!chk->lookup[kind] || id < 1 || id >= chk->lookup_size[kind]) return nullptr;
+  return &chk->lookup[kind][id];
+}
+
+// The lookup slot of an entity while a lookup is kept, else null.
+CheckListLink **LookupSlot(CheckStatus *chk, int check, int id) {
+  return KindSlot(chk, CheckEntityKind(check), id);
+}
+
+// The failure entry of an id: through the lookup when one is kept.
+CheckListLink *FindFailure(MeshStatus *ms, int check, int id) {
+  CheckListLink **slot = LookupSlot(ms->check, check, id);
+  return slot ? *slot : *FindCheckListById(GetFailureList(ms, check), id);
+}
+
+// A link about to leave the failure lists leaves the lookup too.
+void ForgetLink(CheckStatus *chk, const CheckListLink *link) {
+  if (!chk) return;
+  for (int kind = 0; kind < 3; ++kind) {
+    CheckListLink **slot = KindSlot(chk, kind, link->id);
+    if (slot && *slot == link) *slot = nullptr;
+  }
+}
+
 void MarkIdForUpdate(MeshStatus *ms, CheckListLink **failures, CheckListLink **updates, int id) {
   QEN_ASSERT(ms != NULL);
   QEN_ASSERT(ms->model != NULL);
   QEN_ASSERT(ms->check != NULL);
   CheckListLink **slot = FindCheckListById(failures, id);
   if (*slot) {
+    ForgetLink(ms->check, *slot);
     InsertCheckListLink(updates, RemoveCheckListLink(slot));
     return;
   }
@@ -120,21 +146,20 @@ void InsertCheckListLink(CheckListLink **list, CheckListLink *link) {
   *list = link;
 }
 
-// The lookup slot of an entity while a full check runs, else null.
-static CheckListLink **LookupSlot(CheckStatus *chk, int check, int id) {
-  int kind = CheckEntityKind(check);
-  if (!chk->lookup[kind] || id < 1 || id >= chk->lookup_size[kind]) return nullptr;
-  return &chk->lookup[kind][id];
-}
-
 void BeginFailureLookup(MeshStatus *ms) {
   CheckStatus *chk = ms->check;
   EndFailureLookup(chk);
   const Model *m = ms->model;
   const int sizes[3] = {m->num_nodes + 1, m->num_edges + 1, m->num_elems + 1};
+  CheckListLink *lists[3] = {chk->node_failures, chk->edge_failures, chk->elem_failures};
   for (int kind = 0; kind < 3; ++kind) {
     chk->lookup[kind] = QenNew<CheckListLink *>(static_cast<std::size_t>(sizes[kind] > 0 ? sizes[kind] : 1));
     chk->lookup_size[kind] = chk->lookup[kind] ? sizes[kind] : 0;
+    // The first entry of an id is the one a list walk finds.
+    for (CheckListLink *link = lists[kind]; link; link = link->next) {
+      CheckListLink **slot = KindSlot(chk, kind, link->id);
+      if (slot && !*slot) *slot = link;
+    }
   }
 }
 
@@ -152,7 +177,7 @@ void SetCheckFailure(MeshStatus *ms, int check, int id) {
   QEN_ASSERT(ms->check != NULL);
   CheckListLink **list = GetFailureList(ms, check);
   CheckListLink **slot = LookupSlot(ms->check, check, id);
-  CheckListLink *link = slot ? *slot : *FindCheckListById(list, id);
+  CheckListLink *link = FindFailure(ms, check, id);
   if (!link) {
     link = QenNew<CheckListLink>();
     if (!link) return;
@@ -170,7 +195,7 @@ void ClearCheckFailure(MeshStatus *ms, int check, int id) {
   QEN_ASSERT(ms != NULL);
   QEN_ASSERT(check >= 0 && check < MAX_CHECK);
   QEN_ASSERT(ms->check != NULL);
-  CheckListLink *link = *FindCheckListById(GetFailureList(ms, check), id);
+  CheckListLink *link = FindFailure(ms, check, id);
   if (!IsCheckListType(link, check)) return;
   ClearCheckListFailure(link, check);
   ms->check->counters[check]--;
@@ -180,10 +205,12 @@ void CompactCheckFailures(MeshStatus *ms, CheckListLink **list) {
   QEN_ASSERT(ms != NULL);
   QEN_ASSERT(list != NULL);
   while (*list) {
-    if ((*list)->checks == 0)
+    if ((*list)->checks == 0) {
+      ForgetLink(ms->check, *list);
       std::free(RemoveCheckListLink(list));
-    else
+    } else {
       list = &(*list)->next;
+    }
   }
 }
 
@@ -215,6 +242,23 @@ void ClearCheckType(MeshStatus *ms, int check) {
   }
 }
 
+void ReturnToFailures(MeshStatus *ms, int check, CheckListLink *link) {
+  QEN_ASSERT(ms != NULL);
+  QEN_ASSERT(ms->check != NULL);
+  if (!link) return;
+  CheckListLink *existing = FindFailure(ms, check, link->id);
+  if (!existing) {
+    InsertCheckListLink(GetFailureList(ms, check), link);
+    if (CheckListLink **slot = LookupSlot(ms->check, check, link->id)) *slot = link;
+    return;
+  }
+  // A check failed again while the entity waited: each failure counts once.
+  for (int k = 0; k < MAX_CHECK; k++)
+    if (IsCheckListType(existing, k) && IsCheckListType(link, k)) ms->check->counters[k]--;
+  existing->checks |= link->checks;
+  std::free(link);
+}
+
 void RemoveCheck(MeshStatus *ms, CheckListLink **list, int id) {
   QEN_ASSERT(ms);
   QEN_ASSERT(ms->check);
@@ -226,6 +270,7 @@ void RemoveCheck(MeshStatus *ms, CheckListLink **list, int id) {
     ClearCheckListFailure(*slot, k);
     ms->check->counters[k]--;
   }
+  ForgetLink(ms->check, *slot);
   std::free(RemoveCheckListLink(slot));
 }
 

@@ -2,6 +2,7 @@
 // meshes (18), with the free-edge loop numbers and region labels they leave.
 #include <cfloat>
 #include <cstdlib>
+#include <vector>
 
 #include "connectivity.h"
 #include "matrix.h"
@@ -68,13 +69,32 @@ float NodeDistance(const Model *model, int a, int b) {
   return p && q ? DistanceBetween(p, q) : 0.0f;
 }
 
-// Loops of L > 2 with enough edges fail as a whole at their first sharp corner.
-void FailLoop(Model *model, int loop, unsigned char *done) {
+// Edge positions grouped by loop number, ascending within a loop.
+struct LoopBuckets {
+  std::vector<int> start;  // loop L holds edges[start[L] .. start[L + 1])
+  std::vector<int> edges;
+};
+
+void BucketEdgesByLoop(const Model *model, int max_loop, LoopBuckets *b) {
+  b->start.assign(static_cast<std::size_t>(max_loop) + 2, 0);
   for (int j = 0; j < model->num_edges; j++) {
-    Edge *edge = model->edges[j];
-    if (!edge || edge->loop != loop) continue;
-    ReportSplit(model, j);
-    done[j] = 1;
+    const Edge *edge = model->edges[j];
+    if (edge && edge->loop >= 0 && edge->loop <= max_loop) b->start[edge->loop + 1]++;
+  }
+  for (int l = 0; l <= max_loop; l++) b->start[l + 1] += b->start[l];
+  b->edges.assign(static_cast<std::size_t>(b->start[max_loop + 1]), 0);
+  std::vector<int> fill(b->start.begin(), b->start.end() - 1);
+  for (int j = 0; j < model->num_edges; j++) {
+    const Edge *edge = model->edges[j];
+    if (edge && edge->loop >= 0 && edge->loop <= max_loop) b->edges[fill[edge->loop]++] = j;
+  }
+}
+
+// Loops of L > 2 with enough edges fail as a whole at their first sharp corner.
+void FailLoop(Model *model, const LoopBuckets &b, int loop, unsigned char *done) {
+  for (int k = b.start[loop]; k < b.start[loop + 1]; k++) {
+    ReportSplit(model, b.edges[k]);
+    done[b.edges[k]] = 1;
   }
 }
 
@@ -244,6 +264,8 @@ void PreProcessConnectivity(Model *model) {
     return;
   }
   OrganizeFreeEdgesInLines(model, counts);
+  LoopBuckets buckets;
+  BucketEdgesByLoop(model, ne + 1, &buckets);
   for (int i = 0; i < ne; i++) {
     const Edge *edge = model->edges[i];
     if (!edge || edge->loop < 2 || edge->loop > ne + 1 || done[i]) continue;
@@ -256,7 +278,7 @@ void PreProcessConnectivity(Model *model) {
     } else if (ComputeFreeEdgeAngle(model, edge->low, edge->high) <= kSplitAngle ||
                ComputeFreeEdgeAngle(model, edge->high, edge->low) <= kSplitAngle) {
       ReportSplit(model, i);
-      FailLoop(model, loop, done);
+      FailLoop(model, buckets, loop, done);
     }
   }
   std::free(counts);

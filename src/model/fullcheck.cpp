@@ -3,6 +3,7 @@
 #include "fullcheck.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "connectivity.h"
 #include "meshcheck.h"
@@ -95,8 +96,17 @@ bool AngleFails(const ConfigStatus *config, int check, const float *angles, int 
 }
 
 void RunNodeCheck(MeshStatus *ms, int check) {
-  for (int i = 0; i < ms->model->num_nodes; i++)
-    if (NodeFails(ms, check, i)) SetCheckFailure(ms, check, i + 1);
+  const Model *model = ms->model;
+  std::vector<unsigned char> flags;
+  bool all_at_once = false;
+  if (check == CHK_COINCIDENT && model->num_nodes > 0) {
+    flags.assign(static_cast<std::size_t>(model->num_nodes), 0);
+    all_at_once = CoincidentNodes(model, ms->config->tolerance, flags.data()) != 0;
+  }
+  for (int i = 0; i < model->num_nodes; i++) {
+    const bool fails = all_at_once ? flags[i] != 0 && ModelNode(model, i + 1) : NodeFails(ms, check, i);
+    if (fails) SetCheckFailure(ms, check, i + 1);
+  }
 }
 
 void RunEdgeCheck(MeshStatus *ms, int check) {
@@ -193,12 +203,12 @@ void UpdateElemCheck(MeshStatus *ms, int elem_id) {
 
 // Each marked entry goes back to the failure list with its mask and is
 // re-checked there.
-void DrainUpdates(MeshStatus *ms, CheckListLink **updates, CheckListLink **failures,
-                  void (*recheck)(MeshStatus *, int)) {
+void DrainUpdates(MeshStatus *ms, CheckListLink **updates, int check, void (*recheck)(MeshStatus *, int)) {
   while (*updates) {
     CheckListLink *link = RemoveCheckListLink(updates);
-    InsertCheckListLink(failures, link);
-    recheck(ms, link->id);
+    const int id = link->id;
+    ReturnToFailures(ms, check, link);
+    recheck(ms, id);
   }
 }
 
@@ -232,8 +242,10 @@ void PerformCheckType(MeshStatus *ms, int check) {
     return;
   }
   if (check < 0 || check >= MAX_CHECK || !On(ms, check)) return;
+  BeginFailureLookup(ms);
   ClearCheckType(ms, check);
   RunCheckStep(ms, check);
+  EndFailureLookup(ms->check);
 }
 
 void UpdateChecks(MeshStatus *ms) {
@@ -242,10 +254,11 @@ void UpdateChecks(MeshStatus *ms) {
   if (!ms->config) return;
   CheckStatus *chk = ms->check;
   ClearDialogList(ms);
+  if (ms->model) BeginFailureLookup(ms);
   UpdateCoincidentNodes(ms);
-  DrainUpdates(ms, &chk->node_updates, &chk->node_failures, UpdateNodeCheck);
-  DrainUpdates(ms, &chk->edge_updates, &chk->edge_failures, UpdateEdgeCheck);
-  DrainUpdates(ms, &chk->elem_updates, &chk->elem_failures, UpdateElemCheck);
+  DrainUpdates(ms, &chk->node_updates, CHK_FREE_NODE, UpdateNodeCheck);
+  DrainUpdates(ms, &chk->edge_updates, CHK_FOLDED, UpdateEdgeCheck);
+  DrainUpdates(ms, &chk->elem_updates, CHK_REPEATED_NODE, UpdateElemCheck);
   for (int check : {CHK_BIFURCATION, CHK_SPLITS, CHK_MULTI_MESH}) {
     if (!On(ms, check)) continue;
     ClearCheckType(ms, check);
@@ -254,12 +267,15 @@ void UpdateChecks(MeshStatus *ms) {
   CompactCheckFailures(ms, &chk->node_failures);
   CompactCheckFailures(ms, &chk->edge_failures);
   CompactCheckFailures(ms, &chk->elem_failures);
+  EndFailureLookup(chk);
   FillMeshDialogList(ms);
 }
 
 void UpdateEdgeAngles(MeshStatus *ms) {
   QEN_ASSERT(ms != NULL);
   if (!ms->model || !ms->check || !ms->config || !On(ms, CHK_FOLDED)) return;
+  BeginFailureLookup(ms);
   ClearCheckType(ms, CHK_FOLDED);
   RunEdgeCheck(ms, CHK_FOLDED);
+  EndFailureLookup(ms->check);
 }

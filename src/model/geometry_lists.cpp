@@ -118,10 +118,13 @@ void DeleteListOfPoints(GeometryPoint **head, GeometryPoint **tail) {
 
 void DeleteACurve(Curve **curve) {
   if (curve == nullptr || *curve == nullptr) return;
-  // Curves of a list go through DeleteCurveInList or DeleteListOfCurves.
-  QEN_ASSERT((*curve)->prev == NULL && (*curve)->next == NULL);
-  DestroyCurvePoints(*curve);
-  std::free(*curve);
+  Curve *c = *curve;
+  DestroyCurvePoints(c);
+  // The neighbours forget the curve; joining them and moving list ends is
+  // DeleteCurveInList's business.
+  if (c->prev != nullptr && c->prev->next == c) c->prev->next = nullptr;
+  if (c->next != nullptr && c->next->prev == c) c->next->prev = nullptr;
+  std::free(c);
   *curve = nullptr;
 }
 
@@ -189,7 +192,11 @@ GeometryPoint *CopyGeometryPoint(const GeometryPoint *point) {
 
 int CopyGeometryLine(const Curve *source, Curve *target) {
   if (source == nullptr || target == nullptr) return 0;
-  for (const GeometryPoint *p = source->first; p != nullptr; p = p->next) {
+  // Counted first: a curve copied onto itself grows while it is walked.
+  int count = 0;
+  for (const GeometryPoint *p = source->first; p != nullptr; p = p->next) count++;
+  const GeometryPoint *p = source->first;
+  for (int k = 0; k < count; k++, p = p->next) {
     GeometryPoint *copy = QenNew<GeometryPoint>();
     if (copy == nullptr) return 1;
     *copy = *p;

@@ -184,8 +184,10 @@ int ExpandModelNodes(MeshStatus *ms, int add_n_nodes) {
   QEN_ASSERT(add_n_nodes > 0);
   const int old_count = model->num_nodes;
   if (old_count < 0 || add_n_nodes > INT_MAX - 1000 - old_count) return 0;
-  // Kept in a local so that a failed growth leaves the status as it was.
-  int capacity = ms->node_capacity == 0 ? old_count : ms->node_capacity;
+  // Kept in a local so that a failed growth leaves the status as it was. A
+  // capacity measured on an array that has since been replaced says nothing.
+  const bool same_array = ms->capacity_of == static_cast<void *>(model->nodes);
+  int capacity = ms->node_capacity == 0 || !same_array ? old_count : ms->node_capacity;
   const int needed = old_count + add_n_nodes;
   if (needed > capacity) {
     capacity = needed + 1000;
@@ -195,6 +197,7 @@ int ExpandModelNodes(MeshStatus *ms, int add_n_nodes) {
     model->nodes = nodes;
   }
   ms->node_capacity = capacity;
+  ms->capacity_of = model->nodes;
   model->num_nodes = needed;
   return 1;
 }

@@ -127,15 +127,16 @@ Model *CreateModel(Model *anchor, int, int, int side) {
 
 // A model leaves its container; the container goes with its last model. Any
 // model that points at a container leaves it, elements or not, so a container
-// never keeps a destroyed model.
+// never keeps a destroyed model. A container that lives on stays in the
+// model's pointer until the window has been handed over.
 static void LeaveContainer(Model *model) {
   MModel *mm = model->mmodel;
   if (!mm) return;
-  if (mm->count == 1) {
-    DeleteMModel(mm);
-  } else if (mm->count >= 2) {
+  if (mm->count >= 2) {
     DeleteOneModel(model, mm);
+    return;
   }
+  if (mm->count == 1) DeleteMModel(mm);
   model->mmodel = nullptr;
 }
 
@@ -189,6 +190,7 @@ int DestroyModel(Model *model) {
   UnlinkModel(model);
   int sum = 0;
   if (model->window) sum += DestroyModelWindow(model);
+  model->mmodel = nullptr;
   if (model->line_bcs) BCDestroyAllBoundaryConditions(model);
   if (model->idblock) Tally(sum, model->idblock, DestroyIDBlock(model->idblock));
   int control_result = DestroyKMIControl(model->control);

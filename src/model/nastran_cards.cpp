@@ -24,17 +24,12 @@ bool MakeRoom(T ***array, int *capacity, int count) {
   return true;
 }
 
-void NoteTruncation(NastranState *state) {
-  if (state->card_truncated) NasAddMessage(state, "Field too long on line %i.", state->line_number);
-}
-
 void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count) {
   if (!MakeRoom(&model->nodes, &state->node_capacity, model->num_nodes)) {
     NasAddMessage(state, "Out of memory reading the node on line %i.", state->line_number);
     state->failed = 1;
     return;
   }
-  NoteTruncation(state);
   int label = 0;
   if (NasFieldToInt(fields[1], &label) == 2) {
     NasAddMessage(state, "Node label out of range on line %i.", state->line_number);
@@ -63,17 +58,32 @@ void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count
 
 int ElementKind(int nodes) { return nodes == 3 ? ELEM_TRIA3 : nodes == 6 ? ELEM_TRIA6 : ELEM_QUAD4; }
 
-// A node label of a connectivity field; a label beyond the 32-bit range can
-// name no node, nor can the value that marks absent entries.
-int ConnectivityLabel(const char *field) {
+// The label text as written: sign and digits after leading blanks.
+void KeepWideLabel(NastranState *state, int elem_index, const char *field) {
+  if (state->num_wide > 0 && state->wide[state->num_wide - 1].elem == elem_index) return;  // only the first is reported
+  if (state->num_wide >= NAS_MAX_MESSAGES) return;  // its message would find no slot
+  NasWideLabel &w = state->wide[state->num_wide++];
+  w.elem = elem_index;
+  const char *p = field + std::strspn(field, " ");
+  std::size_t n = (*p == '-' || *p == '+') ? 1 : 0;
+  n += std::strspn(p + n, "0123456789");
+  NasPrintable(p, static_cast<int>(n), w.text, sizeof w.text);
+}
+
+// A node label of a connectivity field. A label that no int holds as written
+// can name no node; nor can the values that mark entries.
+int ConnectivityLabel(NastranState *state, int elem_index, const char *field) {
   int label = 0;
-  if (NasFieldToInt(field, &label) == 2 || label == NAS_ABSENT_LABEL) return -1;
+  if (NasFieldToInt(field, &label) == 2 || label <= NAS_WIDE_LABEL) {
+    KeepWideLabel(state, elem_index, field);
+    return NAS_WIDE_LABEL;
+  }
   return label;
 }
 
 // Node labels from fields 4-9, then 12 on (10 and 11 hold continuation
 // markers); the first missing field ends the list.
-void ReadConnectivity(NastranState *state, Element *elem, NasField *fields, int count) {
+void ReadConnectivity(NastranState *state, int elem_index, Element *elem, NasField *fields, int count) {
   for (int k = 0; k < elem->nodes; ++k) {
     int field = k < 6 ? 4 + k : 12 + (k - 6);
     if (count < field) {
@@ -82,17 +92,22 @@ void ReadConnectivity(NastranState *state, Element *elem, NasField *fields, int 
       else
         NasAddMessage(state, "Missing connectivity element %i on line %i ", elem->label, state->line_number);
       ++state->connectivity_errors;
-      // A large-field card ends at the sixth node: the corners of such a
-      // CQUAD8 must still make the element.
+      // A large-field card without its third line ends at the sixth node:
+      // the corners of such a CQUAD8 must still make the element.
       if (k >= 6 && state->card_large)
         for (int j = k; j < elem->nodes; ++j) elem->conn[j] = NAS_ABSENT_LABEL;
       return;
     }
-    elem->conn[k] = ConnectivityLabel(fields[field - 1]);
+    elem->conn[k] = ConnectivityLabel(state, elem_index, fields[field - 1]);
   }
 }
 
 void ReadElementCard(NastranState *state, Model *model, NasField *fields, int count, int nodes) {
+  int label = 0;
+  if (NasFieldToInt(fields[1], &label) == 2) {
+    NasAddMessage(state, "Element label out of range on line %i.", state->line_number);
+    return;
+  }
   Element *elem = nullptr;
   if (MakeRoom(&model->elements, &state->elem_capacity, model->num_elems))
     elem = CreateElementRecord(ElementKind(nodes), nodes);
@@ -101,14 +116,14 @@ void ReadElementCard(NastranState *state, Model *model, NasField *fields, int co
     state->failed = 1;
     return;
   }
-  NoteTruncation(state);
-  model->elements[model->num_elems++] = elem;
-  NasFieldToInt(fields[1], &elem->label);
+  int index = model->num_elems++;
+  model->elements[index] = elem;
+  elem->label = label;
   if (elem->label > model->max_elem_label) model->max_elem_label = elem->label;
   int property = 0;
   if (count >= 3 && NasFieldToInt(fields[2], &property) == 0 && property > 0)
     model->last_property_id = property;
-  ReadConnectivity(state, elem, fields, count);
+  ReadConnectivity(state, index, elem, fields, count);
 }
 
 int ElementNodes(const char *name) {
@@ -126,10 +141,6 @@ void DispatchCard(NastranState *state, Model *model, NasField *fields, int count
   }
   int nodes = ElementNodes(fields[0]);
   if (nodes) ReadElementCard(state, model, fields, count, nodes);
-}
-
-bool AtEnd(const NastranState *state) {
-  return !state->stream || std::feof(state->stream) || std::ferror(state->stream);
 }
 
 void AddSummary(NastranState *state, const Model *model) {
@@ -150,7 +161,7 @@ int ProcessNastranFile(NastranState *state, Model *model) {
   for (;;) {
     int count = Getline(state, fields, NAS_MAX_FIELDS);
     if (count > 1) DispatchCard(state, model, fields, count);
-    if (AtEnd(state)) break;
+    if (!NasPeekLine(state)) break;
   }
   return 0;
 }
@@ -158,6 +169,8 @@ int ProcessNastranFile(NastranState *state, Model *model) {
 int ReadNastranFile(std::FILE *stream, NastranState *state, Model *model) {
   if (!state || !model) return 0;
   state->stream = stream;
+  state->has_pending = 0;
+  state->num_wide = 0;
   DestroyModelMeshArrays(model);
   model->nodes = QenNew<Node *>(static_cast<std::size_t>(state->node_capacity));
   model->elements = QenNew<Element *>(static_cast<std::size_t>(state->elem_capacity));

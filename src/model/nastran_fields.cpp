@@ -1,5 +1,5 @@
-// Card reading of the NASTRAN reader: physical lines, the three field formats,
-// continuation lines, and the conversion of field texts.
+// Card reading of the NASTRAN reader: the three field formats, continuation
+// lines, and the conversion of field texts.
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -17,40 +17,48 @@ namespace {
 enum { SMALL_WIDTH = 8, LARGE_WIDTH = 16, SMALL_FIELDS = 10, LARGE_LINE_FIELDS = 4 };
 enum Format { FORMAT_SMALL, FORMAT_LARGE, FORMAT_FREE };
 
-// The fields one physical line gives.
+// The fields of one logical line (a small or free line, or the two lines of
+// a large-field pair) go to the card from field base on; fields beyond the
+// slots are read and dropped.
 struct LineFields {
-  NasField f[NAS_MAX_FIELDS];
-  int count = 0;
-  bool truncated = false;
+  NasField *f;
+  int slots;
+  int base;
+  int count = 0;       // fields the line gave
+  NasField marker{};   // its field 10, which may say that the card continues
+  LineFields(NasField *fields, int slot_count, int first) : f(fields), slots(slot_count), base(first) {}
 };
 
+void CopyField(char *to, const char *text, std::size_t n) {
+  std::memcpy(to, text, n);
+  to[n] = '\0';
+}
+
 void AddField(LineFields &lf, const char *text, std::size_t n) {
-  if (lf.count >= NAS_MAX_FIELDS) return;  // later fields are never read
-  if (n >= NAS_FIELD_SIZE) {
-    n = NAS_FIELD_SIZE - 1;
-    lf.truncated = true;
-  }
-  std::memcpy(lf.f[lf.count], text, n);
-  lf.f[lf.count][n] = '\0';
+  if (n >= NAS_FIELD_SIZE) n = NAS_FIELD_SIZE - 1;  // a line never holds more
+  if (lf.base + lf.count < lf.slots) CopyField(lf.f[lf.base + lf.count], text, n);
+  if (lf.count == SMALL_FIELDS - 1) CopyField(lf.marker, text, n);
   ++lf.count;
 }
 
-// Reads one physical line into buf (NAS_READ_SIZE bytes); false at end of file.
-bool ReadPhysical(NastranState *state, char *buf) {
-  buf[0] = '\0';
-  if (!state->stream || !std::fgets(buf, NAS_READ_SIZE, state->stream)) return false;
-  ++state->line_number;
-  return true;
+// Length of text, at most max.
+std::size_t PrefixLength(const char *text, std::size_t max) {
+  std::size_t n = 0;
+  while (n < max && text[n]) ++n;
+  return n;
+}
+
+// The current line keeps what fits of the card's text.
+void AppendCurrentLine(NastranState *state, const char *buf) {
+  std::size_t used = std::strlen(state->line);
+  std::size_t n = PrefixLength(buf, sizeof state->line - 1 - used);
+  std::memcpy(state->line + used, buf, n);
+  state->line[used + n] = '\0';
 }
 
 void SetCurrentLine(NastranState *state, const char *buf) {
-  std::snprintf(state->line, sizeof state->line, "%s", buf);
-}
-
-void AppendCurrentLine(NastranState *state, const char *buf) {
-  std::size_t used = std::strlen(state->line);
-  if (used + 1 < sizeof state->line)
-    std::snprintf(state->line + used, sizeof state->line - used, "%s", buf);
+  state->line[0] = '\0';
+  AppendCurrentLine(state, buf);
 }
 
 bool IsComment(const char *buf) { return buf[0] == '$' || buf[0] == '/'; }
@@ -61,6 +69,28 @@ Format DetectFormat(const char *buf) {
     if (buf[i] == '*') return FORMAT_LARGE;
   }
   return FORMAT_SMALL;
+}
+
+bool IsBlankOrEnd(char c) { return c == ' ' || c == '\n'; }
+
+// A line whose first field is a continuation marker ('+', '*') or blank with
+// something after it continues the card before it and never starts one.
+bool IsContinuationLine(const char *buf) {
+  if (buf[0] == '+' || buf[0] == '*') return true;
+  std::size_t first = DetectFormat(buf) == FORMAT_FREE ? std::strcspn(buf, ",") : PrefixLength(buf, SMALL_WIDTH);
+  for (std::size_t i = 0; i < first; ++i)
+    if (!IsBlankOrEnd(buf[i])) return false;
+  for (const char *p = buf + first; *p; ++p)
+    if (!IsBlankOrEnd(*p)) return true;
+  return false;
+}
+
+// The next line continues the card: the card's field 10 says so, or the line
+// is a continuation line. A comment ends the card either way.
+bool NextContinues(NastranState *state, bool marked) {
+  const char *next = NasPeekLine(state);
+  if (!next || IsComment(next)) return false;
+  return marked || IsContinuationLine(next);
 }
 
 // Fields of width columns from column start on, while they start before the
@@ -75,44 +105,45 @@ void SplitColumns(const char *buf, std::size_t start, int width, int max_fields,
   }
 }
 
+// Comma-separated fields without their newline characters; the text after
+// the last comma is a field only when it is not empty.
 void SplitFree(const char *buf, LineFields &lf) {
-  std::string field;
-  for (const char *p = buf; *p; ++p) {
-    if (*p == ',') {
-      AddField(lf, field.data(), field.size());
-      field.clear();
-    } else if (*p != '\n') {
-      field += *p;
+  char field[NAS_FIELD_SIZE];
+  std::size_t n = 0;
+  for (const char *p = buf;; ++p) {
+    if (*p == ',' || *p == '\0') {
+      if (*p == ',' || n > 0) AddField(lf, field, n);
+      if (*p == '\0') return;
+      n = 0;
+    } else if (*p != '\n' && n + 1 < sizeof field) {
+      field[n++] = *p;
     }
   }
-  if (!field.empty()) AddField(lf, field.data(), field.size());
 }
 
-// The second line of a large-field card; its columns continue the card at
-// field 6 whatever the first line gave.
-void ReadLargeContinuation(NastranState *state, LineFields &lf) {
+// The second line of a large-field pair gives fields 6 to 9 of the pair. A
+// card's first pair takes the next line whatever it starts with (but a
+// comment); a continuation pair only a continuation line.
+void ReadLargeSecondLine(NastranState *state, bool first_pair, LineFields &lf) {
+  const char *next = NasPeekLine(state);
+  if (!next || IsComment(next) || (!first_pair && !IsContinuationLine(next))) return;
   char buf[NAS_READ_SIZE];
-  if (!ReadPhysical(state, buf)) return;
+  NasTakeLine(state, buf);
   AppendCurrentLine(state, buf);
-  if (IsComment(buf)) return;
-  LineFields more;
-  SplitColumns(buf, SMALL_WIDTH, LARGE_WIDTH, LARGE_LINE_FIELDS, more);
-  if (more.count == 0) return;
+  if (std::strlen(buf) <= SMALL_WIDTH) return;
   while (lf.count < 1 + LARGE_LINE_FIELDS) AddField(lf, "", 0);
-  for (int i = 0; i < more.count; ++i) AddField(lf, more.f[i], std::strlen(more.f[i]));
-  lf.truncated = lf.truncated || more.truncated;
+  SplitColumns(buf, SMALL_WIDTH, LARGE_WIDTH, LARGE_LINE_FIELDS, lf);
 }
 
-// Splits one line already read; large field reads its continuation line.
-Format SplitLine(NastranState *state, const char *buf, LineFields &lf) {
+// Splits one line already taken; a large-field line reads its pair's second line.
+Format SplitLine(NastranState *state, const char *buf, bool first_pair, LineFields &lf) {
   Format format = DetectFormat(buf);
   if (format == FORMAT_FREE) {
     SplitFree(buf, lf);
   } else if (format == FORMAT_LARGE) {
-    std::size_t len = std::strlen(buf);
-    AddField(lf, buf, len < std::size_t(SMALL_WIDTH) ? len : std::size_t(SMALL_WIDTH));
+    AddField(lf, buf, PrefixLength(buf, SMALL_WIDTH));
     SplitColumns(buf, SMALL_WIDTH, LARGE_WIDTH, LARGE_LINE_FIELDS, lf);
-    ReadLargeContinuation(state, lf);
+    ReadLargeSecondLine(state, first_pair, lf);
   } else {
     SplitColumns(buf, 0, SMALL_WIDTH, SMALL_FIELDS, lf);
   }
@@ -128,6 +159,13 @@ bool Continues(const char *field) {
     if (std::isdigit(c)) return true;
   }
   return false;
+}
+
+// A continuation line's fields follow the last whole line of ten fields the
+// card has so far: its own first field, the marker, becomes field 11, 21, ...
+int NextBase(int base, int count, int slots) {
+  int lines = count > SMALL_FIELDS ? (count + SMALL_FIELDS - 1) / SMALL_FIELDS : 1;
+  return base < slots - lines * SMALL_FIELDS ? base + lines * SMALL_FIELDS : slots;
 }
 
 bool AllowedInNumber(unsigned char c) {
@@ -208,28 +246,24 @@ int NasFieldToInt(const char *text, int *value) {
 
 int Getline(NastranState *state, NasField *fields, int slots) {
   if (!state || !fields || slots < 0) return 0;
-  state->card_truncated = 0;
   state->card_large = 0;
-  int offset = 0;  // where the next line's fields go
-  int count = 0;
   char buf[NAS_READ_SIZE];
+  if (!NasTakeLine(state, buf)) return 0;
+  SetCurrentLine(state, buf);
+  if (IsComment(buf) || IsContinuationLine(buf)) return 0;
+  int base = 0;
+  int count = 0;
   for (;;) {
-    if (!ReadPhysical(state, buf)) break;
+    LineFields lf(fields, slots, base);
+    Format format = SplitLine(state, buf, base == 0, lf);
+    if (base == 0 && format == FORMAT_LARGE) state->card_large = 1;
+    count = base + lf.count < slots ? base + lf.count : slots;
+    bool marked = format != FORMAT_LARGE && lf.count >= SMALL_FIELDS && Continues(lf.marker);
+    if (!NextContinues(state, marked)) break;
+    base = NextBase(base, lf.count, slots);
+    for (int i = count; i < base; ++i) fields[i][0] = '\0';
+    NasTakeLine(state, buf);
     SetCurrentLine(state, buf);
-    if (IsComment(buf)) break;
-    LineFields lf;
-    Format format = SplitLine(state, buf, lf);
-    if (offset == 0 && format == FORMAT_LARGE) state->card_large = 1;
-    if (lf.truncated) state->card_truncated = 1;
-    int room = slots - offset;
-    int take = lf.count < room ? lf.count : room;
-    for (int i = 0; i < take; ++i) std::memcpy(fields[offset + i], lf.f[i], NAS_FIELD_SIZE);
-    count = offset + take;
-    if (format == FORMAT_LARGE || lf.count < SMALL_FIELDS || !Continues(lf.f[SMALL_FIELDS - 1])) break;
-    // A continuation line's fields follow field 10; beyond the last slot they
-    // are read and dropped.
-    offset = offset + SMALL_FIELDS < slots ? offset + SMALL_FIELDS : slots;
-    count = offset;
   }
   return count;
 }

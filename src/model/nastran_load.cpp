@@ -32,16 +32,32 @@ void DropElement(Model *model, int i) {
   model->elements[i] = nullptr;
 }
 
+// Text of a label the element held beyond the int range; the table is in
+// reading order, so a cursor that only moves forward finds it.
+const char *WideLabelText(const NastranState *state, int elem_index, int *cursor) {
+  while (*cursor < state->num_wide && state->wide[*cursor].elem < elem_index) ++*cursor;
+  if (*cursor < state->num_wide && state->wide[*cursor].elem == elem_index) return state->wide[*cursor].text;
+  return "";
+}
+
+void ReportMissedNode(NastranState *state, const Element *elem, int label, const char *wide_text) {
+  if (label == NAS_WIDE_LABEL)
+    NasAddMessage(state, " In Element: %d, Node: %s missed in the node list ", elem->label, wide_text);
+  else
+    NasAddMessage(state, " In Element: %d, Node: %d missed in the node list ", elem->label, label);
+}
+
 // Converts the node labels in order and keeps the corners. A CQUAD8 whose
 // large-field card had no room for its last nodes converts its corners only.
-bool ConvertElement(Model *model, Element *elem, NumberingHashTable *index, NastranState *state) {
+bool ConvertElement(Model *model, Element *elem, NumberingHashTable *index, NastranState *state,
+                    const char *wide_text) {
   int kept = KeptNodes(elem);
   int convert = elem->conn[elem->nodes - 1] == NAS_ABSENT_LABEL ? kept : elem->nodes;
   for (int k = 0; k < convert; ++k) {
     int id = 0;
-    ConvertNodeLabelToID(index, elem->conn[k], &id);
+    if (elem->conn[k] != NAS_WIDE_LABEL) ConvertNodeLabelToID(index, elem->conn[k], &id);
     if (id < 1 || id > model->num_nodes) {
-      NasAddMessage(state, " In Element: %d, Node: %d missed in the node list ", elem->label, elem->conn[k]);
+      ReportMissedNode(state, elem, elem->conn[k], wide_text);
       return false;
     }
     elem->conn[k] = id;
@@ -73,12 +89,17 @@ void ResetControl(Model *model) {
 }
 
 // Reads, converts and reports; 0 when the model may be kept.
-int LoadStream(const char *path, std::FILE *stream, NastranState *state, Model *model) {
+int LoadStream(const char *path, std::FILE *stream, NastranState *state, Model *model, NasLoadInfo *info) {
   ReadNastranFile(stream, state, model);
+  info->element_cards = model->num_elems;
   LoadNAS(model, state);
   SetModelState(model, STATE_BC_OPENED, 1);
   SetModelState(model, STATE_READER, 0);
-  if (state->num_messages > 0) NasWriteReport(state, path);
+  info->messages = state->num_messages;
+  if (state->num_messages > 0) {
+    bool append = info->report_mode == NAS_REPORT_APPEND;
+    info->report_failed = (append ? NasAppendReport(state, path) : NasWriteReport(state, path)) != 0;
+  }
   if (state->failed || state->connectivity_errors >= NAS_CONNECTIVITY_LIMIT) return 1;
   // Connectivity that still holds labels must never leave the reader.
   if (model->num_elems > 0 && model->num_nodes == 0) return 1;
@@ -108,6 +129,7 @@ int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state) {
     state->failed = 1;
     return 1;
   }
+  int cursor = 0;
   for (int i = 0; i < model->num_elems; ++i) {
     Element *elem = model->elements[i];
     if (!elem) continue;
@@ -115,7 +137,7 @@ int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state) {
     if (!KnownShape(elem)) {
       NasAddMessage(state, " In Element: %d, unknown element shape ", elem->label);
       DropElement(model, i);
-    } else if (!ConvertElement(model, elem, &index, state)) {
+    } else if (!ConvertElement(model, elem, &index, state, WideLabelText(state, i, &cursor))) {
       DropElement(model, i);
       ++state->missed_nodes;
     }
@@ -145,10 +167,13 @@ std::string NasReportPath(const char *path) {
   return dir + "NasReadError.txt";
 }
 
-int NasWriteReport(const NastranState *state, const char *path) {
+namespace {
+
+int WriteReport(const NastranState *state, const char *path, bool append) {
   if (!state) return 1;
-  std::FILE *report = std::fopen(NasReportPath(path).c_str(), "w");
+  std::FILE *report = std::fopen(NasReportPath(path).c_str(), append ? "a" : "w");
   if (!report) return 1;
+  if (append) std::fprintf(report, "Reading %s:\n", path);
   for (int i = 0; i < state->num_messages && i < NAS_MAX_MESSAGES; ++i)
     std::fprintf(report, "%s\n", state->messages[i]);
   // A full disk shows only at the flush; a cut report is no success.
@@ -157,10 +182,23 @@ int NasWriteReport(const NastranState *state, const char *path) {
   return written ? 0 : 1;
 }
 
-Model *LoadNASFile(const char *path, Model *tmpl) {
+}  // namespace
+
+int NasWriteReport(const NastranState *state, const char *path) { return WriteReport(state, path, false); }
+
+int NasAppendReport(const NastranState *state, const char *path) { return WriteReport(state, path, true); }
+
+Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
+  NasLoadInfo none{};
+  if (!info) info = &none;
+  info->opened = 0;
+  info->messages = 0;
+  info->report_failed = 0;
+  info->element_cards = 0;
   if (!path) return nullptr;
   std::FILE *stream = std::fopen(path, "r");
   if (!stream) return nullptr;
+  info->opened = 1;
   NastranState *state = CreateNastranState();
   Model *model = state ? CreateModel(tmpl, 0, 0, 1) : nullptr;
   if (!model || !model->aux) {
@@ -170,7 +208,7 @@ Model *LoadNASFile(const char *path, Model *tmpl) {
     return nullptr;
   }
   model->aux->min_node_label = INT_MAX;
-  if (LoadStream(path, stream, state, model) != 0) {
+  if (LoadStream(path, stream, state, model, info) != 0) {
     DestroyModel(model);
     model = nullptr;
   }
@@ -178,6 +216,8 @@ Model *LoadNASFile(const char *path, Model *tmpl) {
   std::fclose(stream);
   return model;
 }
+
+Model *LoadNASFile(const char *path, Model *tmpl) { return LoadNASFileReported(path, tmpl, nullptr); }
 
 int LoadNASFileIntoModel(const char *path, Model *model) {
   if (!path || !model) return 1;
@@ -193,7 +233,8 @@ int LoadNASFileIntoModel(const char *path, Model *model) {
   model->max_node_label = 0;
   model->max_elem_label = 0;
   model->aux->min_node_label = INT_MAX;
-  int rejected = LoadStream(path, stream, state, model);
+  NasLoadInfo info{};
+  int rejected = LoadStream(path, stream, state, model, &info);
   // A rejected file leaves no half-read mesh behind.
   if (rejected) DestroyModelMeshArrays(model);
   DestroyNastranState(state);

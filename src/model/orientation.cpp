@@ -26,6 +26,7 @@ void SideOnEdge(const Element *e, const Edge *edge, int *start, int *end) {
   for (int i = 0; i < UsableSides(e); ++i) {
     int a = e->conn[corners[e->kind][i]];
     int b = e->conn[corners[e->kind][i + 1]];
+    if (a == b) continue;  // a collapsed side joins no neighbour
     if ((a == edge->low && b == edge->high) || (a == edge->high && b == edge->low)) {
       *start = a;
       *end = b;

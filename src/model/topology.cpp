@@ -1,6 +1,7 @@
 // Node-element lists, element centres and facet normals.
 #include "topology.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <vector>
@@ -132,8 +133,10 @@ int UpdateEdgeMatProp(Model *model) {
   return model->num_edges;
 }
 
-void StripZerosAndDuplicates(int *ids, int *count) {
-  if (!ids || !count) return;
+// Up to this length the pairwise scan is cheaper than sorting.
+const int kShortList = 16;
+
+static void StripShortList(int *ids, int *count) {
   int kept = 0;
   for (int i = 0; i < *count; ++i) {
     int v = ids[i];
@@ -142,6 +145,27 @@ void StripZerosAndDuplicates(int *ids, int *count) {
     for (int j = 0; j < kept && !seen; ++j) seen = ids[j] == v;
     if (!seen) ids[kept++] = v;
   }
+  *count = kept;
+}
+
+void StripZerosAndDuplicates(int *ids, int *count) {
+  if (!ids || !count || *count <= 0) return;
+  const int n = *count;
+  if (n <= kShortList) {
+    StripShortList(ids, count);
+    return;
+  }
+  // Mark the first occurrence of every non-zero value: sorting positions by
+  // value brings each value's occurrences together, first one first.
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [ids](int a, int b) { return ids[a] != ids[b] ? ids[a] < ids[b] : a < b; });
+  std::vector<unsigned char> keep(static_cast<std::size_t>(n), 0);
+  for (int k = 0; k < n; ++k)
+    if (ids[order[k]] != 0 && (k == 0 || ids[order[k - 1]] != ids[order[k]])) keep[order[k]] = 1;
+  int kept = 0;
+  for (int i = 0; i < n; ++i)
+    if (keep[i]) ids[kept++] = ids[i];
   *count = kept;
 }
 

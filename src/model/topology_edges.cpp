@@ -47,6 +47,11 @@ bool AddElementEdges(Model *model, int e) {
     int a = el->conn[corners[el->kind][i]];
     int b = el->conn[corners[el->kind][i + 1]];
     int m = quadratic ? el->conn[corners[el->kind][i] + 1] : -1;
+    // A side collapsed onto one node (a repeated corner) is no edge.
+    if (a == b) {
+      el->edges[i] = 0;
+      continue;
+    }
     int low = a < b ? a : b;
     int high = a < b ? b : a;
     int id = FindEdge(model, low, m, high, quadratic);

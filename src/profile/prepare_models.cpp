@@ -1,6 +1,9 @@
 #include "prepare_models.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 #include "fullcheck.h"
 #include "meshstatus.h"
@@ -51,19 +54,56 @@ void DestroyOne(Model *&model) {
   model = nullptr;
 }
 
+// Reads one mesh of the run and tells the console about its report. The
+// second report of a run goes under the first; a report of an earlier run
+// goes when this read has no problem. Null when the mesh cannot be used; the
+// reason is then set when the file was there.
+Model *LoadRunMesh(std::FILE *console, const char *path, std::string *run_report, std::string *reason) {
+  const std::string report = NasReportPath(path);
+  NasLoadInfo info{};
+  info.report_mode = report == *run_report ? NAS_REPORT_APPEND : NAS_REPORT_REPLACE;
+  Model *model = LoadNASFileReported(path, nullptr, &info);
+  if (info.messages > 0 && info.report_failed) {
+    std::fprintf(console, "problems reading %s: could not write %s\n", path, report.c_str());
+  } else if (info.messages > 0) {
+    std::fprintf(console, "problems reading %s: see %s\n", path, report.c_str());
+    *run_report = report;
+  } else if (info.opened && report != *run_report) {
+    unlink(report.c_str());  // a file only: never a directory of that name
+  }
+  reason->clear();
+  if (!model) {
+    if (info.opened) *reason = "the file was rejected";
+  } else if (model->num_elems == 0) {
+    *reason = info.element_cards == 0
+                  ? "no elements found"
+                  : "every element was dropped (" + std::to_string(info.element_cards) + " read)";
+    DestroyModel(model);
+    model = nullptr;
+  }
+  return model;
+}
+
+void SayWhyNotUsed(std::FILE *console, const char *path, const std::string &reason) {
+  if (!reason.empty()) std::fprintf(console, "%s not used: %s\n", path, reason.c_str());
+}
+
 }  // namespace
 
-int LoadRunModels(const char *part_path, const char *binder_path, RunModels *run) {
-  run->part = LoadNASFile(part_path, nullptr);
+int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_path, RunModels *run) {
+  std::string run_report, reason;
   run->binder = nullptr;
+  run->part = LoadRunMesh(console, part_path, &run_report, &reason);
   if (!run->part) {
-    std::printf("ERROR: did not find part file \n");
+    std::fprintf(console, "ERROR: did not find part file \n");
+    SayWhyNotUsed(console, part_path, reason);
     return 1;
   }
   if (PrepareModel(run->part) != 0) return 10;
-  run->binder = LoadNASFile(binder_path, nullptr);
+  run->binder = LoadRunMesh(console, binder_path, &run_report, &reason);
   if (!run->binder) {
-    std::printf("No binder exists \n");
+    std::fprintf(console, "No binder exists \n");
+    SayWhyNotUsed(console, binder_path, reason);
     return 0;
   }
   if (PrepareModel(run->binder) != 0) return 10;

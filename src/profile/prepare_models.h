@@ -11,9 +11,11 @@ struct RunModels {
   Model *binder;  // null when the run has no binder
 };
 
-// Reads the part and, when present, the binder mesh. 0 on success; 1 when
-// the part cannot be read; 10 when a mesh status cannot be made.
-int LoadRunModels(const char *part_path, const char *binder_path, RunModels *run);
+// Reads the part and, when present, the binder mesh, saying on the console
+// what was not used and where the reader's report is. A mesh without
+// elements counts as absent. 0 on success; 1 when the part cannot be used;
+// 10 when a mesh status cannot be made.
+int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_path, RunModels *run);
 
 // Prints the counts, the mesh-check summary and the outer boundary of a model.
 void ReportModel(std::FILE *out, const char *title, const Model *model);

@@ -28,7 +28,7 @@ void ForEachArray(solver_run *r, F f) {
   f(b.lockedbead); f(b.bendline); f(b.bendline_flag); f(b.assembled_3d_load);
   solver_blankholding_force &h = r->blankholding_force;
   f(h.loaded_elements); f(h.loaded_nodes); f(h.original_edge_length); f(h.bh_force);
-  f(h.drawbead_flag);
+  f(h.drawbead_flag); f(h.loaded_edge_index);
   solver_stress_strain_curve &s = r->stress_strain_curve;
   f(s.number_interpolation_points); f(s.eps); f(s.sigma);
   solver_curvature &cv = r->curvature;

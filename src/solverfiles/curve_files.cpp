@@ -38,9 +38,9 @@ XYCurve *ReadXYfile(const char *pfln) {
   while (n < XY_CURVE_POINTS && QenReadLine(file.fp, line, kXYLineSize) != QEN_LINE_EOF) {
     std::vector<std::string> tok = QenTokens(line);
     if (tok.empty()) continue;
-    c->pts[n][0] = static_cast<float>(QenToReal(tok[0].c_str()));
+    c->pts[n][0] = QenToFloat(tok[0].c_str());
     if (tok.size() < 2) continue;
-    c->pts[n][1] = static_cast<float>(QenToReal(tok[1].c_str()));
+    c->pts[n][1] = QenToFloat(tok[1].c_str());
     ++n;
   }
   c->last = n - 1;
@@ -115,8 +115,8 @@ XYCurve *ReadXYfileNew(const char *pfln, MatPrpBlk *matblk) {
   if (c == nullptr) return nullptr;
   const MatEditData *d = matblk->data;
   for (int r = 0; r < rows; ++r) {
-    c->pts[r][0] = static_cast<float>(QenToReal(d->text[2 * r]));
-    c->pts[r][1] = static_cast<float>(QenToReal(d->text[2 * r + 1]));
+    c->pts[r][0] = QenToFloat(d->text[2 * r]);
+    c->pts[r][1] = QenToFloat(d->text[2 * r + 1]);
   }
   c->last = rows - 1;
   return c;

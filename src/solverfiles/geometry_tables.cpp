@@ -97,10 +97,10 @@ int LoadGeometry(Geometry *record, std::FILE *stream) {
   }
   std::vector<std::string> tok = QenTokens(line);
   record->id = QenTokenInt(tok, 0, record->id);
-  record->value2 = static_cast<float>(QenTokenReal(tok, 1, record->value2));
-  record->value3 = static_cast<float>(QenTokenReal(tok, 2, record->value3));
+  record->value2 = QenTokenFloat(tok, 1, record->value2);
+  record->value3 = QenTokenFloat(tok, 2, record->value3);
   record->value4 = QenTokenInt(tok, 3, record->value4);
-  record->value5 = static_cast<float>(QenTokenReal(tok, 4, record->value5));
+  record->value5 = QenTokenFloat(tok, 4, record->value5);
   return 0;
 }
 

@@ -25,6 +25,16 @@ T *KMIListHead(T *record) {
   return record;
 }
 
+template <class T>
+int KMIListLength(const T *head) {
+  int n = 0;
+  for (; head; head = head->next) ++n;
+  return n;
+}
+
+// A line condition's line lies on the part.
+bool KMIOnPart(const LineBoundaryCondition *bc);
+
 // Tables and entries of blocks VIII and XII, counted with the writers' filter
 // so that the control record announces exactly what the blocks hold.
 struct KMITableCounts {
@@ -34,8 +44,5 @@ struct KMITableCounts {
   int blankholder_entries;
 };
 KMITableCounts KMICountTables(Model *model);
-
-// Brings one line condition up to date with the mesh before a write.
-void KMIUpdateLineCondition(LineBoundaryCondition *bc, Model *model);
 
 #endif

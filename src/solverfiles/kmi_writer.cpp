@@ -9,6 +9,7 @@
 #include "kmi_control.h"
 #include "kmi_write.h"
 #include "kmi_writer.h"
+#include "linebc.h"
 #include "material.h"
 #include "model.h"
 
@@ -37,25 +38,6 @@ int WriteBlocks(Model *model, std::FILE *stream, bool jmi) {
     if (write(model, stream) != 0) result = 1;
   }
   return result;
-}
-
-// Every element back to material 1 and geometry flag 1 before the updates.
-void ResetElementMaterials(Model *model) {
-  for (int id = 1; id <= model->num_elems; ++id) {
-    Element *e = ModelElement(model, id);
-    if (!e) continue;
-    e->material = 1;
-    for (short &m : e->ip_material) m = 1;
-  }
-  if (model->control) {
-    *KMILineValue(model->control, 27) = 0;
-    *KMILineValue(model->control, 29) = 0;
-  }
-}
-
-void ResetElementGeometry(Model *model) {
-  for (int id = 1; id <= model->num_elems; ++id)
-    if (Element *e = ModelElement(model, id)) e->geom_flag = 1;
 }
 
 // The fields a rebuild keeps: (continuation line or 0 for line 1, value).
@@ -124,9 +106,9 @@ void UpdateKMIControlBlock(Model *model) {
 
 void SaveUpdateBoundaryConditions(Model *model) {
   if (!model) return;
-  ResetElementMaterials(model);
-  ResetElementGeometry(model);
-  for (LineBoundaryCondition *bc = KMIListHead(model->line_bcs); bc; bc = bc->next) KMIUpdateLineCondition(bc, model);
+  ResetMaterials(model);
+  ResetGeometry(model);
+  for (LineBoundaryCondition *bc = KMIListHead(model->line_bcs); bc; bc = bc->next) UpdateBoundaryCondition(bc, model);
   if (!model->control) return;
   for (int id = 1; id <= model->num_elems; ++id) {
     const Element *e = ModelElement(model, id);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kmi_control.h"
@@ -14,7 +15,7 @@
 namespace {
 
 float Real(const std::vector<std::string> &tok, std::size_t i, float current) {
-  return static_cast<float>(QenTokenReal(tok, i, current));
+  return QenTokenFloat(tok, i, current);
 }
 
 void ParseLine1(MatPrp *m, const char *line) {
@@ -150,7 +151,11 @@ void ReplaceCurve(MatPrp *m, CurveKind kind, int points) {
   (*slot)->last = points - 1;
 }
 
-void ReadCurveHeaders(std::FILE *stream, MatPrpBlk *block, int count, CurveKind kind) {
+// Point lines each material's header announced; a curve keeps at most
+// XY_CURVE_POINTS of them, but all of them belong to the block.
+using Announced = std::unordered_map<const MatPrp *, int>;
+
+void ReadCurveHeaders(std::FILE *stream, MatPrpBlk *block, int count, CurveKind kind, Announced *announced) {
   char line[QEN_LINE_SIZE];
   for (int i = 0; i < count; ++i) {
     int lk = QenReadLine(stream, line, sizeof line);
@@ -161,16 +166,22 @@ void ReadCurveHeaders(std::FILE *stream, MatPrpBlk *block, int count, CurveKind 
     if (m == nullptr) continue;
     if (kind == CURVE_SSC) TakeNames(m, line);
     int points = QenTokenInt(tok, 1);
-    if (points > 0) ReplaceCurve(m, kind, points);
+    if (points > 0) {
+      ReplaceCurve(m, kind, points);
+      (*announced)[m] = points;
+    }
   }
 }
 
-// A separator or the end of the file still takes up a point.
-void ReadCurvePoints(std::FILE *stream, XYCurve *c) {
+// A separator still takes up a point; the points beyond the curve's room
+// are read and dropped.
+void ReadCurvePoints(std::FILE *stream, XYCurve *c, int announced) {
   char line[QEN_LINE_SIZE];
   int n = c->last < XY_CURVE_POINTS ? c->last + 1 : XY_CURVE_POINTS;
-  for (int i = 0; i < n; ++i) {
-    if (QenReadLine(stream, line, sizeof line) != QEN_LINE_TEXT) continue;
+  for (int i = 0; i < announced; ++i) {
+    const int kind = QenReadLine(stream, line, sizeof line);
+    if (kind == QEN_LINE_EOF) return;
+    if (kind != QEN_LINE_TEXT || i >= n) continue;
     std::vector<std::string> tok = QenTokens(line);
     c->pts[i][0] = Real(tok, 0, c->pts[i][0]);
     c->pts[i][1] = Real(tok, 1, c->pts[i][1]);
@@ -183,13 +194,16 @@ int ReadCurveBlock(std::FILE *stream, MatPrpBlk *block, int *count, CurveKind ki
   QenReadLine(stream, line, sizeof line);
   // Ten characters: a block XXVII title passes as well.
   if (!QenHasTitlePrefix(line, "BLOCK XXVI")) return 0;
-  ReadCurveHeaders(stream, block, *count, kind);
+  Announced announced;
+  ReadCurveHeaders(stream, block, *count, kind, &announced);
   const int own = kind == CURVE_SSC ? 2 : 1;
   for (MatPrp *m = block->head; m != nullptr; m = m->next) {
     XYCurve *c = *CurveOf(m, kind);
     if (c == nullptr) continue;
     m->curve_selector = m->curve_selector == 0 ? own : 3;
-    if (c->last >= 0) ReadCurvePoints(stream, c);
+    auto found = announced.find(m);
+    const int lines = found != announced.end() ? found->second : c->last + 1;
+    if (c->last >= 0) ReadCurvePoints(stream, c, lines);
   }
   return 0;
 }

@@ -125,11 +125,16 @@ TEST(GeometryLists, CurveListsAndDeleteACurve) {
   EXPECT_EQ(head->next, c);
   EXPECT_EQ(tail, b);
   EXPECT_EQ(b->prev, c);
-  // A curve of a list is not free-standing.
-  EXPECT_DEATH(DeleteACurve(&c), "prev == NULL && \\(\\*curve\\)->next == NULL");
   DeleteCurveInList(c, &head, &tail);  // neighbours joined
   EXPECT_EQ(a->next, b);
   EXPECT_EQ(b->prev, a);
+  // A linked curve leaves its neighbours without a link to it; the list is
+  // not mended and its ends stay.
+  Curve *linked = b;
+  DeleteACurve(&linked);
+  EXPECT_EQ(linked, nullptr);
+  EXPECT_EQ(a->next, nullptr);
+  tail = a;
   DeleteListOfCurves(&head, &tail);
   EXPECT_EQ(head, nullptr);
   EXPECT_EQ(tail, nullptr);
@@ -222,6 +227,9 @@ TEST(GeometryCopy, PointAndCurveCopies) {
   EXPECT_EQ(copy->first->next->next->point_number, 6);
   EXPECT_EQ(copy->first->next->next->flag, 0);
   ExpectConsistent(copy->first, copy->last);
+  EXPECT_EQ(CopyGeometryLine(source, source), 0);  // onto itself: doubled once
+  EXPECT_EQ(Ids(source->first), (std::vector<int>{1, 2, 1, 2}));
+  EXPECT_EQ(source->num_points, 4);
 
   Curve *empty = NewCurve({});
   Curve *empty_copy = CopyGeometryLine2(empty);
@@ -341,6 +349,8 @@ TEST(LineIntersection, ResultsByMode) {
       {{0, 0}, {1, 0}, {1, -1}, {1, 1}, 0, 0}, {{0, 0}, {1, 0}, {1, -1}, {1, 1}, 3, 0},
       {{0, 0}, {1, 0}, {1, -1}, {1, 1}, 1, 4}, {{0, 0}, {1, 0}, {1, -1}, {1, 1}, 2, 5},
       {{1, -1}, {1, 1}, {0, 0}, {1, 0}, 3, 6},  // end of the second segment
+      {{1, -1}, {1, 1}, {0, 0}, {1, 0}, 1, 4},  // the same for mode 1
+      {{1, -1}, {1, 1}, {1, 0}, {3, 0}, 1, 4},  // its start
       {{0, 0}, {1, 0}, {0, 1}, {1, 1}, 0, 1},   // parallel
       {{0, 0}, {1, 0}, {3, -1}, {3, 1}, 0, 2},  // beyond the first segment
       {{0, 0}, {2, 0}, {1, 1}, {1, 2}, 0, 3},   // beyond the second

@@ -75,6 +75,9 @@ TEST(MatrixHelpers, HomogeneousNormalAndSolve) {
   MatrixVectorNormal(a, b, out);
   EXPECT_DOUBLE_EQ(out[2], 1.0);
   EXPECT_DOUBLE_EQ(out[3], 1.0);
+  double flipped[4] = {2, 0, 0, -2};  // a negative w divides too
+  MatrixVectorNormal(flipped, b, out);
+  EXPECT_DOUBLE_EQ(out[2], -1.0);
   double m3[9] = {2, 0, 0, 0, 3, 0, 0, 0, 4};
   EXPECT_DOUBLE_EQ(Cal3by3Det(m3), 24.0);
 
@@ -98,6 +101,12 @@ TEST(TextHelpers, CaseConversionIsBounded) {
   EXPECT_STREQ(s, "ABCdef");
   EXPECT_EQ(StrToLower(s, 100), 0);
   EXPECT_STREQ(s, "abcdef");
+  char kmi[] = "part.KMI";
+  EXPECT_EQ(StrToLower(kmi + 5, 3), 0);  // the solve's extension check
+  EXPECT_STREQ(kmi, "part.kmi");
+  char mixed[] = "ABCD";
+  EXPECT_EQ(StrToLower(mixed, 3), 0);
+  EXPECT_STREQ(mixed, "abcD");
   EXPECT_EQ(StrToLower(nullptr, 3), 1);
   EXPECT_EQ(StrToUpper(s, 0), 1);
 }

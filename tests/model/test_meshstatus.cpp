@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -231,6 +233,17 @@ TEST(MeshStatusRecords, ExpandModelNodesLeavesRoomWithNullEntries) {
   EXPECT_EQ(s.ms->node_capacity, 2007);
   EXPECT_EQ(s.model->nodes[2006], nullptr);
   s.model->num_nodes = 4;  // the new entries hold no nodes
+
+  // A reader replaces the array with one of exactly the node count: the old
+  // capacity no longer holds.
+  Node **exact = QenNew<Node *>(4);
+  for (int i = 0; i < 4; i++) exact[i] = s.model->nodes[i];
+  std::free(s.model->nodes);
+  s.model->nodes = exact;
+  ASSERT_EQ(ExpandModelNodes(s.ms, 1), 1);
+  EXPECT_EQ(s.ms->node_capacity, 1005);
+  EXPECT_EQ(s.model->nodes[4], nullptr);
+  s.model->num_nodes = 4;
 }
 
 TEST(MeshStatusDeathTest, PreconditionsStopWithTheirText) {

@@ -202,6 +202,12 @@ TEST(MModel, BinderPlacedBelowThePart) {
     DefineDoubleListCurvePoints(c, p, &c->num_points);
   }
   DefineDoubleListOfBoundaries(s, c, &s->num_bounds);
+  // The surface's second curve list moves too and counts for the box.
+  Curve *inner = QenNew<Curve>();
+  GeometryPoint *low = QenNew<GeometryPoint>();
+  low->z = -6.0f;
+  DefineDoubleListCurvePoints(inner, low, &inner->num_points);
+  s->curve2_head = s->curve2_tail = inner;
   DefineDoubleListOfSurfaces(binder->geometry, s, &binder->geometry->num_surfaces);
   // The binder stands before the part in the model chain.
   binder->next = part;
@@ -210,6 +216,12 @@ TEST(MModel, BinderPlacedBelowThePart) {
   mm->gap = 1.0f;
   mm->mode = QenNew<MModelMode>();
   mm->mode->word[1] = 1;
+
+  ProcessingLoadBinder(mm);  // load flag 0: found, but not moved
+  EXPECT_EQ(mm->mode->word[2], 1);
+  EXPECT_EQ(mm->shift, 0.0f);
+  EXPECT_EQ(binder->nodes[0]->coord[0][2], -5.0f);
+  mm->mode->word[2] = 0;
   binder->load_flag = 1;
 
   ProcessingLoadBinder(mm);  // box from the binder mesh, then the shift
@@ -218,7 +230,8 @@ TEST(MModel, BinderPlacedBelowThePart) {
   EXPECT_EQ(binder->nodes[0]->coord[0][2], -13.0f);
   EXPECT_EQ(binder->nodes[1]->coord[0][2], -3.0f);
   EXPECT_EQ(c->first->z, -13.0f);
-  EXPECT_EQ(binder->min[2], -13.0f);
+  EXPECT_EQ(low->z, -14.0f);
+  EXPECT_EQ(binder->min[2], -14.0f);
   EXPECT_EQ(binder->max[2], -3.0f);
 
   AdjustBinderZCoord(mm);  // again from the new box: (0 - -3) - 1 - 2
@@ -278,6 +291,21 @@ TEST(ModelWindow, ChainLinksAndDestroy) {
   std::free(a);
   std::free(c);
   DestroyModel(m);
+}
+
+TEST(ModelWindow, DestroyingAMemberHandsTheWindowToTheNewSecondModel) {
+  Model *m[3] = {BuildGrid(1, 1), BuildGrid(1, 1), BuildGrid(1, 1)};
+  MModel *mm = CreateMultipleModel(m[0], 0);
+  ASSERT_NE(mm, nullptr);
+  ASSERT_EQ(AddOneModel(m[1], mm), mm);
+  ASSERT_EQ(AddOneModel(m[2], mm), mm);
+  for (Model *x : m) x->window = CreateModelWindow(nullptr, 0);
+  DestroyModel(m[0]);
+  EXPECT_EQ(mm->count, 2);
+  EXPECT_EQ(m[1]->window->model, nullptr);
+  EXPECT_EQ(m[2]->window->model, m[2]);
+  DestroyModel(m[2]);
+  DestroyModel(m[1]);  // the last member takes the container with it
 }
 
 TEST(OpenModel, InterBoundaryListTwoQuads) {

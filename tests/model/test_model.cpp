@@ -230,6 +230,7 @@ TEST(MaterialsCheck, Thresholds) {
       {0, 0.2f, 1.5f, 80000.0f, 0.0f, 0},
       {2, 0.0f, 0.0f, 0.0f, 0.03f, 1},
       {3, 0.0f, 0.0f, 0.0f, 0.0f, 0},
+      {3, 0.0f, 0.0f, 0.0f, 0.03f, 1},  // curves stand in for n, r and K
       {2, 0.2f, 1.5f, 80000.0f, 0.0f, 0},
       {0, 1.1e-10f, 1.1e-10f, 1.1e-10f, 1.1e-10f, 1},
       {0, 1e-10f, 1e-10f, 1e-10f, 1e-10f, 1},  // the float lies above the double limit

@@ -143,6 +143,29 @@ TEST(Getline, SplitsTheThreeFormats) {
        "CQUAD8  1       1       1       2       3       4       5       6        1\n+1      7       8\n",
        {"CQUAD8  ", "1       ", "1       ", "1       ", "2       ", "3       ", "4       ", "5       ",
         "6       ", " 1\n", "+1      ", "7       ", "8\n"}},
+      {"blank first field continues a card with a blank field 10",
+       "CQUAD8  1       1       1       2       3       4       5       6       \n        7       8\nGRID,9\n",
+       {"CQUAD8  ", "1       ", "1       ", "1       ", "2       ", "3       ", "4       ", "5       ",
+        "6       ", "\n", "        ", "7       ", "8\n"}},
+      {"free-field continuation after fewer than ten fields", "CQUAD8,1,1,1,2,3,4,5,6\n,7,8\n+,9\n",
+       {"CQUAD8", "1", "1", "1", "2", "3", "4", "5", "6", "", "", "7", "8", "", "", "", "", "", "", "", "+",
+        "9"}},
+      {"large field third line",
+       "CQUAD8* 1               1               1               2               *A\n"
+       "*A      3               4               5               6               *B\n"
+       "*B      7               8\nCQUAD4  2\n",
+       {"CQUAD8* ", "1               ", "1               ", "1               ", "2               ",
+        "3               ", "4               ", "5               ", "6               ", "", "*B      ",
+        "7               ", "8\n"}},
+      {"large field stops at a card line",
+       "CQUAD4* 1               1               1               2\n*       3               4\n"
+       "CQUAD4* 2               1               1               2\n",
+       {"CQUAD4* ", "1               ", "1               ", "1               ", "2\n", "3               ",
+        "4\n"}},
+      {"a continuation line starts no card", "*       3               4\nGRID,9\n", {}},
+      {"a blank first field starts no card", "        7       8\nGRID,9\n", {}},
+      {"carriage return and trailing comma add no field", "GRID,1,,0,0,5,\r\n", {"GRID", "1", "", "0", "0", "5"}},
+      {"small field with carriage return", "GRID    1       \r\n", {"GRID    ", "1       ", "\n"}},
       {"continuation at end of file",
        "CTRIA3  1       1       1       2       3       4       5       6       +C",
        {"CTRIA3  ", "1       ", "1       ", "1       ", "2       ", "3       ", "4       ", "5       ",
@@ -167,21 +190,23 @@ TEST(Getline, CountsLinesAndKeepsCurrentLine) {
 }
 
 TEST(Getline, BoundsFieldsLinesAndContinuations) {
-  // A 30-character free field keeps 19 characters and flags the card.
-  StateOnText longfield("GRID," + std::string(30, '1') + ",,1.0\n");
+  // A free field is kept whole, up to the line's length.
+  const std::string digits(450, '1');
+  StateOnText longfield("GRID," + digits + ",,1.2345678901234567e-05\n");
   std::vector<std::string> f = longfield.Card();
   ASSERT_EQ(f.size(), 4u);
-  EXPECT_EQ(f[1], std::string(19, '1'));
-  EXPECT_EQ(longfield.state->card_truncated, 1);
+  EXPECT_EQ(f[1], digits);
+  EXPECT_EQ(f[3], "1.2345678901234567e-05");
 
-  // A line of 1200 characters is read as three lines of at most 499.
-  StateOnText longline(std::string(1200, 'x') + "\nGRID,5\n");
-  longline.Card();
+  // A line of 1200 characters is one line of 499; its rest is dropped with a
+  // message and never becomes a card.
+  StateOnText longline("$" + std::string(600, 'x') + "GRID,5\nGRID,6\n");
+  EXPECT_EQ(longline.Card(), std::vector<std::string>{});
   EXPECT_EQ(std::strlen(longline.state->line), NAS_LINE_SIZE - 1u);
-  longline.Card();
-  longline.Card();
-  EXPECT_EQ(longline.state->line_number, 3);
-  EXPECT_EQ(longline.Card(), (std::vector<std::string>{"GRID", "5"}));
+  ASSERT_EQ(longline.state->num_messages, 1);
+  EXPECT_STREQ(longline.state->messages[0], "Line 1 is longer than 499 characters; the rest is dropped.");
+  EXPECT_EQ(longline.Card(), (std::vector<std::string>{"GRID", "6"}));
+  EXPECT_EQ(longline.state->line_number, 2);
 
   // 200 fields on one line and 60 continuation lines: 50 fields, and every
   // continuation line is consumed by the card.

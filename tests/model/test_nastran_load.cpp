@@ -139,7 +139,7 @@ TEST(LoadNASFile, QuadraticCardsAndTheirMidSideLabels) {
       {"lowest 32-bit label as the last node",
        "CQUAD8,5,1,1,2,3,4,5,6,+Q\n+Q,7,-2147483648\n",
        {},
-       {" In Element: 5, Node: -1 missed in the node list "}},
+       {" In Element: 5, Node: -2147483648 missed in the node list "}},
       {"small-field CQUAD8 without its continuation line",
        "CQUAD8  5       1       1       2       3       4       5       6\n",
        {},

@@ -55,8 +55,7 @@ struct RobustCase {
 
 TEST(NastranRobustness, HostileInputs) {
   const RobustCase cases[] = {
-      {"over-long free field", "GRID,4,,0.0000000000000000000000000001,5.0,0.0\n" + kTriangle, true, 1,
-       "Field too long on line 1."},
+      {"over-long free field", "GRID,4,,0.0000000000000000000000000001,5.0,0.0\n" + kTriangle, true, 1, ""},
       {"over-long line", "GRID    9               " + std::string(3000, 'x') + "\n" + kTriangle, true, 1,
        "Error converting"},
       {"many continuation lines", ManyContinuations(5000), true, 2, ""},
@@ -68,9 +67,10 @@ TEST(NastranRobustness, HostileInputs) {
        1, ""},
       {"label beyond 32 bits", "GRID,99999999999,,0.0,0.0,0.0\n" + kTriangle, true, 1,
        "Node label out of range on line 1."},
-      {"element label beyond 32 bits", kTriangle + "CTRIA3,99999999999,1,1,2,3\n", true, 2, ""},
+      {"element label beyond 32 bits", kTriangle + "CTRIA3,99999999999,1,1,2,3\n", true, 1,
+       "Element label out of range on line 5."},
       {"element node label beyond 32 bits", kTriangle + "CTRIA3,2,1,1,2,99999999999\n", true, 1,
-       "Node: -1 missed"},
+       " In Element: 2, Node: 99999999999 missed in the node list "},
       {"elements without nodes", "GRID    1               0.0     0.0     0.0\nCQUAD4  1\nCTRIA6  2       1\n", true,
        0, "Missing connectivity element 1 on line 2."},
       {"elements and no GRID", "CTRIA3  1       1       1       2       3\n", false, 0, "Zero nodes found in file."},

@@ -356,3 +356,97 @@ TEST(FlipOneNormal, RecomputesTheElementAndItsNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- what no other test pins ----
+
+Vec UnitCross(const double *a, const double *b) {
+  double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+  return {float(c[0] / len), float(c[1] / len), float(c[2] / len)};
+}
+
+// Unit cross product of the vectors from a node to two sample points.
+Vec SampleNormal(const Model *m, int elem_id, int local, double r1, double s1, double r2, double s2) {
+  const float *node = m->nodes[m->elements[elem_id - 1]->conn[local] - 1]->coord[0];
+  double p[2][3], d[2][3];
+  GetRealCoordinatesRS(r1, s1, elem_id, m, 0, &p[0][0], &p[0][1], &p[0][2]);
+  GetRealCoordinatesRS(r2, s2, elem_id, m, 0, &p[1][0], &p[1][1], &p[1][2]);
+  for (int k = 0; k < 2; ++k)
+    for (int c = 0; c < 3; ++c) d[k][c] = p[k][c] - node[c];
+  return UnitCross(d[0], d[1]);
+}
+
+// A 9-node element bulged into a dome, with a lopsided centre.
+ModelPtr CurvedNineNode() {
+  const std::vector<Vec> xyz = {{-1, -1, 0},    {0, -1, 0.3f}, {1, -1, 0},   {1, 0, 0.5f}, {1, 1, 0},
+                                {0, 1, 0.2f},   {-1, 1, 0},    {-1, 0, 0.1f}, {0.2f, 0.1f, 0.8f}};
+  return ModelPtr(BuildModel(xyz, {{ELEM_QUAD9, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}));
+}
+
+TEST(CornerNormals, NodeEightOfTheNineNodeElementUsesItsOwnSamplePoints) {
+  ModelPtr m = CurvedNineNode();
+  CalculateAllNormalsStriped(m.get());
+  const Element *e = m->elements[0];
+  const Vec own = SampleNormal(m.get(), 1, 7, -0.9, -0.5, -0.5, 0.1);
+  const Vec pattern = SampleNormal(m.get(), 1, 7, -1.0, 0.5, -0.5, -0.5);
+  ExpectVecNear(e->corner_normal[0][7], own, "node 8");
+  float apart = 0.0f;
+  for (int k = 0; k < 3; ++k) apart += std::fabs(own[k] - pattern[k]);
+  EXPECT_GT(apart, 1e-3f);  // the element is curved enough to tell them apart
+  // The other mid-side nodes follow the pattern, e.g. node 4.
+  ExpectVecNear(e->corner_normal[0][3], SampleNormal(m.get(), 1, 3, 0.5, 0.5, 0.5, -0.5), "node 4");
+}
+
+// Diagonal cross product of a quadrilateral's corners (positions given).
+Vec DiagonalNormal(const Model *m, const Element *e, int step) {
+  auto P = [&](int i) { return m->nodes[e->conn[i * step] - 1]->coord[0]; };
+  double a[3], b[3];
+  for (int c = 0; c < 3; ++c) {
+    a[c] = P(2)[c] - P(0)[c];
+    b[c] = P(3)[c] - P(1)[c];
+  }
+  return UnitCross(a, b);
+}
+
+TEST(ElementNormals, AllNormalsTakeTheSetNormalOneElementTakesTheDiagonals) {
+  struct Case {
+    const char *name;
+    ModelPtr model;
+    int step;
+  };
+  Case cases[] = {
+      {"curved 9-node", CurvedNineNode(), 2},
+      {"warped quad", ModelPtr(BuildModel({{0, 0, 0}, {2, 0, 0.6f}, {2.5f, 2, 0}, {0, 1.5f, 0.9f}},
+                                          {{ELEM_QUAD4, {1, 2, 3, 4}}})),
+       1},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Model *m = c.model.get();
+    Element *e = m->elements[0];
+    CalculateAllNormalsStriped(m);
+    const Vec set0 = {e->set_normal[0][0], e->set_normal[0][1], e->set_normal[0][2]};
+    const Vec diagonal = DiagonalNormal(m, e, c.step);
+    ExpectVecNear(e->normal, set0, "facet after all normals");
+    float apart = 0.0f;
+    for (int k = 0; k < 3; ++k) apart += std::fabs(set0[k] - diagonal[k]);
+    EXPECT_GT(apart, 1e-3f);
+    SingleElementNormalFormation(m, 1);
+    ExpectVecNear(e->normal, diagonal, "facet of one element");
+    ExpectVecNear(e->set_normal[0], set0, "set normal kept");
+  }
+}
+
+TEST(DownwardOpenModelNormal, AVerticalWallIsNotDownward) {
+  // Facing -x, and facing +x: no z component either way.
+  for (bool reversed : {false, true}) {
+    std::vector<int> conn = reversed ? std::vector<int>{1, 4, 3, 2} : std::vector<int>{1, 2, 3, 4};
+    ModelPtr m(BuildModel({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{ELEM_QUAD4, conn}}));
+    EXPECT_EQ(m->elements[0]->normal[2], 0.0f);
+    EXPECT_EQ(DownwardOpenModelNormal(m.get()), 0) << reversed;
+  }
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "kmi_control.h"
 #include "kmi_test_support.h"
 #include "kmi_writer.h"
+#include "linebc.h"
 #include "model.h"
 #include "qalloc.h"
 
@@ -85,6 +88,42 @@ LineBoundaryCondition *AddDisplacement(Model *m, int kind, BCLine *line, BCNodeC
   bc->direction = QenNew<BCDirectionData>();
   (kind == 5 ? bc->displacement->nodes : bc->direction->nodes) = nodes;
   return bc;
+}
+
+template <class Cell>
+Cell *AppendCell(Cell **head) {
+  Cell *cell = QenNew<Cell>();
+  Cell *tail = *head;
+  while (tail && tail->next) tail = tail->next;
+  cell->prev = tail;
+  if (tail) tail->next = cell;
+  else *head = cell;
+  return cell;
+}
+
+LineSegment *AddSegment(LineSegment **head, int elem, double r0, double s0, double r1, double s1) {
+  LineSegment *seg = AppendCell(head);
+  seg->elem = elem;
+  seg->entry_r = r0;
+  seg->entry_s = s0;
+  seg->exit_r = r1;
+  seg->exit_s = s1;
+  return seg;
+}
+
+// Header lines of block VIII (six values) with their node counts; the title
+// comes first.
+std::pair<int, int> DisplacementHeaders(const std::vector<std::string> &block) {
+  int tables = 0, nodes = 0;
+  for (std::size_t i = 1; i < block.size(); ++i) {
+    std::istringstream in(block[i]);
+    std::vector<int> v;
+    for (std::string tok; in >> tok;) v.push_back(std::atoi(tok.c_str()));
+    if (v.size() != 6) continue;
+    ++tables;
+    nodes += v[1];
+  }
+  return {tables, nodes};
 }
 
 BoundaryCondition *AddSolverForm(Model *m, int kind, int inactive, uint32_t w, const std::vector<int> &numbers) {
@@ -177,15 +216,9 @@ TEST(KMIConditionBlocks, DisplacementTables) {
             "6 000000 0.25 0 0 0 0 1.5 0\n"
             "9 000000 2 0 0 0 0 1.5708 0\n"
             "************************\n");
-  const std::string block = BlockText(SaveKMIBlockVIII, m);
-  // The whole file announces exactly the tables and nodes block VIII holds.
-  TempDir t;
-  ASSERT_EQ(SaveKMIFile(t.Path("d.kmi").c_str(), m), 0);
-  std::vector<std::vector<std::string>> file = SplitBlocks(t.Read("d.kmi"));
-  ASSERT_EQ(file.size(), 29u);
-  EXPECT_EQ(file[1][1].substr(0, 16), "9 4 1 0 0 5 0 0 ");
-  EXPECT_EQ(file[1][3], "9 0 0 4 0 1 ");
-  EXPECT_NE(t.Read("d.kmi").find(block), std::string::npos);
+  UpdateKMIControlBlock(m);
+  EXPECT_EQ(*KMILineValue(m->control, 6), 5);
+  EXPECT_EQ(*KMIContValue(m->control, 2, 4), 4);
   // Below the magnitude limit the edge-normal values are zero.
   b->direction->normal_magnitude.value = 1e-7;
   d->direction->normal_magnitude.value = -1e-7;
@@ -287,4 +320,120 @@ TEST(KMIConditionBlocks, RecountEntries) {
   EXPECT_EQ(bc->num_bconde, 3);
   bc->num_bconde = 2;
   EXPECT_DEATH(UpdateNumBconde(bc), "p->num_bconde==count");
+}
+
+TEST(KMIConditionBlocks, LineConditionTables) {
+  ModelHolder h(BuildGrid(2, 1));
+  Model *m = h.m;
+  BCLine *off = AddLine(m, 1, 1);
+  BCLine *l2 = AddLine(m, 2, 0);
+  BCLine *l3 = AddLine(m, 3, 0);
+  AddCondition(m, 0, off);
+  // Pressure pad.
+  LineBoundaryCondition *pad = AddCondition(m, 12, l2);
+  pad->pressure_pad = QenNew<BCPressurePadData>();
+  pad->pressure_pad->pressure.value = 150.0;
+  BCElementCell *cell = AppendCell(&pad->pressure_pad->elements);
+  cell->elem = 2;
+  for (int k = 0; k < 4; ++k) cell->inside[k] = k % 2;
+  AddCondition(m, 12, l3);  // no pad block: not written, not counted
+  // Blank holder.
+  LineBoundaryCondition *bh = AddCondition(m, 4, l3);
+  bh->blankholder = QenNew<BCBlankholderData>();
+  const double d[4] = {0.5, 0.25, 1200.0, 3.5};
+  for (int k = 0; k < 4; ++k) bh->blankholder->values[k].value = d[k];
+  BCEdgeEntry *edge = AppendCell(&bh->blankholder->edges);
+  edge->elem = 1;
+  edge->low = 1;
+  edge->mid = -1;
+  edge->high = 2;
+  // Bend line and drawbead, one of them inactive.
+  LineBoundaryCondition *bend = AddCondition(m, 3, l2);
+  bend->bendline = QenNew<BCBendlineData>();
+  for (int k = 0; k < 3; ++k) bend->bendline->values[k].value = k + 1;
+  AddSegment(&bend->bendline->segments, 1, -1, 0, 1, 0.5);
+  AddSegment(&bend->bendline->segments, 2, -1, 0.5, 1, 0);
+  LineBoundaryCondition *bead = AddCondition(m, 1, l3);
+  bead->active = 0;
+  bead->drawbead = QenNew<BCDrawbeadData>();
+  bead->drawbead->values[0].value = 0.75;
+  bead->drawbead->values[1].value = 40.0;
+  AddSegment(&bead->drawbead->segments, 2, 0, -1, 0, 1);
+  // Locked bead and tailor blank.
+  LineBoundaryCondition *lock = AddCondition(m, 2, l2);
+  lock->lockbead = QenNew<BCLockbeadData>();
+  lock->lockbead->nodes = NodeList({{2, 0, 0, 0}, {5, 0, 0, 0}});
+  LineBoundaryCondition *tw = AddCondition(m, 7, l3);
+  tw->tailor = QenNew<BCTailorBlankData>();
+  tw->tailor->material = 2;
+  tw->tailor->value = 9;
+  tw->tailor->side = 1;
+  LineBoundaryCondition *tw_off = AddCondition(m, 6, AddLine(m, 4, 1));
+  tw_off->tailor = QenNew<BCTailorBlankData>();
+  const std::string sep = "************************\n";
+  EXPECT_EQ(BlockText(SaveKMIBlockIX, m),
+            "BLOCK IX PRESSURE PAD\n-1 1\n1 1 150 1 1\n2 1 150 0 1 0 1 0 0 0 0 0\n" + sep);
+  EXPECT_EQ(BlockText(SaveKMIBlockXII, m),
+            "block XII Blankholder Force\n1 1 1200 2 0.25 0.5 1 2 0 0 0\n1 1 -1 2 \n0 3.5 0 3.5 0 3.5 \n" + sep);
+  EXPECT_EQ(BlockText(SaveKMIBlockXV, m),
+            "block XV - Bendline Tables\n1 2 2\n1 1 2 3 1 2 1\n1 1 -1 0 1 0.5 3 1 2\n2 1 -1 0.5 1 0 3 1 2\n" + sep);
+  EXPECT_EQ(BlockText(SaveKMIBlockXVII, m),
+            "block XVII - Drawbead Tables\n1 1 0\n1 2 1 40 0.75 0\n2 0 0 -1 0 1 40 0.75\n" + sep);
+  EXPECT_EQ(BlockText(SaveKMIBlockXVIII, m), "block XVIII - Lockbead Tables\n1 2 2\n1 1 2 1\n2 1\n5 1\n" + sep);
+  EXPECT_EQ(BlockText(SaveKMIBlockXX, m), "block XX - Tailor Welded Blank Tables\n1 0 0\n1 2 2 9 1 1\n" + sep);
+  UpdateKMIControlBlock(m);
+  EXPECT_EQ(*KMILineValue(m->control, 12), 1);
+  EXPECT_EQ(*KMILineValue(m->control, 28), 1);
+  // A second blank holder: the more-tables flags read 1, then 0.
+  LineBoundaryCondition *bh2 = AddCondition(m, 4, l2);
+  bh2->blankholder = QenNew<BCBlankholderData>();
+  std::vector<std::vector<std::string>> xii = SplitBlocks(BlockText(SaveKMIBlockXII, m));
+  EXPECT_EQ(xii[0][1].substr(xii[0][1].size() - 2), " 1");
+  EXPECT_EQ(xii[0][2], "2 0 0 2 0 0 1 1 0 0 0");
+}
+
+TEST(KMIConditionBlocks, SubtypesOfDesignAndMinimumPartLines) {
+  ModelHolder h(BuildGrid(1, 1));
+  Model *m = h.m;
+  EXPECT_EQ(GetCapmxSubtype(nullptr, 1), 0);
+  EXPECT_EQ(GetCapmxSubtype(m, 1), 0);
+  BCLine *design = AddLine(m, 1, 0);
+  design->type = 13;
+  BCLine *minimum = AddLine(m, 2, 0);
+  minimum->type = 9;
+  BCLine *plain = AddLine(m, 3, 0);
+  plain->type = 9;  // its condition has no data block
+  LineBoundaryCondition *a = AddCondition(m, 13, design);
+  a->capmx = QenNew<BCCapmxData>();
+  a->capmx->kind = 4;
+  LineBoundaryCondition *b = AddCondition(m, 9, minimum);
+  b->minimum_part = QenNew<BCMinimumPartData>();
+  b->minimum_part->subtype = 1;
+  AddCondition(m, 9, plain);
+  EXPECT_EQ(GetCapmxSubtype(m, 1), 4);
+  EXPECT_EQ(GetCapmxSubtype(m, 2), 1);
+  EXPECT_EQ(GetCapmxSubtype(m, 3), 0);
+  std::vector<std::vector<std::string>> b32 = SplitBlocks(BlockText(SaveKMIBlockXXXII, m));
+  EXPECT_EQ(b32[0], (std::vector<std::string>{"block XXXII: Boundary Condition Line Tables ", "3  0  0",
+                                              "1  0  0  4  13", "2  0  0  1  9", "3  0  0  0  9"}));
+}
+
+TEST(KMIConditionBlocks, WholeFileCountsMatchItsTables) {
+  ModelHolder h(BuildGrid(2, 2));
+  Model *m = h.m;
+  BCLine *line = AddLine(m, 1, 0, {{0.1f, 0.1f, 0, false}, {1.9f, 0.1f, 0, false}});
+  LineBoundaryCondition *a = AddDisplacement(m, 5, line, nullptr);
+  a->displacement->point_mode = 1;
+  AddDisplacement(m, 11, line, nullptr)->direction->angle_magnitude.value = 0.5;
+  AddCondition(m, 5, line);  // no data blocks
+  TempDir t;
+  ASSERT_EQ(SaveKMIFile(t.Path("w.kmi").c_str(), m), 0);
+  std::vector<std::vector<std::string>> file = SplitBlocks(t.Read("w.kmi"));
+  ASSERT_EQ(file.size(), 29u);
+  std::pair<int, int> headers = DisplacementHeaders(file[7]);
+  EXPECT_EQ(headers.first, 2);
+  EXPECT_EQ(file[7].size(), static_cast<std::size_t>(1 + headers.first + headers.second));
+  EXPECT_EQ(*KMILineValue(m->control, 6), headers.second);
+  EXPECT_EQ(*KMIContValue(m->control, 2, 4), headers.first);
+  EXPECT_EQ(line->type, 5);  // the last update's kind
 }

@@ -124,6 +124,19 @@ TEST(KMIControl, JMIFormMapsItsFifthLine) {
   EXPECT_EQ(LoadJMIControl(early, g.get()), 0);
   EXPECT_EQ(early->f[44], 1);
   DestroyKMIControl(early);
+
+  // A stream that ends on a text line, without the separator, ends inside
+  // the block.
+  std::string five = Line(1, 29, 1);
+  for (int k = 1; k <= 5; ++k) five += Line(k * 10, 5, 1);
+  for (const std::string &cut : {Line(1, 29, 0), five}) {
+    KMIControl *ended = CreateKMIControl();
+    File h = TextStream(cut);
+    EXPECT_EQ(LoadJMIControl(ended, h.get()), 255);
+    EXPECT_EQ(ended->f[44], 1);
+    EXPECT_EQ(ended->f[15], 1);  // what was read stays
+    DestroyKMIControl(ended);
+  }
 }
 
 #include "bc.h"

@@ -122,7 +122,7 @@ TEST(KMIRoundTrip, LabelsMatrixTranslationAndAPointModeTwoCondition) {
   TempDir t;
   std::string first;
   std::string second = RoundTrip(m, t, &first);
-  EXPECT_NE(first.find("1 1 0 -12006 1 0\n"), std::string::npos);
+  EXPECT_NE(first.find(" 0 -12006 1 0\n"), std::string::npos);
   EXPECT_EQ(FromBlockII(second), FromBlockII(first));
   ModelHolder back(LoadKMIFile(t.Path("a.kmi").c_str(), nullptr));
   EXPECT_EQ(back.m->nodes[2]->label, 114);

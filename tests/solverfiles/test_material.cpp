@@ -68,6 +68,12 @@ TEST(MaterialRecords, DeleteCurrentRecord) {
   EXPECT_EQ(blk->tail, a);
   EXPECT_EQ(blk->current, a);
   EXPECT_EQ(a->next, nullptr);
+  MatPrp *d = CreateMaterial(blk, 4);
+  blk->current = a;  // head of a longer block: the next record is head and current
+  EXPECT_EQ(gfDeleteMatPrp(blk), 1);
+  EXPECT_EQ(blk->head, d);
+  EXPECT_EQ(blk->current, d);
+  EXPECT_EQ(blk->tail, d);
   EXPECT_EQ(DestroyMaterial(nullptr), 0);
   FreeMaterialBlock(blk);
 }

@@ -85,11 +85,12 @@ TEST(MaterialBlockV, ShortOrCutBlocks) {
     std::string text;
     int count_in, rc, count_out;
     bool message;
+    int materials;  // records the block holds afterwards
   } cases[] = {
-      {"third line a separator", "BLOCK V\n1 0 0 0 0 0 0 0\n1 0 0 0 0 0 0 0\n*****\n", 1, 255, 0, true},
-      {"file ends early", "BLOCK V\n1 0 0 0 0 0 0 0\n", 1, 1, 0, true},
-      {"single material", "BLOCK V\n" + MaterialLines(1, 0.03f), 1, 0, 0, false},
-      {"other block", "BLOCK II\n1 2 3\n", 3, 0, 3, false},
+      {"third line a separator", "BLOCK V\n1 0 0 0 0 0 0 0\n1 0 0 0 0 0 0 0\n*****\n", 1, 255, 0, true, 1},
+      {"file ends early", "BLOCK V\n1 0 0 0 0 0 0 0\n", 1, 1, 0, true, 1},
+      {"single material", "BLOCK V\n" + MaterialLines(1, 0.03f), 1, 0, 0, false, 1},  // kept, not dropped
+      {"other block", "BLOCK II\n1 2 3\n", 3, 0, 3, false, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +102,7 @@ TEST(MaterialBlockV, ShortOrCutBlocks) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(count, c.count_out);
     EXPECT_EQ(err, c.message ? "Error Reading Material Block.\n" : "");
+    EXPECT_EQ(CountMaterials(block.get()), c.materials);
   }
 }
 
@@ -167,18 +169,25 @@ TEST(MaterialCurves, HeaderWithoutQuotesKeepsTheTexts) {
 }
 
 TEST(MaterialCurves, PointCountsNeverReachBeyondTheCurve) {
-  // More points than a curve holds: the rest of the block is skipped.
+  // More points than a curve holds: the curve keeps what fits, the other
+  // lines are still its own, and the next material gets its own points.
   {
     Block block(gfCreateMatPrpBlk());
     Control ctl(CreateKMIControl());
     ASSERT_NE(CreateMaterial(block.get(), 1), nullptr);
-    *KMILineValue(ctl.get(), 3) = 1;
-    File f = TextStream("BLOCK XXVI\n1 5000\n" + PointLines(1200) + "*****\nBLOCK XXVII\n1 0\n*****\nnext\n");
+    ASSERT_NE(CreateMaterial(block.get(), 2), nullptr);
+    *KMILineValue(ctl.get(), 3) = 2;
+    File f = TextStream("BLOCK XXVI\n1 1200\n2 2\n" + PointLines(1200) + "7 70\n8 80\n*****\nBLOCK XXVII\n1 0\n2 0\n*****\nnext\n");
     KMIControl *c = ctl.get();
     LoadMaterialCurves(f.get(), block.get(), &c);
-    ASSERT_NE(block->head->ssc, nullptr);
-    EXPECT_EQ(block->head->ssc->last, XY_CURVE_POINTS - 1);
-    EXPECT_EQ(block->head->ssc->pts[999][0], 999.0f);
+    const MatPrp *m1 = block->head, *m2 = block->head->next;
+    ASSERT_NE(m1->ssc, nullptr);
+    ASSERT_NE(m2->ssc, nullptr);
+    EXPECT_EQ(m1->ssc->last, XY_CURVE_POINTS - 1);
+    EXPECT_EQ(m1->ssc->pts[999][0], 999.0f);
+    EXPECT_EQ(m2->ssc->last, 1);
+    EXPECT_EQ(m2->ssc->pts[0][0], 7.0f);
+    EXPECT_EQ(m2->ssc->pts[1][1], 80.0f);
     EXPECT_EQ(NextLine(f.get()), "next\n");
   }
   // Fewer lines than announced: the separator takes up a point.
@@ -241,6 +250,12 @@ TEST(CurveFiles, PartialTableIsBoundedAndFeedsTheNewReader) {
   EXPECT_EQ(c->pts[1][0], 0.2f);
   EXPECT_EQ(c->pts[1][1], 20.0f);
   std::free(c);
+
+  // An odd field count leaves a last row with its x alone.
+  std::string odd = dir.Write("odd_table.txt", "1 2\n3 4\n5\n");
+  EXPECT_EQ(ReadPartialXYfile(odd.c_str(), block.get(), &rows), 0);
+  EXPECT_EQ(rows, 3);
+  EXPECT_STREQ(block->data->text[4], "5");
 
   EXPECT_EQ(ReadPartialXYfile(dir.Path("no_such_table.txt").c_str(), block.get(), &rows), 1);
   EXPECT_DEATH(ReadXYfileNew(path.c_str(), nullptr), "pfln != NULL && matblk != NULL");
@@ -390,5 +405,38 @@ TEST(GeometryTables, ReadBlocksVIAndVII) {
     EXPECT_EQ(ReadGeometryBlockVI(f.get(), &list, 2), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error Reading Geometry Block.\n");
     EXPECT_EQ(list, nullptr);
+  }
+}
+
+// A value beyond the float range fails its conversion (0) rather than
+// becoming infinite, in every float field of the solver files.
+TEST(SolverFileReals, BeyondTheFloatRangeIsAFailedConversion) {
+  {
+    MatPrp m{};
+    File f = TextStream("1 1e39 0.3 0 -4e40 0.22 1.6 3e38\n1 0 0 0 0 0.05 0 0\n1 0 0 0 0 0 0.28 0\n");
+    ASSERT_EQ(LoadMaterial(&m, f.get()), 0);
+    EXPECT_EQ(m.young, 0.0f);
+    EXPECT_EQ(m.yield, 0.0f);
+    EXPECT_EQ(m.K, 3e38f);
+    EXPECT_EQ(m.poisson, 0.3f);
+  }
+  {
+    Block block(gfCreateMatPrpBlk());
+    ASSERT_NE(CreateMaterial(block.get(), 1), nullptr);
+    File f = TextStream("BLOCK XXVII\n1 2\n1e39 5\n-2 1D300\n*****\n");
+    int count = 1;
+    ReadFLCBlockXXVII(f.get(), block.get(), &count);
+    ASSERT_NE(block->head->flc, nullptr);
+    EXPECT_EQ(block->head->flc->pts[0][0], 0.0f);
+    EXPECT_EQ(block->head->flc->pts[0][1], 5.0f);
+    EXPECT_EQ(block->head->flc->pts[1][1], 0.0f);
+  }
+  {
+    Geometry g{};
+    File f = TextStream("3 1e39 2.5 4 -1e45\n");
+    ASSERT_EQ(LoadGeometry(&g, f.get()), 0);
+    EXPECT_EQ(g.value2, 0.0f);
+    EXPECT_EQ(g.value3, 2.5f);
+    EXPECT_EQ(g.value5, 0.0f);
   }
 }

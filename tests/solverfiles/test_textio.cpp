@@ -40,12 +40,26 @@ TEST(TextLayer, RealConversion) {
       {"1.5", true, 1.5},        {"1.5E3", true, 1500.0}, {"2.5d-1", true, 0.25}, {"-3D2", true, -300.0},
       {" 4e1\n", true, 40.0},    {"inf", false, 0.0},     {"nan", false, 0.0},    {"1e999", false, 0.0},
       {"abc", false, 0.0},       {"", false, 0.0},        {"0x10", true, 0.0},    {".5", true, 0.5},
+      // The letterless exponent of a three-digit D field.
+      {"0.100-119", true, 1e-120}, {"-0.250+101", true, -2.5e100}, {"3.-2", true, 0.03}, {"-5", true, -5.0},
   };
   for (const Case &c : cases) {
     double v = -1.0;
     EXPECT_EQ(QenParseReal(c.text, &v), c.ok) << c.text;
     EXPECT_DOUBLE_EQ(v, c.value) << c.text;
     EXPECT_DOUBLE_EQ(QenToReal(c.text), c.value) << c.text;
+  }
+  struct FloatCase {
+    const char *text;
+    bool ok;
+    float value;
+  } floats[] = {{"1e38", true, 1e38f}, {"-3.4e38", true, -3.4e38f}, {"1e39", false, 0.0f}, {"-1D40", false, 0.0f},
+                {"1e-50", true, 0.0f}};
+  for (const FloatCase &c : floats) {
+    float v = -1.0f;
+    EXPECT_EQ(QenParseFloat(c.text, &v), c.ok) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+    EXPECT_EQ(QenToFloat(c.text), c.value) << c.text;
   }
   // Every digit counts, however long the number.
   EXPECT_DOUBLE_EQ(QenToReal(("1" + std::string(99, '0') + "\n").c_str()), 1e99);
@@ -106,6 +120,12 @@ TEST(FortranFields, FixedWidthForms) {
       {FortD11_3(0.0), "  0.000D+00"},
       {FortD11_3(0.9999), "  0.100D+01"},
       {FortD11_3(1e-120), "  0.100-119"},
+      {FortD11_3(1.7976931348623157e308), "  0.180+309"},
+      {FortD11_3(-1e308), " -0.100+309"},
+      {FortD11_3(4.9e-324), "  0.494-323"},
+      {FortF(5, 0, 3.0), "   3."},
+      {FortF(5, 0, -2.6), "  -3."},
+      {FortD(10, 0, 3.0), "    0.D+01"},
       {FortD(11, 80, 1.0), "***********"},
       {FortF(8, -1, 1.0), "********"},
       {Fort3F20_3(1.0, 0.0, -2.5), "               1.000               0.000              -2.500"},

@@ -1,0 +1,21 @@
+#ifndef QEN_LINEBC_INTERNAL_H
+#define QEN_LINEBC_INTERNAL_H
+// Node-list building shared by the line-kind updates.
+
+#include "linebc.h"
+
+struct TraceElement;
+
+// Natural coordinates of the nodes for 3, 4, 6 and 9 nodes, else null.
+const double (*BCNaturalNodes(int num_nodes))[2];
+
+void BCAppendNodeCell(BCNodeCell *&head, BCNodeCell *&tail, int node);
+// Appends unless the node repeats the last or last-but-one node of the list.
+void BCAppendNewNode(BCNodeCell *&head, BCNodeCell *&tail, int node);
+// Nodes of each piece with an element record: the corners nearest its entry
+// and exit and, in 6- and 9-node elements, the node between them.
+BCNodeCell *BCNodesFromPieces(const Model *model, const TraceElement *chain);
+// Node list along a traced line (lockbeads; displacements in trace mode).
+BCNodeCell *BCTraceNodes(LineBoundaryCondition *bc, Model *model);
+
+#endif

@@ -1,0 +1,139 @@
+// Meshes as other programs write them read exactly as the same mesh in plain
+// small field: continuation lines, line ends, long fields and lines, labels.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "model.h"
+#include "nastran.h"
+
+namespace {
+
+struct Loaded : TempDir {
+  Model *model = nullptr;
+  std::vector<std::string> report;
+  explicit Loaded(const std::string &fixture) {
+    std::filesystem::copy_file(DataPath("nastran/" + fixture), dir / fixture);
+    model = LoadNASFile(Path(fixture).c_str(), nullptr);
+    std::istringstream in(Read("NasReadError.txt"));
+    for (std::string line; std::getline(in, line);) report.push_back(line);
+  }
+  ~Loaded() { DestroyModel(model); }
+};
+
+void ExpectSameMesh(const Model *m, const Model *ref, const char *file) {
+  ASSERT_EQ(m->num_nodes, ref->num_nodes) << file;
+  ASSERT_EQ(m->num_elems, ref->num_elems) << file;
+  EXPECT_EQ(m->num_edges, ref->num_edges) << file;
+  for (int i = 0; i < ref->num_nodes; ++i) {
+    EXPECT_EQ(m->nodes[i]->label, ref->nodes[i]->label) << file << " node " << i;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(m->nodes[i]->coord[0][k], ref->nodes[i]->coord[0][k]) << file << " node " << ref->nodes[i]->label;
+  }
+  for (int e = 0; e < ref->num_elems; ++e) {
+    const Element *a = m->elements[e];
+    const Element *b = ref->elements[e];
+    EXPECT_EQ(a->label, b->label) << file;
+    EXPECT_EQ(a->kind, b->kind) << file;
+    ASSERT_EQ(a->nodes, b->nodes) << file;
+    EXPECT_EQ(std::vector<int>(a->conn, a->conn + a->nodes), std::vector<int>(b->conn, b->conn + b->nodes))
+        << file << " element " << b->label;
+  }
+}
+
+struct FileCase {
+  const char *file;
+  const char *reference;
+  int nodes, elems;
+  std::vector<std::string> report;
+};
+
+TEST(NastranFiles, ReadAsTheSameMeshInSmallField) {
+  const FileCase cases[] = {
+      {"quad8_patch_small.nas", "quad8_patch_small.nas", 21, 4, {}},
+      {"quad8_patch_large.nas", "quad8_patch_small.nas", 21, 4, {}},
+      {"quad8_patch_blank.nas", "quad8_patch_small.nas", 21, 4, {}},
+      {"quad8_patch_crlf.nas", "quad8_patch_small.nas", 21, 4, {}},
+      {"quad4_patch_small.nas", "quad4_patch_small.nas", 9, 4, {}},
+      {"quad4_patch_large3.nas", "quad4_patch_small.nas", 9, 4, {}},
+      {"quad4_patch_long.nas", "quad4_patch_small.nas", 9, 4,
+       {"Line 4 is longer than 499 characters; the rest is dropped.", "Error processing Nastran file."}},
+      {"quad4_patch_labels.nas", "quad4_patch_small.nas", 9, 4,
+       {"Element label out of range on line 15.", "Error processing Nastran file.",
+        " In Element: 5, Node: 99999999999 missed in the node list "}},
+  };
+  for (const FileCase &c : cases) {
+    Loaded ref(c.reference);
+    Loaded got(c.file);
+    ASSERT_NE(ref.model, nullptr) << c.reference;
+    ASSERT_NE(got.model, nullptr) << c.file;
+    EXPECT_EQ(got.model->num_nodes, c.nodes) << c.file;
+    EXPECT_EQ(got.model->num_elems, c.elems) << c.file;
+    EXPECT_EQ(got.report, c.report) << c.file;
+    EXPECT_TRUE(ref.report.empty()) << c.reference;
+    ExpectSameMesh(got.model, ref.model, c.file);
+  }
+}
+
+// Every label of a quadratic card is looked up, mid-side labels included.
+TEST(NastranFiles, QuadraticCardsKeepTheirCornersInOrder) {
+  Loaded got("quad8_patch_large.nas");
+  ASSERT_NE(got.model, nullptr);
+  const Element *last = got.model->elements[3];
+  EXPECT_EQ(last->kind, ELEM_QUAD4);
+  std::vector<int> labels;
+  for (int k = 0; k < last->nodes; ++k) labels.push_back(got.model->nodes[last->conn[k] - 1]->label);
+  EXPECT_EQ(labels, (std::vector<int>{13, 15, 25, 23}));
+  EXPECT_FLOAT_EQ(got.model->nodes[10]->coord[0][2], 0.25f);
+}
+
+// A stream that gives its text and then fails.
+struct FailingText {
+  std::string text;
+  std::size_t at = 0;
+};
+
+ssize_t ReadThenFail(void *cookie, char *buf, std::size_t size) {
+  FailingText *f = static_cast<FailingText *>(cookie);
+  if (f->at >= f->text.size()) {
+    errno = EIO;
+    return -1;
+  }
+  std::size_t n = std::min(size, f->text.size() - f->at);
+  std::memcpy(buf, f->text.data() + f->at, n);
+  f->at += n;
+  return static_cast<ssize_t>(n);
+}
+
+TEST(NastranFiles, ReadErrorIsNotEndOfFile) {
+  FailingText source{"GRID    1               0.0     0.0     0.0\nGRID    2               1.0     0.0     0.0\n"};
+  cookie_io_functions_t io{ReadThenFail, nullptr, nullptr, nullptr};
+  std::FILE *stream = fopencookie(&source, "r", io);
+  ASSERT_NE(stream, nullptr);
+  NastranState *state = CreateNastranState();
+  Model *model = CreateModel(nullptr, 0, 0, 0);
+  ReadNastranFile(stream, state, model);
+  EXPECT_EQ(model->num_nodes, 2);
+  EXPECT_EQ(state->failed, 1);
+  ASSERT_GE(state->num_messages, 1);
+  EXPECT_STREQ(state->messages[0], "Error reading file.");
+  std::fclose(stream);
+  DestroyNastranState(state);
+  DestroyModel(model);
+
+  TempDir t;
+  std::filesystem::create_directory(t.Path("mesh.nas"));
+  EXPECT_EQ(LoadNASFile(t.Path("mesh.nas").c_str(), nullptr), nullptr);
+  EXPECT_EQ(t.Read("NasReadError.txt"), "Error reading file.\nError processing Nastran file.\nZero nodes found in file.\n"
+                                        "No connectivity information found in file.\n");
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The first steps of a profile run in a directory of its own: which meshes
+// are used, what the console says, and the reader's report.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fixtures.h"
+#include "model.h"
+#include "prepare_models.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kStrip[] =
+    "GRID    1               0.0     0.0     0.0\n"
+    "GRID    2               1.0     0.0     0.0\n"
+    "GRID    3               2.0     0.0     0.0\n"
+    "GRID    4               0.0     1.0     0.0\n"
+    "GRID    5               1.0     1.0     0.0\n"
+    "GRID    6               2.0     1.0     0.0\n"
+    "CQUAD4  1       1       1       2       5       4\n"
+    "CQUAD4  2       1       2       3       6       5\n";
+
+const std::string kGood = kStrip;
+// One element names a node that no GRID card defines; the rest is used.
+const std::string kOneDropped = kGood + "CQUAD4  3       1       1       2       99      4\n";
+const std::string kAllDropped = "GRID    1               0.0     0.0     0.0\n"
+                                "CQUAD4  1       1       1       2       3       4\n"
+                                "CTRIA3  2       1       1       2       3\n";
+const std::string kLowerCase = "grid    1               0.0     0.0     0.0\n"
+                               "cquad4  1       1       1       1       1       1\n";
+const std::string kGarbage = "not a mesh at all\nGRID    7               x\n";
+
+enum Before { NO_REPORT, STALE_REPORT, REPORT_IS_DIRECTORY };
+
+struct RunCase {
+  const char *name;
+  const char *part;    // text of the part mesh; null: no file
+  const char *binder;  // text of the binder mesh; null: no file
+  Before before;
+  int rc;
+  bool part_used, binder_used;
+  std::string console;
+  const char *report;  // the report afterwards; null: none
+};
+
+struct RunDir : TempDir {
+  std::string console;
+  RunModels run{};
+  int rc = -1;
+
+  int Run() {
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd) || chdir(dir.c_str()) != 0) return -1;
+    File out = TextStream("");
+    rc = LoadRunModels(out.get(), "QEN_punch_pfg.nas", "QEN_binder_pfg.nas", &run);
+    console = ReadAll(out.get());
+    return chdir(cwd);
+  }
+  ~RunDir() { DestroyRunModels(&run); }
+};
+
+TEST(LoadRunModels, ConsoleAndReportRules) {
+  const std::string garbage_report =
+      "GRID    7               x\n"
+      "Error converting X coordinate x on line 2 \n"
+      "Error processing Nastran file.\n"
+      "No connectivity information found in file.\n";
+  // The binder's report goes under the part's, the stale one is replaced.
+  const std::string both_report =
+      " In Element: 3, Node: 99 missed in the node list \nReading QEN_binder_pfg.nas:\n" + garbage_report;
+  const RunCase cases[] = {
+      {"good part and binder", kGood.c_str(), kGood.c_str(), NO_REPORT, 0, true, true, "", nullptr},
+      {"good part, no binder", kGood.c_str(), nullptr, NO_REPORT, 0, true, false, "No binder exists \n", nullptr},
+      {"no part", nullptr, kGood.c_str(), NO_REPORT, 1, false, false, "ERROR: did not find part file \n", nullptr},
+      {"empty part", "", kGood.c_str(), NO_REPORT, 1, false, false,
+       "ERROR: did not find part file \nQEN_punch_pfg.nas not used: no elements found\n", nullptr},
+      {"lower-case cards only", kLowerCase.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "ERROR: did not find part file \nQEN_punch_pfg.nas not used: no elements found\n", nullptr},
+      {"every part element dropped", kAllDropped.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not find part file \n"
+       "QEN_punch_pfg.nas not used: every element was dropped (2 read)\n",
+       " In Element: 1, Node: 2 missed in the node list \n"
+       " In Element: 2, Node: 2 missed in the node list \n"},
+      {"garbage binder", kGood.c_str(), kGarbage.c_str(), NO_REPORT, 0, true, false,
+       "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
+       "No binder exists \n"
+       "QEN_binder_pfg.nas not used: no elements found\n",
+       garbage_report.c_str()},
+      {"both faulty", kOneDropped.c_str(), kGarbage.c_str(), STALE_REPORT, 0, true, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
+       "No binder exists \n"
+       "QEN_binder_pfg.nas not used: no elements found\n",
+       both_report.c_str()},
+      {"report path not writable", kOneDropped.c_str(), kGood.c_str(), REPORT_IS_DIRECTORY, 0, true, true,
+       "problems reading QEN_punch_pfg.nas: could not write NasReadError.txt\n", nullptr},
+      {"stale report of an earlier run", kGood.c_str(), kGood.c_str(), STALE_REPORT, 0, true, true, "", nullptr},
+  };
+  for (const RunCase &c : cases) {
+    RunDir t;
+    if (c.part) t.Write("QEN_punch_pfg.nas", c.part);
+    if (c.binder) t.Write("QEN_binder_pfg.nas", c.binder);
+    if (c.before == STALE_REPORT) t.Write("NasReadError.txt", "a line of an earlier run\n");
+    if (c.before == REPORT_IS_DIRECTORY) fs::create_directory(t.Path("NasReadError.txt"));
+    ASSERT_EQ(t.Run(), 0) << c.name;
+    EXPECT_EQ(t.rc, c.rc) << c.name;
+    EXPECT_EQ(t.console, c.console) << c.name;
+    EXPECT_EQ(t.run.part != nullptr, c.part_used) << c.name;
+    EXPECT_EQ(t.run.binder != nullptr, c.binder_used) << c.name;
+    if (c.before == REPORT_IS_DIRECTORY) {
+      EXPECT_TRUE(fs::is_directory(t.Path("NasReadError.txt"))) << c.name;
+      continue;
+    }
+    const std::string expected = c.report ? c.report : "";
+    EXPECT_EQ(t.Exists("NasReadError.txt"), !expected.empty()) << c.name;
+    EXPECT_EQ(t.Read("NasReadError.txt"), expected) << c.name;
+  }
+}
+
+TEST(LoadRunModels, UsedMeshesArePreparedAndGrouped) {
+  RunDir t;
+  t.Write("QEN_punch_pfg.nas", kGood);
+  t.Write("QEN_binder_pfg.nas", kGood);
+  ASSERT_EQ(t.Run(), 0);
+  ASSERT_EQ(t.rc, 0);
+  ASSERT_NE(t.run.part, nullptr);
+  ASSERT_NE(t.run.binder, nullptr);
+  EXPECT_EQ(t.run.part->kind, 3);
+  EXPECT_EQ(t.run.binder->kind, 3);
+  EXPECT_NE(t.run.part->mesh_status, nullptr);
+  EXPECT_NE(t.run.part->mmodel, nullptr);
+}
+
+}  // namespace

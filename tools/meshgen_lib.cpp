@@ -1,0 +1,398 @@
+// qen_meshgen geometry: the pan, the binder and their writers.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "meshgen_lib.h"
+
+namespace meshgen {
+
+const double kPi = 3.14159265358979323846;
+const double kMaxCoord = 9000.0;     // keeps every coordinate within 8 columns
+const int64_t kMaxCount = 9999999;   // labels must fit an 8-column field
+
+// One node position on the ring family: base point on the rectangle of
+// corner-arc centres plus an outward unit direction in top view.
+struct RingSlot {
+  double cx, cy, nx, ny;
+};
+
+// Offset d (outwards, in top view) and height above the bottom for one
+// ring level of the cross-section.
+struct Level {
+  double d, h;
+};
+
+double Radians(double deg) { return deg * kPi / 180.0; }
+
+// Length along the bottom and along the wall from the virtual sharp bottom
+// edge to the fillet's tangent points.
+double FilletTangentLength(const Options &o) {
+  return o.fillet * std::tan(Radians(90.0 - o.draft) / 2.0);
+}
+
+int64_t RingSize(const Options &o) {
+  return 2 * static_cast<int64_t>(o.nx) + 2 * static_cast<int64_t>(o.ny) +
+         4 * static_cast<int64_t>(o.ncorner);
+}
+
+int64_t PartNodeCount(const Options &o) {
+  int64_t cols = o.nx + o.ncorner, rows = o.ny + o.ncorner;
+  int levels = o.nring + (o.fillet > 0.0 ? o.nfillet : 0) + o.nz;
+  return (cols + 1) * (rows + 1) + RingSize(o) * levels;
+}
+
+const char *CheckGeometry(const Options &o) {
+  if (!(o.length > 0.0 && o.width > 0.0 && o.depth > 0.0 && o.radius > 0.0))
+    return "length, width, depth and radius must be positive";
+  if (!(o.radius < 0.5 * std::min(o.length, o.width)))
+    return "radius must be less than half of the length and of the width";
+  if (!(o.draft >= 0.0 && o.draft <= 45.0)) return "draft must lie in 0..45 degrees";
+  if (!(o.fillet >= 0.0)) return "fillet must not be negative";
+  if (!(o.margin > 0.0)) return "margin must be positive";
+  double t = FilletTangentLength(o);
+  if (!(t < 0.9 * o.radius)) return "fillet too large for the corner radius";
+  if (!(t * std::cos(Radians(o.draft)) < 0.9 * o.depth)) return "fillet too large for the depth";
+  double top = 0.5 * std::max(o.length, o.width) + o.depth * std::tan(Radians(o.draft));
+  if (!(top + o.margin < kMaxCoord && o.depth < kMaxCoord))
+    return "sizes too large for 8-column coordinates";
+  return nullptr;
+}
+
+// Binder half sizes and cell counts; the y count keeps the cells square.
+void BinderSize(const Options &o, double *hx, double *hy) {
+  double grow = o.depth * std::tan(Radians(o.draft)) + o.margin;
+  *hx = 0.5 * o.length + grow;
+  *hy = 0.5 * o.width + grow;
+}
+
+void BinderCells(const Options &o, int *nx, int *ny) {
+  double hx = 0.0, hy = 0.0;
+  BinderSize(o, &hx, &hy);
+  *nx = o.binderN;
+  *ny = static_cast<int>(std::max(1.0, std::min(1e7, std::round(o.binderN * hy / hx))));
+}
+
+const char *CheckDensity(const Options &o) {
+  if (o.nx < 1 || o.ny < 1 || o.nz < 1 || o.nring < 1 || o.binderN < 1)
+    return "--nx, --ny, --nz, --nring and --binder-n must be at least 1";
+  if (o.fillet > 0.0 && o.nfillet < 1) return "--nfillet must be at least 1 with a fillet";
+  if (o.ncorner < 2 || o.ncorner % 2 != 0) return "--ncorner must be even and at least 2";
+  if (PartNodeCount(o) > kMaxCount)
+    return "part mesh too large for 8-column labels";
+  int bx = 0, by = 0;
+  BinderCells(o, &bx, &by);
+  if (static_cast<int64_t>(bx + 1) * (by + 1) > kMaxCount)
+    return "binder mesh too large for 8-column labels";
+  return nullptr;
+}
+
+// --- ring family -----------------------------------------------------------
+
+void AddArc(double cx, double cy, double a0, double a1, int n, std::vector<RingSlot> *ring) {
+  for (int k = 0; k < n; ++k) {
+    double a = Radians(a0 + (a1 - a0) * k / n);
+    ring->push_back({cx, cy, std::cos(a), std::sin(a)});
+  }
+}
+
+void AddSide(double x0, double y0, double x1, double y1, double nx, double ny, int n,
+             std::vector<RingSlot> *ring) {
+  for (int k = 0; k < n; ++k) {
+    double s = static_cast<double>(k) / n;
+    ring->push_back({x0 + (x1 - x0) * s, y0 + (y1 - y0) * s, nx, ny});
+  }
+}
+
+// Counter-clockwise in top view, starting at the middle of the corner at
+// (+x, -y) so that the four corner mid-points meet the core grid's corners.
+std::vector<RingSlot> BuildRingSlots(const Options &o) {
+  double cx = 0.5 * o.length - o.radius, cy = 0.5 * o.width - o.radius;
+  int h = o.ncorner / 2;
+  std::vector<RingSlot> r;
+  AddArc(cx, -cy, -45.0, 0.0, h, &r);
+  AddSide(cx, -cy, cx, cy, 1.0, 0.0, o.ny, &r);
+  AddArc(cx, cy, 0.0, 90.0, o.ncorner, &r);
+  AddSide(cx, cy, -cx, cy, 0.0, 1.0, o.nx, &r);
+  AddArc(-cx, cy, 90.0, 180.0, o.ncorner, &r);
+  AddSide(-cx, cy, -cx, -cy, -1.0, 0.0, o.ny, &r);
+  AddArc(-cx, -cy, 180.0, 270.0, o.ncorner, &r);
+  AddSide(-cx, -cy, cx, -cy, 0.0, -1.0, o.nx, &r);
+  AddArc(cx, -cy, 270.0, 315.0, h, &r);
+  return r;
+}
+
+// Cross-section levels from the edge of the flat bottom up to the top edge.
+std::vector<Level> BuildLevels(const Options &o) {
+  double a = Radians(o.draft), t = FilletTangentLength(o);
+  std::vector<Level> lv;
+  lv.push_back({-t, 0.0});
+  if (o.fillet > 0.0) {
+    double phi0 = -0.5 * kPi, phi1 = -a;
+    for (int k = 1; k <= o.nfillet; ++k) {
+      double p = phi0 + (phi1 - phi0) * k / o.nfillet;
+      lv.push_back({-t + o.fillet * std::cos(p), o.fillet + o.fillet * std::sin(p)});
+    }
+  }
+  Level w0 = lv.back();
+  Level w1 = {o.depth * std::tan(a), o.depth};
+  for (int k = 1; k <= o.nz; ++k) {
+    double s = static_cast<double>(k) / o.nz;
+    lv.push_back({w0.d + (w1.d - w0.d) * s, w0.h + (w1.h - w0.h) * s});
+  }
+  lv.back() = w1;
+  return lv;
+}
+
+Vec3 RingPoint(const Options &o, const RingSlot &s, const Level &l) {
+  double rho = o.radius + l.d;
+  return {s.cx + rho * s.nx, s.cy + rho * s.ny, l.h - o.depth};
+}
+
+// --- part mesh ---------------------------------------------------------------
+
+struct Layout {
+  int cols, rows;   // core grid cells
+  int m;            // ring size
+};
+
+int CoreIndex(const Layout &g, int i, int j) { return j * (g.cols + 1) + i; }
+
+// Core boundary node k, walked the same way as the rings.
+int CoreBoundaryIndex(const Layout &g, int k) {
+  if (k < g.rows) return CoreIndex(g, g.cols, k);
+  k -= g.rows;
+  if (k < g.cols) return CoreIndex(g, g.cols - k, g.rows);
+  k -= g.cols;
+  if (k < g.rows) return CoreIndex(g, 0, g.rows - k);
+  k -= g.rows;
+  return CoreIndex(g, k, 0);
+}
+
+// Node index of ring level l (0 = core boundary), position k.
+int RingIndex(const Layout &g, int l, int k) {
+  k %= g.m;
+  if (l == 0) return CoreBoundaryIndex(g, k);
+  return (g.cols + 1) * (g.rows + 1) + (l - 1) * g.m + k;
+}
+
+// Starting guess for the core: a rectangle inset from the bottom outline;
+// the smoothing moves it into place.
+void PlaceCore(const Options &o, const Layout &g, const Level &flat, Mesh *mesh) {
+  double hx = 0.5 * o.length + flat.d, hy = 0.5 * o.width + flat.d;
+  double inset = 2.0 * std::min(hx, hy) * o.nring / (g.rows + 2.0 * o.nring);
+  double ax = hx - inset, ay = hy - inset;
+  for (int j = 0; j <= g.rows; ++j)
+    for (int i = 0; i <= g.cols; ++i)
+      mesh->nodes[CoreIndex(g, i, j)] = {ax * (2.0 * i / g.cols - 1.0),
+                                         ay * (2.0 * j / g.rows - 1.0), -o.depth};
+}
+
+void AddQuads(const Layout &g, int levels, Mesh *mesh) {
+  for (int j = 0; j < g.rows; ++j)
+    for (int i = 0; i < g.cols; ++i)
+      mesh->quads.push_back({CoreIndex(g, i, j), CoreIndex(g, i + 1, j),
+                             CoreIndex(g, i + 1, j + 1), CoreIndex(g, i, j + 1)});
+  for (int l = 0; l < levels; ++l)
+    for (int k = 0; k < g.m; ++k)
+      mesh->quads.push_back({RingIndex(g, l, k), RingIndex(g, l + 1, k),
+                             RingIndex(g, l + 1, k + 1), RingIndex(g, l, k + 1)});
+}
+
+std::vector<std::vector<int>> Neighbours(const Mesh &mesh, size_t quadCount) {
+  std::vector<std::vector<int>> nb(mesh.nodes.size());
+  for (size_t e = 0; e < quadCount; ++e) {
+    const std::array<int, 4> &q = mesh.quads[e];
+    for (int c = 0; c < 4; ++c) {
+      int a = q[c], b = q[(c + 1) % 4];
+      if (std::find(nb[a].begin(), nb[a].end(), b) == nb[a].end()) nb[a].push_back(b);
+      if (std::find(nb[b].begin(), nb[b].end(), a) == nb[b].end()) nb[b].push_back(a);
+    }
+  }
+  return nb;
+}
+
+// Barycentric (Tutte) placement of the flat bottom's interior nodes,
+// solved by over-relaxed Gauss-Seidel.
+void SmoothBottom(const Layout &g, int firstFixed, size_t bottomQuads, double size, Mesh *mesh) {
+  std::vector<std::vector<int>> nb = Neighbours(*mesh, bottomQuads);
+  int n = firstFixed;
+  double omega = 2.0 / (1.0 + std::sin(kPi / (std::max(g.cols, g.rows) + 2.0)));
+  for (int it = 0; it < 100000; ++it) {
+    double moved = 0.0;
+    for (int v = 0; v < n; ++v) {
+      double sx = 0.0, sy = 0.0;
+      for (int w : nb[v]) { sx += mesh->nodes[w].x; sy += mesh->nodes[w].y; }
+      double dx = sx / nb[v].size() - mesh->nodes[v].x;
+      double dy = sy / nb[v].size() - mesh->nodes[v].y;
+      mesh->nodes[v].x += omega * dx;
+      mesh->nodes[v].y += omega * dy;
+      moved = std::max(moved, std::max(std::fabs(dx), std::fabs(dy)));
+    }
+    if (moved < 1e-9 * size) break;
+  }
+}
+
+Mesh BuildPart(const Options &o) {
+  std::vector<RingSlot> slots = BuildRingSlots(o);
+  std::vector<Level> levels = BuildLevels(o);
+  Layout g{o.nx + o.ncorner, o.ny + o.ncorner, static_cast<int>(slots.size())};
+  int ringLevels = o.nring + static_cast<int>(levels.size()) - 1;
+  Mesh mesh;
+  mesh.nodes.resize((g.cols + 1) * (g.rows + 1) + static_cast<size_t>(g.m) * ringLevels);
+  PlaceCore(o, g, levels[0], &mesh);
+  for (int l = 1; l <= o.nring; ++l) {   // start the bottom rings between core and outline
+    double s = static_cast<double>(l) / o.nring;
+    for (int k = 0; k < g.m; ++k) {
+      Vec3 a = mesh.nodes[RingIndex(g, 0, k)], b = RingPoint(o, slots[k], levels[0]);
+      mesh.nodes[RingIndex(g, l, k)] = {a.x + (b.x - a.x) * s, a.y + (b.y - a.y) * s, -o.depth};
+    }
+  }
+  for (size_t l = 1; l < levels.size(); ++l)
+    for (int k = 0; k < g.m; ++k)
+      mesh.nodes[RingIndex(g, o.nring + static_cast<int>(l), k)] = RingPoint(o, slots[k], levels[l]);
+  AddQuads(g, ringLevels, &mesh);
+  size_t bottomQuads = static_cast<size_t>(g.cols) * g.rows + static_cast<size_t>(g.m) * o.nring;
+  SmoothBottom(g, RingIndex(g, o.nring, 0), bottomQuads, std::max(o.length, o.width), &mesh);
+  return mesh;
+}
+
+int CentreNode(const Mesh &mesh, double z) {
+  int best = 0;
+  double bestD = 1e300;
+  for (size_t i = 0; i < mesh.nodes.size(); ++i) {
+    const Vec3 &p = mesh.nodes[i];
+    double d = p.x * p.x + p.y * p.y + (p.z - z) * (p.z - z);
+    if (d < bestD) { bestD = d; best = static_cast<int>(i); }
+  }
+  return best + 1;
+}
+
+// --- binder ------------------------------------------------------------------
+
+Mesh BuildBinder(const Options &o) {
+  double hx = 0.0, hy = 0.0;
+  int nx = 0, ny = 0;
+  BinderSize(o, &hx, &hy);
+  BinderCells(o, &nx, &ny);
+  Mesh mesh;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i)
+      mesh.nodes.push_back({hx * (2.0 * i / nx - 1.0), hy * (2.0 * j / ny - 1.0), 0.0});
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      int a = j * (nx + 1) + i;
+      mesh.quads.push_back({a, a + 1, a + nx + 2, a + nx + 1});
+    }
+  return mesh;
+}
+
+// --- output ------------------------------------------------------------------
+
+// A real in exactly 8 columns, right-justified, with as many decimals as fit.
+void FormatReal(double v, char out[9]) {
+  char buf[64];
+  for (int dec = 4; dec >= 1; --dec) {
+    std::snprintf(buf, sizeof buf, "%.*f", dec, v);
+    if (std::strtod(buf, nullptr) == 0.0) std::snprintf(buf, sizeof buf, "%.*f", dec, 0.0);
+    if (std::strlen(buf) <= 8) break;
+  }
+  std::snprintf(out, 9, "%8.8s", buf);
+}
+
+
+// Comment lines of at most 72 columns, broken at blanks.
+void WriteComment(FILE *f, const std::string &text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t len = std::min<size_t>(70, text.size() - pos);
+    if (pos + len < text.size()) {
+      size_t cut = text.rfind(' ', pos + len);
+      if (cut != std::string::npos && cut > pos) len = cut - pos;
+    }
+    std::fprintf(f, "$ %s\n", text.substr(pos, len).c_str());
+    pos += len;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+  }
+}
+
+void WriteNasBody(FILE *f, const NasHeader &h, const Mesh &m) {
+  WriteComment(f, h.title);
+  WriteComment(f, h.options);
+  std::fprintf(f, "$ %zu nodes, %zu CQUAD4 elements, inch\nBEGIN BULK\n", m.nodes.size(),
+               m.quads.size());
+  char x[9], y[9], z[9];
+  for (size_t i = 0; i < m.nodes.size(); ++i) {
+    FormatReal(m.nodes[i].x, x);
+    FormatReal(m.nodes[i].y, y);
+    FormatReal(m.nodes[i].z, z);
+    std::fprintf(f, "GRID    %8zu        %s%s%s\n", i + 1, x, y, z);
+  }
+  for (size_t e = 0; e < m.quads.size(); ++e) {
+    const std::array<int, 4> &q = m.quads[e];
+    std::fprintf(f, "CQUAD4  %8zu       1%8d%8d%8d%8d\n", e + 1, q[0] + 1, q[1] + 1, q[2] + 1,
+                 q[3] + 1);
+  }
+  std::fprintf(f, "ENDDATA\n");
+}
+
+bool CloseChecked(FILE *f, const std::string &path) {
+  bool ok = std::ferror(f) == 0;
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) std::fprintf(stderr, "qen_meshgen: error writing %s\n", path.c_str());
+  return ok;
+}
+
+FILE *OpenOut(const std::string &path) {
+  FILE *f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) std::fprintf(stderr, "qen_meshgen: cannot write %s: %s\n", path.c_str(),
+                                 std::strerror(errno));
+  return f;
+}
+
+bool WriteNas(const std::string &path, const NasHeader &h, const Mesh &m) {
+  FILE *f = OpenOut(path);
+  if (f == nullptr) return false;
+  WriteNasBody(f, h, m);
+  return CloseChecked(f, path);
+}
+
+// Steel sheet, inch / lbf / psi; design values sized for the example pan.
+bool WriteConfig(const std::string &path, const Options &o, int centreNode) {
+  FILE *f = OpenOut(path);
+  if (f == nullptr) return false;
+  std::fprintf(f, "1\n");
+  std::fprintf(f, "pfgen example pan\n");
+  std::fprintf(f, "drawn pan %g x %g x %g in, mild steel 0.031 in\n", o.length, o.width, o.depth);
+  std::fprintf(f, "./\n");
+  std::fprintf(f, "0.031 0.22 1.6 78000 26000\n");
+  std::fprintf(f, "0.5 0.5 1.0 1.0 0.4\n");
+  std::fprintf(f, "%d 2.0 80 1.0 1.5\n", centreNode);
+  std::fprintf(f, "2.0 0.01 0.5 1 0\n");
+  return CloseChecked(f, path);
+}
+
+std::string OptionText(const Options &o) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "qen_meshgen --length %g --width %g --depth %g --radius %g --draft %g "
+                "--fillet %g --margin %g --nx %d --ny %d --nz %d --nfillet %d --ncorner %d "
+                "--nring %d --binder-n %d",
+                o.length, o.width, o.depth, o.radius, o.draft, o.fillet, o.margin, o.nx, o.ny,
+                o.nz, o.nfillet, o.ncorner, o.nring, o.binderN);
+  return buf;
+}
+
+std::string JoinPath(const std::string &dir, const char *name) {
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+}  // namespace meshgen

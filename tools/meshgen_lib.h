@@ -1,0 +1,58 @@
+// Pan and binder meshes of the pfgen example inputs, and their writers; the
+// example generator and the benchmarks share them.
+#ifndef QEN_MESHGEN_LIB_H
+#define QEN_MESHGEN_LIB_H
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace meshgen {
+
+struct Options {
+  double length = 12.0;   // bottom outline length (x)
+  double width = 8.0;     // bottom outline width (y)
+  double depth = 3.0;
+  double radius = 1.5;    // vertical corner radius at the bottom outline
+  double draft = 10.0;    // wall angle from vertical, degrees
+  double fillet = 0.5;    // bottom fillet radius, 0 for a sharp bottom edge
+  double margin = 8.0;    // binder overhang beyond the top outline
+  int nx = 36;            // elements along each straight side in x
+  int ny = 20;            // elements along each straight side in y
+  int nz = 10;            // elements up the straight part of the wall
+  int nfillet = 4;        // elements across the bottom fillet
+  int ncorner = 10;       // elements around each vertical corner (even)
+  int nring = 4;          // rings between the core grid and the fillet
+  int binderN = 30;       // binder elements along x
+  std::string out = ".";
+};
+
+struct Vec3 {
+  double x, y, z;
+};
+
+struct Mesh {
+  std::vector<Vec3> nodes;                  // node label = index + 1
+  std::vector<std::array<int, 4>> quads;    // 0-based node indices
+};
+
+struct NasHeader {
+  const char *title;
+  std::string options;
+};
+
+// Null when the options are sound, else the complaint.
+const char *CheckGeometry(const Options &o);
+const char *CheckDensity(const Options &o);
+Mesh BuildPart(const Options &o);
+Mesh BuildBinder(const Options &o);
+// Label of the node nearest the point (0, 0, z).
+int CentreNode(const Mesh &mesh, double z);
+bool WriteNas(const std::string &path, const NasHeader &h, const Mesh &m);
+bool WriteConfig(const std::string &path, const Options &o, int centreNode);
+std::string OptionText(const Options &o);
+std::string JoinPath(const std::string &dir, const char *name);
+
+}  // namespace meshgen
+
+#endif
