@@ -10,6 +10,7 @@
 #include "kmi_control.h"
 #include "kmi_read.h"
 #include "kmi_reader.h"
+#include "linebc.h"
 #include "model.h"
 #include "qalloc.h"
 
@@ -123,12 +124,6 @@ void AfterTable(const DisplacementTable &t) {
   if (t.code == 12) t.bc->direction->normal_magnitude.value = first->vec[0];
 }
 
-// Reads the lines of count items; false when the block ends first.
-bool DropLines(KmoStream *s, long count) {
-  for (long i = 0; i < count; ++i)
-    if (KmoNext(s) != QEN_LINE_TEXT) return false;
-  return true;
-}
 
 int Finish(KmoStream *s, int result) {
   KmoSkip(s);
@@ -162,9 +157,23 @@ int LoadKMIBlockVIII(Model *model, std::FILE *stream) {
   return Finish(&s, result);
 }
 
-// The per-kind records of pads, blank-holder tables, bend lines, beads and
-// welded blanks are not built here: their conditions keep kind, active flag
-// and line only, and their item lines are read past.
+namespace {
+
+// Appends a zeroed cell to the list held by its first cell; tail is the
+// caller's running end of that list.
+template <class T>
+T *Append(T **head, T **tail) {
+  T *cell = QenNew<T>();
+  if (cell == nullptr) return nullptr;
+  cell->prev = *tail;
+  if (*tail) (*tail)->next = cell;
+  else *head = cell;
+  *tail = cell;
+  return cell;
+}
+
+}  // namespace
+
 int LoadKMIBlockIX(Model *model, std::FILE *stream) {
   if (model == nullptr || stream == nullptr) return 1;
   KmoStream s = KmoOpen(stream);
@@ -175,10 +184,22 @@ int LoadKMIBlockIX(Model *model, std::FILE *stream) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return 2;
     std::vector<std::string> tok = KmiValues(&s);
     LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_PRESSURE_PAD);
-    if (bc == nullptr) return Finish(&s, 2);
+    if (bc == nullptr || (bc->pressure_pad = QenNew<BCPressurePadData>()) == nullptr) return Finish(&s, 2);
     bc->line_id = QenTokenInt(tok, 3);
     bc->active = QenTokenInt(tok, 4);
-    if (!DropLines(&s, QenTokenInt(tok, 1))) return result;
+    bc->pressure_pad->pressure.word = 2;
+    bc->pressure_pad->pressure.value = QenTokenReal(tok, 2);
+    BCElementCell *tail = nullptr;
+    const int items = QenTokenInt(tok, 1);
+    for (int i = 0; i < items; ++i) {
+      if (KmoNext(&s) != QEN_LINE_TEXT) return result;
+      std::vector<std::string> item = KmiValues(&s);
+      BCElementCell *cell = Append(&bc->pressure_pad->elements, &tail);
+      if (cell == nullptr) return Finish(&s, 2);
+      cell->elem = QenTokenInt(item, 0);
+      for (int k = 0; k < 9; ++k)
+        cell->inside[k] = static_cast<unsigned char>(QenTokenInt(item, 3 + static_cast<std::size_t>(k)));
+    }
   }
   return Finish(&s, result);
 }
@@ -209,41 +230,98 @@ int LoadKMIBlockXII(Model *model, std::FILE *stream) {
   KmoStream s = KmoOpen(stream);
   int result = KmiTitle(&s, "BLOCK XII", "XII");
   const int headers = *KMILineValue(model->control, 28);
-  std::vector<long> entries;
+  std::vector<std::pair<LineBoundaryCondition *, int>> tables;
   for (int t = 0; t < headers; ++t) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return result;
     std::vector<std::string> tok = KmiValues(&s);
     LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_BLANKHOLDER);
-    if (bc == nullptr) return Finish(&s, 2);
+    if (bc == nullptr || (bc->blankholder = QenNew<BCBlankholderData>()) == nullptr) return Finish(&s, 2);
+    BCValuePair *d = bc->blankholder->values;
+    const int words[4] = {1, 0, 3, 4};
+    for (int k = 0; k < 4; ++k) d[k].word = words[k];
+    d[2].value = QenTokenReal(tok, 2);
+    d[1].value = QenTokenReal(tok, 4);
+    d[0].value = QenTokenReal(tok, 5);
     bc->active = QenTokenInt(tok, 6);
     bc->line_id = QenTokenInt(tok, 7);
-    entries.push_back(QenTokenInt(tok, 1));
+    tables.push_back({bc, QenTokenInt(tok, 1)});
   }
-  for (long n : entries)
-    if (!DropLines(&s, 2 * n)) return result;
+  for (const auto &t : tables) {
+    BCEdgeEntry *tail = nullptr;
+    for (int n = 0; n < t.second; ++n) {
+      if (KmoNext(&s) != QEN_LINE_TEXT) return result;
+      std::vector<std::string> tok = KmiValues(&s);
+      if (KmoNext(&s) != QEN_LINE_TEXT) return result;
+      BCEdgeEntry *e = Append(&t.first->blankholder->edges, &tail);
+      if (e == nullptr) return Finish(&s, 2);
+      e->elem = QenTokenInt(tok, 0);
+      e->low = QenTokenInt(tok, 1);
+      e->mid = QenTokenInt(tok, 2);
+      e->high = QenTokenInt(tok, 3);
+      if (n == 0) t.first->blankholder->values[3].value = QenTokenReal(KmiValues(&s), 1);
+    }
+  }
   return Finish(&s, result);
 }
 
 namespace {
 
-// Blocks XV and XVII: count line, headers (table, line, segments, ...,
+// Header values of a segment table and where they go.
+struct SegmentLayout {
+  int kind;
+  int values;     // doubles in the header after the segment count
+  int order[3];   // value slot of each header double
+  int active_at;  // token of the active flag
+};
+
+LineSegment **SegmentsOf(LineBoundaryCondition *bc) {
+  return bc->bendline ? &bc->bendline->segments : &bc->drawbead->segments;
+}
+
+BCValuePair *ValuesOf(LineBoundaryCondition *bc) {
+  return bc->bendline ? bc->bendline->values : bc->drawbead->values;
+}
+
+bool GiveData(LineBoundaryCondition *bc) {
+  if (bc->kind == LBC_BENDLINE) return (bc->bendline = QenNew<BCBendlineData>()) != nullptr;
+  return (bc->drawbead = QenNew<BCDrawbeadData>()) != nullptr;
+}
+
+// Blocks XV and XVII: count line, headers (table, line, segments, values,
 // active), then the segment lines of every table.
-int SegmentTables(Model *model, KmoStream *s, int kind, int active_at, int link, int result) {
+int SegmentTables(Model *model, KmoStream *s, const SegmentLayout &layout, int link, int result) {
   if (KmoNext(s) != QEN_LINE_TEXT) return result;
   const int tables = QenTokenInt(KmiValues(s), 0);
-  std::vector<long> segments;
+  std::vector<std::pair<LineBoundaryCondition *, int>> read;
   for (int t = 0; t < tables; ++t) {
     if (KmoNext(s) != QEN_LINE_TEXT) return result;
     std::vector<std::string> tok = KmiValues(s);
-    segments.push_back(QenTokenInt(tok, 2));
-    if (!link) continue;
-    LineBoundaryCondition *bc = KmiAppendCondition(model, kind);
-    if (bc == nullptr) return Finish(s, 2);
-    bc->line_id = QenTokenInt(tok, 1);
-    bc->active = QenTokenInt(tok, static_cast<std::size_t>(active_at));
+    LineBoundaryCondition *bc = nullptr;
+    if (link) {
+      bc = KmiAppendCondition(model, layout.kind);
+      if (bc == nullptr || !GiveData(bc)) return Finish(s, 2);
+      bc->line_id = QenTokenInt(tok, 1);
+      bc->active = QenTokenInt(tok, static_cast<std::size_t>(layout.active_at));
+      for (int k = 0; k < layout.values; ++k)
+        ValuesOf(bc)[layout.order[k]].value = QenTokenReal(tok, 3 + static_cast<std::size_t>(k));
+    }
+    read.push_back({bc, QenTokenInt(tok, 2)});
   }
-  for (long n : segments)
-    if (!DropLines(s, n)) return result;
+  for (const auto &t : read) {
+    LineSegment *tail = nullptr;
+    for (int n = 0; n < t.second; ++n) {
+      if (KmoNext(s) != QEN_LINE_TEXT) return result;
+      if (t.first == nullptr) continue;
+      std::vector<std::string> tok = KmiValues(s);
+      LineSegment *seg = Append(SegmentsOf(t.first), &tail);
+      if (seg == nullptr) return Finish(s, 2);
+      seg->elem = QenTokenInt(tok, 0);
+      seg->entry_r = QenTokenReal(tok, 2);
+      seg->entry_s = QenTokenReal(tok, 3);
+      seg->exit_r = QenTokenReal(tok, 4);
+      seg->exit_s = QenTokenReal(tok, 5);
+    }
+  }
   return Finish(s, result);
 }
 
@@ -253,7 +331,8 @@ int LoadKMIBlockXV(Model *model, std::FILE *stream, int link) {
   if (model == nullptr || stream == nullptr) return 1;
   KmoStream s = KmoOpen(stream);
   int result = KmiTitle(&s, "BLOCK XV", "XV");
-  return SegmentTables(model, &s, LBC_BENDLINE, 6, link, result);
+  const SegmentLayout layout = {LBC_BENDLINE, 3, {2, 0, 1}, 6};
+  return SegmentTables(model, &s, layout, link, result);
 }
 
 int LoadKMIBlockXVI(Model *model, std::FILE *stream) { return model == nullptr || stream == nullptr ? 1 : 0; }
@@ -272,14 +351,40 @@ int LoadKMIBlockXVII(Model *model, std::FILE *stream, int link) {
     std::fputs("Block Header wrong on Block XVII.\n", stderr);
     result = 1;
   }
-  return SegmentTables(model, &s, LBC_DRAWBEAD, 5, link, result);
+  const SegmentLayout layout = {LBC_DRAWBEAD, 2, {1, 0, 0}, 5};
+  return SegmentTables(model, &s, layout, link, result);
 }
 
 int LoadKMIBlockXVIII(Model *model, std::FILE *stream, int link) {
   if (model == nullptr || stream == nullptr) return 1;
   KmoStream s = KmoOpen(stream);
   int result = KmiTitle(&s, "BLOCK XVII", "XVIII");
-  return SegmentTables(model, &s, LBC_LOCKBEAD, 3, link, result);
+  if (KmoNext(&s) != QEN_LINE_TEXT) return result;
+  const int tables = QenTokenInt(KmiValues(&s), 0);
+  std::vector<std::pair<LineBoundaryCondition *, int>> read;
+  for (int t = 0; t < tables; ++t) {
+    if (KmoNext(&s) != QEN_LINE_TEXT) return result;
+    std::vector<std::string> tok = KmiValues(&s);
+    LineBoundaryCondition *bc = nullptr;
+    if (link) {
+      bc = KmiAppendCondition(model, LBC_LOCKBEAD);
+      if (bc == nullptr || (bc->lockbead = QenNew<BCLockbeadData>()) == nullptr) return Finish(&s, 2);
+      bc->line_id = QenTokenInt(tok, 1);
+      bc->active = QenTokenInt(tok, 3);
+    }
+    read.push_back({bc, QenTokenInt(tok, 2)});
+  }
+  for (const auto &t : read) {
+    BCNodeCell *tail = nullptr;
+    for (int n = 0; n < t.second; ++n) {
+      if (KmoNext(&s) != QEN_LINE_TEXT) return result;
+      if (t.first == nullptr) continue;
+      BCNodeCell *cell = Append(&t.first->lockbead->nodes, &tail);
+      if (cell == nullptr) return Finish(&s, 2);
+      cell->node = QenTokenInt(KmiValues(&s), 0);
+    }
+  }
+  return Finish(&s, result);
 }
 
 int LoadKMIBlockXX(Model *model, std::FILE *stream, int link) {
@@ -290,11 +395,14 @@ int LoadKMIBlockXX(Model *model, std::FILE *stream, int link) {
   while (KmoNext(&s) == QEN_LINE_TEXT) {
     std::vector<std::string> tok = KmiValues(&s);
     if (!link) continue;
-    LineBoundaryCondition *bc =
-        KmiAppendCondition(model, QenTokenInt(tok, 2) == 0 ? LBC_TAILOR_BLANK2 : LBC_TAILOR_BLANK);
-    if (bc == nullptr) return Finish(&s, 2);
+    const int material = QenTokenInt(tok, 2);
+    LineBoundaryCondition *bc = KmiAppendCondition(model, material == 0 ? LBC_TAILOR_BLANK2 : LBC_TAILOR_BLANK);
+    if (bc == nullptr || (bc->tailor = QenNew<BCTailorBlankData>()) == nullptr) return Finish(&s, 2);
     bc->line_id = QenTokenInt(tok, 1);
     bc->active = QenTokenInt(tok, 5);
+    bc->tailor->material = material;
+    bc->tailor->value = material == 0 ? 0 : QenTokenInt(tok, 3);
+    bc->tailor->side = QenTokenInt(tok, 4);
   }
   return result;
 }

@@ -8,6 +8,7 @@
 #include "kmi_control.h"
 #include "kmi_read.h"
 #include "kmi_reader.h"
+#include "linebc.h"
 #include "model.h"
 #include "qalloc.h"
 
@@ -126,7 +127,12 @@ void ConvertNodalDisplacement(Model *model, BoundaryCondition *bc) {
 void ConvertBlankholderForce(Model *model, BoundaryCondition *bc) {
   if (model == nullptr || bc == nullptr) return;
   BCLine *line = nullptr;
-  if (Converted(model, bc, LBC_BLANKHOLDER, &line) == nullptr || line == nullptr) return;
+  LineBoundaryCondition *lbc = Converted(model, bc, LBC_BLANKHOLDER, &line);
+  if (lbc == nullptr) return;
+  lbc->blankholder = QenNew<BCBlankholderData>();
+  if (lbc->blankholder)
+    for (int k = 0; k < 4; ++k) lbc->blankholder->values[k].value = BCWordFloat(bc->values[1 + k]);
+  if (line == nullptr) return;
   for (BCElement *e = FirstEntry(bc->first); e; e = e->next) {
     const Element *el = ModelElement(model, e->number);
     if (el == nullptr || el->conn == nullptr || el->nodes == 0) continue;
@@ -145,7 +151,12 @@ void ConvertBlankholderForce(Model *model, BoundaryCondition *bc) {
 void ConvertBendline(Model *model, BoundaryCondition *bc) {
   if (model == nullptr || bc == nullptr) return;
   BCLine *line = nullptr;
-  if (Converted(model, bc, LBC_BENDLINE, &line) == nullptr || line == nullptr) return;
+  LineBoundaryCondition *lbc = Converted(model, bc, LBC_BENDLINE, &line);
+  if (lbc == nullptr) return;
+  lbc->bendline = QenNew<BCBendlineData>();
+  if (lbc->bendline)
+    for (int k = 0; k < 3; ++k) lbc->bendline->values[k].value = BCWordFloat(bc->values[1 + k]);
+  if (line == nullptr) return;
   line->closed = BCBits(bc->values[0], 31, 30) == 0 ? 1 : 0;
   const uint32_t where = BCBits(bc->values[0], 29, 28);
   if (where <= 1) PointsOfEntries(model, line, bc, where == 1);
@@ -155,7 +166,13 @@ void ConvertDrawbead(Model *model, BoundaryCondition *bc) {
   if (model == nullptr || bc == nullptr) return;
   BCLine *line = nullptr;
   const int kind = BCBits(bc->values[0], 29, 28) == 0 ? LBC_DRAWBEAD : LBC_LOCKBEAD;
-  if (Converted(model, bc, kind, &line) == nullptr || line == nullptr) return;
+  LineBoundaryCondition *lbc = Converted(model, bc, kind, &line);
+  if (lbc == nullptr) return;
+  BCValuePair *values = nullptr;
+  if (kind == LBC_DRAWBEAD && (lbc->drawbead = QenNew<BCDrawbeadData>()) != nullptr) values = lbc->drawbead->values;
+  if (kind == LBC_LOCKBEAD && (lbc->lockbead = QenNew<BCLockbeadData>()) != nullptr) values = lbc->lockbead->values;
+  for (int k = 0; values && k < 2; ++k) values[k].value = BCWordFloat(bc->values[1 + k]);
+  if (line == nullptr) return;
   line->closed = BCBits(bc->values[0], 31, 30) == 0 ? 1 : 0;
   const uint32_t where = BCBits(bc->values[0], 23, 22);
   if (where <= 1) PointsOfEntries(model, line, bc, where == 1);

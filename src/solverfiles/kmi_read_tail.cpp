@@ -10,6 +10,7 @@
 #include "bc.h"
 #include "kmi_read.h"
 #include "kmi_reader.h"
+#include "linebc.h"
 #include "matrix.h"
 #include "model.h"
 #include "qalloc.h"
@@ -96,14 +97,22 @@ void GiveLines(Model *model, const std::vector<LineHeader> &lines) {
         taken = true;
       }
     if (taken) continue;
-    int kind = line->type;
-    if (line->type == -1000) kind = LBC_MINIMUM_PART;
-    else if (line->type < 0) kind = LBC_DESIGN_LINE;
-    if (kind != line->type) line->type = kind;
+    const int type = line->type;
+    int kind = type;
+    if (type == -1000) kind = LBC_MINIMUM_PART;
+    else if (type < 0) kind = LBC_DESIGN_LINE;
+    line->type = kind;
     LineBoundaryCondition *bc = KmiAppendCondition(model, kind);
     if (bc == nullptr) return;
     bc->line = line;
     bc->line_id = line->id;
+    if (type == -1000) {
+      bc->minimum_part = QenNew<BCMinimumPartData>();
+      if (bc->minimum_part) bc->minimum_part->subtype = 1;
+    } else if (type < 0) {
+      bc->capmx = QenNew<BCCapmxData>();
+      if (bc->capmx) bc->capmx->kind = -type;
+    }
   }
 }
 

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "../bc/linebc_test_util.h"
 #include "bc.h"
 #include "fixtures.h"
 #include "kmi_control.h"
 #include "kmi_reader.h"
 #include "kmi_test_support.h"
 #include "kmi_writer.h"
+#include "linebc.h"
 #include "material.h"
 #include "mmodel.h"
 #include "model.h"
@@ -79,34 +81,9 @@ TEST(KMIRoundTrip, LabelsMatrixTranslationAndAPointModeTwoCondition) {
   m->max_node_label = 156;
   // Six lines on the part; the condition lies on line 6 in point mode 2 with symmetry.
   for (int k = 0; k < 6; ++k) {
-    BCLine *line = nullptr;
-    if (!m->line_state) m->line_state = CreateBCLineState();
-    line = QenNew<BCLine>();
-    line->id = k + 1;
-    line->state = m->line_state;
-    line->prev = m->line_state->last;
-    if (m->line_state->last) m->line_state->last->next = line;
-    else m->line_state->first = line;
-    m->line_state->last = line;
-    ++m->line_state->count;
-    BCPoint *p = QenNew<BCPoint>();
-    p->pos[0] = static_cast<float>(k);
-    p->flag = 0x01;
-    p->view_dir[2] = 1.0;
-    p->line = line;
-    p->point_num = 1;
-    line->first = line->last = p;
-    line->count = 1;
-    LineBoundaryCondition *bc = QenNew<LineBoundaryCondition>();
-    bc->kind = k == 5 ? LBC_DISPLACEMENT : LBC_FEATURE_LINE;
-    bc->active = 1;
+    BCLine *line = AddLine(m, k + 1, {{static_cast<float>(k), 0.0f, 0.0f}});
+    LineBoundaryCondition *bc = AddCondition(m, k == 5 ? LBC_DISPLACEMENT : LBC_FEATURE_LINE, line->id);
     bc->line = line;
-    bc->line_id = line->id;
-    LineBoundaryCondition *tail = m->line_bcs;
-    while (tail && tail->next) tail = tail->next;
-    bc->prev = tail;
-    if (tail) tail->next = bc;
-    else m->line_bcs = bc;
     if (k == 5) {
       bc->displacement = QenNew<BCDisplacementData>();
       bc->direction = QenNew<BCDirectionData>();
@@ -320,4 +297,32 @@ TEST(LoadKMIBlockVIII, LocationCodesAndKindCodes) {
   EXPECT_EQ(c->direction->mode, 1);
   EXPECT_EQ(c->line_id, 5);
   EXPECT_FLOAT_EQ(c->direction->nodes->vec[0], 2.0f);
+}
+
+TEST(KMIRoundTrip, LineConditionsOfEveryBlock) {
+  ModelHolder h(LoadPatchModel(3));
+  Model *m = h.m;
+  const int kinds[] = {LBC_BENDLINE, LBC_DRAWBEAD, LBC_LOCKBEAD, LBC_BLANKHOLDER, LBC_TAILOR_BLANK, LBC_PRESSURE_PAD};
+  int id = 0;
+  for (int kind : kinds) {
+    ++id;
+    BCLine *line = AddLine(m, id, {{0.1f, 0.3f + 0.2f * id, 0.0f}, {1.9f, 0.4f + 0.2f * id, 0.0f}});
+    LineBoundaryCondition *bc = AddCondition(m, kind, id);
+    bc->line = line;
+    switch (kind) {
+      case LBC_BENDLINE: bc->bendline = QenNew<BCBendlineData>(); bc->bendline->values[0].value = 0.25; break;
+      case LBC_DRAWBEAD: bc->drawbead = QenNew<BCDrawbeadData>(); bc->drawbead->values[1].value = 0.5; break;
+      case LBC_LOCKBEAD: bc->lockbead = QenNew<BCLockbeadData>(); break;
+      case LBC_BLANKHOLDER: bc->blankholder = QenNew<BCBlankholderData>(); bc->blankholder->values[2].value = 900; break;
+      case LBC_TAILOR_BLANK: bc->tailor = QenNew<BCTailorBlankData>(); bc->tailor->material = 2; break;
+      default: bc->pressure_pad = QenNew<BCPressurePadData>(); bc->pressure_pad->pressure.value = 40; break;
+    }
+  }
+  TempDir t;
+  std::string first;
+  std::string second = RoundTrip(m, t, &first);
+  EXPECT_NE(first.find("block XII Blankholder Force\n1 4 900 2 0 0 1 4 0 0 0\n"), std::string::npos);
+  EXPECT_NE(first.find("block XV - Bendline Tables\n1 0 0\n1 1 0 0 0.25 0 1\n"), std::string::npos);
+  EXPECT_NE(first.find("block XX - Tailor Welded Blank Tables\n1 0 0\n1 5 2 0 0 1\n"), std::string::npos);
+  EXPECT_EQ(FromBlockII(second), FromBlockII(first));
 }
