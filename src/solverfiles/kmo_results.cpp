@@ -7,6 +7,7 @@
 
 #include "kmo_read.h"
 #include "kmo_reader.h"
+#include "linebc.h"
 #include "model.h"
 #include "qalloc.h"
 #include "result.h"
@@ -135,14 +136,15 @@ long long PairKey(int a, int b) {
   return (static_cast<long long>(a) << 32) | static_cast<unsigned int>(b);
 }
 
-// Free edges by their two end nodes.
-std::unordered_map<long long, Edge *> FreeEdgeIndex(Model *model) {
+// The edges of the free-boundary loops by their two end nodes; the first in
+// loop order wins.
+std::unordered_map<long long, Edge *> LoopEdgeIndex(const BCEdgeLoop *loops) {
   std::unordered_map<long long, Edge *> index;
-  for (int e = 0; e < model->num_edges; ++e) {
-    Edge *ed = model->edges[e];
-    if (ed == nullptr || ed->num_elems != 1 || ed->elems == nullptr) continue;
-    index.emplace(PairKey(ed->low, ed->high), ed);
-  }
+  for (const BCEdgeLoop *loop = loops; loop; loop = loop->next)
+    for (const BCEdgeCell *c = loop->first; c; c = c->next) {
+      Edge *ed = c->edge;
+      if (ed != nullptr && ed->num_elems >= 1 && ed->elems != nullptr) index.emplace(PairKey(ed->low, ed->high), ed);
+    }
   return index;
 }
 
@@ -200,8 +202,10 @@ int KmoEdgeStresses(Model *model, KmoStream *s) {
     return 0;
   }
   ClearEdgeStresses(model);
-  std::unordered_map<long long, Edge *> index = FreeEdgeIndex(model);
+  BCEdgeLoop *loops = BCGenerateAllEdgeLists(model);
+  std::unordered_map<long long, Edge *> index = LoopEdgeIndex(loops);
   while (KmoNext(s) == QEN_LINE_TEXT) TakeLine(model, index, KmoTokens(s));
+  BCDestroyAllEdgeLists(loops);
   return 0;
 }
 
