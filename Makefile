@@ -1,5 +1,5 @@
 # Set-up, build and test on a fresh Debian machine (run as root).
-PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libgl-dev libglu1-mesa-dev clang libclang-rt-14-dev
+PACKAGES := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libgl-dev libglu1-mesa-dev clang libclang-rt-14-dev libeigen3-dev libsuitesparse-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
@@ -15,7 +15,7 @@ deps:
 	fi
 
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DQEN_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -54,6 +54,7 @@ bench: deps
 	cmake -S . -B build-bench -DQEN_BENCH=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/qen_bench
+	build-bench/bench/qen_bench_solve
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench

@@ -1,5 +1,6 @@
 // The die-face preparation and line computation on a part and a binder of
-// about 2 10^4 elements each (a linear nearest-node search per depth query).
+// about 2 10^4 and 5 10^4 elements each (one nearest-node search on the
+// binder per part node and per line point).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,7 +43,7 @@ void BM_DieFaceLines(benchmark::State &state) {
   WriteSheet(part_path, n, 0.1, 0.0, 0.0, true);
   WriteSheet(binder_path, n, 0.14, -3.0, 0.0, false);
   RunModels run{};
-  if (LoadRunModels(part_path.c_str(), binder_path.c_str(), &run) != 0 || !run.binder) {
+  if (LoadRunModels(stderr, part_path.c_str(), binder_path.c_str(), &run) != 0 || !run.binder) {
     state.SkipWithError("models not loaded");
     DestroyRunModels(&run);
     return;
@@ -66,6 +67,6 @@ void BM_DieFaceLines(benchmark::State &state) {
   std::remove(part_path.c_str());
   std::remove(binder_path.c_str());
 }
-BENCHMARK(BM_DieFaceLines)->Arg(141)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DieFaceLines)->Arg(141)->Arg(224)->Unit(benchmark::kMillisecond);
 
 }  // namespace

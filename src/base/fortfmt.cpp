@@ -78,3 +78,10 @@ std::string FortD(int width, int decimals, double value) {
   }
   return Fit(out, width);
 }
+
+std::string FortE(int width, int decimals, double value) {
+  std::string field = FortD(width, decimals, value);
+  std::size_t at = field.rfind('D');
+  if (at != std::string::npos) field[at] = 'E';
+  return field;
+}

@@ -15,12 +15,12 @@ struct BCState;
 // leaves the value of the line before.
 struct BCValues {
   std::vector<int> ints;
-  std::vector<double> reals;
+  std::vector<float> reals;  // 0 for text without a number or beyond the float range
   std::vector<std::string> texts;
   std::size_t count = 0;  // tokens on the last line
-  explicit BCValues(std::size_t n) : ints(n, 0), reals(n, 0.0), texts(n) {}
+  explicit BCValues(std::size_t n) : ints(n, 0), reals(n, 0.0f), texts(n) {}
   void Take(const std::vector<std::string> &tokens);
-  float Real(std::size_t i) const { return static_cast<float>(reals[i]); }
+  float Real(std::size_t i) const { return reals[i]; }
   uint32_t RealWord(std::size_t i) const { return BCFloatWord(Real(i)); }
 };
 

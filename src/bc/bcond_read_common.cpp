@@ -7,7 +7,7 @@ void BCValues::Take(const std::vector<std::string> &tokens) {
   count = tokens.size();
   for (std::size_t i = 0; i < tokens.size() && i < ints.size(); ++i) {
     ints[i] = QenToInt(tokens[i].c_str());
-    reals[i] = QenToReal(tokens[i].c_str());
+    reals[i] = QenToFloat(tokens[i].c_str());
     texts[i] = tokens[i];
   }
 }

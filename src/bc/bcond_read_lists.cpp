@@ -33,7 +33,7 @@ void ReadPadTable(BCReadContext *ctx, BoundaryCondition *bc, int count, int flag
     return [&entries, word, real](int i, const std::string &tok) {
       BCElement *e = static_cast<std::size_t>(i) < entries.size() ? entries[i] : nullptr;
       if (!e) return;
-      e->values[word - 1] = real ? BCFloatWord(static_cast<float>(QenToReal(tok.c_str())))
+      e->values[word - 1] = real ? BCFloatWord(QenToFloat(tok.c_str()))
                                  : static_cast<uint32_t>(QenToInt(tok.c_str()));
     };
   };

@@ -90,7 +90,7 @@ BoundaryCondition *HeaderTable(BCReadContext *ctx, int kind, const BCValues &h, 
 int LoadFriction(BCState *state, std::FILE *stream, int num_tables, int num_entries) {
   (void)num_entries;
   BCValues hv(11);
-  hv.reals[6] = 0.1;
+  hv.reals[6] = 0.1f;
   BCValues further(1);
   auto header = [&](BCReadContext *ctx, const BCValues &h) {
     int selector = h.ints[4];
@@ -117,7 +117,7 @@ int LoadFriction(BCState *state, std::FILE *stream, int num_tables, int num_entr
 int LoadBending(BCState *state, std::FILE *stream, int num_tables, int num_entries) {
   (void)num_entries;
   BCValues hv(7);
-  hv.reals[3] = 0.1;
+  hv.reals[3] = 0.1f;
   const BCElement *last_entry = nullptr;  // last entry made by this call
   auto header = [&](BCReadContext *ctx, const BCValues &h) {
     BoundaryCondition *bc = HeaderTable(ctx, SBC_BENDING, h, 4);
@@ -197,7 +197,7 @@ int LoadMatBound(BCState *state, std::FILE *stream, int num_tables, int num_entr
 int LoadEmboss(BCState *state, std::FILE *stream, int num_tables, int num_entries) {
   (void)num_entries;
   BCValues hv(8);
-  hv.reals[4] = 0.1;
+  hv.reals[4] = 0.1f;
   auto header = [&](BCReadContext *ctx, const BCValues &h) {
     BoundaryCondition *bc = HeaderTable(ctx, SBC_EMBOSS, h, 5);
     if (!bc) return HEADER_NEXT;

@@ -29,6 +29,7 @@ struct Laid {
 Laid LayOntoBinder(const Model *binder, Outline *list) {
   Laid laid;
   float height = 0.0f;
+  NodeGrid *grid = binder ? CreateNodeGrid(binder) : nullptr;
   for (Outline *s = list; s; s = s->next == list ? nullptr : s->next)
     for (BCPoint *p = s->points; p; p = p->next) {
       ++laid.points;
@@ -37,10 +38,11 @@ Laid LayOntoBinder(const Model *binder, Outline *list) {
         continue;
       }
       float h = height;
-      laid.status = GetProjectedZFromOneModelToAnother(binder, p->pos, &h);
+      laid.status = GetProjectedZOverGrid(binder, grid, p->pos, &h);
       if (laid.status != 1) height = h;
       p->pos[2] = height;
     }
+  DestroyNodeGrid(grid);
   return laid;
 }
 

@@ -33,11 +33,12 @@ void SetLimits(Result *r, int slot, float lo, float hi) {
 void DepthsOverBinder(Model *part, const Model *binder, Result *r, float *minimum) {
   float lo = 1.0e30f, hi = -1.0e30f, height = 0.0f;
   int failures = 0;
+  NodeGrid *grid = CreateNodeGrid(binder);  // the binder stays put during the loop
   for (int i = 0; i < part->num_nodes; ++i) {
     Node *n = NodeAt(part, i);
     if (!n) continue;
     float h = height;
-    const int status = GetProjectedZFromOneModelToAnother(binder, n->coord[0], &h);
+    const int status = GetProjectedZOverGrid(binder, grid, n->coord[0], &h);
     if (status != 0 && ++failures > kFailureLimit) part->projection_failures = 1;
     if (status != 1) height = h;  // 1: no height delivered, the previous one stays
     const float depth = n->coord[0][2] - height;
@@ -45,6 +46,7 @@ void DepthsOverBinder(Model *part, const Model *binder, Result *r, float *minimu
     if (depth < lo) lo = depth;
     if (depth > hi) hi = depth;
   }
+  DestroyNodeGrid(grid);
   SetLimits(r, RESULT_DRAW_DEPTH, 0.0f, hi - lo);
   *minimum = lo;
   for (int i = 0; i < part->num_nodes; ++i)

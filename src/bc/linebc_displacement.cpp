@@ -69,7 +69,7 @@ void EdgeNormalVectors(const Model *model, BCNodeCell *&list, double magnitude, 
     } else {
       BCGetEdgeNormal(model, edges, c, set);
       if (std::fabs(magnitude) > kTiny) {
-        const float m = static_cast<float>(magnitude);
+        const float m = BCFloatOf(magnitude);
         c->vec[0] *= m;
         c->vec[1] *= m;
       }
@@ -82,7 +82,7 @@ void FixedVectors(BCNodeCell *list, const BCDisplacementData *d) {
   float v[3];
   for (int k = 0; k < 3; ++k) {
     double value = d->values[k].value;
-    v[k] = d->restraint[k] == 0 ? 0.0f : static_cast<float>(std::fabs(value) > kTiny ? value : 0.25);
+    v[k] = d->restraint[k] == 0 ? 0.0f : BCFloatOf(std::fabs(value) > kTiny ? value : 0.25);
   }
   for (BCNodeCell *c = list; c; c = c->next)
     for (int k = 0; k < 3; ++k) c->vec[k] = v[k];
@@ -91,8 +91,8 @@ void FixedVectors(BCNodeCell *list, const BCDisplacementData *d) {
 void AngleVectors(BCNodeCell *list, const BCDirectionData *dir) {
   double m = std::fabs(dir->angle_magnitude.value) > kTiny ? dir->angle_magnitude.value : 0.25;
   for (BCNodeCell *c = list; c; c = c->next) {
-    c->vec[0] = static_cast<float>(std::cos(dir->angle.value) * m);
-    c->vec[1] = static_cast<float>(std::sin(dir->angle.value) * m);
+    c->vec[0] = BCFloatOf(std::cos(dir->angle.value) * m);
+    c->vec[1] = BCFloatOf(std::sin(dir->angle.value) * m);
     c->vec[2] = 0.0f;
   }
 }

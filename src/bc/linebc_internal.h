@@ -9,6 +9,14 @@ struct TraceElement;
 // Natural coordinates of the nodes for 3, 4, 6 and 9 nodes, else null.
 const double (*BCNaturalNodes(int num_nodes))[2];
 
+// A double narrowed to float, clamped to the float range (the plain cast of
+// a larger value is undefined).
+inline float BCFloatOf(double v) {
+  if (v > 3.4028234663852886e38) return 3.4028234663852886e38f;
+  if (v < -3.4028234663852886e38) return -3.4028234663852886e38f;
+  return static_cast<float>(v);
+}
+
 void BCAppendNodeCell(BCNodeCell *&head, BCNodeCell *&tail, int node);
 // Appends unless the node repeats the last or last-but-one node of the list.
 void BCAppendNewNode(BCNodeCell *&head, BCNodeCell *&tail, int node);

@@ -8,23 +8,6 @@
 #include "shape.h"
 #include "topology.h"
 
-Node *FindClosestNodeOnModel(const Model *model, float x, float y) {
-  if (!model || !model->nodes) return nullptr;
-  Node *best = nullptr;
-  double best_d = 1.0e30;
-  for (int i = 0; i < model->num_nodes; ++i) {
-    Node *n = model->nodes[i];
-    if (!n || n->num_elems <= 0) continue;
-    double dx = double(n->coord[0][0]) - x, dy = double(n->coord[0][1]) - y;
-    double d = dx * dx + dy * dy;
-    if (d < best_d) {
-      best_d = d;
-      best = n;
-    }
-  }
-  return best;
-}
-
 static bool Within(float lo_or_hi, float other, float v) {
   return (lo_or_hi <= v && v <= other) || (other <= v && v <= lo_or_hi);
 }
@@ -114,9 +97,8 @@ int FindElementFromCloseNode(const Model *model, const Node *node, const float *
   return 0;
 }
 
-int GetProjectedZFromOneModelToAnother(const Model *mesh, const float *p, float *height) {
-  if (!mesh || !p || !height) return 1;
-  const Node *node = FindClosestNodeOnModel(mesh, p[0], p[1]);
+// The fixed-point iteration from the nearest node; 1 without a node.
+static int ProjectFromNode(const Model *mesh, const Node *node, const float *p, float *height) {
   if (!node) return 1;
   const int e = FindElementFromCloseNode(mesh, node, p);
   double Z = node->coord[0][2];
@@ -130,4 +112,15 @@ int GetProjectedZFromOneModelToAnother(const Model *mesh, const float *p, float 
   }
   *height = static_cast<float>(Z);
   return status;
+}
+
+int GetProjectedZFromOneModelToAnother(const Model *mesh, const float *p, float *height) {
+  if (!mesh || !p || !height) return 1;
+  return ProjectFromNode(mesh, FindClosestNodeOnModel(mesh, p[0], p[1]), p, height);
+}
+
+int GetProjectedZOverGrid(const Model *mesh, const NodeGrid *grid, const float *p, float *height) {
+  if (!grid) return GetProjectedZFromOneModelToAnother(mesh, p, height);
+  if (!mesh || !p || !height) return 1;
+  return ProjectFromNode(mesh, FindClosestNodeInGrid(grid, p[0], p[1]), p, height);
 }

@@ -8,6 +8,7 @@
 std::string FortI(int width, long value);                    // Iw
 std::string FortF(int width, int decimals, double value);    // Fw.d
 std::string FortD(int width, int decimals, double value);    // Dw.d, exponent letter 'D'
+std::string FortE(int width, int decimals, double value);    // Ew.d, as Dw.d with letter 'E'
 
 inline std::string FortI8(long v) { return FortI(8, v); }
 inline std::string FortF15_6(double v) { return FortF(15, 6, v); }

@@ -5,6 +5,26 @@
 struct Model;
 struct Node;
 
+// Planar grid of the nodes that belong to an element, for many nearest-node
+// searches on one mesh. It holds the node positions at creation: make it
+// again after the nodes moved. Create/destroy pair; the cells are filled in
+// node id order.
+struct NodeGrid {
+  double x0, y0;  // lower corner of the nodes' x-y box
+  double cell;    // cell edge
+  int nx, ny;
+  int *start;     // nx * ny + 1 offsets into nodes, cell by cell, row by row
+  Node **nodes;
+  int *ids;       // each node's index in the model's node array
+};
+NodeGrid *CreateNodeGrid(const Model *model);
+void DestroyNodeGrid(NodeGrid *grid);
+// What FindClosestNodeOnModel gives for the model the grid was made of.
+Node *FindClosestNodeInGrid(const NodeGrid *grid, float x, float y);
+// GetProjectedZFromOneModelToAnother with the nearest node taken from the
+// grid of the mesh (a null grid: the plain search).
+int GetProjectedZOverGrid(const Model *mesh, const NodeGrid *grid, const float *point, float *height);
+
 // 0 on success. 1 for a null argument or a mesh without a node that belongs
 // to an element (height not written). Any other value: the element search or
 // the iteration failed; the height is then the best found (the nearest

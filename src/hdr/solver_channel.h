@@ -30,6 +30,7 @@ struct solver_channel {
   int read_only;     // opened without write access
   int writing;       // last operation was a write (no tail cut needed)
   std::string path;
+  long long record_bytes;  // direct access: bytes per record (0: sequential)
 };
 
 // Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
@@ -112,5 +113,15 @@ void chan_write_free(solver_run *run, int unit, std::initializer_list<solver_out
 // The text of such a line (without line end), for tests and callers that
 // build a line in parts.
 std::string free_format_line(std::initializer_list<solver_out> values);
+
+// Direct-access binary files of fixed-length records, numbered from 1. The
+// record length is in bytes, or with words = 1 in 4-byte words. Opening
+// creates a missing file and keeps an existing one. Transfers return 0, or
+// non-zero when the channel is not a direct one, the data exceed the record
+// (a shorter record is written padded with zeros)
+// or the system transfers less than asked (a short read past the end too).
+int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words);
+int chan_write_direct(solver_run *run, int unit, long long record, const void *data, long long bytes);
+int chan_read_direct(solver_run *run, int unit, long long record, void *data, long long bytes);
 
 #endif

@@ -57,6 +57,8 @@ void input_kmo(solver_run *run, int *status, int npoin, int *first_step_name);
 void optim1(solver_run *run, int *status, int *input_front, int *new_front);
 void create_constr_equ(solver_run *run, int *status, int max_nodes, int npoin);
 void check3(solver_run *run, int *status);
+// Stiffness estif and load column `element` of rload of one element.
+void stifrm(solver_run *run, int element, int *status);
 void loads_input(solver_run *run, int *status);
 void udssc_input(solver_run *run, int *status, int *ncurves);
 void twb_input(solver_run *run, int *status);

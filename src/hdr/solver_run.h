@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "frontal_state.h"
 #include "solver_array.h"
 #include "solver_channel.h"
 #include "solver_records.h"
@@ -85,6 +86,7 @@ struct solver_boundary_conditions {
   SolverArray<solver_bendline> bendline;      // (active_bendline_elements)
   SolverArray<int> bendline_flag;     // (nelem)
   int active_drawbead_elements, active_lockedbead_nodes, active_bendline_elements;
+  double bend_force[3];  // per edge station of the element in hand, from its points
   SolverArray<double> assembled_3d_load;  // (3, npoin)
 };
 
@@ -192,6 +194,16 @@ struct solver_hooks {
   int fail_allocation;
 };
 
+// Element provider of the frontal element pass: fills estif and column
+// `element` of rload (null: stifrm). With it the element checks let the run
+// go on. The tap sees every element's matrix and load after the provider.
+struct solver_element_provider {
+  void (*element)(solver_run *run, int element, int *status, void *user);
+  void *user;
+  void (*tap)(solver_run *run, int element, void *user);
+  void *tap_user;
+};
+
 struct solver_run {
   solver_commons commons;
   solver_geometry_data geometry_data;
@@ -205,6 +217,7 @@ struct solver_run {
   solver_curved_binder curved_binder;
   solver_autobc autobc;
   solver_file_io_numbers file_io_numbers;
+  FrontalState frontal;
 
   // Run options and driver state beside the groups.
   int thickmod_build;   // thickmod's form: channels 13, 30, 32, no reporting
@@ -213,6 +226,7 @@ struct solver_run {
   int input_format_level;
   int control_solver_type;
   solver_hooks hooks;
+  solver_element_provider provider;
 };
 
 // A fresh run: every scalar 0, texts blank, no array created, no channel

@@ -37,6 +37,13 @@ void fradii(solver_run *run, int *status, int ielem);
 
 // Strain (xx, yy, engineering xy) and rigid rotation of the point in hand
 // from nodal displacements disp (2 x 9) and cartd.
+// Stretch minus identity (xx, yy, engineering xy) and rigid rotation, before
+// any logarithm.
+void solver_stretch(solver_run *run, const double *disp, int nnode, double *rotation,
+                    double strain[3]);
+// Logarithm along the principal directions of a stretch vector; log_of
+// maps a principal stretch minus one to its strain.
+void solver_principal_log(double strain[3], double (*log_of)(double));
 void logarithm_def(solver_run *run, const double *disp, int ndim, int nstr, double *rotation,
                    double strain[3], int nnode);
 

@@ -7,6 +7,7 @@
 #include "outline_internal.h"
 #include "prepare_models.h"
 #include "solver_inputs.h"
+#include "solver_runs.h"
 
 namespace {
 
@@ -50,7 +51,10 @@ int main() {
   if (run.binder) ReportModel(stdout, "binder", run.binder);
   // The example configuration's material (line 5) and working directory (line 4).
   const RunMaterial material = {0.031f, 0.22f, 1.6f, 78000.0f, 26000.0f};
-  if (rc == 0) rc = WriteSolverInputs(&run, material, "./");
+  const char *directory = "./";
+  if (rc == 0) rc = WriteSolverInputs(&run, material, directory);
+  // The solver's status does not reach the exit status yet.
+  if (rc == 0) RunSolverPasses(stdout, &run, directory);
   DestroyRunModels(&run);
   return rc;
 }

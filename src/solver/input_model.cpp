@@ -111,16 +111,13 @@ bool InitialBlank(Input &io) {
 bool ProjectOnBinder(Input &io) {
   solver_run *run = io.run;
   if (run->curved_binder.curved_binder_analysis != 1) return true;
-  if (!run->thickmod_build) {
-    int rc = solver_create(run, 181, run->curved_binder.nodes_outside_reference, {run->commons.npoin});
-    if (rc) {
-      *io.status = rc;
-      return false;
-    }
+  int rc = solver_create(run, 181, run->curved_binder.nodes_outside_reference, {run->commons.npoin});
+  if (rc) {
+    *io.status = rc;
+    return false;
   }
   if (run->commons.check_part_projects_on_binder == 0) {
     mapping_to_unfolded_binder(run, io.status);
-    if (*io.status == SOLVER_NOT_BUILT) return false;
     if (*io.status) {
       chan_write_free(run, SOLVER_SUMMARY, {"Failure in projecting Part onto Binder"});
       chan_write_free(run, SOLVER_SUMMARY, {"The Binder is too small to cover the Part"});

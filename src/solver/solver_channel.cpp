@@ -168,6 +168,7 @@ int chan_open(solver_run *run, int unit, const std::string &path, int mode) {
   ch->read_only = read_only;
   ch->writing = 0;
   ch->path = path;
+  ch->record_bytes = 0;
   return 0;
 }
 
@@ -177,6 +178,7 @@ void chan_close(solver_run *run, int unit, int disposition) {
   std::fclose(ch->fp);
   if (disposition == CHAN_DELETE) std::remove(ch->path.c_str());
   ch->fp = nullptr;
+  ch->record_bytes = 0;
   ch->read_only = 0;
   ch->writing = 0;
   ch->path.clear();

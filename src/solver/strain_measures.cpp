@@ -4,12 +4,9 @@
 #include "solver_element.h"
 #include "solver_stiffness.h"
 
-namespace {
-
-constexpr double kStrainFloor = 6.29;
-
 // Rotation-free stretch of the displacement gradient at the point.
-void Stretch(solver_run *run, const double *disp, int nnode, double *rotation, double strain[3]) {
+void solver_stretch(solver_run *run, const double *disp, int nnode, double *rotation,
+                    double strain[3]) {
   const double *cartd = run->commons.cartd;
   double H[2][2] = {{0, 0}, {0, 0}};
   for (int i = 1; i <= 2; ++i)
@@ -29,17 +26,25 @@ void Stretch(solver_run *run, const double *disp, int nnode, double *rotation, d
   strain[2] = 2 * (c * H[0][1] - s * (1 + H[1][1]));
 }
 
+namespace {
+
+constexpr double kStrainFloor = 6.29;
+
 double StiffnessLog(double l) { return l < 1 ? -std::log(1 - l) : kStrainFloor; }
 
 }  // namespace
 
 void logarithm_def(solver_run *run, const double *disp, int /*ndim*/, int /*nstr*/,
                    double *rotation, double strain[3], int nnode) {
-  Stretch(run, disp, nnode, rotation, strain);
+  solver_stretch(run, disp, nnode, rotation, strain);
   if (run->commons.switch_of_logarithm_strains != 0 || run->commons.istep < 2) return;
+  solver_principal_log(strain, StiffnessLog);
+}
+
+void solver_principal_log(double strain[3], double (*log_of)(double)) {
   const double p = (strain[0] - strain[1]) / 2, m = (strain[0] + strain[1]) / 2, q = strain[2] / 2;
   const double r = std::sqrt(p * p + q * q);
-  const double L1 = StiffnessLog(m + r), L2 = StiffnessLog(m - r);
+  const double L1 = log_of(m + r), L2 = log_of(m - r);
   if (r == 0) {
     strain[0] = L1, strain[1] = L2, strain[2] = 0;
     return;

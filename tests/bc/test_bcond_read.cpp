@@ -122,10 +122,18 @@ TEST(BlockXI, AcceptsBlockXIITitleAndReadsForces) {
                             "BLOCK XII (eight characters compared)\n0 2 1 300 0.0 0\n"
                             "4 1 2 3 4 5 6\n9\n*\n",
                             [](BCState *s, std::FILE *f) { return LoadFBC(s, f, 1, 2); });
+  ReaderRun wide = RunReader(h.state, "BLOCK XI\n0 1 1\n5 1e39 -1e39 3\n*\n",
+                             [](BCState *s, std::FILE *f) { return LoadFBC(s, f, 1, 0); });
+  ASSERT_EQ(Tables(h.state).size(), 2u);
+  auto wide_entry = Entries(Tables(h.state)[1]);
+  ASSERT_EQ(wide_entry.size(), 1u);
+  EXPECT_EQ(wide_entry[0]->values[1], 0u);  // beyond the float range: no number
+  EXPECT_EQ(wide_entry[0]->values[2], 0u);
+  EXPECT_FLOAT_EQ(Word(wide_entry[0]->values[3]), 3.0f);
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.err, "Error in Nodal Force BC Block.\n");
   auto tables = Tables(h.state);
-  ASSERT_EQ(tables.size(), 1u);
+  ASSERT_EQ(tables.size(), 2u);
   EXPECT_EQ(tables[0]->kind, SBC_NODAL_FORCE);
   EXPECT_EQ(tables[0]->inactive, 0);
   EXPECT_EQ(tables[0]->values[0], (300u & 0xffu) << 24);

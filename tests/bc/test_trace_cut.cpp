@@ -182,6 +182,43 @@ TEST(PlaneCut, EliminateDuplicatesMergesRunsInOneElement) {
   }
 }
 
+// A lone element is a component of one element: it closes into the element
+// and its reverse, and both copies are clipped to the segment. Only merge 0
+// joins them.
+TEST(PlaneCut, OneElementComponentGivesAPair) {
+  struct Case {
+    const char *what;
+    LinePoint a, b;
+    int merge;
+    std::vector<std::array<double, 4>> rs;  // entry r, s, exit r, s per piece
+  };
+  const Case cases[] = {
+      {"inside, merge 1", {0.1f, 0.1f, 0.0f}, {1.9f, 1.9f, 0.0f}, 1, {{-0.9, -0.9, 0.9, 0.9}, {-0.9, -0.9, 0.9, 0.9}}},
+      {"inside, merge 0", {0.1f, 0.1f, 0.0f}, {1.9f, 1.9f, 0.0f}, 0, {{-0.9, -0.9, 0.9, 0.9}}},
+      {"corner to corner", {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, 1, {{-1, -1, 1, 1}, {-1, -1, 1, 1}}},
+      {"beyond both corners", {-0.5f, -0.5f, 0.0f}, {2.5f, 2.5f, 0.0f}, 1, {{-1, -1, 1, 1}, {1, 1, -1, -1}}},
+      {"beyond, merged back to the start", {-0.5f, -0.5f, 0.0f}, {2.5f, 2.5f, 0.0f}, 0, {{-1, -1, -1, -1}}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    PreparedModel pm(BuildModel({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0},
+                                 {0, 1, 0}, {1, 1, 0}},
+                                {{ELEM_QUAD9, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}),
+                     true);
+    LineOwner l(MakeLine({k.a, k.b}));
+    ChainOwner c(DistanceTrace(l.line, pm.model, k.merge, 0));
+    auto p = c.Pieces();
+    ASSERT_EQ(p.size(), k.rs.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+      EXPECT_EQ(p[i]->elem, 1);
+      EXPECT_NEAR(p[i]->entry_rs[0], k.rs[i][0], 1e-5);
+      EXPECT_NEAR(p[i]->entry_rs[1], k.rs[i][1], 1e-5);
+      EXPECT_NEAR(p[i]->exit_rs[0], k.rs[i][2], 1e-5);
+      EXPECT_NEAR(p[i]->exit_rs[1], k.rs[i][3], 1e-5);
+    }
+  }
+}
+
 TEST(PlaneCut, NeighbourAcrossTheSideAPieceRunsAlong) {
   PreparedModel pm(BuildGrid(2, 2), true);
   TraceElement x{};

@@ -24,7 +24,8 @@ TEST(KmiFixtures, PartWithPrescribedStrain) {
   int status = -1;
   solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0};
   solver_run *run = ReadModel(Fixture(dir, "part_quad.kmi"), &status, &scripted);
-  EXPECT_EQ(0, status) << dir.Read("part_quad.sum");
+  // The element checks find no usable reference result beside the fixture.
+  EXPECT_EQ(SOLVER_INPUT_WRONG, status) << dir.Read("part_quad.sum");
   EXPECT_EQ(1, run->autobc.autobc_analysis);
   EXPECT_EQ(-2, run->commons.additional_iterations);
   EXPECT_EQ(0, run->commons.undercut_analysis);
@@ -50,18 +51,23 @@ TEST(KmiFixtures, PartWithPrescribedStrain) {
   destroy_solver_run(run);
 }
 
-TEST(KmiFixtures, BinderRunEndsAtTheElementChecks) {
+TEST(KmiFixtures, BinderRunSolvesFlat) {
   TempDir dir;
   std::string kmi = Fixture(dir, "binder_grid.kmi");
   std::string kmo = dir.Path("binder_grid.kmo");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(SOLVER_NOT_BUILT, mainForVell3d(kmi.c_str(), kmo.c_str(), "./", 16384, "pfgen", "binder_grid"));
+  EXPECT_EQ(0, mainForVell3d(kmi.c_str(), kmo.c_str(), "./", 16384, "pfgen", "binder_grid"));
   testing::internal::GetCapturedStdout();
   std::string sum = dir.Read("binder_grid.sum");
   EXPECT_TRUE(Contains(sum, "\n\n >>>Advanced Undercut Analysis\n")) << sum;
   EXPECT_TRUE(Contains(sum, " Maximum number of nodes:           9\n")) << sum;
   EXPECT_TRUE(Contains(sum, " Maximum front width:                10\n")) << sum;
-  EXPECT_TRUE(Contains(sum, " not built yet: check3: element checks and initial rotations\n merror= 990\n")) << sum;
+  // The flat binder unfolds onto itself.
+  EXPECT_TRUE(Contains(sum, " The calculated part surface area  is:      1600.0000 sq. in.\n"
+                            " The calculated blank  size  is: .....      1600.0000 sq. in.\n"
+                            " The calculated total energy is: .....         0.0000 in.lbs.\n"))
+      << sum;
+  EXPECT_FALSE(Contains(sum, "merror")) << sum;
   EXPECT_TRUE(dir.Exists("binder_grid.kmo"));
 }
 

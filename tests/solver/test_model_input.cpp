@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <string>
 
@@ -114,7 +115,8 @@ TEST(ModelInput, StrainConditionLineMayRunPastTheRecord) {
   std::string path = "/results/" + std::string(280, 'r') + ".kmo";
   k.Block("VI").lines = {"1 2 3 0.1 0.2 0.3 \"" + path + "\" 1", "0.0 0.0 0.0"};
   ReadCase m(k);
-  EXPECT_EQ(0, m.status) << m.Summary();
+  // The element checks then open the reference result, which does not exist.
+  EXPECT_EQ(ENOENT, m.status) << m.Summary();
   EXPECT_EQ(3, m.run->autobc.ref_node);
   EXPECT_EQ(0.2, m.run->autobc.ey);
   EXPECT_EQ(1, m.run->file_io_numbers.new_kmo_flag);
@@ -169,10 +171,12 @@ TEST(ModelInput, PadsOnlyUnderAPadTitle) {
 TEST(ModelInput, FrontOfAGridRowByRow) {
   ReadCase m(KmiGrid(2, 2));
   ASSERT_EQ(0, m.status);
-  const int expected[4] = {8, 2, 0, -2};
+  const int expected[4] = {8, -2, 2, 0};
   for (int e = 1; e <= 4; ++e) EXPECT_EQ(expected[e - 1], m.run->geometry_data.ndfro(e));
   EXPECT_EQ(10, m.run->commons.kfron);
-  EXPECT_EQ(3, m.run->geometry_data.ipoint(3));
+  std::vector<int> order;
+  for (int k = 1; k <= 4; ++k) order.push_back(m.run->geometry_data.ipoint(k));
+  EXPECT_EQ((std::vector<int>{1, 3, 4, 2}), order);
 }
 
 TEST(ModelInput, BadFilesGiveStatus20) {

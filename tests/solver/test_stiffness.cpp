@@ -221,8 +221,8 @@ TEST(EdgeLoads, TotalIsEdgeLengthTimesTractionForEveryType) {
 }
 
 // At step 1 the bead force is scaled by the initial guess (1 on a flat
-// part) in place of the division by |v|; later steps reach the bead terms
-// at the points, which are not built yet.
+// part) in place of the division by |v|; later steps also add the bead
+// strain at the points.
 TEST(EdgeLoads, BeadTotalIsForcePerLengthTimesLengthForEveryType) {
   for (int type : kTypes) {
     SCOPED_TRACE(type);

@@ -22,6 +22,13 @@ std::string WithoutDir(std::string text, const std::string &dir) {
   return text;
 }
 
+// A run with a user-defined blank, a stage this build does not have.
+TestKmi KmiWithUserBlank() {
+  TestKmi k = KmiQuad();
+  k.control[7] = 1;
+  return k;
+}
+
 }  // namespace
 
 TEST(VellBridge, TextLengthsAndScratchBase) {
@@ -37,7 +44,7 @@ TEST(VellBridge, TextLengthsAndScratchBase) {
   std::string path255 = dir.Path(name255);
   ASSERT_EQ(255u, path255.size());
   std::string kmo = dir.Path("out.kmo");
-  EXPECT_EQ(SOLVER_NOT_BUILT, mainForVell3d(path255.c_str(), kmo.c_str(), "", 16384, "v", "job"));
+  EXPECT_EQ(0, mainForVell3d(path255.c_str(), kmo.c_str(), "", 16384, "v", "job"));
   EXPECT_TRUE(dir.Exists(name255.substr(0, name255.size() - 3) + "sum"));
 
   std::string path256 = dir.Path("q" + name255);
@@ -107,13 +114,13 @@ TEST(VellRun, FrictionBlock) {
 }
 
 TEST(VellRun, ErrorEndAtAStageNotBuilt) {
-  SolverCase c(KmiQuad());
+  SolverCase c(KmiWithUserBlank());
   testing::internal::CaptureStdout();
   EXPECT_EQ(SOLVER_NOT_BUILT, c.Run(false));
   EXPECT_EQ(" Error - Profiles may not be right  990\n", testing::internal::GetCapturedStdout());
   std::vector<std::string> l = c.SummaryLines();
   ASSERT_GE(l.size(), 2u);
-  EXPECT_TRUE(Contains(l[l.size() - 2], " not built yet: check3:"));
+  EXPECT_TRUE(Contains(l[l.size() - 2], " not built yet: read_udb_boundary:")) << l[l.size() - 2];
   EXPECT_EQ(" merror= 990", l.back());
   EXPECT_EQ(" Vell_3D version number:  test - November 2000", l[0]);
   EXPECT_TRUE(Contains(c.Summary(), "\n Maximum number of nodes:           4\n Maximum number of elements:        1\n"));
@@ -152,7 +159,7 @@ TEST(VellRun, ThickmodFormKeepsTheDebugFileOnlyOnFailure) {
   EXPECT_EQ("", ok.dir.Read("qen.jad"));
   EXPECT_FALSE(ok.dir.Exists("qen.dbg"));
 
-  SolverCase failed(KmiQuad(), "qen.kmi");
+  SolverCase failed(KmiWithUserBlank(), "qen.kmi");
   EXPECT_EQ(SOLVER_NOT_BUILT, failed.Run(false, 1));
   EXPECT_TRUE(failed.dir.Exists("qen.dbg"));
   EXPECT_TRUE(Contains(failed.dir.Read("qen.dbg"), "other control numbers"));
@@ -215,6 +222,6 @@ TEST(VellRun, MissingOrReadOnlyFiles) {
   b.dir.Write("part-binder.kmo", "");
   EXPECT_EQ(SOLVER_INPUT_WRONG, b.Run());  // the binder file has no counts
   WriteKmi(b.dir.Path("part-binder.kmi"), KmiQuad());
-  EXPECT_EQ(SOLVER_NOT_BUILT, b.Run());
-  EXPECT_TRUE(Contains(b.Summary(), "not built yet: read_curved_binder"));
+  EXPECT_EQ(SOLVER_INPUT_WRONG, b.Run());  // the binder result has no node rows
+  EXPECT_TRUE(Contains(b.Summary(), "error in binder KMO, record 1"));
 }

@@ -1,0 +1,117 @@
+#ifndef QEN_FRONTAL_H
+#define QEN_FRONTAL_H
+// Operations of the frontal equation solver. Every operation takes the run
+// (its groups and its FrontalState) and returns 0 or a status code, having
+// written its messages to the summary file.
+
+#include <string>
+
+#include "solver_run.h"
+
+enum {
+  FRONTAL_NRHS = 1,
+  FRONTAL_NMASTER = 1,
+  FRONTAL_BLOCK = 512,
+  FRONTAL_PRESCRIBED = 10000,
+  // codes the element pass and the solver passes give
+  FRONTAL_LIST_FULL = 831,
+  FRONTAL_PREFRONT_WIDTH = 832,
+  FRONTAL_BUFFER = 833,
+  FRONTAL_PARTITIONS_EXCEEDED = 834,
+  FRONTAL_WIDTH = 835,
+  FRONTAL_OPTBUF = 836,
+  FRONTAL_PRESCRIBED_MISSING = 837,
+  FRONTAL_TRANSFER = 839,
+  FRONTAL_BAD_TYPE = 916
+};
+
+// Channels of the scratch files by file number.
+enum {
+  CH_STIFFNESS = 93, CH_LOAD = 96, CH_CONSTRAINTS = 51, CH_MPC1 = 81, CH_MPC2 = 82,
+  CH_MPC3 = 83, CH_MPC4 = 84, CH_PREFRONT = 92, CH_EQUATIONS = 94, CH_PARTITIONS = 95,
+  CH_RESULTS = 86
+};
+
+// Per-call work arrays of one frontal solve.
+struct FrontalWork {
+  SolverArray<int> ncode;     // (nelem, nnode)
+  SolverArray<int> fixflag;   // (nelem), by order position after the pass
+  SolverArray<int> loadflag;  // (nelem)
+  SolverArray<int> mpcflag;   // (nelem)
+  int nmpc;
+};
+
+// One solve; lbuf > 0 replaces the work-buffer length of the memory size.
+int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, int memory_size,
+                  int record_length_flag, int lbuf);
+// The state fields every solve sets before its passes (channels, record
+// lengths, the caller's node count).
+void frontal_set_state(solver_run *run);
+// The work-buffer length for a front of kfron and ne element variables.
+int frontal_buffer_length(int kfron, int ne, int memory_size);
+// Scratch file name: the base without trailing blanks and the file number.
+std::string frontal_file_name(const std::string &base, int file);
+
+int transf(solver_run *run, FrontalWork *w);
+int prefr(solver_run *run, FrontalWork *w, int kfron, long long list_length);
+int sfront(solver_run *run, FrontalWork *w, int kfron, int lbuf);
+int resol(solver_run *run, FrontalWork *w, int kfron, int lbuf);
+int glores(solver_run *run, FrontalWork *w);
+int optbuf(solver_run *run, int nrhs);
+// Partition bounds b(0..count) of a front of maxpa columns; 1 on overflow.
+int pali(int maxpa, int lrsbuf, int *bounds, int *count);
+// Constraint step and flag rewrite of the constraint elements.
+void mpc(solver_run *run, FrontalWork *w, int *status);
+void rew_flags(solver_run *run, FrontalWork *w, int *status);
+
+// --- record tools ---
+inline long long ladst(int i, int j) {
+  long long m = i > j ? i : j, k = i > j ? j : i;
+  return m * (m - 1) / 2 + k;
+}
+inline long long laddr(const FrontalState &fs, int j) {
+  long long p = fs.partfirst - 1, d = j - p;
+  return d * p + d * (d + 1) / 2 + fs.frontbase;
+}
+// Restraint-code digits, most significant first; the remainder stays in code.
+void dcode(int ndof, int *digits, int *code);
+void dcoden(int *digits, int *code);
+
+// Direct-access transfers: false (with a summary line, once per solve, and
+// transfer_failed set) when the transfer fails or falls short.
+bool wrda(solver_run *run, int channel, long long record, const int *a, int n);
+bool lsda(solver_run *run, int channel, long long record, int *a, int n);
+bool xlsda(solver_run *run, int channel, long long record, double *a, int n);
+bool writefd(solver_run *run, long long record, int channel, const double *a, int n);
+// A scratch record whose contents cannot be right: the summary line (once
+// per solve) and FRONTAL_TRANSFER.
+int frontal_bad_record(solver_run *run, const char *where, long long record);
+// Mode 1 reads, mode 2 writes `count` blocks of blokl reals from a (0-based
+// pointer to the first real) as records first, first + 1, ...
+bool blkio(solver_run *run, int mode, int channel, long long first, int count, double *a);
+
+// Work arrays counted in the solver's live and peak allocation.
+template <class T>
+int frontal_create(solver_run *run, int code, SolverArray<T> &a, std::initializer_list<int> extents) {
+  int rc = solver_create(run, code, a, extents);
+  if (rc == 0) {
+    FrontalState &fs = run->frontal;
+    fs.live_bytes += a.count * static_cast<long long>(sizeof(T));
+    if (fs.live_bytes > fs.peak_bytes) fs.peak_bytes = fs.live_bytes;
+  }
+  return rc;
+}
+template <class T>
+void frontal_release(solver_run *run, SolverArray<T> &a) {
+  if (!a.exists()) return;
+  run->frontal.live_bytes -= a.count * static_cast<long long>(sizeof(T));
+  solver_array_release(a);
+}
+
+// Free-format summary lines of the frontal messages.
+void frontal_free(solver_run *run, std::initializer_list<solver_out> values);
+void frontal_line(solver_run *run, const std::string &text);
+// An empty line, the text, an optional code, an empty line.
+void frontal_block(solver_run *run, const std::string &text, int code, bool with_code);
+
+#endif

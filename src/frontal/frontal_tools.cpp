@@ -1,0 +1,95 @@
+// Record tools of the frontal solver: restraint codes, scratch transfers and
+// message lines.
+#include <cstring>
+#include <vector>
+
+#include "frontal.h"
+
+void dcode(int ndof, int *digits, int *code) {
+  int place = 1;
+  for (int d = 1; d < ndof; ++d) place *= 10;
+  for (int d = 0; d < ndof; ++d) {
+    digits[d] = 0;
+    if (*code >= place) {
+      digits[d] = 1;
+      *code -= place;
+      if (*code >= place) {
+        digits[d] = 2;
+        *code -= place;
+      }
+    }
+    place /= 10;
+  }
+}
+
+void dcoden(int *digits, int *code) { dcode(6, digits, code); }
+
+void frontal_free(solver_run *run, std::initializer_list<solver_out> values) {
+  chan_write_free(run, run->frontal.nout ? run->frontal.nout : SOLVER_SUMMARY, values);
+}
+
+void frontal_line(solver_run *run, const std::string &text) {
+  chan_write_line(run, run->frontal.nfmt ? run->frontal.nfmt : SOLVER_SUMMARY, text);
+}
+
+void frontal_block(solver_run *run, const std::string &text, int code, bool with_code) {
+  frontal_free(run, {});
+  if (with_code)
+    frontal_free(run, {text, code});
+  else
+    frontal_free(run, {text});
+  frontal_free(run, {});
+}
+
+namespace {
+
+bool Transfer(solver_run *run, int channel, long long record, void *data, long long bytes, bool write) {
+  FrontalState &fs = run->frontal;
+  int rc = fs.fail_channel != 0 && fs.fail_channel == channel
+               ? 1
+               : (write ? chan_write_direct(run, channel, record, data, bytes)
+                        : chan_read_direct(run, channel, record, data, bytes));
+  if (rc == 0) return true;
+  if (!fs.transfer_failed)
+    frontal_free(run, {write ? "ERROR WRITING SCRATCH FILE CHANNEL" : "ERROR READING SCRATCH FILE CHANNEL",
+                       channel, "RECORD", static_cast<long>(record)});
+  fs.transfer_failed = 1;
+  return false;
+}
+
+}  // namespace
+
+int frontal_bad_record(solver_run *run, const char *where, long long record) {
+  FrontalState &fs = run->frontal;
+  if (!fs.transfer_failed) frontal_free(run, {"SCRATCH RECORD INCONSISTENT IN ", where, " RECORD", static_cast<long>(record)});
+  fs.transfer_failed = 1;
+  return FRONTAL_TRANSFER;
+}
+
+bool wrda(solver_run *run, int channel, long long record, const int *a, int n) {
+  return Transfer(run, channel, record, const_cast<int *>(a), 4LL * n, true);
+}
+
+bool lsda(solver_run *run, int channel, long long record, int *a, int n) {
+  return Transfer(run, channel, record, a, 4LL * n, false);
+}
+
+bool xlsda(solver_run *run, int channel, long long record, double *a, int n) {
+  return Transfer(run, channel, record, a, 8LL * n, false);
+}
+
+bool writefd(solver_run *run, long long record, int channel, const double *a, int n) {
+  return Transfer(run, channel, record, const_cast<double *>(a), 8LL * n, true);
+}
+
+bool blkio(solver_run *run, int mode, int channel, long long first, int count, double *a) {
+  FrontalState &fs = run->frontal;
+  const int blokl = FRONTAL_BLOCK;
+  for (int r = 0; r < count; ++r) {
+    if (!Transfer(run, channel, first + r, a + static_cast<long long>(r) * blokl, 8LL * blokl, mode == 2))
+      return false;
+    if (mode == 2 && channel == CH_EQUATIONS) fs.bytes_file10 += 8LL * blokl;
+    if (mode == 2 && channel == CH_PARTITIONS) fs.bytes_file11 += 8LL * blokl;
+  }
+  return true;
+}

@@ -1,0 +1,229 @@
+// The frontal solve against the assembled system solved independently.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "frontal.h"
+#include "frontal_fixture.h"
+
+namespace {
+
+struct SolveCase {
+  const char *name;
+  FrontalMesh mesh;
+  std::vector<FrontalFix> fixes;
+  FrontalOrder order;
+};
+
+std::vector<SolveCase> Cases() {
+  std::vector<FrontalFix> corner = {{1, 1, 1, 0.0, 0.0}};
+  std::vector<FrontalFix> edge = {{1, 1, 1, 0.5, -0.25}, {2, 1, 0, 0.125, 0.0}, {3, 0, 1, 0.0, 0.75}};
+  return {
+      {"one quad free", GridQuads(1, 1), {}, ORDER_INPUT},
+      {"quads optim1", GridQuads(4, 3), corner, ORDER_OPTIM1},
+      {"quads random", GridQuads(4, 3), edge, ORDER_RANDOM},
+      {"quads9 optim1", GridQuads9(3, 2), edge, ORDER_OPTIM1},
+      {"triangles input", GridTriangles(3, 3), edge, ORDER_INPUT},
+      {"triangles6 optim1", GridTriangles6(2, 2), edge, ORDER_OPTIM1},
+      {"mixed two pieces", Join(GridQuads(3, 2), GridTriangles(2, 2)), edge, ORDER_OPTIM1},
+      {"strip prescribed", GridQuads(12, 1), {{1, 1, 1, 1.0, 2.0}, {14, 1, 1, -1.0, 0.5}}, ORDER_OPTIM1},
+  };
+}
+
+TEST(FrontalSolve, MatchesAssembledSystem) {
+  for (const SolveCase &c : Cases()) {
+    SCOPED_TRACE(c.name);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, c.mesh, c.fixes, c.order, SyntheticElements(c.mesh, 7));
+    ASSERT_EQ(0, fr.Solve()) << fr.Summary();
+    std::vector<double> ref = ReferenceSolve(c.mesh, c.fixes, fr.elements);
+    std::vector<double> u = fr.Correction();
+    EXPECT_LT(RelativeError(u, ref), 1e-10);
+    for (const FrontalFix &x : c.fixes) {
+      if (x.fx) {
+        EXPECT_EQ(ref[2 * (x.node - 1)], u[2 * (x.node - 1)]);
+      }
+      if (x.fy) {
+        EXPECT_EQ(ref[2 * x.node - 1], u[2 * x.node - 1]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct Pivot {
+  int element, variable;
+  double value;
+};
+
+void TapPivot(void *user, int element, int variable, double pivot) {
+  static_cast<std::vector<Pivot> *>(user)->push_back({element, variable, pivot});
+}
+
+// Node-interleaved dof of element variable j (degree by degree).
+int DofOf(const FrontalMesh &m, int element, int j) {
+  const int n = static_cast<int>(m.conn[element - 1].size());
+  return 2 * (m.conn[element - 1][(j - 1) % n] - 1) + (j - 1) / n;
+}
+
+bool FileLeft(const TempDir &dir) {
+  for (const auto &entry : std::filesystem::directory_iterator(dir.dir))
+    if (entry.path().filename().string().rfind("zz_test_", 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(FrontalSolve, SmallBufferSplitsTheFrontAndAgrees) {
+  struct Case {
+    const char *name;
+    FrontalMesh mesh;
+    std::vector<FrontalFix> fixes;
+  };
+  const Case cases[] = {
+      {"grid", GridQuads(30, 30), {{1, 1, 1, 0.25, 0.5}, {31, 0, 1, 0.0, -1.0}}},
+      {"two pieces", Join(GridQuads(24, 24), GridQuads9(10, 10)), {{1, 1, 1, 0.25, 0.5}, {700, 1, 1, 1.0, 0.0}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ElementData el = SyntheticElements(c.mesh, 3);
+    FrontalRun whole, split, words;
+    BuildFrontalRun(&whole, c.mesh, c.fixes, ORDER_OPTIM1, el);
+    BuildFrontalRun(&split, c.mesh, c.fixes, ORDER_OPTIM1, el);
+    BuildFrontalRun(&words, c.mesh, c.fixes, ORDER_OPTIM1, el);
+    ASSERT_EQ(0, whole.Solve());
+    EXPECT_EQ(0, whole.run->frontal.bytes_file11);
+    ASSERT_EQ(0, split.Solve(1, 171 + 4 * 512 + 100)) << split.Summary();
+    EXPECT_GT(split.run->frontal.bytes_file11, 0);
+    EXPECT_GT(split.run->frontal.nvabz, split.run->frontal.lrsbuf);  // reduced values spilled
+    ASSERT_EQ(0, words.Solve(1, 0, 1));
+    EXPECT_LT(RelativeError(split.Correction(), whole.Correction()), 1e-12);
+    EXPECT_EQ(whole.Correction(), words.Correction());
+    EXPECT_LT(RelativeError(whole.Correction(), ReferenceSolve(c.mesh, c.fixes, el)), 1e-10);
+    EXPECT_FALSE(FileLeft(whole.dir));
+    EXPECT_FALSE(FileLeft(split.dir));
+  }
+}
+
+TEST(FrontalSolve, PivotsAreThoseOfADenseFactorInEliminationOrder) {
+  const FrontalMesh mesh = Join(GridQuads(3, 2), GridTriangles6(1, 1));
+  const std::vector<FrontalFix> fixes = {{2, 1, 1, 0.5, 0.25}, {5, 1, 0, -0.5, 0.0}};
+  FrontalRun fr;
+  BuildFrontalRun(&fr, mesh, fixes, ORDER_OPTIM1, SyntheticElements(mesh, 11));
+  std::vector<Pivot> pivots;
+  fr.run->frontal.pivot_tap = TapPivot;
+  fr.run->frontal.pivot_user = &pivots;
+  ASSERT_EQ(0, fr.Solve());
+  std::vector<int> order;
+  for (const Pivot &p : pivots) order.push_back(DofOf(mesh, p.element, p.variable));
+  std::vector<double> dense = DensePivots(mesh, fixes, fr.elements, order);
+  ASSERT_EQ(dense.size(), pivots.size());
+  for (size_t i = 0; i < dense.size(); ++i) EXPECT_NEAR(dense[i], pivots[i].value, 1e-10 * std::fabs(dense[i]));
+}
+
+TEST(FrontalSolve, ZeroAndNegativePivots) {
+  const FrontalMesh mesh = GridQuads(1, 1);
+  struct Case {
+    double diagonal;
+    int status;
+    const char *line;
+  };
+  const Case cases[] = {{1.0E-21, 829, " ZERO PIVOT AT ELEMENT    1  VARIABLE =     1"},
+                        {-1.0, 830, " NEGATIVE PIVOT (     -0.100E+01) AT ELEMENT    1"},
+                        {std::nan(""), 830, " NEGATIVE PIVOT ("}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.status);
+    ElementData el = SyntheticElements(mesh, 1);
+    for (double &v : el.k[0]) v = 0.0;
+    for (int i = 0; i < 8; ++i) el.k[0][i * 8 + i] = c.diagonal;
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, {}, ORDER_INPUT, el);
+    solver_array_fill(fr.run->finite_elements.displacements_correction, 7.0);
+    EXPECT_EQ(c.status, fr.Solve());
+    EXPECT_NE(std::string::npos, fr.Summary().find(c.line)) << fr.Summary();
+    // No back-substitution: the correction is untouched.
+    EXPECT_EQ(7.0, fr.run->finite_elements.displacements_correction(1, 1));
+  }
+}
+
+TEST(FrontalSolve, FailedTransferGives839) {
+  const FrontalMesh mesh = GridQuads(3, 3);
+  for (int channel : {CH_STIFFNESS, CH_PREFRONT, CH_EQUATIONS, CH_RESULTS}) {
+    SCOPED_TRACE(channel);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, {}, ORDER_OPTIM1, SyntheticElements(mesh, 2));
+    fr.run->frontal.fail_channel = channel;
+    EXPECT_EQ(FRONTAL_TRANSFER, fr.Solve());
+    EXPECT_NE(std::string::npos, fr.Summary().find("SCRATCH FILE CHANNEL " + std::to_string(channel)));
+  }
+}
+
+TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {
+  const FrontalMesh mesh = GridQuads(4, 2);
+  const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.0, 0.0}};
+  FrontalRun fr;
+  BuildFrontalRun(&fr, mesh, fixes, ORDER_OPTIM1, SyntheticElements(mesh, 5));
+  fr.run->commons.nstep = 3;
+  const std::vector<double> ref = ReferenceSolve(mesh, fixes, fr.elements);
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(0, fr.Solve(step));
+    EXPECT_LT(RelativeError(fr.Correction(), ref), 1e-10);
+    EXPECT_EQ(step < 3, fr.dir.Exists("zz_test_9"));
+    for (const char *name : {"zz_test_2", "zz_test_3", "zz_test_4", "zz_test_10", "zz_test_11", "zz_test_12"})
+      EXPECT_FALSE(fr.dir.Exists(name)) << name;
+  }
+  EXPECT_FALSE(FileLeft(fr.dir));
+}
+
+TEST(FrontalSolve, MissingDirectoryGives813) {
+  const FrontalMesh mesh = GridQuads(1, 1);
+  FrontalRun fr;
+  BuildFrontalRun(&fr, mesh, {}, ORDER_INPUT, SyntheticElements(mesh, 1));
+  fr.base = fr.dir.Path("missing/zz_");
+  EXPECT_EQ(813, fr.Solve());
+  EXPECT_NE(std::string::npos, fr.Summary().find(" FILE #  813")) << fr.Summary();
+}
+
+TEST(FrontalSolve, AllocationFailuresGiveTheirCodes) {
+  const FrontalMesh mesh = GridQuads(2, 1);
+  for (int code : {807, 808, 809, 824, 825, 826, 827, 828, 840, 841, 846, 848, 900, 913}) {
+    SCOPED_TRACE(code);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_INPUT, SyntheticElements(mesh, 1));
+    fr.run->hooks.fail_allocation = code;
+    EXPECT_EQ(code, fr.Solve());
+    EXPECT_EQ(0, fr.run->frontal.live_bytes);
+  }
+}
+
+TEST(FrontalSolve, BufferPartitionAndWidthLimits) {
+  {
+    const FrontalMesh mesh = GridQuads(3, 2);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, {}, ORDER_OPTIM1, SyntheticElements(mesh, 1));
+    EXPECT_EQ(FRONTAL_BUFFER, fr.Solve(1, 1500));
+    EXPECT_NE(std::string::npos, fr.Summary().find(" NOT ENOUGH BUFFER SPACE ;NEEDED: 1707 AVAIL.: 1500"))
+        << fr.Summary();
+  }
+  {
+    // A front of over 300 variables in areas of two blocks: more than 50 partitions.
+    const FrontalMesh mesh = GridQuads(160, 2);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, {}, ORDER_INPUT, SyntheticElements(mesh, 1));
+    EXPECT_EQ(FRONTAL_PARTITIONS_EXCEEDED, fr.Solve(1, 171 + 4 * 512 + 10));
+    EXPECT_NE(std::string::npos, fr.Summary().find(" MAX NUMBER OF PARTITIONS   50 EXCEEDED"));
+  }
+  const FrontalMesh mesh = GridQuads(4, 4);
+  FrontalRun fr;
+  BuildFrontalRun(&fr, mesh, {}, ORDER_INPUT, SyntheticElements(mesh, 1));
+  fr.run->commons.nstep = 2;
+  ASSERT_EQ(0, fr.Solve(1));
+  fr.run->commons.kfron = 6;  // the prefront of step 1 holds wider fronts
+  EXPECT_EQ(FRONTAL_WIDTH, fr.Solve(2));
+  EXPECT_NE(std::string::npos, fr.Summary().find("EXCEEDS ALLOWABLE (    6)"));
+}
