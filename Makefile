@@ -39,6 +39,10 @@ FUZZ_CORPUS_fuzz_nastran := tests/data/nastran/*.nas
 FUZZ_FLAGS_fuzz_nastran := -max_len=4096
 FUZZ_CORPUS_fuzz_bcread := tests/data/bcread/*
 FUZZ_FLAGS_fuzz_bcread := -max_len=4096 -close_fd_mask=2
+FUZZ_CORPUS_fuzz_kmi := tests/data/kmi/*.kmi
+FUZZ_FLAGS_fuzz_kmi := -max_len=8192 -close_fd_mask=2
+FUZZ_CORPUS_fuzz_kmo := tests/data/kmo/*.kmo
+FUZZ_FLAGS_fuzz_kmo := -max_len=8192 -close_fd_mask=2
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DQEN_FUZZ=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -79,7 +79,7 @@ struct Element {
   CutCell *cut_lists[3];
   IntPoint *ips;
   int ip_records;            // records in ips: the points, plus the element record once added
-  IntPoint *sub_results;
+  unsigned char *sub_results;  // 111 bytes per record of ips, made by the post-processing
   int region;                // 1 = region of largest area
   int contact_step;
   int label;
@@ -130,6 +130,7 @@ struct ModelAux {
 
 struct ModelFriction {
   double coefficient;
+  int table;  // second value of the friction block
 };
 
 // Auxiliary word records of a model; the sixth word of the first is -1 and the
