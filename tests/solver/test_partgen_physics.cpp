@@ -116,6 +116,7 @@ struct ShapeCase {
   const char *name;
   partgen::Surface surface;
   int steps;
+  bool nastran;  // also solved as read from its NASTRAN file
 };
 
 std::vector<ShapeCase> Shapes() {
@@ -124,28 +125,32 @@ std::vector<ShapeCase> Shapes() {
   plate.hole_x = 2, plate.hole_y = 2, plate.hole_nx = 2, plate.hole_ny = 1;
   partgen::Plate tilted;
   tilted.nx = 4, tilted.ny = 4, tilted.tilt = 30;
-  return {{"plate with hole", partgen::FlatPlate(plate), 4},
-          {"tilted plate", partgen::FlatPlate(tilted), 6},
-          {"cylindrical patch", partgen::CylinderPatch(3.0, 120.0, 4.0, 8, 4), 8},
-          {"cup", partgen::CupPart(partgen::Cup{}), 12},
-          {"cap 60", partgen::Cap(5.0, 60.0, 8, 24), 12},
-          {"cap 90", partgen::Cap(5.0, 90.0, 8, 24), 12}};
+  return {{"plate with hole", partgen::FlatPlate(plate), 4, false},
+          {"tilted plate", partgen::FlatPlate(tilted), 6, false},
+          {"cylindrical patch", partgen::CylinderPatch(3.0, 120.0, 4.0, 8, 4), 8, false},
+          {"cup", partgen::CupPart(partgen::Cup{}), 12, true},
+          {"cap 60", partgen::Cap(5.0, 60.0, 8, 24), 12, true},
+          {"cap 90", partgen::Cap(5.0, 90.0, 8, 24), 12, true}};
 }
 
 // The summary prints the area to four decimals.
 const double kPrinted = 5e-5;
 
+void ExpectAreaAndVolume(const ShapeCase &c, const Generated &g, const std::string &name) {
+  ASSERT_EQ(0, g.s.status) << name;
+  ASSERT_EQ(c.surface.nodes.size(), g.s.blank.size()) << name;
+  const double facets = FacetSum(g);
+  EXPECT_NEAR(facets, g.s.area, 1e-6 * facets + kPrinted) << name;
+  const double blank_volume = g.t0 * g.s.blank_size;
+  EXPECT_NEAR(blank_volume, Volume(g), 0.005 * blank_volume) << name;
+}
+
 }  // namespace
 
 TEST(GeneratedParts, AreaIsTheFacetSumAndVolumeIsKept) {
   for (const ShapeCase &c : Shapes()) {
-    const Generated g = SolveSurface(c.surface, c.steps);
-    ASSERT_EQ(0, g.s.status) << c.name;
-    ASSERT_EQ(c.surface.nodes.size(), g.s.blank.size()) << c.name;
-    const double facets = FacetSum(g);
-    EXPECT_NEAR(facets, g.s.area, 1e-6 * facets + kPrinted) << c.name;
-    const double blank_volume = g.t0 * g.s.blank_size;
-    EXPECT_NEAR(blank_volume, Volume(g), 0.005 * blank_volume) << c.name;
+    ExpectAreaAndVolume(c, SolveSurface(c.surface, c.steps), c.name);
+    if (c.nastran) ExpectAreaAndVolume(c, SolveThroughNas(c.surface, c.steps), std::string(c.name) + " via NASTRAN");
   }
 }
 
