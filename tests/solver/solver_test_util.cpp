@@ -1,5 +1,7 @@
 #include "solver_test_util.h"
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "solver_ops.h"
@@ -94,6 +96,15 @@ Solved ReadResults(const std::string &kmo, const std::string &summary) {
   s.energy = SummaryValue(summary, "total energy is: .....");
   s.force = SummaryValue(summary, "Estimated Punch Force:");
   return s;
+}
+
+WorkIn::WorkIn(const std::string &dir) {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) && chdir(dir.c_str()) == 0) previous = cwd;
+}
+
+WorkIn::~WorkIn() {
+  if (!previous.empty() && chdir(previous.c_str()) != 0) previous.clear();
 }
 
 bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }

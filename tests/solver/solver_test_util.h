@@ -39,6 +39,16 @@ struct Solved {
 // blank size, energy and punch force (-1 when a line is absent).
 Solved ReadResults(const std::string &kmo, const std::string &summary);
 
+// Works in the directory while it lives: runs with no scratch directory then
+// leave their files there, not in the directory the test programs share.
+struct WorkIn {
+  std::string previous;
+  explicit WorkIn(const std::string &dir);
+  ~WorkIn();
+  WorkIn(const WorkIn &) = delete;
+  WorkIn &operator=(const WorkIn &) = delete;
+};
+
 bool Contains(const std::string &text, const std::string &part);
 
 // A run record that has read the control section and the model of a file,
