@@ -48,6 +48,8 @@ Mesh BuildPart(const Options &o);
 Mesh BuildBinder(const Options &o);
 // Label of the node nearest the point (0, 0, z).
 int CentreNode(const Mesh &mesh, double z);
+// A real in exactly 8 columns, right-justified, with as many decimals as fit.
+void FormatReal(double v, char out[9]);
 bool WriteNas(const std::string &path, const NasHeader &h, const Mesh &m);
 bool WriteConfig(const std::string &path, const Options &o, int centreNode);
 std::string OptionText(const Options &o);

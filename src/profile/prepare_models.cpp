@@ -13,10 +13,7 @@
 #include "qalloc.h"
 #include "connectivity.h"
 
-namespace {
-
-// Preparation, mesh status and full check of a freshly read model.
-int PrepareModel(Model *model) {
+int PrepareRunModel(Model *model) {
   OpenModelEventStriped(model);
   if (!model->mesh_status) {
     MeshStatus *ms = CreateMeshStatus();
@@ -31,6 +28,8 @@ int PrepareModel(Model *model) {
   model->kind = 3;
   return 0;
 }
+
+namespace {
 
 int GroupBinder(Model *part, Model *binder) {
   MModel *mm = CreateMultipleModel(part, 0);
@@ -99,14 +98,14 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
     SayWhyNotUsed(console, part_path, reason);
     return 1;
   }
-  if (PrepareModel(run->part) != 0) return 10;
+  if (PrepareRunModel(run->part) != 0) return 10;
   run->binder = LoadRunMesh(console, binder_path, &run_report, &reason);
   if (!run->binder) {
     std::fprintf(console, "No binder exists \n");
     SayWhyNotUsed(console, binder_path, reason);
     return 0;
   }
-  if (PrepareModel(run->binder) != 0) return 10;
+  if (PrepareRunModel(run->binder) != 0) return 10;
   return GroupBinder(run->part, run->binder);
 }
 

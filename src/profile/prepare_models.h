@@ -17,6 +17,10 @@ struct RunModels {
 // 10 when a mesh status cannot be made.
 int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_path, RunModels *run);
 
+// Preparation, mesh status, node order and full check of a freshly read
+// model, which becomes kind 3. 0, or 10 when the mesh status cannot be made.
+int PrepareRunModel(Model *model);
+
 // Prints the counts, the mesh-check summary and the outer boundary of a model.
 void ReportModel(std::FILE *out, const char *title, const Model *model);
 

@@ -1,5 +1,7 @@
 #include "solver_test_util.h"
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "solver_ops.h"
@@ -49,6 +51,60 @@ std::vector<std::string> SolverCase::SummaryLines() const {
   std::istringstream in(Summary());
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+namespace {
+
+double SummaryValue(const std::string &sum, const std::string &label) {
+  const std::size_t p = sum.rfind(label);
+  return p == std::string::npos ? -1 : std::stod(sum.substr(p + label.size()));
+}
+
+}  // namespace
+
+Solved ReadResults(const std::string &kmo, const std::string &summary) {
+  Solved s;
+  std::istringstream in(kmo);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 10, "**********") == 0) {
+      section = line.substr(10, 5);
+      continue;
+    }
+    for (char &ch : line)
+      if (ch == 'D') ch = 'E';
+    std::istringstream f(line);
+    int label = 0;
+    if (section == "node ") {
+      double v[6];
+      f >> label >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+      s.part.push_back({v[0], v[1], v[2]});
+      s.blank.push_back({v[3], v[4], 0});
+    } else if (section == "elem ") {
+      double v[9];
+      f >> label;
+      for (double &x : v) f >> x;
+      s.row_element.push_back(label);
+      s.thickness.push_back(v[0]);
+      s.minor.push_back(v[1]);
+      s.major.push_back(v[2]);
+      for (int i = 6; i < 9; ++i) s.strain.push_back(v[i]);
+    }
+  }
+  s.area = SummaryValue(summary, "part surface area  is:");
+  s.blank_size = SummaryValue(summary, "blank  size  is: .....");
+  s.energy = SummaryValue(summary, "total energy is: .....");
+  s.force = SummaryValue(summary, "Estimated Punch Force:");
+  return s;
+}
+
+WorkIn::WorkIn(const std::string &dir) {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) && chdir(dir.c_str()) == 0) previous = cwd;
+}
+
+WorkIn::~WorkIn() {
+  if (!previous.empty() && chdir(previous.c_str()) != 0) previous.clear();
 }
 
 bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }

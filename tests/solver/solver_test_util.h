@@ -2,6 +2,7 @@
 #define QEN_SOLVER_TEST_UTIL_H
 // Running the solver on a test KMI file in a temporary directory.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,28 @@ struct SolverCase {
   int Run(bool scripted = true, int thickmod = 0);
   std::string Summary() const;
   std::vector<std::string> SummaryLines() const;
+};
+
+// What the KMO rows and the summary lines of a solve hold.
+struct Solved {
+  int status = -1;
+  std::vector<std::array<double, 3>> part, blank;       // by node, blank z = 0
+  std::vector<int> row_element;                         // element label of every element row
+  std::vector<double> thickness, minor, major, strain;  // every row's values
+  double area = 0, blank_size = 0, energy = 0, force = 0;
+};
+// Reads the node and element rows of the KMO text and the summary's area,
+// blank size, energy and punch force (-1 when a line is absent).
+Solved ReadResults(const std::string &kmo, const std::string &summary);
+
+// Works in the directory while it lives: runs with no scratch directory then
+// leave their files there, not in the directory the test programs share.
+struct WorkIn {
+  std::string previous;
+  explicit WorkIn(const std::string &dir);
+  ~WorkIn();
+  WorkIn(const WorkIn &) = delete;
+  WorkIn &operator=(const WorkIn &) = delete;
 };
 
 bool Contains(const std::string &text, const std::string &part);

@@ -56,7 +56,11 @@ TEST(KmiFixtures, BinderRunSolvesFlat) {
   std::string kmi = Fixture(dir, "binder_grid.kmi");
   std::string kmo = dir.Path("binder_grid.kmo");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(0, mainForVell3d(kmi.c_str(), kmo.c_str(), "./", 16384, "pfgen", "binder_grid"));
+  {
+    // The scratch files go to "./".
+    WorkIn here(dir.dir.string());
+    EXPECT_EQ(0, mainForVell3d(kmi.c_str(), kmo.c_str(), "./", 16384, "pfgen", "binder_grid"));
+  }
   testing::internal::GetCapturedStdout();
   std::string sum = dir.Read("binder_grid.sum");
   EXPECT_TRUE(Contains(sum, "\n\n >>>Advanced Undercut Analysis\n")) << sum;

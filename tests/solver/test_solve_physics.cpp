@@ -29,54 +29,13 @@ TestKmi Sheet(int nx, int ny, const Mapping &place, int steps) {
   return k;
 }
 
-struct Solved {
-  int status = -1;
-  std::vector<std::array<double, 3>> part, blank;  // by node, blank z = 0
-  std::vector<double> thickness, minor, major, strain;  // every row's values
-  double area = 0, blank_size = 0, energy = 0, force = 0;
-};
-
-double SummaryValue(const std::string &sum, const std::string &label) {
-  const std::size_t p = sum.rfind(label);
-  return p == std::string::npos ? -1 : std::stod(sum.substr(p + label.size()));
-}
-
 Solved Solve(const TestKmi &k) {
   SolverCase c(k);
-  Solved s;
-  s.status = c.Run(false);
+  const int status = c.Run(false);
+  Solved s = ReadResults(c.dir.Read("part.kmo"), c.Summary());
+  s.status = status;
+  s.part.clear();
   for (const KmiNode &n : k.nodes) s.part.push_back({n.x, n.y, n.z});
-  std::istringstream in(c.dir.Read("part.kmo"));
-  std::string line, section;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 10, "**********") == 0) {
-      section = line.substr(10, 5);
-      continue;
-    }
-    for (char &ch : line)
-      if (ch == 'D') ch = 'E';
-    std::istringstream f(line);
-    if (section == "node ") {
-      int label;
-      double v[6];
-      f >> label >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
-      s.blank.push_back({v[3], v[4], 0});
-    } else if (section == "elem ") {
-      int label;
-      double v[9];
-      f >> label;
-      for (double &x : v) f >> x;
-      s.thickness.push_back(v[0]);
-      s.minor.push_back(v[1]);
-      s.major.push_back(v[2]);
-      for (int i = 6; i < 9; ++i) s.strain.push_back(v[i]);
-    }
-  }
-  const std::string sum = c.Summary();
-  s.area = SummaryValue(sum, "part surface area  is:");
-  s.blank_size = SummaryValue(sum, "blank  size  is: .....");
-  s.energy = SummaryValue(sum, "total energy is: .....");
-  s.force = SummaryValue(sum, "Estimated Punch Force:");
   return s;
 }
 

@@ -44,7 +44,13 @@ TEST(VellBridge, TextLengthsAndScratchBase) {
   std::string path255 = dir.Path(name255);
   ASSERT_EQ(255u, path255.size());
   std::string kmo = dir.Path("out.kmo");
-  EXPECT_EQ(0, mainForVell3d(path255.c_str(), kmo.c_str(), "", 16384, "v", "job"));
+  // With no directory the scratch files go to the working directory: keep
+  // them out of the one the other tests share.
+  {
+    WorkIn here(dir.dir.string());
+    ASSERT_FALSE(here.previous.empty());
+    EXPECT_EQ(0, mainForVell3d(path255.c_str(), kmo.c_str(), "", 16384, "v", "job"));
+  }
   EXPECT_TRUE(dir.Exists(name255.substr(0, name255.size() - 3) + "sum"));
 
   std::string path256 = dir.Path("q" + name255);
