@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "kmo_reader.h"
 #include "fixtures.h"
 #include "kmi_writer.h"
 #include "model.h"
@@ -113,6 +114,16 @@ TEST(RunSolverOnInput, PartRunPrintsItsSummaryAndLeavesFilesInTheDirectory) {
   EXPECT_TRUE(t.Exists("qenLibPart.kmi"));
   EXPECT_TRUE(t.Exists("qenLibPart.kmo"));
   EXPECT_EQ(Entries(fs::current_path()), here_before);
+}
+
+// What the solver writes, the model side reads back as the part's results.
+TEST(RunSolverOnInput, SolvedPartOutputLoadsBack) {
+  SolveDir t;
+  ASSERT_TRUE(t.Load(false));
+  ASSERT_EQ(0, t.Solve(t.run.part)) << t.console;
+  const std::string kmo = (fs::path(t.dir) / "qenLibPart.kmo").string();
+  EXPECT_EQ(0, LoadKMOFile(kmo.c_str(), t.run.part));
+  ASSERT_NE(nullptr, t.run.part->result);
 }
 
 TEST(RunSolverOnInput, BinderRunsFirstAndThePartFindsItsFiles) {
