@@ -1,0 +1,267 @@
+// Generated parts solved end to end with the boundary conditions of the KMI
+// blocks, each against the same part solved plain.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solver_test_util.h"
+
+namespace {
+
+double Round6(double v) { return std::round(v * 1e6) / 1e6; }
+
+// What a KMO file holds by node (blank x, y) and by element row.
+struct Result {
+  int status = -1;
+  std::vector<std::array<double, 2>> blank;
+  std::vector<double> thickness, major;
+  std::string kmo, summary;
+};
+
+Result Parse(int status, const std::string &kmo, const std::string &summary) {
+  Result r;
+  r.status = status;
+  r.kmo = kmo;
+  r.summary = summary;
+  std::istringstream in(kmo);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 10, "**********") == 0) {
+      section = line.substr(10, 5);
+      continue;
+    }
+    std::replace(line.begin(), line.end(), 'D', 'E');
+    std::istringstream f(line);
+    int label = 0;
+    double v[9] = {};
+    f >> label;
+    if (section == "node ") {
+      for (int i = 0; i < 6; ++i) f >> v[i];
+      if (f) r.blank.push_back({v[3], v[4]});
+    } else if (section == "elem ") {
+      for (double &x : v) f >> x;
+      if (f) r.thickness.push_back(v[0]), r.major.push_back(v[2]);
+    }
+  }
+  return r;
+}
+
+// Runs the file of the case as it now stands.
+Result RunCase(SolverCase &c) {
+  const int status = c.Run(false);
+  return Parse(status, c.dir.Read(c.kmo.substr(c.kmo.find_last_of('/') + 1)), c.Summary());
+}
+
+Result Solve(const TestKmi &k) {
+  SolverCase c(k);
+  return RunCase(c);
+}
+
+TestKmi Plate(int nx, int ny, double z, int steps) {
+  TestKmi k = KmiGrid(nx, ny);
+  for (KmiNode &n : k.nodes) n.z = z;
+  k.control[25] = steps - 3;
+  return k;
+}
+
+double Extent(const Result &r, int axis) {
+  double lo = 1e30, hi = -1e30;
+  for (const auto &p : r.blank) lo = std::min(lo, p[axis]), hi = std::max(hi, p[axis]);
+  return hi - lo;
+}
+
+// Block VI naming the result file of the run itself (flag 0).
+void PrescribeStrain(TestKmi &k, int ref_node, double ex, double ey, double exy, const std::string &kmo) {
+  k.control[22] = 1;
+  char line[512];
+  std::snprintf(line, sizeof line, "0 0 %d %g %g %g \"%s\" 0", ref_node, ex, ey, exy, kmo.c_str());
+  k.Block("VI").lines = {line, "0.0 0.0 0.0"};
+}
+
+}  // namespace
+
+TEST(GeneratedCases, PrescribedStrainStretchesAFlatPlateOnItsOwnBlank) {
+  TestKmi k = Plate(4, 3, 0.0, 4);
+  SolverCase c(k);
+  const Result plain = RunCase(c);
+  ASSERT_EQ(0, plain.status) << plain.summary;
+  ASSERT_EQ(k.nodes.size(), plain.blank.size());
+
+  // No change: the first blank comes back from the file the run rewrites.
+  PrescribeStrain(k, 1, 0, 0, 0, c.kmo);
+  WriteKmi(c.kmi, k);
+  const Result same = RunCase(c);
+  ASSERT_EQ(0, same.status) << same.summary;
+  ASSERT_EQ(plain.blank.size(), same.blank.size());
+  for (std::size_t n = 0; n < plain.blank.size(); ++n)
+    for (int a = 0; a < 2; ++a) EXPECT_NEAR(plain.blank[n][a], same.blank[n][a], 1e-6) << n;
+
+  // A strain change of 0.1 along x pulls the blank in to 0.9 of its width,
+  // plane strain: every point at 0.9 t0 and 1 / 0.9 - 1 = 11.1 % major.
+  PrescribeStrain(k, 1, 0.1, 0, 0, c.kmo);
+  WriteKmi(c.kmi, k);
+  const Result stretched = RunCase(c);
+  ASSERT_EQ(0, stretched.status) << stretched.summary;
+  ASSERT_FALSE(stretched.thickness.empty());
+  for (std::size_t e = 0; e < stretched.thickness.size(); ++e) {
+    EXPECT_NEAR(0.9 * 0.03, stretched.thickness[e], 1e-4) << e;
+    EXPECT_NEAR(11.1, stretched.major[e], 0.05) << e;
+  }
+  EXPECT_NEAR(0.9 * Extent(plain, 0), Extent(stretched, 0), 1e-4);
+  EXPECT_NEAR(Extent(plain, 1), Extent(stretched, 1), 1e-4);
+}
+
+namespace {
+
+// A shallow dome over an n by n grid: stretched, so its solve iterates.
+TestKmi Dome(int n, double h, int steps) {
+  TestKmi k = Plate(n, n, 0.0, steps);
+  const double c = 0.5 * n;
+  for (KmiNode &p : k.nodes) p.z = Round6(h * (1 - ((p.x - c) * (p.x - c) + (p.y - c) * (p.y - c)) / (2 * c * c)));
+  return k;
+}
+
+// Row 11 of a KMO file: its four counts.
+std::array<int, 4> Row11(const std::string &kmo) {
+  std::istringstream in(kmo);
+  std::string line;
+  for (int r = 1; r <= 11 && std::getline(in, line); ++r) {
+  }
+  std::array<int, 4> v{};
+  std::istringstream f(line);
+  f >> v[0] >> v[1] >> v[2] >> v[3];
+  return v;
+}
+
+}  // namespace
+
+TEST(GeneratedCases, RenewedIterationsStartFromThePreviousBlank) {
+  TestKmi k = Dome(4, 0.6, 4);
+  SolverCase c(k);
+  const Result first = RunCase(c);
+  ASSERT_EQ(0, first.status) << first.summary;
+  const int step = Row11(first.kmo)[3];
+
+  // No further iterations: the previous blank comes back as it was.
+  k.control[6] = 1;
+  k.control[25] = -3;
+  WriteKmi(c.kmi, k);
+  const Result none = RunCase(c);
+  ASSERT_EQ(0, none.status) << none.summary;
+  EXPECT_TRUE(Contains(none.summary, "Iterations renewed after step")) << none.summary;
+  ASSERT_EQ(first.blank.size(), none.blank.size());
+  for (std::size_t n = 0; n < first.blank.size(); ++n)
+    for (int a = 0; a < 2; ++a) EXPECT_NEAR(first.blank[n][a], none.blank[n][a], 1e-6) << n;
+
+  k.control[25] = 0;
+  WriteKmi(c.kmi, k);
+  const Result more = RunCase(c);
+  ASSERT_EQ(0, more.status) << more.summary;
+  EXPECT_TRUE(Contains(more.summary, "Iterations renewed after step")) << more.summary;
+  EXPECT_GT(Row11(more.kmo)[3], step) << more.kmo.substr(0, 800);
+  // Started at the converged blank, it stays there.
+  for (std::size_t n = 0; n < first.blank.size(); ++n)
+    for (int a = 0; a < 2; ++a) EXPECT_NEAR(first.blank[n][a], more.blank[n][a], 1e-4) << n;
+}
+
+namespace {
+
+// A cup about z: flat bottom, punch radius, straight wall up to the rim,
+// node 1 at the centre, `sectors` nodes per ring counted from the centre.
+struct Cup {
+  int rings = 0, sectors = 0;
+  TestKmi kmi;
+  int Node(int ring, int s) const { return 2 + (ring - 1) * sectors + s % sectors; }
+  // The element of the outermost ring at sector s.
+  int RimElement(int s) const { return sectors + (rings - 2) * sectors + s + 1; }
+};
+
+Cup MakeCup(double wall_radius, double height, double punch_radius, int sectors, int steps) {
+  std::vector<std::array<double, 2>> profile;  // (r, z) of each ring
+  const int nb = 5, na = 3, nw = 6;
+  for (int j = 1; j <= nb; ++j) profile.push_back({(wall_radius - punch_radius) * j / nb, 0});
+  for (int j = 1; j <= na; ++j) {
+    const double t = M_PI / 2 * j / na;
+    profile.push_back({wall_radius - punch_radius * (1 - std::sin(t)), punch_radius * (1 - std::cos(t))});
+  }
+  for (int j = 1; j <= nw; ++j) profile.push_back({wall_radius, punch_radius + (height - punch_radius) * j / nw});
+  Cup c;
+  c.rings = static_cast<int>(profile.size());
+  c.sectors = sectors;
+  TestKmi &k = c.kmi;
+  k = Plate(1, 1, 0, steps);
+  k.nodes = {{1, 0, 0, 0}};
+  for (const auto &p : profile)
+    for (int s = 0; s < sectors; ++s) {
+      const double a = 2 * M_PI * s / sectors;
+      k.nodes.push_back({static_cast<int>(k.nodes.size()) + 1, Round6(p[0] * std::cos(a)), Round6(p[0] * std::sin(a)),
+                         Round6(p[1])});
+    }
+  k.elements.clear();
+  for (int s = 0; s < sectors; ++s)
+    k.elements.push_back({s + 1, 1, 1, 0, 2, {1, c.Node(1, s), c.Node(1, s + 1)}});
+  for (int j = 2; j <= c.rings; ++j)
+    for (int s = 0; s < sectors; ++s)
+      k.elements.push_back({static_cast<int>(k.elements.size()) + 1, 1, 1, 0, 1,
+                            {c.Node(j - 1, s), c.Node(j, s), c.Node(j, s + 1), c.Node(j - 1, s + 1)}});
+  k.continuation[1][0] = static_cast<int>(k.nodes.size());
+  k.SetCounts();
+  return c;
+}
+
+// Mean blank radius of the rim about the centre's blank position.
+double RimRadius(const Cup &c, const Result &r) {
+  double sum = 0;
+  for (int s = 0; s < c.sectors; ++s) {
+    const auto &p = r.blank[c.Node(c.rings, s) - 1];
+    sum += std::hypot(p[0] - r.blank[0][0], p[1] - r.blank[0][1]);
+  }
+  return sum / c.sectors;
+}
+
+// Mean thickness of the outermost ring (four rows per quadrilateral).
+double RimThickness(const Cup &c, const Result &r) {
+  double sum = 0;
+  const std::size_t rows = 4 * static_cast<std::size_t>(c.sectors);
+  for (std::size_t q = r.thickness.size() - rows; q < r.thickness.size(); ++q) sum += r.thickness[q];
+  return sum / rows;
+}
+
+// One active blank-holder table over the rim edges, load f at both ends.
+void HoldRim(Cup &c, double f) {
+  TestKmi &k = c.kmi;
+  k.control[27] = 1;
+  KmiBlock &b = k.Block("XII");
+  b.lines = {"1 " + std::to_string(c.sectors) + " 10 2 0 0 1 1 0 0.0 0"};
+  char line[128];
+  for (int s = 0; s < c.sectors; ++s) {
+    std::snprintf(line, sizeof line, "%d %d 0 %d", c.RimElement(s), c.Node(c.rings, s), c.Node(c.rings, s + 1));
+    b.lines.push_back(line);
+    std::snprintf(line, sizeof line, "0 %g 0 %g", f, f);
+    b.lines.push_back(line);
+  }
+}
+
+}  // namespace
+
+TEST(GeneratedCases, BlankHolderOnTheCupRimShrinksTheBlankAndThinsTheRim) {
+  Cup cup = MakeCup(5, 3, 0.75, 16, 10);
+  const Result plain = Solve(cup.kmi);
+  ASSERT_EQ(0, plain.status) << plain.summary;
+  double radius = RimRadius(cup, plain), thickness = RimThickness(cup, plain);
+  for (double f : {20.0, 40.0, 80.0}) {
+    HoldRim(cup, f);
+    const Result held = Solve(cup.kmi);
+    ASSERT_EQ(0, held.status) << f << held.summary;
+    const double r = RimRadius(cup, held), t = RimThickness(cup, held);
+    std::printf("force %g: blank radius %.5f, rim thickness %.6f\n", f, r, t);
+    EXPECT_LT(r, radius) << f;
+    EXPECT_LT(t, thickness) << f;
+    radius = r, thickness = t;
+  }
+}
