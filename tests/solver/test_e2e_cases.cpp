@@ -277,3 +277,121 @@ TEST(GeneratedCases, BlankHolderOnTheCupRimShrinksTheBlankAndThinsTheRim) {
     radius = r, thickness = t;
   }
 }
+
+namespace {
+
+// A hat-shaped channel along y, symmetric about x = 0: bottom, punch
+// radius, wall, die radius and flange on each side, each a run of element
+// columns; the columns below are those of the right side.
+struct Channel {
+  int nx = 0, ny = 2;
+  int wall_first = 0, wall_last = 0, die_middle = 0;
+  TestKmi kmi;
+  int Element(int column, int row) const { return row * nx + column + 1; }
+  int Mirror(int column) const { return nx - 1 - column; }
+};
+
+Channel MakeChannel(double die_radius, int steps) {
+  std::vector<std::array<double, 2>> half = {{0, 0}};  // (x, z) from the middle out
+  auto line = [&](double x, double z, int n) {
+    const auto a = half.back();
+    for (int i = 1; i <= n; ++i) half.push_back({a[0] + (x - a[0]) * i / n, a[1] + (z - a[1]) * i / n});
+  };
+  auto arc = [&](double cx, double cz, double r, double from, double to, int n) {
+    for (int i = 1; i <= n; ++i) {
+      const double t = from + (to - from) * i / n;
+      half.push_back({cx + r * std::cos(t), cz + r * std::sin(t)});
+    }
+  };
+  const double rp = 0.5, h = 2.5, rd = die_radius, b = 1.5;
+  line(b, 0, 2);
+  arc(b, rp, rp, -M_PI / 2, 0, 3);
+  const int wall = static_cast<int>(half.size()) - 1;
+  line(b + rp, h - rd, 4);
+  arc(b + rp + rd, h - rd, rd, M_PI, M_PI / 2, 3);
+  line(b + rp + rd + 1.5, h, 2);
+  const int side = static_cast<int>(half.size()) - 1;
+  std::vector<std::array<double, 2>> profile;
+  for (int i = side; i > 0; --i) profile.push_back({-half[i][0], half[i][1]});
+  profile.insert(profile.end(), half.begin(), half.end());
+  Channel c;
+  c.nx = 2 * side;
+  c.wall_first = side + wall;
+  c.wall_last = c.wall_first + 3;
+  c.die_middle = c.wall_last + 2;
+  c.kmi = Plate(c.nx, c.ny, 0, steps);
+  for (KmiNode &n : c.kmi.nodes) {
+    const auto &p = profile[static_cast<std::size_t>(std::lround(n.x))];
+    n.x = Round6(p[0]), n.z = Round6(p[1]);
+  }
+  return c;
+}
+
+// Both flange ends held by a blank-holder load f.
+void HoldFlanges(Channel &c, double f) {
+  TestKmi &k = c.kmi;
+  k.control[27] = 1;
+  KmiBlock &b = k.Block("XII");
+  b.lines = {"1 " + std::to_string(2 * c.ny) + " 10 2 0 0 1 1 0 0.0 0"};
+  char line[128];
+  for (int row = 0; row < c.ny; ++row) {
+    const int left = row * (c.nx + 1) + 1, right = left + c.nx;
+    std::snprintf(line, sizeof line, "%d %d 0 %d", c.Element(0, row), left + c.nx + 1, left);
+    b.lines.push_back(line);
+    b.lines.push_back("0 " + std::to_string(f) + " 0 " + std::to_string(f));
+    std::snprintf(line, sizeof line, "%d %d 0 %d", c.Element(c.nx - 1, row), right, right + c.nx + 1);
+    b.lines.push_back(line);
+    b.lines.push_back("0 " + std::to_string(f) + " 0 " + std::to_string(f));
+  }
+}
+
+// Mean thickness of both walls.
+double WallThickness(const Channel &c, const Result &r) {
+  double sum = 0;
+  int count = 0;
+  for (int row = 0; row < c.ny; ++row)
+    for (int col = c.wall_first; col <= c.wall_last; ++col)
+      for (int e : {c.Element(col, row), c.Element(c.Mirror(col), row)})
+        for (int q = 0; q < 4; ++q, ++count) sum += r.thickness[4 * static_cast<std::size_t>(e - 1) + q];
+  return sum / count;
+}
+
+// A bend line along y through the middle of each die radius.
+void BendAtDie(Channel &c, double radius) {
+  KmiBlock &b = c.kmi.Block("XV");
+  b.lines = {"0 " + std::to_string(2 * c.ny) + " " + std::to_string(2 * c.ny)};
+  char line[128];
+  for (int row = 0; row < c.ny; ++row)
+    for (int col : {c.die_middle, c.Mirror(c.die_middle)}) {
+      std::snprintf(line, sizeof line, "%d 1 0 -1 0 1 %g 0.1 90", c.Element(col, row), radius);
+      b.lines.push_back(line);
+    }
+}
+
+}  // namespace
+
+TEST(GeneratedCases, BendLineOnTheDieRadiusThinsTheWall) {
+  Channel held = MakeChannel(0.5, 10);
+  HoldFlanges(held, 200);
+  const Result plain = Solve(held.kmi);
+  ASSERT_EQ(0, plain.status) << plain.summary;
+  const double t0 = WallThickness(held, plain);
+  std::vector<double> change;
+  std::vector<std::string> rows;
+  for (double radius : {0.05, 0.15, 0.3, 0.6, 1.2}) {
+    Channel c = held;
+    BendAtDie(c, radius);
+    const Result bent = Solve(c.kmi);
+    ASSERT_EQ(0, bent.status) << radius << bent.summary;
+    const double t = WallThickness(c, bent);
+    change.push_back(t - t0);
+    rows.push_back(bent.kmo.substr(bent.kmo.find("**********elem")));
+  }
+  // Radii below 5 t bend as 5 t does; the strain picked up crossing the
+  // line thins the wall, within -0.15, less as the radius grows.
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_LT(change[1], -1e-3);
+  EXPECT_GE(std::log((t0 + change[1]) / t0), -0.15);
+  for (std::size_t i = 2; i < change.size(); ++i) EXPECT_GE(change[i], change[i - 1]) << i;
+  EXPECT_LE(change.back(), 1e-9);
+}
