@@ -377,7 +377,7 @@ TEST(GeneratedCases, BendLineOnTheDieRadiusThinsTheWall) {
   ASSERT_EQ(0, plain.status) << plain.summary;
   const double t0 = WallThickness(held, plain);
   std::vector<double> change;
-  std::vector<std::string> rows;
+  std::vector<Result> results;
   for (double radius : {0.05, 0.15, 0.3, 0.6, 1.2}) {
     Channel c = held;
     BendAtDie(c, radius);
@@ -385,11 +385,13 @@ TEST(GeneratedCases, BendLineOnTheDieRadiusThinsTheWall) {
     ASSERT_EQ(0, bent.status) << radius << bent.summary;
     const double t = WallThickness(c, bent);
     change.push_back(t - t0);
-    rows.push_back(bent.kmo.substr(bent.kmo.find("**********elem")));
+    results.push_back(bent);
   }
   // Radii below 5 t bend as 5 t does; the strain picked up crossing the
   // line thins the wall, within -0.15, less as the radius grows.
-  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(results[0].thickness, results[1].thickness);
+  EXPECT_EQ(results[0].major, results[1].major);
+  EXPECT_EQ(results[0].blank, results[1].blank);
   EXPECT_LT(change[1], -1e-3);
   EXPECT_GE(std::log((t0 + change[1]) / t0), -0.15);
   for (std::size_t i = 2; i < change.size(); ++i) EXPECT_GE(change[i], change[i - 1]) << i;
