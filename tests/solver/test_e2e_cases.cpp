@@ -397,3 +397,47 @@ TEST(GeneratedCases, BendLineOnTheDieRadiusThinsTheWall) {
   for (std::size_t i = 2; i < change.size(); ++i) EXPECT_GE(change[i], change[i - 1]) << i;
   EXPECT_LE(change.back(), 1e-9);
 }
+
+namespace {
+
+// A drawbead along y across each flange, restraining force f per length.
+void BeadOnFlanges(Channel &c, double f, double strain = 0) {
+  KmiBlock &b = c.kmi.Block("XVII");
+  b.lines = {"0 " + std::to_string(2 * c.ny) + " " + std::to_string(2 * c.ny)};
+  char line[128];
+  for (int row = 0; row < c.ny; ++row)
+    for (int col : {c.nx - 2, 1}) {
+      std::snprintf(line, sizeof line, "%d 1 0 -1 0 1 %g %g", c.Element(col, row), f, strain);
+      b.lines.push_back(line);
+    }
+}
+
+}  // namespace
+
+TEST(GeneratedCases, DrawbeadAcrossTheFlangeRestrainsTheBlank) {
+  Channel held = MakeChannel(0.5, 10);
+  HoldFlanges(held, 200);
+  const Result plain = Solve(held.kmi);
+  ASSERT_EQ(0, plain.status) << plain.summary;
+  // More restraint, less material drawn over the die: a narrower blank.
+  double extent = Extent(plain, 0);
+  for (double f : {100.0, 200.0, 400.0}) {
+    Channel c = held;
+    BeadOnFlanges(c, f);
+    const Result beaded = Solve(c.kmi);
+    ASSERT_EQ(0, beaded.status) << f << beaded.summary;
+    EXPECT_LT(Extent(beaded, 0), extent - 1e-3) << f;
+    extent = Extent(beaded, 0);
+  }
+  // Strain offsets that would make the bead's strain positive add none: any
+  // two such give the same result, that of the restraining force alone.
+  std::vector<Result> clipped;
+  for (double strain : {-1.0, -10.0}) {
+    Channel c = held;
+    BeadOnFlanges(c, 400, strain);
+    clipped.push_back(Solve(c.kmi));
+    ASSERT_EQ(0, clipped.back().status) << clipped.back().summary;
+  }
+  EXPECT_EQ(clipped[0].thickness, clipped[1].thickness);
+  EXPECT_EQ(clipped[0].blank, clipped[1].blank);
+}
