@@ -432,7 +432,7 @@ TEST(GeneratedCases, DrawbeadAcrossTheFlangeRestrainsTheBlank) {
   // Strain offsets that would make the bead's strain positive add none: any
   // two such give the same result, that of the restraining force alone.
   std::vector<Result> clipped;
-  for (double strain : {-1.0, -10.0}) {
+  for (double strain : {-1.0, -10.0, 0.0, 0.2}) {
     Channel c = held;
     BeadOnFlanges(c, 400, strain);
     clipped.push_back(Solve(c.kmi));
@@ -440,4 +440,8 @@ TEST(GeneratedCases, DrawbeadAcrossTheFlangeRestrainsTheBlank) {
   }
   EXPECT_EQ(clipped[0].thickness, clipped[1].thickness);
   EXPECT_EQ(clipped[0].blank, clipped[1].blank);
+  EXPECT_EQ(clipped[0].blank, clipped[2].blank);  // the force's own strain is never negative
+  // A strain value above the force's own strain adds a negative strain
+  // across the bead: the blank narrows.
+  EXPECT_LT(Extent(clipped[3], 0), Extent(clipped[2], 0) - 0.1);
 }
