@@ -445,3 +445,24 @@ TEST(GeneratedCases, DrawbeadAcrossTheFlangeRestrainsTheBlank) {
   // across the bead: the blank narrows.
   EXPECT_LT(Extent(clipped[3], 0), Extent(clipped[2], 0) - 0.1);
 }
+
+TEST(GeneratedCases, LockedBeadsKeepTheirPartPositionOnTheBlank) {
+  TestKmi k = Dome(4, 0.6, 8);
+  const Result plain = Solve(k);
+  ASSERT_EQ(0, plain.status) << plain.summary;
+  const std::vector<int> locked = {1, 5, 13, 25};
+  k.Block("XVIII").lines = {"0 " + std::to_string(locked.size()) + " " + std::to_string(locked.size())};
+  for (int n : locked) k.Block("XVIII").lines.push_back(std::to_string(n) + " 1");
+  const Result beads = Solve(k);
+  ASSERT_EQ(0, beads.status) << beads.summary;
+  for (int n : locked) {
+    const KmiNode &p = k.nodes[static_cast<std::size_t>(n - 1)];
+    EXPECT_NEAR(p.x, beads.blank[static_cast<std::size_t>(n - 1)][0], 1e-6) << n;
+    EXPECT_NEAR(p.y, beads.blank[static_cast<std::size_t>(n - 1)][1], 1e-6) << n;
+    // Solved plain, the same nodes move (but the dome's centre).
+    const double moved = std::hypot(p.x - plain.blank[n - 1][0], p.y - plain.blank[n - 1][1]);
+    if (n != 13) {
+      EXPECT_GT(moved, 1e-3) << n;
+    }
+  }
+}
