@@ -19,6 +19,7 @@ double Round6(double v) { return std::round(v * 1e6) / 1e6; }
 struct Result {
   int status = -1;
   std::vector<std::array<double, 2>> blank;
+  std::vector<std::array<double, 3>> on_binder;  // the node's first three values
   std::vector<double> thickness, major;
   std::string kmo, summary;
 };
@@ -42,7 +43,9 @@ Result Parse(int status, const std::string &kmo, const std::string &summary) {
     f >> label;
     if (section == "node ") {
       for (int i = 0; i < 6; ++i) f >> v[i];
-      if (f) r.blank.push_back({v[3], v[4]});
+      if (!f) continue;
+      r.blank.push_back({v[3], v[4]});
+      r.on_binder.push_back({v[0], v[1], v[2]});
     } else if (section == "elem ") {
       for (double &x : v) f >> x;
       if (f) r.thickness.push_back(v[0]), r.major.push_back(v[2]);
@@ -465,4 +468,79 @@ TEST(GeneratedCases, LockedBeadsKeepTheirPartPositionOnTheBlank) {
       EXPECT_GT(moved, 1e-3) << n;
     }
   }
+}
+
+namespace {
+
+const double kBinderRadius = 10;
+
+double OnCylinder(double x) { return kBinderRadius - std::sqrt(kBinderRadius * kBinderRadius - x * x); }
+
+// A cylindrical binder about the y axis over |x|, |y| <= half, n by n cells.
+TestKmi CylinderBinder(double half, int n, int steps) {
+  TestKmi k = Plate(n, n, 0, steps);
+  for (KmiNode &p : k.nodes) {
+    const double phi = (p.x / n * 2 - 1) * std::asin(half / kBinderRadius);
+    p.x = Round6(kBinderRadius * std::sin(phi));
+    p.y = Round6(p.y / n * 2 * half - half);
+    p.z = Round6(OnCylinder(p.x));
+  }
+  return k;
+}
+
+// A ridge of height h along y standing on the binder over |x|, |y| <= 2:
+// its blank reaches past the part in x.
+TestKmi PartOnBinder(double h, int steps) {
+  TestKmi k = Plate(8, 8, 0, steps);
+  for (KmiNode &p : k.nodes) {
+    const double x = p.x / 2 - 2, y = p.y / 2 - 2;
+    p.x = Round6(x), p.y = Round6(y);
+    p.z = Round6(OnCylinder(x) + h * std::cos(M_PI / 4 * x));
+  }
+  k.control[4] = 1;
+  return k;
+}
+
+// Solves the binder as a part ("part-binder"), then the part on it.
+Result SolveOnBinder(const TestKmi &binder, const TestKmi &part, Result *binder_result = nullptr) {
+  SolverCase c(binder, "part-binder.kmi");
+  const Result b = RunCase(c);
+  if (binder_result) *binder_result = b;
+  c.kmi = WriteKmi(c.dir.Path("part.kmi"), part);
+  c.kmo = c.dir.Path("part.kmo");
+  return RunCase(c);
+}
+
+}  // namespace
+
+TEST(GeneratedCases, PartOnACylindricalBinder) {
+  Result binder;
+  const TestKmi part = PartOnBinder(0.8, 10);
+  const Result on = SolveOnBinder(CylinderBinder(4, 32, 6), part, &binder);
+  ASSERT_EQ(0, binder.status) << binder.summary;
+  ASSERT_EQ(0, on.status) << on.summary;
+  ASSERT_EQ(part.nodes.size(), on.on_binder.size());
+  // Each blank node lies on the binder (to the sag of its facets).
+  const double sag = kBinderRadius * (1 - std::cos(0.5 * std::asin(0.5 / kBinderRadius)));
+  double lo = 1e30, hi = -1e30;
+  for (const auto &p : on.on_binder) {
+    EXPECT_NEAR(OnCylinder(p[0]), p[2], sag) << p[0] << " " << p[1];
+    lo = std::min(lo, p[0]), hi = std::max(hi, p[0]);
+  }
+  EXPECT_LT(lo, -2.05);
+  EXPECT_GT(hi, 2.05);
+
+  // A binder covering the part but not its blank; one short of the part.
+  const Result blank_off = SolveOnBinder(CylinderBinder(2.04, 16, 6), part);
+  EXPECT_EQ(19, blank_off.status);
+  const std::size_t at = blank_off.summary.find("Please try to extend the curved binder\n");
+  ASSERT_NE(std::string::npos, at) << blank_off.summary;
+  // The nodes listed are those of the ends in x, where the blank runs past.
+  std::istringstream listed(blank_off.summary.substr(at + 39));
+  int count = 0;
+  for (int node; listed >> node; ++count) EXPECT_TRUE((node - 1) % 9 == 0 || (node - 1) % 9 == 8) << node;
+  EXPECT_GT(count, 0);
+  const Result part_off = SolveOnBinder(CylinderBinder(1.9, 16, 6), part);
+  EXPECT_EQ(511, part_off.status);
+  EXPECT_TRUE(Contains(part_off.summary, " The Binder is too small to cover the Part\n")) << part_off.summary;
 }
