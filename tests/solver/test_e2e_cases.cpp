@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "e2e_shapes.h"
 #include "solver_test_util.h"
 
 namespace {
-
-double Round6(double v) { return std::round(v * 1e6) / 1e6; }
 
 // What a KMO file holds by node (blank x, y) and by element row.
 struct Result {
@@ -63,13 +62,6 @@ Result RunCase(SolverCase &c) {
 Result Solve(const TestKmi &k) {
   SolverCase c(k);
   return RunCase(c);
-}
-
-TestKmi Plate(int nx, int ny, double z, int steps) {
-  TestKmi k = KmiGrid(nx, ny);
-  for (KmiNode &n : k.nodes) n.z = z;
-  k.control[25] = steps - 3;
-  return k;
 }
 
 double Extent(const Result &r, int axis) {
@@ -471,35 +463,6 @@ TEST(GeneratedCases, LockedBeadsKeepTheirPartPositionOnTheBlank) {
 }
 
 namespace {
-
-const double kBinderRadius = 10;
-
-double OnCylinder(double x) { return kBinderRadius - std::sqrt(kBinderRadius * kBinderRadius - x * x); }
-
-// A cylindrical binder about the y axis over |x|, |y| <= half, n by n cells.
-TestKmi CylinderBinder(double half, int n, int steps) {
-  TestKmi k = Plate(n, n, 0, steps);
-  for (KmiNode &p : k.nodes) {
-    const double phi = (p.x / n * 2 - 1) * std::asin(half / kBinderRadius);
-    p.x = Round6(kBinderRadius * std::sin(phi));
-    p.y = Round6(p.y / n * 2 * half - half);
-    p.z = Round6(OnCylinder(p.x));
-  }
-  return k;
-}
-
-// A ridge of height h along y standing on the binder over |x|, |y| <= 2:
-// its blank reaches past the part in x.
-TestKmi PartOnBinder(double h, int steps) {
-  TestKmi k = Plate(8, 8, 0, steps);
-  for (KmiNode &p : k.nodes) {
-    const double x = p.x / 2 - 2, y = p.y / 2 - 2;
-    p.x = Round6(x), p.y = Round6(y);
-    p.z = Round6(OnCylinder(x) + h * std::cos(M_PI / 4 * x));
-  }
-  k.control[4] = 1;
-  return k;
-}
 
 // Solves the binder as a part ("part-binder"), then the part on it.
 Result SolveOnBinder(const TestKmi &binder, const TestKmi &part, Result *binder_result = nullptr) {

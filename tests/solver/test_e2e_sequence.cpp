@@ -10,37 +10,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "e2e_shapes.h"
 #include "solver_test_util.h"
 
 namespace {
-
-double Round6(double v) { return std::round(v * 1e6) / 1e6; }
-
-// A cylinder of radius 10 about the y axis, over |x|, |y| <= half.
-TestKmi Binder(double half, int n) {
-  TestKmi k = KmiGrid(n, n);
-  for (KmiNode &p : k.nodes) {
-    const double phi = (p.x / n * 2 - 1) * std::asin(half / 10);
-    p.x = Round6(10 * std::sin(phi));
-    p.y = Round6(p.y / n * 2 * half - half);
-    p.z = Round6(10 - 10 * std::cos(phi));
-  }
-  k.control[25] = 3;
-  return k;
-}
-
-// A ridge on the binder over |x|, |y| <= 2, solved on the binder.
-TestKmi Part() {
-  TestKmi k = KmiGrid(8, 8);
-  for (KmiNode &p : k.nodes) {
-    const double x = p.x / 2 - 2, y = p.y / 2 - 2;
-    p.x = Round6(x), p.y = Round6(y);
-    p.z = Round6(10 - std::sqrt(100 - x * x) + 0.8 * std::cos(M_PI / 4 * x));
-  }
-  k.control[4] = 1;
-  k.control[25] = 5;
-  return k;
-}
 
 int Solve(const std::string &kmi) {
   const std::string kmo = kmi.substr(0, kmi.size() - 1) + "o";
@@ -75,8 +48,8 @@ int SolveAlone(const std::string &kmi) {
 
 TEST(ProfileSequence, ThreeSolvesInOneProcessMatchEachAlone) {
   TempDir dir;
-  const std::string binder = WriteKmi(dir.Path("part-binder.kmi"), Binder(4, 32));
-  const TestKmi on_binder = Part();
+  const std::string binder = WriteKmi(dir.Path("part-binder.kmi"), CylinderBinder(4, 32, 6));
+  const TestKmi on_binder = PartOnBinder(0.8, 8);
   TestKmi strained = on_binder;
   strained.control[22] = 1;
   strained.Block("VI").lines = {"0 0 1 0.05 0 0 \"" + dir.Path("part.kmo") + "\" 0", "0.0 0.0 0.0"};
