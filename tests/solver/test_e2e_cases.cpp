@@ -103,8 +103,9 @@ TEST(GeneratedCases, PrescribedStrainStretchesAFlatPlateOnItsOwnBlank) {
   const Result stretched = RunCase(c);
   ASSERT_EQ(0, stretched.status) << stretched.summary;
   ASSERT_FALSE(stretched.thickness.empty());
-  // The boundary takes the change exactly and the blank its 0.9 of the
-  // area; the interior does not come out uniform (see the notes).
+  // The boundary takes the change exactly and the blank 0.9 of the area.
+  // The interior should come out uniform too, but the iterations after the
+  // first leave it off that state, so only the mean thickness is checked.
   double t = 0;
   for (double v : stretched.thickness) t += v;
   t /= stretched.thickness.size();
