@@ -103,13 +103,11 @@ TEST(GeneratedCases, PrescribedStrainStretchesAFlatPlateOnItsOwnBlank) {
   const Result stretched = RunCase(c);
   ASSERT_EQ(0, stretched.status) << stretched.summary;
   ASSERT_FALSE(stretched.thickness.empty());
-  // The boundary takes the change exactly and the blank 0.9 of the area.
-  // The interior should come out uniform too, but the iterations after the
-  // first leave it off that state, so only the mean thickness is checked.
-  double t = 0;
-  for (double v : stretched.thickness) t += v;
-  t /= stretched.thickness.size();
-  EXPECT_NEAR(0.9 * 0.03, t, 1e-4);
+  // The boundary takes the change exactly, the blank 0.9 of the area, and
+  // the interior follows uniformly.
+  for (double v : stretched.thickness) EXPECT_NEAR(0.9 * 0.03, v, 1e-4);
+  ASSERT_FALSE(stretched.major.empty());
+  for (double v : stretched.major) EXPECT_NEAR(100.0 / 9.0, v, 0.05);
   for (std::size_t n : {0, 1, 2, 3, 4, 5, 9, 10, 14, 15, 19}) {
     EXPECT_NEAR(0.9 * plain.blank[n][0], stretched.blank[n][0], 1e-6) << n;
     EXPECT_NEAR(plain.blank[n][1], stretched.blank[n][1], 1e-6) << n;
