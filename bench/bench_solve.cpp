@@ -1,19 +1,20 @@
 // Whole solver runs on the example pan at about 1k to 16k elements (32k with
-// QEN_BENCH_LARGE set): time per solve, with the model size, the steps and the
-// largest front of each run as counters; and the same runs with the frontal
-// solve replaced by a zero correction, which times everything outside it.
+// QEN_BENCH_LARGE set): time per solve, with the model size, the steps, the
+// largest front and the sum of squared front widths of each run as counters;
+// and the same runs with the frontal solve replaced by a zero correction,
+// which times everything outside it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kmi_test_writer.h"
 #include "meshgen_lib.h"
+#include "solver_run.h"
 #include "vell.h"
 
 namespace {
@@ -43,13 +44,25 @@ TestKmi PanKmi(const meshgen::Mesh &m) {
   return k;
 }
 
-int FrontWidth(const std::string &summary_path) {
-  std::ifstream in(summary_path);
-  for (std::string line; std::getline(in, line);) {
-    const std::string label = " Maximum front width:";
-    if (line.compare(0, label.size(), label) == 0) return std::atoi(line.c_str() + label.size());
+// The largest front and the sum of squared front widths over the elimination
+// order, in equations: the front after each element is the running sum of
+// the changes in ndfro.
+struct FrontFigures {
+  double largest = 0, sum_squares = 0;
+};
+
+void RecordFronts(solver_run *run, int *, void *user) {
+  FrontFigures *f = static_cast<FrontFigures *>(user);
+  const solver_geometry_data &g = run->geometry_data;
+  *f = FrontFigures{};
+  double width = 0;
+  for (int k = 1; k <= run->commons.nelem; ++k) {
+    const int e = g.ipoint(k);
+    if (g.ntype(e) == 0) continue;
+    width += g.ndfro(e);
+    f->largest = std::max(f->largest, width);
+    f->sum_squares += width * width;
   }
-  return 0;
 }
 
 void NoCorrection(solver_run *, int *status, void *) { *status = 0; }
@@ -60,12 +73,15 @@ void PanRuns(benchmark::State &state, bool frontal) {
   const std::string dir = std::string(mkdtemp(dir_template)) + "/";
   const std::string kmi = dir + "pan.kmi", kmo = dir + "pan.kmo";
   WriteKmi(kmi, PanKmi(mesh));
+  FrontFigures fronts;
   solver_hooks hooks{};
-  hooks.frontal = NoCorrection;
+  if (!frontal) hooks.frontal = NoCorrection;
+  hooks.output = RecordFronts;
+  hooks.user = &fronts;
   const vell_call call = {kmi.c_str(), kmo.c_str(), dir.c_str(), 16384, "bench", "pan", 0, "",
                           nullptr,     nullptr,     nullptr};
   for (auto _ : state) {
-    if (vell3d_bridge(&call, frontal ? nullptr : &hooks) != 0) {
+    if (vell3d_bridge(&call, &hooks) != 0) {
       state.SkipWithError("solve failed");
       break;
     }
@@ -73,7 +89,8 @@ void PanRuns(benchmark::State &state, bool frontal) {
   state.counters["nodes"] = static_cast<double>(mesh.nodes.size());
   state.counters["elements"] = static_cast<double>(mesh.quads.size());
   state.counters["steps"] = kSteps;
-  state.counters["front"] = FrontWidth(dir + "pan.sum");
+  state.counters["front"] = fronts.largest;
+  state.counters["sum_front2"] = fronts.sum_squares;
   for (const char *name : {"pan.kmi", "pan.kmo", "pan.sum"}) std::remove((dir + name).c_str());
   rmdir(dir.c_str());
 }
