@@ -173,6 +173,30 @@ bool LockedBeads(solver_run *run, int *status) {
 
 bool ElementInRange(const solver_run *run, int e) { return e >= 1 && e <= run->commons.nelem; }
 
+// One element table: header, skipped lines, then each active item with its
+// record number handed to on_item.
+template <class Rec, class OnItem>
+bool ReadElementTable(solver_run *run, int *status, const char *block, int values, int create_code,
+                      SolverArray<Rec> &records, int *active, const char *wrong, int wrong_code, OnItem on_item) {
+  TableHeader t;
+  if (!ReadHeader(run, status, block, &t)) return false;
+  *active = t.active;
+  if (t.active > 0) {
+    *status = solver_create(run, create_code, records, {t.active});
+    if (*status) return false;
+  }
+  SkipLines(run, t.h);
+  int r = 0;
+  for (int i = 1; i <= t.m; ++i) {
+    Item it;
+    if (!ReadItem(run, status, block, 1 + t.h + i, values, &it)) return false;
+    if (it.flag == 0) continue;
+    if (++r > t.active || !ElementInRange(run, it.element)) return Wrong(run, status, wrong, wrong_code);
+    on_item(r, it);
+  }
+  return true;
+}
+
 }  // namespace
 
 void rdbend(solver_run *run, int *status) {
@@ -182,30 +206,17 @@ void rdbend(solver_run *run, int *status) {
   *status = solver_create(run, 67, b.bendline_flag, {run->commons.nelem});
   if (*status) return;
   solver_array_fill(b.bendline_flag, 0);
-  TableHeader t;
-  if (!ReadHeader(run, status, "XV", &t)) return;
-  b.active_bendline_elements = t.active;
-  if (t.active > 0) {
-    *status = solver_create(run, 68, b.bendline, {t.active});
-    if (*status) return;
-  }
-  SkipLines(run, t.h);
-  int r = 0;
-  for (int i = 1; i <= t.m; ++i) {
-    Item it;
-    if (!ReadItem(run, status, "XV", 1 + t.h + i, 3, &it)) return;
-    if (it.flag == 0) continue;
-    if (++r > t.active || !ElementInRange(run, it.element)) {
-      Wrong(run, status, "Wrong bendline data", 69);
-      return;
-    }
-    b.bendline_flag(it.element) = r;
-    FillBendline(run, r, it);
-    if (it.v[0] < kSmallRadius) {
-      chan_write_free(run, SOLVER_SUMMARY, {"too small bending radius, element ", it.element});
-      *status = 691;
-    }
-  }
+  const bool ok = ReadElementTable(run, status, "XV", 3, 68, b.bendline, &b.active_bendline_elements,
+                                   "Wrong bendline data", 69, [&](int r, const Item &it) {
+                                     b.bendline_flag(it.element) = r;
+                                     FillBendline(run, r, it);
+                                     if (it.v[0] < kSmallRadius) {
+                                       chan_write_free(run, SOLVER_SUMMARY,
+                                                       {"too small bending radius, element ", it.element});
+                                       *status = 691;
+                                     }
+                                   });
+  if (!ok) return;
   Record(run, 1);
 }
 
@@ -217,26 +228,12 @@ void rdbead(solver_run *run, int *status) {
   *status = solver_create(run, 61, flags, {run->commons.nelem});
   if (*status) return;
   solver_array_fill(flags, 1);
-  TableHeader t;
-  if (!ReadHeader(run, status, "XVII", &t)) return;
-  b.active_drawbead_elements = t.active;
-  if (t.active > 0) {
-    *status = solver_create(run, 62, b.drawbead, {t.active});
-    if (*status) return;
-  }
-  SkipLines(run, t.h);
-  int r = 0;
-  for (int i = 1; i <= t.m; ++i) {
-    Item it;
-    if (!ReadItem(run, status, "XVII", 1 + t.h + i, 2, &it)) return;
-    if (it.flag == 0) continue;
-    if (++r > t.active || !ElementInRange(run, it.element)) {
-      Wrong(run, status, "Wrong drawbead data", 63);
-      return;
-    }
-    flags(it.element) = -r;
-    FillDrawbead(run, r, it);
-  }
+  const bool ok = ReadElementTable(run, status, "XVII", 2, 62, b.drawbead, &b.active_drawbead_elements,
+                                   "Wrong drawbead data", 63, [&](int r, const Item &it) {
+                                     flags(it.element) = -r;
+                                     FillDrawbead(run, r, it);
+                                   });
+  if (!ok) return;
   Record(run, 1);
   Record(run, 0);
   if (!LockedBeads(run, status)) return;
