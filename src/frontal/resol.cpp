@@ -103,6 +103,21 @@ int Position(int dest) {
   return dest < -FRONTAL_PRESCRIBED ? p - FRONTAL_PRESCRIBED : p;
 }
 
+// Reads element e's record and hands each live destination to on_dest;
+// returns how many are negative (still on the file), -1 on a bad record.
+template <class OnDest>
+int ReadDestinations(Substitution &s, int k, int e, OnDest on_dest) {
+  if (!ReadRecord(s, k, e)) return -1;
+  int pending = 0;
+  for (int j = 1; j <= s.fs.kurel; ++j) {
+    const int dest = s.fs.ldest[j - 1];
+    if (dest == 0) continue;
+    on_dest(j, dest);
+    if (dest < 0) ++pending;
+  }
+  return pending;
+}
+
 bool ReadLoads(Substitution &s, int k, int e, int kurel) {
   const bool constraint = s.w->mpcflag(k) != 0;
   if (!xlsda(s.run, constraint ? CH_MPC3 : CH_LOAD, e, s.a + 1, kurel * FRONTAL_NRHS)) return false;
@@ -122,17 +137,13 @@ int Forward(Substitution &s, long long *stream_end) {
   s.R = fs.lfront;
   for (int k = 1; k <= fs.nelem; ++k) {
     const int e = g.ipoint(k);
-    if (!ReadRecord(s, k, e)) return frontal_bad_record(s.run, "RESOL", e);
-    const int kurel = fs.kurel;
-    int pending = 0;
-    for (int j = 1; j <= kurel; ++j) {
-      const int dest = fs.ldest[j - 1];
-      if (dest == 0) continue;
+    int pending = ReadDestinations(s, k, e, [&](int j, int dest) {
       const int p = Position(dest);
       s.code[p] = dest < -FRONTAL_PRESCRIBED ? -(FRONTAL_PRESCRIBED + j) : dest;
-      if (dest < 0) ++pending;
       w = std::max(w, p);
-    }
+    });
+    if (pending < 0) return frontal_bad_record(s.run, "RESOL", e);
+    const int kurel = fs.kurel;
     const bool constraint = s.w->mpcflag(k) != 0;
     if (s.w->loadflag(k) < 1 || constraint) {
       if (!ReadLoads(s, k, e, kurel)) return FRONTAL_TRANSFER;
@@ -218,15 +229,10 @@ int Backward(Substitution &s, long long stream_end) {
   s.blocks = 0;
   for (int k = fs.nelem; k >= 1; --k) {
     const int e = g.ipoint(k);
-    if (!ReadRecord(s, k, e)) return frontal_bad_record(s.run, "RESOL", e);
+    int pending = ReadDestinations(
+        s, k, e, [&](int j, int dest) { s.code[Position(dest)] = dest < -FRONTAL_PRESCRIBED ? j : 0; });
+    if (pending < 0) return frontal_bad_record(s.run, "RESOL", e);
     const int kurel = fs.kurel;
-    int pending = 0;
-    for (int j = 1; j <= kurel; ++j) {
-      const int dest = fs.ldest[j - 1];
-      if (dest == 0) continue;
-      s.code[Position(dest)] = dest < -FRONTAL_PRESCRIBED ? j : 0;
-      if (dest < 0) ++pending;
-    }
     const bool constraint = s.w->mpcflag(k) == -1;
     if (s.w->fixflag(k) != 0) {
       if (constraint) {
