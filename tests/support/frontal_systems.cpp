@@ -38,63 +38,52 @@ int LargestFront(const FrontalMesh &m, const std::vector<int> &order) {
   return largest;
 }
 
+// nx by ny cells of step nodes each way, nodes numbered row by row from
+// first; cell adds the elements of the cell whose lower-left node is (x, y).
+template <class Cell>
+FrontalMesh Grid(int nx, int ny, int step, int first, Cell cell) {
+  FrontalMesh m;
+  const int w = step * nx + 1;
+  m.npoin = w * (step * ny + 1);
+  auto id = [&](int i, int j) { return first + j * w + i; };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) cell(m, id, step * i, step * j);
+  return m;
+}
+
 }  // namespace
 
 FrontalMesh GridQuads(int nx, int ny, int first) {
-  FrontalMesh m;
-  m.npoin = (nx + 1) * (ny + 1);
-  auto id = [&](int i, int j) { return first + j * (nx + 1) + i; };
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      m.types.push_back(1);
-      m.conn.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)});
-    }
-  return m;
+  return Grid(nx, ny, 1, first, [](FrontalMesh &m, const auto &id, int x, int y) {
+    m.types.push_back(1);
+    m.conn.push_back({id(x, y), id(x + 1, y), id(x + 1, y + 1), id(x, y + 1)});
+  });
 }
 
 FrontalMesh GridQuads9(int nx, int ny) {
-  FrontalMesh m;
-  const int w = 2 * nx + 1;
-  m.npoin = w * (2 * ny + 1);
-  auto id = [&](int i, int j) { return 1 + j * w + i; };
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      int x = 2 * i, y = 2 * j;
-      m.types.push_back(4);
-      m.conn.push_back({id(x, y), id(x + 1, y), id(x + 2, y), id(x + 2, y + 1), id(x + 2, y + 2), id(x + 1, y + 2),
-                        id(x, y + 2), id(x, y + 1), id(x + 1, y + 1)});
-    }
-  return m;
+  return Grid(nx, ny, 2, 1, [](FrontalMesh &m, const auto &id, int x, int y) {
+    m.types.push_back(4);
+    m.conn.push_back({id(x, y), id(x + 1, y), id(x + 2, y), id(x + 2, y + 1), id(x + 2, y + 2), id(x + 1, y + 2),
+                      id(x, y + 2), id(x, y + 1), id(x + 1, y + 1)});
+  });
 }
 
 FrontalMesh GridTriangles(int nx, int ny) {
-  FrontalMesh m;
-  m.npoin = (nx + 1) * (ny + 1);
-  auto id = [&](int i, int j) { return 1 + j * (nx + 1) + i; };
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      m.types.push_back(2);
-      m.conn.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
-      m.types.push_back(2);
-      m.conn.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
-    }
-  return m;
+  return Grid(nx, ny, 1, 1, [](FrontalMesh &m, const auto &id, int x, int y) {
+    m.types.push_back(2);
+    m.conn.push_back({id(x, y), id(x + 1, y), id(x + 1, y + 1)});
+    m.types.push_back(2);
+    m.conn.push_back({id(x, y), id(x + 1, y + 1), id(x, y + 1)});
+  });
 }
 
 FrontalMesh GridTriangles6(int nx, int ny) {
-  FrontalMesh m;
-  const int w = 2 * nx + 1;
-  m.npoin = w * (2 * ny + 1);
-  auto id = [&](int i, int j) { return 1 + j * w + i; };
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      int x = 2 * i, y = 2 * j;
-      m.types.push_back(5);
-      m.conn.push_back({id(x, y), id(x + 1, y), id(x + 2, y), id(x + 2, y + 1), id(x + 2, y + 2), id(x + 1, y + 1)});
-      m.types.push_back(5);
-      m.conn.push_back({id(x, y), id(x + 1, y + 1), id(x + 2, y + 2), id(x + 1, y + 2), id(x, y + 2), id(x, y + 1)});
-    }
-  return m;
+  return Grid(nx, ny, 2, 1, [](FrontalMesh &m, const auto &id, int x, int y) {
+    m.types.push_back(5);
+    m.conn.push_back({id(x, y), id(x + 1, y), id(x + 2, y), id(x + 2, y + 1), id(x + 2, y + 2), id(x + 1, y + 1)});
+    m.types.push_back(5);
+    m.conn.push_back({id(x, y), id(x + 1, y + 1), id(x + 2, y + 2), id(x + 1, y + 2), id(x, y + 2), id(x, y + 1)});
+  });
 }
 
 FrontalMesh Join(const FrontalMesh &a, const FrontalMesh &b) {
