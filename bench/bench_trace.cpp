@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bc.h"
+#include "line_points.h"
 #include "mmodel.h"
 #include "model.h"
 #include "nastran.h"
@@ -15,26 +16,12 @@
 
 namespace {
 
-void AddPoint(BCLine *line, float x, float y, float z) {
-  BCPoint *p = CreateBCPoint();
-  p->pos[0] = x;
-  p->pos[1] = y;
-  p->pos[2] = z;
-  p->view_dir[2] = 1.0;
-  p->line = line;
-  p->prev = line->last;
-  if (line->last) line->last->next = p;
-  else line->first = p;
-  line->last = p;
-  line->count++;
-}
-
 // One section: a two-point line from the centre out at the angle.
 int TraceSection(Model *binder, double angle, float reach) {
   const float cx = binder->center[0], cy = binder->center[1], z = binder->max[2] + 3.0f;
   BCLine *line = QenNew<BCLine>();
-  AddPoint(line, cx, cy, z);
-  AddPoint(line, cx + reach * static_cast<float>(std::cos(angle)), cy + reach * static_cast<float>(std::sin(angle)), z);
+  AddLinePoint(line, cx, cy, z);
+  AddLinePoint(line, cx + reach * static_cast<float>(std::cos(angle)), cy + reach * static_cast<float>(std::sin(angle)), z);
   BCInsertAutoPoints(binder, line, line->first, line->last, 0);
   TraceElement *chain = DistanceTrace(line, binder, 0, 0);
   int pieces = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bc.h"
+#include "line_points.h"
 #include "qalloc.h"
 #include "trace.h"
 
@@ -20,18 +21,9 @@ inline BCLine *MakeLine(const std::vector<LinePoint> &pts, bool closed = false) 
   BCLine *line = QenNew<BCLine>();
   line->closed = closed ? 1 : 0;
   for (const LinePoint &lp : pts) {
-    BCPoint *p = QenNew<BCPoint>();
-    p->pos[0] = lp.x;
-    p->pos[1] = lp.y;
-    p->pos[2] = lp.z;
+    BCPoint *p = AddLinePoint(line, lp.x, lp.y, lp.z);
     p->flag = lp.automatic ? (BCPOINT_AUTO | 1) : 1;
     for (int i = 0; i < 3; ++i) p->view_dir[i] = lp.view[i];
-    p->line = line;
-    p->prev = line->last;
-    if (line->last) line->last->next = p;
-    else line->first = p;
-    line->last = p;
-    line->count++;
   }
   return line;
 }

@@ -5,6 +5,7 @@
 
 #include "bc.h"
 #include "fixtures.h"
+#include "line_points.h"
 #include "model.h"
 #include "nastran.h"
 #include "outline.h"
@@ -12,21 +13,6 @@
 #include "trace.h"
 
 namespace {
-
-BCPoint *SectionPoint(BCLine *line, float x, float y, float z) {
-  BCPoint *p = CreateBCPoint();
-  p->pos[0] = x;
-  p->pos[1] = y;
-  p->pos[2] = z;
-  p->view_dir[2] = 1.0;
-  p->line = line;
-  p->prev = line->last;
-  if (line->last) line->last->next = p;
-  else line->first = p;
-  line->last = p;
-  line->count++;
-  return p;
-}
 
 TEST(BinderTrace, SectionLineOverTheExampleBinder) {
   Model *part = PrepareForRun(LoadNASFile(QEN_EXAMPLES "/pfgen/QEN_punch_pfg.nas", nullptr));
@@ -41,8 +27,8 @@ TEST(BinderTrace, SectionLineOverTheExampleBinder) {
   const float x0 = binder->min[0] + 1.5f, y0 = binder->min[1] + 2.0f;
   const float x1 = binder->max[0] - 2.5f, y1 = binder->max[1] - 1.0f;
   BCLine *line = QenNew<BCLine>();
-  BCPoint *first = SectionPoint(line, x0, y0, height + 3.0f);
-  BCPoint *last = SectionPoint(line, x1, y1, height + 3.0f);
+  BCPoint *first = AddLinePoint(line, x0, y0, height + 3.0f);
+  BCPoint *last = AddLinePoint(line, x1, y1, height + 3.0f);
   EXPECT_EQ(BCInsertAutoPoints(binder, line, first, last, 0), first);
   ASSERT_NE(binder->line_state, nullptr);
   EXPECT_GT(binder->line_state->current->count, 2);
