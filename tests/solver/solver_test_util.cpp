@@ -62,7 +62,7 @@ double SummaryValue(const std::string &sum, const std::string &label) {
 
 }  // namespace
 
-Solved ReadResults(const std::string &kmo, const std::string &summary) {
+Solved ReadResultRows(const std::string &kmo) {
   Solved s;
   std::istringstream in(kmo);
   std::string line, section;
@@ -76,14 +76,16 @@ Solved ReadResults(const std::string &kmo, const std::string &summary) {
     std::istringstream f(line);
     int label = 0;
     if (section == "node ") {
-      double v[6];
+      double v[6] = {};
       f >> label >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+      if (!f) continue;
       s.part.push_back({v[0], v[1], v[2]});
       s.blank.push_back({v[3], v[4], 0});
     } else if (section == "elem ") {
-      double v[9];
+      double v[9] = {};
       f >> label;
       for (double &x : v) f >> x;
+      if (!f) continue;
       s.row_element.push_back(label);
       s.thickness.push_back(v[0]);
       s.minor.push_back(v[1]);
@@ -91,6 +93,11 @@ Solved ReadResults(const std::string &kmo, const std::string &summary) {
       for (int i = 6; i < 9; ++i) s.strain.push_back(v[i]);
     }
   }
+  return s;
+}
+
+Solved ReadResults(const std::string &kmo, const std::string &summary) {
+  Solved s = ReadResultRows(kmo);
   s.area = SummaryValue(summary, "part surface area  is:");
   s.blank_size = SummaryValue(summary, "blank  size  is: .....");
   s.energy = SummaryValue(summary, "total energy is: .....");

@@ -38,6 +38,8 @@ struct Solved {
 // Reads the node and element rows of the KMO text and the summary's area,
 // blank size, energy and punch force (-1 when a line is absent).
 Solved ReadResults(const std::string &kmo, const std::string &summary);
+// Only the node and element rows (complete ones); the summary values stay 0.
+Solved ReadResultRows(const std::string &kmo);
 
 // Works in the directory while it lives: runs with no scratch directory then
 // leave their files there, not in the directory the test programs share.

@@ -28,28 +28,13 @@ Result Parse(int status, const std::string &kmo, const std::string &summary) {
   r.status = status;
   r.kmo = kmo;
   r.summary = summary;
-  std::istringstream in(kmo);
-  std::string line, section;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 10, "**********") == 0) {
-      section = line.substr(10, 5);
-      continue;
-    }
-    std::replace(line.begin(), line.end(), 'D', 'E');
-    std::istringstream f(line);
-    int label = 0;
-    double v[9] = {};
-    f >> label;
-    if (section == "node ") {
-      for (int i = 0; i < 6; ++i) f >> v[i];
-      if (!f) continue;
-      r.blank.push_back({v[3], v[4]});
-      r.on_binder.push_back({v[0], v[1], v[2]});
-    } else if (section == "elem ") {
-      for (double &x : v) f >> x;
-      if (f) r.thickness.push_back(v[0]), r.major.push_back(v[2]);
-    }
+  const Solved rows = ReadResultRows(kmo);
+  for (std::size_t n = 0; n < rows.part.size(); ++n) {
+    r.blank.push_back({rows.blank[n][0], rows.blank[n][1]});
+    r.on_binder.push_back(rows.part[n]);
   }
+  r.thickness = rows.thickness;
+  r.major = rows.major;
   return r;
 }
 
