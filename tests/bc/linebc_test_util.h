@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bc.h"
+#include "line_conditions.h"
 #include "line_helpers.h"
 #include "linebc.h"
 #include "model.h"
@@ -23,20 +24,6 @@ inline BCLine *AddLine(Model *m, int id, const std::vector<LinePoint> &pts, bool
   set->last = set->current = line;
   set->count++;
   return line;
-}
-
-// Appends an active condition of the kind naming the line id.
-inline LineBoundaryCondition *AddCondition(Model *m, int kind, int line_id) {
-  LineBoundaryCondition *bc = QenNew<LineBoundaryCondition>();
-  bc->kind = kind;
-  bc->active = 1;
-  bc->line_id = line_id;
-  LineBoundaryCondition *tail = m->line_bcs;
-  while (tail && tail->next) tail = tail->next;
-  bc->prev = tail;
-  if (tail) tail->next = bc;
-  else m->line_bcs = bc;
-  return bc;
 }
 
 template <class Cell>

@@ -13,6 +13,7 @@
 #include "kmi_control.h"
 #include "kmi_test_support.h"
 #include "kmi_writer.h"
+#include "line_conditions.h"
 #include "linebc.h"
 #include "model.h"
 #include "qalloc.h"
@@ -54,16 +55,8 @@ BCLine *AddLine(Model *m, int id, int not_on_part, const std::vector<PointSpec> 
 }
 
 LineBoundaryCondition *AddCondition(Model *m, int kind, BCLine *line) {
-  LineBoundaryCondition *bc = QenNew<LineBoundaryCondition>();
-  bc->kind = kind;
-  bc->active = 1;
+  LineBoundaryCondition *bc = ::AddCondition(m, kind, line ? line->id : 0);
   bc->line = line;
-  bc->line_id = line ? line->id : 0;
-  LineBoundaryCondition *tail = m->line_bcs;
-  while (tail && tail->next) tail = tail->next;
-  bc->prev = tail;
-  if (tail) tail->next = bc;
-  else m->line_bcs = bc;
   return bc;
 }
 
