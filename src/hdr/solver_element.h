@@ -40,6 +40,9 @@ void detjac(const double *deriv, double *djacb, const double *coords, int nnode,
 // determinant <= 0 (a user-defined blank takes 0.001 instead).
 void jacobm(solver_run *run, const double *deriv, double *djacb, const double *coords, int ielem,
             int *status, int nnode);
+// Two blank lines, then the element's label and the determinant of its
+// zero or negative area.
+void zero_area_lines(solver_run *run, int channel, int ielem, double det);
 // bmatl (3 x 18) from cartd.
 void bmatps(solver_run *run, int nnode);
 // Adds B^T (dmatx stran) dvolu to column ielem of rload.

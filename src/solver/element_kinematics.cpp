@@ -46,30 +46,29 @@ void Quad9(double *deriv, double s, double t, double *shape) {
 }
 
 void ZeroAreaMessage(solver_run *run, int ielem, double det, const double J[2][2]) {
-  const int label = run->geometry_data.element_label(ielem);
-  const std::string area = " zero or negative area for element number  " + FortI(5, label);
-  const std::string value = "value of the jacobian determinant  " + FortF(12, 6, det);
   if (run->thickmod_build) {
     const int ch = run->message_channel;
     chan_write_line(run, ch, "");
     chan_write_line(run, ch, "");
     chan_write_line(run, ch, " program stopped in subroutine jacobm, ");
-    chan_write_line(run, ch, "");
-    chan_write_line(run, ch, "");
-    chan_write_line(run, ch, area);
-    chan_write_line(run, ch, value);
+    zero_area_lines(run, ch, ielem, det);
     chan_write_line(run, ch, "value of the jacobian matrix " + FortF(12, 4, J[0][0]) +
                                  FortF(12, 4, J[0][1]) + FortF(12, 4, J[1][0]) +
                                  FortF(12, 4, J[1][1]));
     return;
   }
-  chan_write_line(run, SOLVER_SUMMARY, "");
-  chan_write_line(run, SOLVER_SUMMARY, "");
-  chan_write_line(run, SOLVER_SUMMARY, area);
-  chan_write_line(run, SOLVER_SUMMARY, value);
+  zero_area_lines(run, SOLVER_SUMMARY, ielem, det);
 }
 
 }  // namespace
+
+void zero_area_lines(solver_run *run, int channel, int ielem, double det) {
+  chan_write_line(run, channel, "");
+  chan_write_line(run, channel, "");
+  chan_write_line(run, channel,
+                  " zero or negative area for element number  " + FortI(5, run->geometry_data.element_label(ielem)));
+  chan_write_line(run, channel, "value of the jacobian determinant  " + FortF(12, 6, det));
+}
 
 void eform(double *deriv, double t, double s, int nnode, double *shape) {
   switch (nnode) {

@@ -57,14 +57,6 @@ void Coords(const double (*pos)[3], int nnode, double *out) {
     for (int j = 1; j <= 3; ++j) out[at2(3, j, k)] = k <= nnode ? pos[k - 1][j - 1] : 0.0;
 }
 
-void ZeroArea(solver_run *run, int ielem, double det) {
-  chan_write_line(run, SOLVER_SUMMARY, "");
-  chan_write_line(run, SOLVER_SUMMARY, "");
-  chan_write_line(run, SOLVER_SUMMARY, " zero or negative area for element number  " +
-                                           FortI(5, run->geometry_data.element_label(ielem)));
-  chan_write_line(run, SOLVER_SUMMARY, "value of the jacobian determinant  " + FortF(12, 6, det));
-}
-
 // Internal force (5 dofs per node) of element ielem on the formed part.
 void ShellForce(solver_run *run, int ielem, double *force) {
   solver_commons &c = run->commons;
@@ -217,7 +209,7 @@ void jacob2(solver_run *run, double *det, const double *coords, int ielem, int n
   const double c02 = J[1][0] * J[2][1] - J[1][1] * J[2][0];
   *det = J[0][0] * c00 + J[0][1] * c01 + J[0][2] * c02;
   if (!(*det > 0)) {
-    ZeroArea(run, ielem, *det);
+    zero_area_lines(run, SOLVER_SUMMARY, ielem, *det);
     return;
   }
   // Jinv(i, j) = d(natural i)/d(x_j).
