@@ -7,7 +7,6 @@
 #include "material.h"
 #include "model.h"
 #include "prepare_models.h"
-#include "qalloc.h"
 
 namespace {
 
@@ -46,16 +45,13 @@ int PrepareSolverInput(Model *model, const RunMaterial &material, const char *di
   m->r = material.r;
   m->K = material.K;
   m->yield = material.yield;
-  FileName *record = QenNew<FileName>();
-  if (!record) return 1;
-  record->type = FILE_KMI;
-  record->path = QenStrDup((std::string(directory) + name).c_str());
-  record->short_name = QenStrDup(name);
-  if (!record->path || !record->short_name) {
-    DestroyFileNames(record);
-    return 1;
-  }
-  model->files = record;
+  // The newest record of a type is the one the solve takes; older records
+  // stay in the list rather than being dropped unfreed.
+  FileName *old = model->files;
+  while (old && old->prev) old = old->prev;
+  FileName *head = AddFileName(old, FILE_KMI, (std::string(directory) + name).c_str());
+  if (!head || head == old) return 1;  // out of memory: the list is as it was
+  model->files = head;
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "kmo_reader.h"
 #include "fixtures.h"
 #include "kmi_writer.h"
+#include "material.h"
 #include "model.h"
 #include "prepare_models.h"
 #include "qalloc.h"
@@ -176,6 +177,25 @@ TEST(RunSolverOnInput, InputNameRules) {
   part->files = nullptr;
   EXPECT_EQ(t.Solve(part), -1);
   EXPECT_EQ(t.console, "");
+}
+
+// The input joins the model's file records: earlier ones are kept, and the
+// newest input is the one a solve takes.
+TEST(PrepareSolverInput, KeepsEarlierFileRecords) {
+  Model *m = CreateModel(nullptr, 0, 0, 1);
+  ASSERT_NE(m, nullptr);
+  m->files = AddFileName(m->files, FILE_KMO, "old/part.kmo");
+  ASSERT_EQ(PrepareSolverInput(m, kMaterial, "d/", "part.kmi"), 0);
+  ASSERT_EQ(PrepareSolverInput(m, kMaterial, "e/", "part.kmi"), 0);
+  FileName *input = FindFileByType(m, FILE_KMI);
+  ASSERT_NE(input, nullptr);
+  EXPECT_STREQ(input->path, "e/part.kmi");
+  EXPECT_STREQ(input->short_name, "part.kmi");
+  FileName *output = FindFileByType(m, FILE_KMO);
+  ASSERT_NE(output, nullptr);
+  EXPECT_STREQ(output->path, "old/part.kmo");
+  EXPECT_EQ(m->materials->head->thickness, kMaterial.thickness);
+  DestroyModel(m);  // LeakSanitizer checks the records
 }
 
 }  // namespace
