@@ -16,13 +16,7 @@ BCPoint *CopyPoint(const BCPoint *p) {
 }
 
 void ReleasePoints(BCLine *line) {
-  BCPoint *p = line->first;
-  while (p && p->prev) p = p->prev;
-  while (p) {
-    BCPoint *next = p->next;
-    std::free(p);
-    p = next;
-  }
+  DeleteListPoints(line->first);
   line->first = line->last = line->current = nullptr;
   line->count = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "bc.h"
 #include "model.h"
+#include "outline.h"
 #include "qalloc.h"
 
 namespace {
@@ -24,18 +25,10 @@ void MoveOff(T *&ref, T *gone, T *neighbour) {
   if (ref == gone) ref = neighbour;
 }
 
-void FreePointChain(BCPoint *p) {
-  while (p) {
-    BCPoint *next = p->next;
-    std::free(p);
-    p = next;
-  }
-}
-
 void FreeLineCopies(BCLine *l) {
   while (l) {
     BCLine *next = l->next;
-    FreePointChain(l->first);
+    DeleteListPoints(l->first);
     std::free(l);
     l = next;
   }

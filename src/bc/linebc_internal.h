@@ -6,9 +6,6 @@
 
 struct TraceElement;
 
-// Natural coordinates of the nodes for 3, 4, 6 and 9 nodes, else null.
-const double (*BCNaturalNodes(int num_nodes))[2];
-
 // A double narrowed to float, clamped to the float range (the plain cast of
 // a larger value is undefined).
 inline float BCFloatOf(double v) {

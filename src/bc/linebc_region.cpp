@@ -12,6 +12,7 @@
 #include "model.h"
 #include "qalloc.h"
 #include "shape.h"
+#include "trace_internal.h"
 
 namespace {
 

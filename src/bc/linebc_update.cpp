@@ -8,8 +8,8 @@
 #include "linebc_internal.h"
 #include "model.h"
 #include "qalloc.h"
-#include "shape.h"
 #include "trace.h"
+#include "trace_internal.h"
 
 namespace {
 
@@ -38,16 +38,6 @@ void Append(T *&head, T *&tail, T *cell) {
 }
 
 }  // namespace
-
-const double (*BCNaturalNodes(int num_nodes))[2] {
-  switch (num_nodes) {
-    case 3: return node3;
-    case 4: return node4;
-    case 6: return node6;
-    case 9: return node9;
-    default: return nullptr;
-  }
-}
 
 int BCTraceSet(const LineBoundaryCondition *bc) { return bc && bc->trace ? bc->trace->coord_set : 0; }
 

@@ -136,16 +136,6 @@ PointOnEdge *copy_point_on_edge(const PointOnEdge *p) {
   return c;
 }
 
-const double (*NodeTable(int nodes))[2] {
-  switch (nodes) {
-    case 3: return node3;
-    case 4: return node4;
-    case 6: return node6;
-    case 9: return node9;
-    default: return nullptr;
-  }
-}
-
 int ConnPosition(const Element *el, int node) {
   for (int i = 0; i < el->nodes; ++i)
     if (el->conn[i] == node) return i;
@@ -155,7 +145,7 @@ int ConnPosition(const Element *el, int node) {
 void GetNaturalCoordinatesFromCuttingParameter(const Element *el, float t, int high, int low, int node,
                                                double *rs) {
   rs[0] = rs[1] = rs[2] = 0.0;
-  const double(*table)[2] = el ? NodeTable(el->nodes) : nullptr;
+  const double(*table)[2] = el ? BCNaturalNodes(el->nodes) : nullptr;
   if (!table) return;
   if (node != 0) {
     const int k = ConnPosition(el, node);
@@ -611,6 +601,16 @@ TraceElement *JoinSelected(const Model *model, TraceSection **output) {
 
 }  // namespace
 
+const double (*BCNaturalNodes(int num_nodes))[2] {
+  switch (num_nodes) {
+    case 3: return node3;
+    case 4: return node4;
+    case 6: return node6;
+    case 9: return node9;
+    default: return nullptr;
+  }
+}
+
 void destroy_list_of_sections(TraceSection **list) {
   if (!list) return;
   TraceSection *s = *list;
@@ -626,7 +626,7 @@ void destroy_list_of_sections(TraceSection **list) {
 
 void process_segments_on_edge(const Model *model, TraceElement *x) {
   const Element *el = x ? ModelElement(model, x->elem) : nullptr;
-  const double(*table)[2] = el ? NodeTable(el->nodes) : nullptr;
+  const double(*table)[2] = el ? BCNaturalNodes(el->nodes) : nullptr;
   if (!table || !el->edges) return;
   const int np = PerimeterCount(el);
   auto find = [&](const double *rs) {

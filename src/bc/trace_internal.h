@@ -8,6 +8,8 @@ struct Node;
 struct TraceElement;
 struct BCPoint;
 
+// Natural coordinates of the nodes for 3, 4, 6 and 9 nodes, else null.
+const double (*BCNaturalNodes(int num_nodes))[2];
 // Perimeter node count: all nodes, the first 8 of a 9-node element.
 int PerimeterCount(const Element *el);
 bool IsQuadElement(const Element *el);
