@@ -65,15 +65,16 @@ LineBoundaryCondition *NewDisplacement(Model *model, const std::vector<std::stri
   return bc;
 }
 
-BCNodeCell *AppendCell(BCNodeCell **list, int node) {
-  BCNodeCell *cell = QenNew<BCNodeCell>();
+// Appends a zeroed cell to the list held by its first cell; tail is the
+// caller's running end of that list.
+template <class T>
+T *Append(T **head, T **tail) {
+  T *cell = QenNew<T>();
   if (cell == nullptr) return nullptr;
-  cell->node = node;
-  BCNodeCell *tail = *list;
-  while (tail && tail->next) tail = tail->next;
-  cell->prev = tail;
-  if (tail) tail->next = cell;
-  else *list = cell;
+  cell->prev = *tail;
+  if (*tail) (*tail)->next = cell;
+  else *head = cell;
+  *tail = cell;
   return cell;
 }
 
@@ -84,11 +85,12 @@ void Restraints(BCDisplacementData *d, const std::vector<std::string> &tok) {
   for (int k = 0; k < 6; ++k) d->restraint[k] = tok[1][static_cast<std::size_t>(k)] == '1' ? 1 : 0;
 }
 
-void TakeNodeLine(const DisplacementTable &t, const std::vector<std::string> &tok, bool first) {
+void TakeNodeLine(const DisplacementTable &t, const std::vector<std::string> &tok, bool first, BCNodeCell **tail) {
   BCDisplacementData *d = t.bc->displacement;
   BCDirectionData *dir = t.bc->direction;
-  BCNodeCell *cell = AppendCell(t.bc->kind == LBC_DISPLACEMENT ? &d->nodes : &dir->nodes, QenTokenInt(tok, 0));
+  BCNodeCell *cell = Append(t.bc->kind == LBC_DISPLACEMENT ? &d->nodes : &dir->nodes, tail);
   if (cell == nullptr) return;
+  cell->node = QenTokenInt(tok, 0);
   if (first) Restraints(d, tok);
   switch (t.code) {
     case 0:
@@ -148,31 +150,15 @@ int LoadKMIBlockVIII(Model *model, std::FILE *stream) {
     tables.push_back(table);
   }
   for (const DisplacementTable &t : tables) {
+    BCNodeCell *tail = nullptr;
     for (int n = 0; n < t.nodes; ++n) {
       if (KmoNext(&s) != QEN_LINE_TEXT) return result;
-      TakeNodeLine(t, KmiValues(&s), n == 0);
+      TakeNodeLine(t, KmiValues(&s), n == 0, &tail);
     }
     AfterTable(t);
   }
   return Finish(&s, result);
 }
-
-namespace {
-
-// Appends a zeroed cell to the list held by its first cell; tail is the
-// caller's running end of that list.
-template <class T>
-T *Append(T **head, T **tail) {
-  T *cell = QenNew<T>();
-  if (cell == nullptr) return nullptr;
-  cell->prev = *tail;
-  if (*tail) (*tail)->next = cell;
-  else *head = cell;
-  *tail = cell;
-  return cell;
-}
-
-}  // namespace
 
 int LoadKMIBlockIX(Model *model, std::FILE *stream) {
   if (model == nullptr || stream == nullptr) return 1;
