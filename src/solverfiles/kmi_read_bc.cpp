@@ -41,11 +41,12 @@ struct DisplacementTable {
   int code;
 };
 
-LineBoundaryCondition *NewDisplacement(Model *model, const std::vector<std::string> &tok, int *code) {
+LineBoundaryCondition *NewDisplacement(Model *model, const std::vector<std::string> &tok, int *code,
+                                       LineBoundaryCondition **end) {
   *code = QenTokenInt(tok, 2);
   if (*code == 1 || *code == 2) *code = 0;
   const bool plain = *code == 0 || *code == 4;
-  LineBoundaryCondition *bc = KmiAppendCondition(model, plain ? LBC_DISPLACEMENT : LBC_DIRECTED_DISPLACEMENT);
+  LineBoundaryCondition *bc = KmiAppendCondition(model, plain ? LBC_DISPLACEMENT : LBC_DIRECTED_DISPLACEMENT, end);
   if (bc == nullptr) return nullptr;
   Location loc = DecodeLocation(QenTokenInt(tok, 3));
   bc->active = QenTokenInt(tok, 4);
@@ -140,11 +141,12 @@ int LoadKMIBlockVIII(Model *model, std::FILE *stream) {
   int result = KmiTitle(&s, "BLOCK VIII", "VIII");
   std::vector<DisplacementTable> tables;
   const int headers = *KMIContValue(model->control, 2, 4);
+  LineBoundaryCondition *end = nullptr;
   for (int t = 0; t < headers; ++t) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return 2;
     DisplacementTable table = {nullptr, 0, 0};
     std::vector<std::string> tok = KmiValues(&s);
-    table.bc = NewDisplacement(model, tok, &table.code);
+    table.bc = NewDisplacement(model, tok, &table.code, &end);
     if (table.bc == nullptr) return Finish(&s, 2);
     table.nodes = QenTokenInt(tok, 1);
     tables.push_back(table);
@@ -166,10 +168,11 @@ int LoadKMIBlockIX(Model *model, std::FILE *stream) {
   int result = KmiTitle(&s, "BLOCK IX", "IX");
   if (KmoNext(&s) != QEN_LINE_TEXT) return result;
   const int pads = QenTokenInt(KmiValues(&s), 1);
+  LineBoundaryCondition *end = nullptr;
   for (int p = 0; p < pads; ++p) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return 2;
     std::vector<std::string> tok = KmiValues(&s);
-    LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_PRESSURE_PAD);
+    LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_PRESSURE_PAD, &end);
     if (bc == nullptr || (bc->pressure_pad = QenNew<BCPressurePadData>()) == nullptr) return Finish(&s, 2);
     bc->line_id = QenTokenInt(tok, 3);
     bc->active = QenTokenInt(tok, 4);
@@ -217,10 +220,11 @@ int LoadKMIBlockXII(Model *model, std::FILE *stream) {
   int result = KmiTitle(&s, "BLOCK XII", "XII");
   const int headers = *KMILineValue(model->control, 28);
   std::vector<std::pair<LineBoundaryCondition *, int>> tables;
+  LineBoundaryCondition *end = nullptr;
   for (int t = 0; t < headers; ++t) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return result;
     std::vector<std::string> tok = KmiValues(&s);
-    LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_BLANKHOLDER);
+    LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_BLANKHOLDER, &end);
     if (bc == nullptr || (bc->blankholder = QenNew<BCBlankholderData>()) == nullptr) return Finish(&s, 2);
     BCValuePair *d = bc->blankholder->values;
     const int words[4] = {1, 0, 3, 4};
@@ -279,12 +283,13 @@ int SegmentTables(Model *model, KmoStream *s, const SegmentLayout &layout, int l
   if (KmoNext(s) != QEN_LINE_TEXT) return result;
   const int tables = QenTokenInt(KmiValues(s), 0);
   std::vector<std::pair<LineBoundaryCondition *, int>> read;
+  LineBoundaryCondition *end = nullptr;
   for (int t = 0; t < tables; ++t) {
     if (KmoNext(s) != QEN_LINE_TEXT) return result;
     std::vector<std::string> tok = KmiValues(s);
     LineBoundaryCondition *bc = nullptr;
     if (link) {
-      bc = KmiAppendCondition(model, layout.kind);
+      bc = KmiAppendCondition(model, layout.kind, &end);
       if (bc == nullptr || !GiveData(bc)) return Finish(s, 2);
       bc->line_id = QenTokenInt(tok, 1);
       bc->active = QenTokenInt(tok, static_cast<std::size_t>(layout.active_at));
@@ -348,12 +353,13 @@ int LoadKMIBlockXVIII(Model *model, std::FILE *stream, int link) {
   if (KmoNext(&s) != QEN_LINE_TEXT) return result;
   const int tables = QenTokenInt(KmiValues(&s), 0);
   std::vector<std::pair<LineBoundaryCondition *, int>> read;
+  LineBoundaryCondition *end = nullptr;
   for (int t = 0; t < tables; ++t) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return result;
     std::vector<std::string> tok = KmiValues(&s);
     LineBoundaryCondition *bc = nullptr;
     if (link) {
-      bc = KmiAppendCondition(model, LBC_LOCKBEAD);
+      bc = KmiAppendCondition(model, LBC_LOCKBEAD, &end);
       if (bc == nullptr || (bc->lockbead = QenNew<BCLockbeadData>()) == nullptr) return Finish(&s, 2);
       bc->line_id = QenTokenInt(tok, 1);
       bc->active = QenTokenInt(tok, 3);
@@ -378,11 +384,12 @@ int LoadKMIBlockXX(Model *model, std::FILE *stream, int link) {
   KmoStream s = KmoOpen(stream);
   int result = KmiTitle(&s, "BLOCK XX", "XX");
   if (KmoNext(&s) != QEN_LINE_TEXT) return result;
+  LineBoundaryCondition *end = nullptr;
   while (KmoNext(&s) == QEN_LINE_TEXT) {
     std::vector<std::string> tok = KmiValues(&s);
     if (!link) continue;
     const int material = QenTokenInt(tok, 2);
-    LineBoundaryCondition *bc = KmiAppendCondition(model, material == 0 ? LBC_TAILOR_BLANK2 : LBC_TAILOR_BLANK);
+    LineBoundaryCondition *bc = KmiAppendCondition(model, material == 0 ? LBC_TAILOR_BLANK2 : LBC_TAILOR_BLANK, &end);
     if (bc == nullptr || (bc->tailor = QenNew<BCTailorBlankData>()) == nullptr) return Finish(&s, 2);
     bc->line_id = QenTokenInt(tok, 1);
     bc->active = QenTokenInt(tok, 5);
