@@ -20,7 +20,9 @@ inline std::vector<std::string> KmiValues(const KmoStream *s) { return QenTokens
 int KmiTitle(KmoStream *s, const char *prefix, const char *numeral);
 
 // A new condition of the kind at the end of the model's list (active 1), or null.
-LineBoundaryCondition *KmiAppendCondition(Model *model, int kind);
+// A reader adding many keeps the list's end in tail: the search for the end
+// starts there (when set) and tail moves to the new condition.
+LineBoundaryCondition *KmiAppendCondition(Model *model, int kind, LineBoundaryCondition **tail = nullptr);
 // A new empty line at the end of the model's line set (made with display 1
 // when missing), numbered one above the last line; null without memory.
 BCLine *KmiAppendLine(Model *model);

@@ -41,11 +41,12 @@ struct DisplacementTable {
   int code;
 };
 
-LineBoundaryCondition *NewDisplacement(Model *model, const std::vector<std::string> &tok, int *code) {
+LineBoundaryCondition *NewDisplacement(Model *model, const std::vector<std::string> &tok, int *code,
+                                       LineBoundaryCondition **end) {
   *code = QenTokenInt(tok, 2);
   if (*code == 1 || *code == 2) *code = 0;
   const bool plain = *code == 0 || *code == 4;
-  LineBoundaryCondition *bc = KmiAppendCondition(model, plain ? LBC_DISPLACEMENT : LBC_DIRECTED_DISPLACEMENT);
+  LineBoundaryCondition *bc = KmiAppendCondition(model, plain ? LBC_DISPLACEMENT : LBC_DIRECTED_DISPLACEMENT, end);
   if (bc == nullptr) return nullptr;
   Location loc = DecodeLocation(QenTokenInt(tok, 3));
   bc->active = QenTokenInt(tok, 4);
@@ -65,15 +66,16 @@ LineBoundaryCondition *NewDisplacement(Model *model, const std::vector<std::stri
   return bc;
 }
 
-BCNodeCell *AppendCell(BCNodeCell **list, int node) {
-  BCNodeCell *cell = QenNew<BCNodeCell>();
+// Appends a zeroed cell to the list held by its first cell; tail is the
+// caller's running end of that list.
+template <class T>
+T *Append(T **head, T **tail) {
+  T *cell = QenNew<T>();
   if (cell == nullptr) return nullptr;
-  cell->node = node;
-  BCNodeCell *tail = *list;
-  while (tail && tail->next) tail = tail->next;
-  cell->prev = tail;
-  if (tail) tail->next = cell;
-  else *list = cell;
+  cell->prev = *tail;
+  if (*tail) (*tail)->next = cell;
+  else *head = cell;
+  *tail = cell;
   return cell;
 }
 
@@ -84,11 +86,12 @@ void Restraints(BCDisplacementData *d, const std::vector<std::string> &tok) {
   for (int k = 0; k < 6; ++k) d->restraint[k] = tok[1][static_cast<std::size_t>(k)] == '1' ? 1 : 0;
 }
 
-void TakeNodeLine(const DisplacementTable &t, const std::vector<std::string> &tok, bool first) {
+void TakeNodeLine(const DisplacementTable &t, const std::vector<std::string> &tok, bool first, BCNodeCell **tail) {
   BCDisplacementData *d = t.bc->displacement;
   BCDirectionData *dir = t.bc->direction;
-  BCNodeCell *cell = AppendCell(t.bc->kind == LBC_DISPLACEMENT ? &d->nodes : &dir->nodes, QenTokenInt(tok, 0));
+  BCNodeCell *cell = Append(t.bc->kind == LBC_DISPLACEMENT ? &d->nodes : &dir->nodes, tail);
   if (cell == nullptr) return;
+  cell->node = QenTokenInt(tok, 0);
   if (first) Restraints(d, tok);
   switch (t.code) {
     case 0:
@@ -138,41 +141,26 @@ int LoadKMIBlockVIII(Model *model, std::FILE *stream) {
   int result = KmiTitle(&s, "BLOCK VIII", "VIII");
   std::vector<DisplacementTable> tables;
   const int headers = *KMIContValue(model->control, 2, 4);
+  LineBoundaryCondition *end = nullptr;
   for (int t = 0; t < headers; ++t) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return 2;
     DisplacementTable table = {nullptr, 0, 0};
     std::vector<std::string> tok = KmiValues(&s);
-    table.bc = NewDisplacement(model, tok, &table.code);
+    table.bc = NewDisplacement(model, tok, &table.code, &end);
     if (table.bc == nullptr) return Finish(&s, 2);
     table.nodes = QenTokenInt(tok, 1);
     tables.push_back(table);
   }
   for (const DisplacementTable &t : tables) {
+    BCNodeCell *tail = nullptr;
     for (int n = 0; n < t.nodes; ++n) {
       if (KmoNext(&s) != QEN_LINE_TEXT) return result;
-      TakeNodeLine(t, KmiValues(&s), n == 0);
+      TakeNodeLine(t, KmiValues(&s), n == 0, &tail);
     }
     AfterTable(t);
   }
   return Finish(&s, result);
 }
-
-namespace {
-
-// Appends a zeroed cell to the list held by its first cell; tail is the
-// caller's running end of that list.
-template <class T>
-T *Append(T **head, T **tail) {
-  T *cell = QenNew<T>();
-  if (cell == nullptr) return nullptr;
-  cell->prev = *tail;
-  if (*tail) (*tail)->next = cell;
-  else *head = cell;
-  *tail = cell;
-  return cell;
-}
-
-}  // namespace
 
 int LoadKMIBlockIX(Model *model, std::FILE *stream) {
   if (model == nullptr || stream == nullptr) return 1;
@@ -180,10 +168,11 @@ int LoadKMIBlockIX(Model *model, std::FILE *stream) {
   int result = KmiTitle(&s, "BLOCK IX", "IX");
   if (KmoNext(&s) != QEN_LINE_TEXT) return result;
   const int pads = QenTokenInt(KmiValues(&s), 1);
+  LineBoundaryCondition *end = nullptr;
   for (int p = 0; p < pads; ++p) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return 2;
     std::vector<std::string> tok = KmiValues(&s);
-    LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_PRESSURE_PAD);
+    LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_PRESSURE_PAD, &end);
     if (bc == nullptr || (bc->pressure_pad = QenNew<BCPressurePadData>()) == nullptr) return Finish(&s, 2);
     bc->line_id = QenTokenInt(tok, 3);
     bc->active = QenTokenInt(tok, 4);
@@ -231,10 +220,11 @@ int LoadKMIBlockXII(Model *model, std::FILE *stream) {
   int result = KmiTitle(&s, "BLOCK XII", "XII");
   const int headers = *KMILineValue(model->control, 28);
   std::vector<std::pair<LineBoundaryCondition *, int>> tables;
+  LineBoundaryCondition *end = nullptr;
   for (int t = 0; t < headers; ++t) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return result;
     std::vector<std::string> tok = KmiValues(&s);
-    LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_BLANKHOLDER);
+    LineBoundaryCondition *bc = KmiAppendCondition(model, LBC_BLANKHOLDER, &end);
     if (bc == nullptr || (bc->blankholder = QenNew<BCBlankholderData>()) == nullptr) return Finish(&s, 2);
     BCValuePair *d = bc->blankholder->values;
     const int words[4] = {1, 0, 3, 4};
@@ -293,12 +283,13 @@ int SegmentTables(Model *model, KmoStream *s, const SegmentLayout &layout, int l
   if (KmoNext(s) != QEN_LINE_TEXT) return result;
   const int tables = QenTokenInt(KmiValues(s), 0);
   std::vector<std::pair<LineBoundaryCondition *, int>> read;
+  LineBoundaryCondition *end = nullptr;
   for (int t = 0; t < tables; ++t) {
     if (KmoNext(s) != QEN_LINE_TEXT) return result;
     std::vector<std::string> tok = KmiValues(s);
     LineBoundaryCondition *bc = nullptr;
     if (link) {
-      bc = KmiAppendCondition(model, layout.kind);
+      bc = KmiAppendCondition(model, layout.kind, &end);
       if (bc == nullptr || !GiveData(bc)) return Finish(s, 2);
       bc->line_id = QenTokenInt(tok, 1);
       bc->active = QenTokenInt(tok, static_cast<std::size_t>(layout.active_at));
@@ -362,12 +353,13 @@ int LoadKMIBlockXVIII(Model *model, std::FILE *stream, int link) {
   if (KmoNext(&s) != QEN_LINE_TEXT) return result;
   const int tables = QenTokenInt(KmiValues(&s), 0);
   std::vector<std::pair<LineBoundaryCondition *, int>> read;
+  LineBoundaryCondition *end = nullptr;
   for (int t = 0; t < tables; ++t) {
     if (KmoNext(&s) != QEN_LINE_TEXT) return result;
     std::vector<std::string> tok = KmiValues(&s);
     LineBoundaryCondition *bc = nullptr;
     if (link) {
-      bc = KmiAppendCondition(model, LBC_LOCKBEAD);
+      bc = KmiAppendCondition(model, LBC_LOCKBEAD, &end);
       if (bc == nullptr || (bc->lockbead = QenNew<BCLockbeadData>()) == nullptr) return Finish(&s, 2);
       bc->line_id = QenTokenInt(tok, 1);
       bc->active = QenTokenInt(tok, 3);
@@ -392,11 +384,12 @@ int LoadKMIBlockXX(Model *model, std::FILE *stream, int link) {
   KmoStream s = KmoOpen(stream);
   int result = KmiTitle(&s, "BLOCK XX", "XX");
   if (KmoNext(&s) != QEN_LINE_TEXT) return result;
+  LineBoundaryCondition *end = nullptr;
   while (KmoNext(&s) == QEN_LINE_TEXT) {
     std::vector<std::string> tok = KmiValues(&s);
     if (!link) continue;
     const int material = QenTokenInt(tok, 2);
-    LineBoundaryCondition *bc = KmiAppendCondition(model, material == 0 ? LBC_TAILOR_BLANK2 : LBC_TAILOR_BLANK);
+    LineBoundaryCondition *bc = KmiAppendCondition(model, material == 0 ? LBC_TAILOR_BLANK2 : LBC_TAILOR_BLANK, &end);
     if (bc == nullptr || (bc->tailor = QenNew<BCTailorBlankData>()) == nullptr) return Finish(&s, 2);
     bc->line_id = QenTokenInt(tok, 1);
     bc->active = QenTokenInt(tok, 5);

@@ -16,13 +16,14 @@ int KmiTitle(KmoStream *s, const char *prefix, const char *numeral) {
   return 1;
 }
 
-LineBoundaryCondition *KmiAppendCondition(Model *model, int kind) {
+LineBoundaryCondition *KmiAppendCondition(Model *model, int kind, LineBoundaryCondition **end) {
   LineBoundaryCondition *bc = QenNew<LineBoundaryCondition>();
   if (bc == nullptr) return nullptr;
   bc->kind = kind;
   bc->active = 1;
-  LineBoundaryCondition *tail = model->line_bcs;
+  LineBoundaryCondition *tail = end && *end ? *end : model->line_bcs;
   while (tail && tail->next) tail = tail->next;
+  if (end) *end = bc;
   bc->prev = tail;
   if (tail) tail->next = bc;
   else model->line_bcs = bc;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bc.h"
@@ -88,24 +89,29 @@ void ReadPoint(BCLine *line, const std::vector<std::string> &tok) {
 
 // Conditions take the lines of their id; a line none takes gets its own.
 void GiveLines(Model *model, const std::vector<LineHeader> &lines) {
+  std::unordered_map<int, std::vector<LineBoundaryCondition *>> by_line;
+  LineBoundaryCondition *end = nullptr;
+  for (LineBoundaryCondition *bc = model->line_bcs; bc; bc = bc->next) {
+    by_line[bc->line_id].push_back(bc);
+    end = bc;
+  }
   for (const LineHeader &h : lines) {
     BCLine *line = h.line;
-    bool taken = false;
-    for (LineBoundaryCondition *bc = model->line_bcs; bc; bc = bc->next)
-      if (bc->line_id == line->id) {
-        bc->line = line;
-        taken = true;
-      }
-    if (taken) continue;
+    auto it = by_line.find(line->id);
+    if (it != by_line.end()) {
+      for (LineBoundaryCondition *bc : it->second) bc->line = line;
+      continue;
+    }
     const int type = line->type;
     int kind = type;
     if (type == -1000) kind = LBC_MINIMUM_PART;
     else if (type < 0) kind = LBC_DESIGN_LINE;
     line->type = kind;
-    LineBoundaryCondition *bc = KmiAppendCondition(model, kind);
+    LineBoundaryCondition *bc = KmiAppendCondition(model, kind, &end);
     if (bc == nullptr) return;
     bc->line = line;
     bc->line_id = line->id;
+    by_line[bc->line_id].push_back(bc);
     if (type == -1000) {
       bc->minimum_part = QenNew<BCMinimumPartData>();
       if (bc->minimum_part) bc->minimum_part->subtype = 1;
