@@ -40,6 +40,8 @@ void check_front_width(solver_run *run, int *status);
 void read_nodes_on_blank(solver_run *run, int *status);
 void create_initial_guess(solver_run *run);
 void map_solution_on_tube(solver_run *run);
+// The flat binder: nodes_on_binder takes nodes_on_blank.
+void copy_blank_to_binder(solver_run *run);
 // Status 20 and the line naming block, record and value.
 void solver_input_error(solver_run *run, int *status, const char *block, int record,
                         const std::string &what);
