@@ -8,7 +8,6 @@
 #include "solver_run.h"
 
 enum {
-  SOLVER_NOT_BUILT = 990,   // a stage this build does not have yet
   SOLVER_INPUT_WRONG = 20,  // control data or model input wrong
   SOLVER_MAX_FRONT = 9999
 };
@@ -41,13 +40,13 @@ void check_front_width(solver_run *run, int *status);
 void read_nodes_on_blank(solver_run *run, int *status);
 void create_initial_guess(solver_run *run);
 void map_solution_on_tube(solver_run *run);
+// The flat binder: nodes_on_binder takes nodes_on_blank.
+void copy_blank_to_binder(solver_run *run);
 // Status 20 and the line naming block, record and value.
 void solver_input_error(solver_run *run, int *status, const char *block, int record,
                         const std::string &what);
 
-// --- stages of later builds (stubs stop with SOLVER_NOT_BUILT) ---
-// Writes " not built yet: <name>: <what>" and sets the status to 990.
-void solver_not_built(solver_run *run, int *status, const char *name, const std::string &what);
+// --- stages of the run ---
 void read_curved_binder(solver_run *run, int binder_kmi, int binder_kmo, int *status);
 void mapping_to_unfolded_binder(solver_run *run, int *status);
 void mapping_to_curved_binder(solver_run *run, int *status);

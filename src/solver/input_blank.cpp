@@ -3,15 +3,11 @@
 
 #include "solver_ops.h"
 
-namespace {
-
-void BinderFromBlank(solver_run *run) {
+void copy_blank_to_binder(solver_run *run) {
   solver_finite_elements &f = run->finite_elements;
   for (int n = 1; n <= run->commons.npoin; ++n)
     for (int d = 1; d <= 3; ++d) f.nodes_on_binder(d, n) = f.nodes_on_blank(d, n);
 }
-
-}  // namespace
 
 void read_nodes_on_blank(solver_run *run, int *status) {
   solver_finite_elements &f = run->finite_elements;
@@ -26,7 +22,7 @@ void read_nodes_on_blank(solver_run *run, int *status) {
       f.nodes_on_blank(3, n) = 0.0;
     }
   }
-  BinderFromBlank(run);
+  copy_blank_to_binder(run);
 }
 
 void create_initial_guess(solver_run *run) {

@@ -97,8 +97,8 @@ bool InitialBlank(Input &io) {
       f.nodes_on_blank(1, n) = f.nodal_coordinates(1, n);
       f.nodes_on_blank(2, n) = f.nodal_coordinates(2, n);
       f.nodes_on_blank(3, n) = 0.0;
-      for (int d = 1; d <= 3; ++d) f.nodes_on_binder(d, n) = f.nodes_on_blank(d, n);
     }
+    copy_blank_to_binder(run);
   } else {
     create_initial_guess(run);
     map_solution_on_tube(run);

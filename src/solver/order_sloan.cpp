@@ -2,6 +2,7 @@
 // the degree) and the element order that follows from it.
 #include <algorithm>
 #include <new>
+#include <numeric>
 
 #include "order.h"
 #include "solver_ops.h"
@@ -60,7 +61,9 @@ struct Labeller {
   const OrderList &xadj;
   const OrderList &adj;
   OrderList *newnum;
-  OrderList stamp, dist, degree, prior;
+  OrderList stamp, dist, degree, prior, status;
+  OrderList by_degree;  // nodes by ascending degree, ties by number
+  int scan = 0;         // entries of by_degree before it are numbered
   int mark = 0;
   int next = 1;
 };
@@ -69,9 +72,9 @@ struct Labeller {
 // unnumbered node of smallest degree; dist gets the distance from the end.
 void diamtr1(Labeller &lb, int *snode, OrderList *component) {
   const OrderList &num = *lb.newnum;
-  int start = 0;
-  for (int i = 1; i <= lb.n; ++i)
-    if (num[i] == 0 && (start == 0 || lb.degree[i] < lb.degree[start])) start = i;
+  // Numbered nodes stay numbered, so the scan never has to step back.
+  while (num[lb.by_degree[lb.scan]] != 0) ++lb.scan;
+  int start = lb.by_degree[lb.scan];
   LevelStructure ls, trial;
   rootls1(start, lb.n + 1, lb.xadj, lb.adj, num, &lb.stamp, ++lb.mark, &ls);
   const int size = static_cast<int>(ls.nodes.size()) - 1;
@@ -118,7 +121,8 @@ void number1(Labeller &lb, int snode, const OrderList &component) {
   OrderList &num = *lb.newnum;
   const OrderList &xadj = lb.xadj, &adj = lb.adj;
   OrderList &prior = lb.prior;
-  OrderList status(static_cast<size_t>(lb.n) + 1, INACTIVE);
+  // Only this component's nodes change status; they all end post-active.
+  OrderList &status = lb.status;
   for (size_t q = 1; q < component.size(); ++q) {
     int i = component[q];
     prior[i] = lb.dist[i] - 2 * (lb.degree[i] + 1);
@@ -224,13 +228,18 @@ long long profil1(int n, const OrderList &xadj, const OrderList &adj, const Orde
 }
 
 void label1(int n, const OrderList &xadj, const OrderList &adj, OrderList *newnum) {
-  Labeller lb{n, xadj, adj, newnum, {}, {}, {}, {}};
+  Labeller lb{n, xadj, adj, newnum, {}, {}, {}, {}, {}, {}};
   newnum->assign(static_cast<size_t>(n) + 1, 0);
   lb.stamp.assign(static_cast<size_t>(n) + 1, 0);
   lb.dist.assign(static_cast<size_t>(n) + 1, 0);
   lb.degree.assign(static_cast<size_t>(n) + 1, 0);
   lb.prior.assign(static_cast<size_t>(n) + 1, 0);
+  lb.status.assign(static_cast<size_t>(n) + 1, INACTIVE);
   for (int i = 1; i <= n; ++i) lb.degree[i] = Degree(xadj, i);
+  lb.by_degree.resize(static_cast<size_t>(n));
+  std::iota(lb.by_degree.begin(), lb.by_degree.end(), 1);
+  std::stable_sort(lb.by_degree.begin(), lb.by_degree.end(),
+                   [&lb](int a, int b) { return lb.degree[a] < lb.degree[b]; });
   OrderList component;
   while (lb.next <= n) {
     int snode = 0;

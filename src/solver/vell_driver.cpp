@@ -135,17 +135,14 @@ void FrontalSolve(Driver &d) {
 
 bool CarryOntoBinder(Driver &d) {
   solver_run *run = d.run;
-  solver_finite_elements &f = run->finite_elements;
   if (run->curved_binder.curved_binder_analysis == 1) {
     mapping_to_curved_binder(run, d.status);
     return *d.status == 0;
   }
-  if (run->commons.hydroforming_test_flag < 2) {
-    for (int n = 1; n <= run->commons.npoin; ++n)
-      for (int k = 1; k <= 3; ++k) f.nodes_on_binder(k, n) = f.nodes_on_blank(k, n);
-  } else {
+  if (run->commons.hydroforming_test_flag < 2)
+    copy_blank_to_binder(run);
+  else
     map_solution_on_tube(run);
-  }
   return true;
 }
 
@@ -160,10 +157,9 @@ bool TakeOverRemesh(Driver &d) {
       f.nodes_on_blank(k, n) = u.nodes_on_new_blank(k, n);
     }
   if (run->curved_binder.curved_binder_analysis != 1) {
-    for (int n = 1; n <= np; ++n) {
-      for (int k = 1; k <= 3; ++k) f.nodes_on_binder(k, n) = f.nodes_on_blank(k, n);
+    copy_blank_to_binder(run);
+    for (int n = 1; n <= np; ++n)
       for (int k = 1; k <= 2; ++k) f.nodes_on_unfolded_binder(k, n) = f.nodal_coordinates(k, n);
-    }
     return true;
   }
   mapping_to_curved_binder(run, d.status);
