@@ -1,6 +1,5 @@
 // Small dense vector, matrix and tensor routines of the solver.
 #include <cmath>
-#include <vector>
 
 #include "solver_element.h"
 
@@ -45,18 +44,24 @@ void transp(double *A, int n) {
     }
 }
 
+// Tensors here are plane or solid: on the stack, as the stiffness loop
+// calls these per integration point.
+constexpr int kMaxTensor = 3;
+
 void trtens(double *C, const double *A, const double *R, int n) {
-  std::vector<double> AR(static_cast<std::size_t>(n) * n);
-  mutens(AR.data(), A, R, n);
-  mulart(C, R, AR.data(), n, n, n);
+  QEN_ASSERT(n >= 1 && n <= kMaxTensor);
+  double AR[kMaxTensor * kMaxTensor];
+  mutens(AR, A, R, n);
+  mulart(C, R, AR, n, n, n);
 }
 
 void trnstr(double *out, const double *in, const double *R, int n, int /*nvec*/, int k) {
-  std::vector<double> T(static_cast<std::size_t>(n) * n), T2(T.size());
+  QEN_ASSERT(n >= 1 && n <= kMaxTensor);
+  double T[kMaxTensor * kMaxTensor], T2[kMaxTensor * kMaxTensor];
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j)
       T[at2(n, i, j)] = i == j ? in[i - 1] : in[i + j - 1] / k;
-  trtens(T2.data(), T.data(), R, n);
+  trtens(T2, T, R, n);
   for (int i = 1; i <= n; ++i) out[i - 1] = T2[at2(n, i, i)];
   for (int i = 1; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j) out[i + j - 1] = T2[at2(n, i, j)] * k;

@@ -119,15 +119,18 @@ bool Wrong(solver_run *run, int *status, const char *line, int code) {
   return false;
 }
 
+bool HasBinder(const solver_run *run) {
+  return run->curved_binder.npoin_binder != 0 && run->curved_binder.nelem_binder != 0;
+}
+
 // The binder point over the part position of a locked node, minus it.
-bool LockedOnBinder(solver_run *run, int *status, solver_lockedbead &lb) {
-  const solver_curved_binder &cb = run->curved_binder;
-  if (cb.npoin_binder == 0 || cb.nelem_binder == 0) return true;
+bool LockedOnBinder(solver_run *run, int *status, const solver_mesh_index &binder, solver_lockedbead &lb) {
+  if (!HasBinder(run)) return true;
   const SolverArray<double> &x = run->finite_elements.nodal_coordinates;
   const double P[3] = {x(1, lb.node), x(2, lb.node), x(3, lb.node)};
   double result[3];
   int found = 0;
-  point_mapping(run, P, solver_binder_view(run, cb.part_binder, cb.part_binder), result, &found, status);
+  point_mapping_indexed(run, P, binder, result, &found, status);
   if (*status) return false;
   if (!found) {
     chan_write_free(run, SOLVER_SUMMARY, {"Error: Nodes Outside the Curved Binder"});
@@ -148,6 +151,12 @@ bool LockedBeads(solver_run *run, int *status) {
   *status = solver_create(run, 64, b.lockedbead, {t.active});
   if (*status) return false;
   SkipLines(run, t.h);
+  // One index over the binder for all locked nodes.
+  solver_mesh_index binder{};
+  if (HasBinder(run)) {
+    const solver_curved_binder &cb = run->curved_binder;
+    solver_mesh_index_build(&binder, solver_binder_view(run, cb.part_binder, cb.part_binder));
+  }
   int r = 0;
   for (int i = 1; i <= t.m; ++i) {
     int v[2] = {0, 0};
@@ -164,7 +173,7 @@ bool LockedBeads(solver_run *run, int *status) {
     solver_lockedbead &lb = b.lockedbead(r);
     lb = solver_lockedbead{};
     lb.node = v[0];
-    if (!LockedOnBinder(run, status, lb)) return false;
+    if (!LockedOnBinder(run, status, binder, lb)) return false;
     run->geometry_data.iffix(2 * v[0] - 1) = 1;
     run->geometry_data.iffix(2 * v[0]) = 1;
   }

@@ -84,7 +84,8 @@ double falsi(const solver_projection &p, double x1, double x2) {
     std::swap(r1, r2);
   }
   for (int pass = 0; pass < 30; ++pass) {
-    if (r1 == r2) continue;
+    // Equal residuals give no secant, and nothing changes on later passes.
+    if (r1 == r2) return fallback;
     const double x = x1 - r1 * (x1 - x2) / (r1 - r2);
     const double r = deltan(p, x);
     if (std::fabs(r) < kFlat || std::fabs(r1 - r2) < kFlat) return x;
