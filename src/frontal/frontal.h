@@ -83,6 +83,10 @@ bool wrda(solver_run *run, int channel, long long record, const int *a, int n);
 bool lsda(solver_run *run, int channel, long long record, int *a, int n);
 bool xlsda(solver_run *run, int channel, long long record, double *a, int n);
 bool writefd(solver_run *run, long long record, int channel, const double *a, int n);
+// The nmpc rows of the constraint list (file 4) into table (nmpc, lrow),
+// each read through line (lrow): 0, or the first row that cannot be read.
+int frontal_read_constraints(solver_run *run, SolverArray<double> &table, SolverArray<double> &line, int nmpc,
+                             int lrow);
 // A scratch record whose contents cannot be right: the summary line (once
 // per solve) and FRONTAL_TRANSFER.
 int frontal_bad_record(solver_run *run, const char *where, long long record);

@@ -66,6 +66,20 @@ int frontal_bad_record(solver_run *run, const char *where, long long record) {
   return FRONTAL_TRANSFER;
 }
 
+int frontal_read_constraints(solver_run *run, SolverArray<double> &table, SolverArray<double> &line, int nmpc,
+                             int lrow) {
+  chan_rewind(run, CH_CONSTRAINTS);
+  for (int m = 1; m <= nmpc; ++m) {
+    solver_free_read rd{};
+    if (chan_free_begin(run, CH_CONSTRAINTS, &rd)) return m;
+    for (int v = 1; v <= lrow; ++v) {
+      if (chan_free_next(&rd, solver_item(&line(v)))) return m;
+      table(m, v) = line(v);
+    }
+  }
+  return 0;
+}
+
 bool wrda(solver_run *run, int channel, long long record, const int *a, int n) {
   return Transfer(run, channel, record, const_cast<int *>(a), 4LL * n, true);
 }

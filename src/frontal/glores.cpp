@@ -19,18 +19,6 @@ void Release(solver_run *run, Arrays &a) {
   frontal_release(run, a.element);
 }
 
-bool ReadConstraintRows(solver_run *run, Arrays &a, int nmpc, int lrow) {
-  chan_rewind(run, CH_CONSTRAINTS);
-  for (int m = 1; m <= nmpc; ++m) {
-    solver_free_read rd{};
-    if (chan_free_begin(run, CH_CONSTRAINTS, &rd)) return false;
-    for (int v = 1; v <= lrow; ++v)
-      if (chan_free_next(&rd, solver_item(&a.row(v)))) return false;
-    for (int v = 1; v <= lrow; ++v) a.table(m, v) = a.row(v);
-  }
-  return true;
-}
-
 }  // namespace
 
 int glores(solver_run *run, FrontalWork *w) {
@@ -50,7 +38,9 @@ int glores(solver_run *run, FrontalWork *w) {
     Release(run, a);
     return rc;
   }
-  if (nmpc != 0 && !ReadConstraintRows(run, a, nmpc, lrow)) rc = FRONTAL_TRANSFER;
+  if (nmpc != 0)
+    if (int bad = frontal_read_constraints(run, a.table, a.row, nmpc, lrow))
+      rc = frontal_bad_record(run, "GLORES", bad);
   std::vector<int> rec(static_cast<size_t>(std::max(fs.lrecmpc, 4)));
   for (int k = 1; k <= fs.nelem && rc == 0; ++k) {
     const int e = g.ipoint(k);

@@ -56,15 +56,9 @@ int BadEntry(solver_run *run, int row, const char *what) {
 // Reads file 4 into the table and checks each row's counts, nodes and degrees.
 int ReadList(solver_run *run, Tables &t, int nmpc, int lrow, std::vector<Equation> *eqs) {
   const int npoin = run->commons.npoin, ndof = run->frontal.ndof;
-  chan_rewind(run, CH_CONSTRAINTS);
+  if (int bad = frontal_read_constraints(run, t.list, t.line, nmpc, lrow)) return frontal_bad_record(run, "MPC", bad);
   eqs->assign(static_cast<size_t>(nmpc) + 1, Equation{});
   for (int m = 1; m <= nmpc; ++m) {
-    solver_free_read rd{};
-    if (chan_free_begin(run, CH_CONSTRAINTS, &rd)) return frontal_bad_record(run, "MPC", m);
-    for (int v = 1; v <= lrow; ++v) {
-      if (chan_free_next(&rd, solver_item(&t.line(v)))) return frontal_bad_record(run, "MPC", m);
-      t.list(m, v) = t.line(v);
-    }
     Equation &q = (*eqs)[m];
     q.slave = static_cast<int>(t.list(m, 1));
     q.degree = static_cast<int>(t.list(m, 2));

@@ -87,14 +87,13 @@ double *EquationAt(Substitution &s, long long start) {
   return s.Window() + (start - s.first_block * s.fs.blokl);
 }
 
-bool ReadRecord(Substitution &s, int k, int e) {
+bool ReadRecord(Substitution &s, int e) {
   int rec[FRONTAL_MAX_DEST + 2];
   if (!lsda(s.run, CH_PREFRONT, e, rec, s.fs.lrecpre)) return false;
   s.fs.lpreq = rec[0];
   s.fs.kurel = rec[1];
   if (s.fs.kurel < 0 || s.fs.kurel > FRONTAL_MAX_DEST || s.fs.kurel > s.fs.lrecpre - 2) return false;
   std::copy(rec + 2, rec + 2 + s.fs.kurel, s.fs.ldest);
-  (void)k;
   return true;
 }
 
@@ -106,8 +105,8 @@ int Position(int dest) {
 // Reads element e's record and hands each live destination to on_dest;
 // returns how many are negative (still on the file), -1 on a bad record.
 template <class OnDest>
-int ReadDestinations(Substitution &s, int k, int e, OnDest on_dest) {
-  if (!ReadRecord(s, k, e)) return -1;
+int ReadDestinations(Substitution &s, int e, OnDest on_dest) {
+  if (!ReadRecord(s, e)) return -1;
   int pending = 0;
   for (int j = 1; j <= s.fs.kurel; ++j) {
     const int dest = s.fs.ldest[j - 1];
@@ -137,7 +136,7 @@ int Forward(Substitution &s, long long *stream_end) {
   s.R = fs.lfront;
   for (int k = 1; k <= fs.nelem; ++k) {
     const int e = g.ipoint(k);
-    int pending = ReadDestinations(s, k, e, [&](int j, int dest) {
+    int pending = ReadDestinations(s, e, [&](int j, int dest) {
       const int p = Position(dest);
       s.code[p] = dest < -FRONTAL_PRESCRIBED ? -(FRONTAL_PRESCRIBED + j) : dest;
       w = std::max(w, p);
@@ -230,7 +229,7 @@ int Backward(Substitution &s, long long stream_end) {
   for (int k = fs.nelem; k >= 1; --k) {
     const int e = g.ipoint(k);
     int pending = ReadDestinations(
-        s, k, e, [&](int j, int dest) { s.code[Position(dest)] = dest < -FRONTAL_PRESCRIBED ? j : 0; });
+        s, e, [&](int j, int dest) { s.code[Position(dest)] = dest < -FRONTAL_PRESCRIBED ? j : 0; });
     if (pending < 0) return frontal_bad_record(s.run, "RESOL", e);
     const int kurel = fs.kurel;
     const bool constraint = s.w->mpcflag(k) == -1;

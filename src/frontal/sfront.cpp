@@ -218,8 +218,8 @@ int BufferLayout(solver_run *run, FrontalState &fs, int lbuf) {
   return 0;
 }
 
-// One pass of steps d to f over the partitions of element position k.
-int ElementPass(Front &f, int k, int e, const int *pos, int top, bool first_pass, int *pending,
+// One pass over the partitions of element e.
+int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *pending,
                 bool *no_room, int *count, int *negative) {
   FrontalState &fs = f.fs;
   std::vector<Elimination> pass;
@@ -302,7 +302,6 @@ int ElementPass(Front &f, int k, int e, const int *pos, int top, bool first_pass
       if (empty) f.state[p] = -1;
     }
   }
-  (void)k;
   if (!pass.empty() && f.np > 1) {
     const int saved = fs.eql;
     for (int q = 2; q <= top; ++q) {
@@ -367,7 +366,7 @@ int Eliminate(Front &f, FrontalWork *w, int kfron) {
     bool first_pass = true, no_room = false;
     int count = 0;
     for (;;) {
-      int rc = ElementPass(f, k, e, pos.data(), top, first_pass, &pending, &no_room, &count, &negative);
+      int rc = ElementPass(f, e, pos.data(), top, first_pass, &pending, &no_room, &count, &negative);
       if (rc) return rc;
       first_pass = false;
       if (pending == 0 || !no_room) break;

@@ -105,7 +105,6 @@ TEST(ConstrainedSolve, MatchesLagrangeSystem) {
     std::vector<Slide> slides;
     FrontalOrder order;
   };
-  // Prescribed values are non-zero: a zero one is a case of its own.
   const std::vector<FrontalFix> beside = {{1, 1, 1, 0.01, -0.02}, {2, 1, 1, 0.1, -0.2}};
   const std::vector<Case> cases = {
       {"2x2 input", GridQuads(2, 2), beside, {{3, 0.3, 0.05}, {5, 1.2, -0.03}}, ORDER_INPUT},
@@ -115,6 +114,11 @@ TEST(ConstrainedSolve, MatchesLagrangeSystem) {
        {{8, 2.5, 0.1}, {12, 0.7, -0.05}, {25, 0.0, 0.0}, {19, 3.9, 0.01}, {14, 1.9, 0.02}}, ORDER_OPTIM1},
       {"4x4 random", GridQuads(4, 4), {{1, 1, 1, 0.03, 0.01}, {2, 1, 1, -0.1, 0.05}},
        {{3, 1.0, 0.1}, {7, 2.0, -0.05}, {13, 4.0, 0.02}}, ORDER_RANDOM},
+      // Prescribed zeros beside the constraint elements must still free their front positions.
+      {"4x4 zero fixes", GridQuads(4, 4), {{1, 1, 1, 0.0, 0.0}, {2, 1, 1, 0.0, 0.0}, {11, 0, 1, 0.0, 0.0}},
+       {{3, 1.0, 0.1}, {7, 2.0, 0.0}, {13, 4.0, 0.02}}, ORDER_OPTIM1},
+      {"2x2 zero fix input", GridQuads(2, 2), {{2, 1, 1, 0.0, 0.0}, {9, 1, 0, 0.25, 0.0}},
+       {{3, 0.3, 0.05}, {5, 1.2, -0.03}}, ORDER_INPUT},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
