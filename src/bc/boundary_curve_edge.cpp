@@ -16,11 +16,8 @@ namespace {
 
 const int kOuterLoop = 2;
 
-Edge *EdgeAt(const Model *m, int id) { return id >= 1 && id <= m->num_edges ? m->edges[id - 1] : nullptr; }
-Node *NodeAt(const Model *m, int id) { return id >= 1 && id <= m->num_nodes ? m->nodes[id - 1] : nullptr; }
-
 bool AppendNodePoint(const Model *m, int id, Curve *curve) {
-  const Node *n = NodeAt(m, id);
+  const Node *n = ModelNode(m, id);
   GeometryPoint *p = n ? QenNew<GeometryPoint>() : nullptr;
   if (!p) return false;
   p->id = id;
@@ -35,7 +32,7 @@ bool AppendNodePoint(const Model *m, int id, Curve *curve) {
 // The first edge, in table order, of the outer loop; 0 when none.
 int FirstOuterEdge(const Model *m) {
   for (int id = 1; id <= m->num_edges; ++id)
-    if (const Edge *e = EdgeAt(m, id)) {
+    if (const Edge *e = ModelEdge(m, id)) {
       if (e->loop == kOuterLoop) return id;
     }
   return 0;
@@ -44,9 +41,8 @@ int FirstOuterEdge(const Model *m) {
 // True when a is directly followed by b in the first element of the edge.
 bool FollowsInElement(const Model *m, const Edge *e, int a, int b) {
   if (e->num_elems < 1 || !e->elems) return false;
-  const int el_id = e->elems[0];
-  if (el_id < 1 || el_id > m->num_elems || !m->elements[el_id - 1]) return false;
-  const Element *el = m->elements[el_id - 1];
+  const Element *el = ModelElement(m, e->elems[0]);
+  if (!el) return false;
   for (int k = 0; k < el->nodes; ++k)
     if (el->conn[k] == a) return el->conn[(k + 1) % el->nodes] == b;
   return false;
@@ -55,7 +51,7 @@ bool FollowsInElement(const Model *m, const Edge *e, int a, int b) {
 // The first unmarked outer edge of the node, 0 when none.
 int NextOuterEdge(const Model *m, const Node *n) {
   for (int k = 0; k < n->num_edges; ++k)
-    if (const Edge *e = EdgeAt(m, n->edges[k])) {
+    if (const Edge *e = ModelEdge(m, n->edges[k])) {
       if (e->loop == kOuterLoop) return n->edges[k];
     }
   return 0;
@@ -95,7 +91,7 @@ int GetOutsideEdgeLine(Model *model, Curve *curve) {
   if (!model || !curve || !model->edges || !model->nodes) return -1;
   const int first = FirstOuterEdge(model);
   if (first == 0) return -1;
-  Edge *e0 = EdgeAt(model, first);
+  Edge *e0 = ModelEdge(model, first);
   const int mark = model->num_edges + 5;
   std::vector<int> marked{first};
   e0->loop = mark;
@@ -104,17 +100,17 @@ int GetOutsideEdgeLine(Model *model, Curve *curve) {
   bool reached = false, ok = true;
   for (int node = start; ok && !reached;) {
     ok = AppendNodePoint(model, node, curve);
-    const Node *n = NodeAt(model, node);
+    const Node *n = ModelNode(model, node);
     const int next_edge = ok && n && n->edges ? NextOuterEdge(model, n) : 0;
     if (next_edge == 0) break;
-    Edge *e = EdgeAt(model, next_edge);
+    Edge *e = ModelEdge(model, next_edge);
     e->loop = mark;
     marked.push_back(next_edge);
     node = e->low == node ? e->high : e->low;
     reached = node == end;
   }
   if (reached) reached = AppendNodePoint(model, end, curve);
-  for (int id : marked) EdgeAt(model, id)->loop = kOuterLoop;
+  for (int id : marked) ModelEdge(model, id)->loop = kOuterLoop;
   return reached ? curve->num_points : -1;
 }
 

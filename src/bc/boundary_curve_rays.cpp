@@ -74,12 +74,11 @@ void ProjectFromLine1ToLine2(const Curve *curve, Curve **head, Curve **tail, flo
 
 void CheckNormalForVerticalWall(const Model *model, const GeometryPoint *a, const GeometryPoint *b, float *nx,
                                 float *ny) {
-  if (!model || !a || !b || !nx || !ny || a->id < 1 || a->id > model->num_nodes) return;
-  const Node *n = model->nodes[a->id - 1];
+  if (!model || !a || !b || !nx || !ny) return;
+  const Node *n = ModelNode(model, a->id);
   for (int k = 0; n && k < n->num_elems; ++k) {
-    const int e = n->elems[k];
-    if (e < 1 || e > model->num_elems || !model->elements[e - 1]) continue;
-    const Element *el = model->elements[e - 1];
+    const Element *el = ModelElement(model, n->elems[k]);
+    if (!el) continue;
     if (b->id < 0 || FindPosOfIndex(b->id, el->conn, el->nodes) < 0) continue;
     *nx = el->normal[0];
     *ny = el->normal[1];

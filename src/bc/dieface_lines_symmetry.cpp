@@ -11,12 +11,12 @@
 #include "dieface_lines.h"
 #include "geometry3d.h"
 #include "linebc.h"
+#include "linebc_internal.h"
 #include "model.h"
 #include "outline.h"
 #include "outline_internal.h"
 #include "outline_ops.h"
 #include "pmx_geometry.h"
-#include "qalloc.h"
 
 namespace {
 
@@ -300,15 +300,7 @@ int ExtendOneSymmetryLn(Model *model) {
   }
   KeepOnly(line, kept);
   BCNodeCell *tail = nullptr;
-  for (const BCPoint *p : kept) {
-    BCNodeCell *cell = QenNew<BCNodeCell>();
-    if (!cell) break;
-    cell->node = p->node;
-    cell->prev = tail;
-    if (tail) tail->next = cell;
-    else d->nodes = cell;
-    tail = cell;
-  }
+  for (const BCPoint *p : kept) BCAppendNodeCell(d->nodes, tail, p->node);
   return 0;
 }
 

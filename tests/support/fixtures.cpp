@@ -11,11 +11,11 @@
 
 #include "bc.h"
 #include "connectivity.h"
-#include "fullcheck.h"
 #include "meshstatus.h"
 #include "mmodel.h"
 #include "model.h"
 #include "outline.h"
+#include "prepare_models.h"
 #include "qalloc.h"
 #include "topology.h"
 
@@ -72,15 +72,7 @@ Model *BuildGrid(int nx, int ny, float size, const GridShape &shape) {
 
 Model *PrepareForRun(Model *model, bool window) {
   if (!model) return nullptr;
-  OpenModelEventStriped(model);
-  MeshStatus *ms = CreateMeshStatus();
-  ms->model = model;
-  model->mesh_status = ms;
-  if (model->num_nodes > 0 && model->num_elems > 0) {
-    SortNodesInModel(model);
-    FullMeshCheck(ms);
-  }
-  model->kind = 3;
+  PrepareRunModel(model);
   if (window && !model->window) model->window = CreateModelWindow(nullptr, 0);
   return model;
 }

@@ -44,10 +44,10 @@ struct GridShape {
 };
 Model *BuildGrid(int nx, int ny, float size, const GridShape &shape);
 
-// What the profile run does to a freshly read mesh: preparation, a mesh
-// status linked both ways, node order, full check (loop 2 then marks the
-// outer boundary) and model kind 3. With window the model also gets a model
-// window, as the binder has in a run. Returns the model.
+// The profile run's own preparation of a freshly read mesh (mesh status,
+// node order, full check: loop 2 then marks the outer boundary; kind 3).
+// With window the model also gets a model window, as the binder has in a
+// run. Returns the model.
 Model *PrepareForRun(Model *model, bool window = false);
 // Destroys the mesh status, then the model.
 void DestroyPrepared(Model *model);
