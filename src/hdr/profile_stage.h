@@ -1,0 +1,27 @@
+#ifndef QEN_PROFILE_STAGE_H
+#define QEN_PROFILE_STAGE_H
+// The profile stage of a pfgen run after the solves: build, design, complete
+// and trim the section profiles, then write them.
+
+#include <cstdio>
+
+struct Model;
+struct GroupOfProfiles;
+
+// 0, or 1 when the section profiles cannot be built. *group_out gets a new
+// zero-filled group in every case (null only when memory runs out);
+// *offset_out the part offset.
+int ComputeProfiles(Model *part, Model *binder, GroupOfProfiles **group_out, float *offset_out);
+
+// Shifts every stored point of every profile in the chain by the offset in z.
+void CorrectPartOffset(float offset, GroupOfProfiles *first_group);
+
+// The profile file. 0 written; non-zero when it cannot be created or a write
+// or close fails. A null group writes the header alone.
+int WriteProfilesOut(GroupOfProfiles *first_group, float offset, const char *file_name);
+
+// Writes "testlin.lin" and deletes the profile lists of every group.
+// 0 written; non-zero when the file cannot be made, written or closed.
+int TestingOutput(GroupOfProfiles *first_group);
+
+#endif
