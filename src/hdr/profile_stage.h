@@ -13,6 +13,12 @@ struct GroupOfProfiles;
 // *offset_out the part offset.
 int ComputeProfiles(Model *part, Model *binder, GroupOfProfiles **group_out, float *offset_out);
 
+// Completion and trimming of the designed profiles of one group.
+void FixEndProfile(GroupOfProfiles *group);
+// Recounts the crossings of every valid profile; returns the largest count.
+int CheckProfilesInt(GroupOfProfiles *group, int *max_out);
+void TrimProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance);
+
 // Shifts every stored point of every profile in the chain by the offset in z.
 void CorrectPartOffset(float offset, GroupOfProfiles *first_group);
 
