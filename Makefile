@@ -31,7 +31,7 @@ check: test
 
 demo: build
 	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo && cp -r examples/pfgen/. $(BUILD)/demo/
-	cd $(BUILD)/demo && ../pfgen
+	cd $(BUILD)/demo && ../pfgen && ../tests/pfgen_check QEN_profile_pfg.txt testlin.lin QEN_punch_pfg.nas QEN_binder_pfg.nas
 
 # make fuzz [FUZZ_TARGET=fuzz_bcread] [FUZZ_SECONDS=600]
 FUZZ_TARGET ?= fuzz_nastran
