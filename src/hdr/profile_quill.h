@@ -13,10 +13,16 @@ struct ProfileDesign;
 // raise of the part changes it. An empty list designs nothing and gives 0.
 int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset);
 
-// One pass of the two-radius landing over every record (walked with its
-// profile); adds to the three counters.
+// One pass of the two-radius landing over every record; adds to the three
+// counters: solved (landed), failed (the trace ran out without a landing),
+// within (landed at or below the wall angle limit).
 void Calculate_2_radii(ProfileDesign *first_design, Profile *first_profile, int *solved, int *failed,
                        int *within);
+
+// The grade of a design: accepted 1 or 6 (6 when the raise stayed below the
+// height range); otherwise 0, 3 many failed, 4 few solved, 5 raise below the
+// height range, the last rule that holds winning.
+int QualityCode(bool accepted, int n, int solved, int failed, double raise, float height_range);
 
 // The design of the records when the run has no binder; max_shelf is the
 // largest shelf length. Adds to the counters what it counts.
