@@ -7,12 +7,6 @@
 #include "profile_stage.h"
 #include "qalloc.h"
 
-int ComputeProfiles(Model *, Model *, GroupOfProfiles **group_out, float *offset_out) {
-  *offset_out = 0.0f;
-  *group_out = QenNew<GroupOfProfiles>();
-  return *group_out ? 0 : 1;
-}
-
 void CorrectPartOffset(float, GroupOfProfiles *) {}
 
 namespace {

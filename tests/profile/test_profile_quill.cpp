@@ -272,29 +272,46 @@ TEST(Interface_Quill, OneStepLandsAShallowProfile) {
   EXPECT_GT(Segments(g.first), 0);
 }
 
-TEST(Interface_Quill, ARaiseThatLosesALandingIsTakenBack) {
-  // The first profile lands just inside its trace (2.16 of 2.25); a step up
-  // moves its landing to 2.38, off the trace. The second never balances, so
-  // the loop wants to go on raising.
+TEST(Interface_Quill, RaisesWhileOneFailsAndTakesBackAStepThatLosesALanding) {
+  // The first profile lands just inside a trace of reach 2.25 (at 2.16); a
+  // step up moves its landing to 2.38, off the trace. The second never
+  // balances, so the loop wants to go on raising: with the long trace all
+  // the way to word 0 (2.5 above the raise 0.5), with the short one not at
+  // all, in both attempts.
   const LevelLanding near{2.0, 0.5, 0.5, 0.5, 0, 0}, raised{2.25, 0.5, 0.5, 0.5, 0, 0};
   ASSERT_LT(near.X(near.Alpha()), 2.25);
   ASSERT_GT(raised.X(raised.Alpha()), 2.25);
-  Group g({{2.0, 2.25}, {2.0, 10.0, 10.0}}, Values(3.0f));
-  EXPECT_EQ(g.Design(), 3);  // one of two failed
+  for (double reach : {2.25, 10.0}) {
+    Group g({{2.0, reach}, {2.0, 10.0, 10.0}}, Values(3.0f));
+    EXPECT_EQ(g.Design(), 3) << reach;  // one of two failed
+    const float rise = reach < 3.0 ? 0.0f : 2.5f;
+    EXPECT_FLOAT_EQ(g.Rise(), rise) << reach;
+    EXPECT_FLOAT_EQ(g.offset, -rise) << reach;
+    EXPECT_GT(Segments(g.first), 0) << reach;
+    EXPECT_EQ(Segments(g.last), 0) << reach;
+  }
+}
+
+TEST(Interface_Quill, SecondAttemptDropsTheDrawBeadAndStartsFromTheFirstHeight) {
+  // With a draw bead of 10 the profile cannot balance at any height up to
+  // word 0; without it, it lands at once, so the part ends where it began.
+  DesignParameters dp = Values(3.0f);
+  dp.drawbead_distance = 10.0f;
+  Group g({{2.0, 10.0}}, dp);
+  EXPECT_EQ(g.Design(), 0);  // not accepted, but nothing fails at the end
   EXPECT_FLOAT_EQ(g.Rise(), 0.0f);
   EXPECT_FLOAT_EQ(g.offset, 0.0f);
   EXPECT_GT(Segments(g.first), 0);
-  EXPECT_EQ(Segments(g.last), 0);
 }
 
 TEST(Interface_Quill, ZeroRadiiActAsTheSmallestRadius) {
   // The first trace point is level with the part point: the height range
-  // starts at 0 < R1, so the part first rises by R1 = 1e-4, then by steps of
-  // 5e-5 up to word 0.
-  Group g({{0.0, 0.4}}, Values(0.01f, 0.0f, 0.0f));
+  // starts at 0 < R1, so the part first rises by R1 = 1e-4, then by 198
+  // steps of 5e-5 up to 0.01, the next one passing word 0. A radius left at
+  // 0 would end at 0.010025, both at 0.
+  Group g({{0.0, 0.4}}, Values(0.01003f, 0.0f, 0.0f));
   g.Design();
-  EXPECT_LE(g.Rise(), 0.01f + 1e-6f);
-  EXPECT_GT(g.Rise(), 0.01f - 5e-5f);
+  EXPECT_NEAR(g.Rise(), 0.01f, 3e-6f);
   EXPECT_FLOAT_EQ(g.offset, -g.Rise());
 }
 
