@@ -13,6 +13,23 @@ struct ProfileDesign;
 // raise of the part changes it. An empty list designs nothing and gives 0.
 int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset);
 
+// What a design ended with: the records, the counters of the last landing
+// pass, whether the first attempt was accepted, the raise and the height
+// range of the part points above their traces.
+struct QuillReport {
+  int n;
+  int solved;
+  int failed;
+  int within;
+  bool accepted;
+  double raise;
+  float height_min;
+  float height_max;
+};
+// Interface_Quill, also filling the report when one is given.
+int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,
+                       QuillReport *report);
+
 // One pass of the two-radius landing over every record; adds to the three
 // counters: solved (landed), failed (the trace ran out without a landing),
 // within (landed at or below the wall angle limit).

@@ -156,7 +156,9 @@ int QualityCode(bool accepted, int n, int solved, int failed, double raise, floa
   return code;
 }
 
-int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset) {
+int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,
+                       QuillReport *report) {
+  if (report) *report = QuillReport{};
   if (!part || !part->pmx || !first_profile) return 0;
   DesignParameters dp = part->pmx->dp;
   dp.radius1 = std::max(dp.radius1, kMinRadius);
@@ -179,5 +181,11 @@ int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile 
     RegisterProfile(head, first_profile);
   }
   DeleteDesignRecords(&head, &tail);
+  if (report)
+    *report = QuillReport{q.n, q.counts.solved, q.counts.failed, q.counts.within, accepted, q.raise, h.min, h.max};
   return QualityCode(accepted, q.n, q.counts.solved, q.counts.failed, q.raise, h.max - h.min);
+}
+
+int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset) {
+  return DesignProfileGroup(part, binder, first_profile, last_profile, offset, nullptr);
 }
