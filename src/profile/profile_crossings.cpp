@@ -48,60 +48,57 @@ bool Cross(const Chord &i, const Chord &j) {
 
 struct Grid {
   double x0 = 0.0, y0 = 0.0, h = 1.0;
+  double eps = 0.0;  // reach beyond a chord that covers rounding
   int nx = 1, ny = 1;
   int CellX(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / h)), 0, nx - 1); }
   int CellY(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / h)), 0, ny - 1); }
 };
 
-// About as many cells as chords, but no cell smaller than the mean chord
-// extent allows, so that each chord touches few cells.
+double Extent(const Chord &c) { return std::max(std::fabs(c.b[0] - c.a[0]), std::fabs(c.b[1] - c.a[1])); }
+
+// Cells about twice the spacing of neighbouring profiles, so that a cell
+// holds few chords, but not so small that the chords fill too many cells.
 Grid MakeGrid(const std::vector<Chord> &chords) {
   Grid g;
   double x1 = chords[0].a[0], y1 = chords[0].a[1];
   g.x0 = x1;
   g.y0 = y1;
-  double extent = 0.0;
-  for (const Chord &c : chords) {
+  double length = 0.0, spacing = 0.0;
+  for (std::size_t i = 0; i < chords.size(); ++i) {
+    const Chord &c = chords[i];
     for (const float *p : {c.a, c.b}) {
       g.x0 = std::min(g.x0, static_cast<double>(p[0]));
       g.y0 = std::min(g.y0, static_cast<double>(p[1]));
       x1 = std::max(x1, static_cast<double>(p[0]));
       y1 = std::max(y1, static_cast<double>(p[1]));
     }
-    extent += std::max(std::fabs(c.b[0] - c.a[0]), std::fabs(c.b[1] - c.a[1]));
+    length += Extent(c);
+    if (i > 0) spacing += std::max(std::fabs(c.a[0] - chords[i - 1].a[0]), std::fabs(c.a[1] - chords[i - 1].a[1]));
   }
-  double w = x1 - g.x0, ht = y1 - g.y0;
-  double n = static_cast<double>(chords.size());
-  double h = std::max({std::sqrt(w * ht / n), 0.25 * extent / n, 1e-6 * std::max({w, ht, 1.0})});
-  g.h = h;
-  g.nx = static_cast<int>(std::min(w / h + 1.0, 4096.0));
-  g.ny = static_cast<int>(std::min(ht / h + 1.0, 4096.0));
+  const double w = x1 - g.x0, ht = y1 - g.y0, n = static_cast<double>(chords.size());
+  const double span = std::max({w, ht, std::fabs(g.x0), std::fabs(g.y0), 1e-30});
+  double h = std::max({2.0 * spacing / (n - 1), length / (32.0 * n), 1e-6 * span});
+  g.nx = static_cast<int>(std::min(w / h, 4095.0)) + 1;
+  g.ny = static_cast<int>(std::min(ht / h, 4095.0)) + 1;
   g.h = std::max({h, w / g.nx, ht / g.ny});
-  // A margin of one cell catches chords whose rounding puts them on a border.
-  g.x0 -= 0.5 * g.h;
-  g.y0 -= 0.5 * g.h;
-  g.nx += 1;
-  g.ny += 1;
+  g.eps = 1e-3 * g.h + 1e-6 * span;
   return g;
 }
 
-// Appends the cells the chord passes through, row by row, widened by one
-// cell on every side so that rounding misses no shared cell.
+// Appends the cells that the chord, widened by eps, passes through.
 void ChordCells(const Grid &g, const Chord &c, std::vector<int> *cells) {
-  double ax = c.a[0], ay = c.a[1], bx = c.b[0], by = c.b[1];
-  int r0 = std::max(g.CellY(std::min(ay, by)) - 1, 0);
-  int r1 = std::min(g.CellY(std::max(ay, by)) + 1, g.ny - 1);
+  const double ax = c.a[0], ay = c.a[1], bx = c.b[0], by = c.b[1];
+  const int r0 = g.CellY(std::min(ay, by) - g.eps), r1 = g.CellY(std::max(ay, by) + g.eps);
   for (int r = r0; r <= r1; ++r) {
-    double lo = g.y0 + r * g.h, hi = lo + g.h;
+    const double lo = g.y0 + r * g.h - g.eps, hi = g.y0 + (r + 1) * g.h + g.eps;
     double xa = ax, xb = bx;
     if (by != ay) {
-      double ta = std::clamp((lo - ay) / (by - ay), 0.0, 1.0);
-      double tb = std::clamp((hi - ay) / (by - ay), 0.0, 1.0);
+      const double ta = std::clamp((lo - ay) / (by - ay), 0.0, 1.0);
+      const double tb = std::clamp((hi - ay) / (by - ay), 0.0, 1.0);
       xa = ax + ta * (bx - ax);
       xb = ax + tb * (bx - ax);
     }
-    int c0 = std::max(g.CellX(std::min(xa, xb)) - 1, 0);
-    int c1 = std::min(g.CellX(std::max(xa, xb)) + 1, g.nx - 1);
+    const int c0 = g.CellX(std::min(xa, xb) - g.eps), c1 = g.CellX(std::max(xa, xb) + g.eps);
     for (int k = c0; k <= c1; ++k) cells->push_back(r * g.nx + k);
   }
 }
