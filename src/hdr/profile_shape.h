@@ -49,6 +49,12 @@ struct SectionPoint {
 
 struct ProfileDesign;
 
+// Single-precision values, widened, that the shape design works with.
+constexpr double kShapeHalfPi = 1.5707963705062866;
+constexpr double kShapeSteepestWall = 1.5607963800430298;  // pi/2 - 0.01
+constexpr double kShapeMinRadius = 9.999999747378752e-05;
+constexpr double kShapeDegree = 0.01745329238474369;       // pi/180
+
 // Distances, angles and section point lists.
 
 float dist(const float p[3], const float q[3]);                // 3D, summed in double
