@@ -52,7 +52,9 @@ double CheckChain(const Profile *p) {
     const V3 rv = Sub(j, Of(arc->centre));
     if (line->centre == nullptr) {
       const V3 d = Sub(Of(line->end), Of(line->start));
-      if (Len(d) > 1e-3) EXPECT_NEAR(Dot(d, rv) / (Len(d) * Len(rv)), 0.0, 2e-4) << segments;
+      if (Len(d) > 1e-3) {
+        EXPECT_NEAR(Dot(d, rv) / (Len(d) * Len(rv)), 0.0, 2e-4) << segments;
+      }
     } else {
       const V3 rw = Sub(j, Of(line->centre));
       EXPECT_NEAR(Len(Cross(rv, rw)) / (Len(rv) * Len(rw)), 0.0, 2e-4) << segments;
@@ -184,7 +186,9 @@ TEST(ProfileEmission, ChainsAreContinuousAndLandOnTheirLandingPoint) {
     EXPECT_EQ(p->segment_count, c.segments);
     const double developed = CheckChain(p);
     // The developed length of the chain itself, without the final straight.
-    if (c.size_is_chain) EXPECT_NEAR(p->size, developed + c.shape.drawbead, 2e-4 * developed);
+    if (c.size_is_chain) {
+      EXPECT_NEAR(p->size, developed + c.shape.drawbead, 2e-4 * developed);
+    }
     const ProfileShape &s = c.shape;
     const float x = L2_1(&s) - s.available - s.drawbead;
     float landing[3];

@@ -105,6 +105,8 @@ TEST(ProfileShelf, BlocksMeetWithoutShelf) {
   EXPECT_EQ(s.shelf_slope, 0.0f);
   EXPECT_FLOAT_EQ(s.upper_depth, 5.0f);  // half the smaller of depth and height
   EXPECT_FLOAT_EQ(s.lower_depth, 7.0f);
+  // Turned by the bump angle the two blocks reach the landing.
+  EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 1e-4);
 }
 
 // A part point at the origin over a binder trace under it: z(u) at u = 0,
