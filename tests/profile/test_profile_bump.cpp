@@ -170,4 +170,20 @@ TEST(ProfileBump, ShortTraceKeepsTheRecordWaiting) {
   EXPECT_EQ(std::memcmp(&before, &r->shape, sizeof before), 0);
 }
 
+TEST(ProfileBump, ZeroWallLimitLeavesRecordsAsTheyAre) {
+  // A vertical wall limit has no wall line to land on or shelf to place.
+  HandDesign d;
+  ProfileDesign *bump = LongShelfRecord(&d, 41);
+  bump->shape.wall_limit = 0.0f;
+  ProfileDesign *shelf = LongShelfRecord(&d, 41);
+  shelf->shape.wall_limit = 0.0f;
+  shelf->shape.state = 2;
+  const ProfileShape before = shelf->shape;
+  Calculate_6_radii_new(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
+  Calculate_4_radii(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
+  EXPECT_EQ(bump->shape.state, 3);
+  EXPECT_EQ(bump->shape.type, 2);
+  EXPECT_EQ(std::memcmp(&before, &shelf->shape, sizeof before), 0);
+}
+
 }  // namespace
