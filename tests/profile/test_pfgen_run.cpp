@@ -90,7 +90,7 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        no_binder + progress, {"QEN_profile_pfg.txt"},
        {"outqenLibPart.kmi", "outqenLibPart.kmo", "outqenLibPart.sum", "outqenLibPart.jad"}},
       {"second part solve fails", true, false, good.c_str(), "QEN_profile_pfg.txt", 2, nullptr, 10,
-       no_binder + progress, {"qenLibPart.kmi", "qenLibPart.kmo", "qenLibPart.sum"},
+       no_binder + progress, {"qenLibPart.kmi", "qenLibPart.kmo", "qenLibPart.sum", "qenLibPart.jad"},
        {"QEN_profile_pfg.txt", "testlin.lin"}},
       {"binder solve fails", true, true, good.c_str(), "QEN_profile_pfg.txt", 1, nullptr, 2, "",
        {"qenLibPart-binder.kmi"}, {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
@@ -105,6 +105,10 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
     if (c.binder) t.Write("QEN_binder_pfg.nas", GridNas(8, 8, 0.0f, -2.0f, -2.0f));
     if (c.config) t.Write("QEN_config_pfg.txt", c.config);
     if (c.blocked) fs::create_directory(t.Path(c.blocked));
+    // Status files of an earlier run go with the others; a look-alike stays.
+    t.Write("qenLibPart.jad", "earlier\n");
+    if (c.binder) t.Write("qenLibPart-binder.jad", "earlier\n");
+    t.Write("qenLibPart.kmo.old", "kept\n");
     t.solver.fail_solve_at = c.fail_solve_at;
     int positioning = -1;
     t.solver.after_load = [&](Model *m, int) { positioning = m->pmx ? m->pmx->dp.positioning : -1; };
@@ -112,6 +116,7 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
     EXPECT_EQ(t.rc, c.rc) << c.name;
     EXPECT_EQ(t.out, c.out) << c.name;
     for (const std::string &f : c.present) EXPECT_TRUE(t.Exists(f)) << c.name << ": " << f;
+    EXPECT_TRUE(t.Exists("qenLibPart.kmo.old")) << c.name;
     for (const std::string &f : c.absent) EXPECT_FALSE(t.Exists(f)) << c.name << ": " << f;
     if (c.rc == 0) {
       const std::string profile = std::string(c.profile).size() >= 3 ? c.profile : "profile.txt";

@@ -178,20 +178,24 @@ TEST(TrimProfiles, TwoProfilesCrossingEachOtherLoseTheLonger) {
 // with the most crossings, the smallest seen is kept from the third one on.
 TEST(TrimProfiles, ManyCrossingsKeepTheSmallestFromTheThirdOn) {
   struct Case {
+    bool interleaved;  // list order H, V, H, V instead of H, H, V, V
     float sizes[4];
     std::vector<int> kept;
   };
   const Case cases[] = {
-      {{4, 3, 2, 1}, {3, 4}},  // smallest moves on: both later ones kept
-      {{1, 2, 3, 4}, {1}},     // the first stays the smallest: kept alone
-      {{2, 2, 2, 2}, {1}},     // a tie keeps the first
+      {false, {4, 3, 2, 1}, {3, 4}},  // smallest moves on: both later ones kept
+      {false, {1, 2, 3, 4}, {1}},     // the first stays the smallest: kept alone
+      {false, {2, 2, 2, 2}, {1}},     // a tie keeps the first
+      {true, {2, 3, 1, 4}, {3}},      // the smallest of the first two is not kept
   };
   for (const Case &c : cases) {
     Group group;
-    group.Add(Chord(1, 0, 0, 3, 0, c.sizes[0]));
-    group.Add(Chord(2, 0, 1, 3, 1, c.sizes[1]));
-    group.Add(Chord(3, 1, -1, 1, 2, c.sizes[2]));
-    group.Add(Chord(4, 2, -1, 2, 2, c.sizes[3]));
+    const float chords[4][4] = {{0, 0, 3, 0}, {0, 1, 3, 1}, {1, -1, 1, 2}, {2, -1, 2, 2}};
+    const int order[2][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}};
+    for (int i = 0; i < 4; ++i) {
+      const float *k = chords[order[c.interleaved][i]];
+      group.Add(Chord(i + 1, k[0], k[1], k[2], k[3], c.sizes[i]));
+    }
     TrimProfiles(nullptr, nullptr, &group.g, 0.0f);
     EXPECT_EQ(group.Labels(), c.kept);
   }
@@ -249,6 +253,7 @@ TEST(TrimProfiles, NearDuplicatesWithinTheCappedTolerance) {
   const Case cases[] = {
       {"1.00 then 1.01 at 0.02", {{1, 0, 1.00f}, {2, 0, 1.01f}}, 0.02f, {2}},
       {"1.01 then 1.00 at 0.02", {{1, 0, 1.01f}, {2, 0, 1.00f}}, 0.02f, {1}},
+      {"equal sizes keep the first", {{1, 0, 1.00f}, {2, 0, 1.00f}}, 0.02f, {1}},
       {"1.00 then 1.01 at 0.005", {{1, 0, 1.00f}, {2, 0, 1.01f}}, 0.005f, {1, 2}},
       {"0.5 acts as 0.03: 2% apart", {{1, 0, 1.00f}, {2, 0, 1.02f}}, 0.5f, {2}},
       {"0.5 acts as 0.03: 4% apart", {{1, 0, 1.00f}, {2, 0, 1.04f}}, 0.5f, {1, 2}},
