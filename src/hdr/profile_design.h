@@ -31,7 +31,8 @@ int full_list_create(ProfileDesign **head, ProfileDesign **tail, const float par
                      const float blank_point[3], int index, const Curve *trace, float r1, float r2,
                      const Profile *profile, float wall_limit);
 
-// One record per profile, in list order, with the design values filled in.
+// One record per profile, in list order, with the design values filled in
+// (radii raised to 1e-4 where smaller, the wall angle limit in radians).
 // Returns the number of records, or -1 when a start node id is out of range or
 // memory runs out (the records made so far stay in the list).
 int CreateDesignRecords(Model *part, Profile *first_profile, const DesignParameters *dp,

@@ -136,6 +136,11 @@ void Consider(const Node *node, int id, const float point[3], NearestNode *best)
   best->height_gap = dz;
 }
 
+// The start node may lie on either side of the point.
+bool InWindow(const Node *node, const float point[3], float w) {
+  return std::fabs(node->coord[0][0] - point[0]) <= w && std::fabs(point[1] - node->coord[0][1]) < w;
+}
+
 // Nodes of the sorted chain within the window around the point, walked both
 // ways from the start node; the chain is in x order, so each walk stops at
 // the first node beyond the window.
@@ -145,7 +150,7 @@ int NearestInWindow(const Model *binder, int start, const float point[3], float 
   for (int id = start; id != 0 && steps-- > 0;) {
     const Node *node = ModelNode(binder, id);
     if (node == nullptr || node->coord[0][0] - point[0] > w) break;
-    if (std::fabs(point[1] - node->coord[0][1]) < w) Consider(node, id, point, &best);
+    if (InWindow(node, point, w)) Consider(node, id, point, &best);
     id = node->sorted_next;
   }
   steps = binder->num_nodes;
@@ -153,7 +158,7 @@ int NearestInWindow(const Model *binder, int start, const float point[3], float 
   for (int id = s ? s->sorted_prev : 0; id != 0 && steps-- > 0;) {
     const Node *node = ModelNode(binder, id);
     if (node == nullptr || point[0] - node->coord[0][0] > w) break;
-    if (std::fabs(point[1] - node->coord[0][1]) < w) Consider(node, id, point, &best);
+    if (InWindow(node, point, w)) Consider(node, id, point, &best);
     id = node->sorted_prev;
   }
   return best.id;

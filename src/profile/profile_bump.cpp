@@ -131,12 +131,9 @@ void CalculateLocationXY(const ProfileShape *shape, float *u, float *v) {
   *v = static_cast<float>(dv);
 }
 
-void Calculate_6_radii_new(ProfileDesign *first_design, Profile *first_profile, int *solved,
-                           int *failed, int *within, float max_shelf) {
-  (void)first_profile;
-  (void)solved;
-  (void)failed;
-  (void)within;
+// The profiles and counters are not used.
+void Calculate_6_radii_new(ProfileDesign *first_design, Profile *, int *, int *, int *,
+                           float max_shelf) {
   for (ProfileDesign *rec = first_design; rec != nullptr; rec = rec->next)
     if (rec->shape.state == 3) BumpRecord(rec, max_shelf);
 }

@@ -228,12 +228,9 @@ void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Sectio
   }
 }
 
-void Calculate_4_radii(ProfileDesign *first_design, Profile *first_profile, int *solved,
-                       int *failed, int *within, float max_shelf) {
-  (void)first_profile;
-  (void)solved;
-  (void)failed;
-  (void)within;
+// The profiles and counters are not used.
+void Calculate_4_radii(ProfileDesign *first_design, Profile *, int *, int *, int *,
+                       float max_shelf) {
   for (ProfileDesign *rec = first_design; rec != nullptr; rec = rec->next)
     if (rec->shape.state == 2) ShelfRecord(rec, max_shelf);
 }

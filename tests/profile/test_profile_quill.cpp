@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "PmxRecord.h"
+#include "design_traces.h"
 #include "fixtures.h"
-#include "geometry3d.h"
 #include "model.h"
 #include "profile.h"
 #include "profile_design.h"
 #include "profile_quill.h"
 #include "profile_shape.h"
-#include "qalloc.h"
 
 namespace {
 
@@ -52,33 +51,25 @@ std::vector<float> TraceXs(double reach) {
   return xs;
 }
 
-// A design record over a level trace from below the part point out to
-// `reach`, depth h.
-struct LevelRecord {
-  ProfileDesign d{};
-  std::vector<SectionPoint> pts;
-  LevelRecord(const LevelLanding &g, double reach, float wall_limit) {
-    const std::vector<float> xs = TraceXs(reach);
-    const int n = int(xs.size());
-    pts.resize(n);
-    for (int k = 0; k < n; ++k) {
-      SectionPoint &p = pts[k];
-      p.x = xs[k];
-      p.z = float(-g.h);
-      p.length = p.x;
-      p.prev = k ? &pts[k - 1] : nullptr;
-      p.next = k + 1 < n ? &pts[k + 1] : nullptr;
-    }
-    d.trace = d.cursor = &pts[0];
-    ProfileShape &s = d.shape;
-    s.r1 = float(g.r1);
-    s.r2 = float(g.r2);
-    s.available = d.available = float(g.available);
-    s.drawbead = float(g.drawbead);
-    s.first_straight = float(g.l);
-    s.wall_limit = wall_limit;
-  }
-};
+// A level section from below the part point out to `reach`, depth h.
+HandSection LevelSection(const LevelLanding &g, double reach, float wall_limit = 1.5f) {
+  HandSection sec;
+  for (float x : TraceXs(reach)) sec.trace.push_back({x, float(-g.h)});
+  sec.blank_u = float(-g.available);
+  sec.r1 = float(g.r1);
+  sec.r2 = float(g.r2);
+  sec.wall_limit = wall_limit;
+  return sec;
+}
+
+// Appends the level section's profile and its design record.
+ProfileShape *AddLevel(HandDesign *design, const LevelLanding &g, double reach, float wall_limit = 1.5f) {
+  ProfileDesign *r = AddHandSection(design, LevelSection(g, reach, wall_limit));
+  if (!r) return nullptr;
+  r->shape.drawbead = float(g.drawbead);
+  r->shape.first_straight = float(g.l);
+  return &r->shape;
+}
 
 struct Counters {
   int solved = 0, failed = 0, within = 0;
@@ -99,12 +90,14 @@ TEST(Calculate_2_radii, LandsOnALevelTraceWhereTheLengthsBalance) {
     int state, within;
   } cases[] = {{float(alpha) + 0.01f, 1, 1}, {float(alpha) - 0.01f, 2, 0}};
   for (const Case &c : cases) {
-    LevelRecord r(g, 10.0, c.limit);
-    const Counters n = Land(&r.d);
+    HandDesign hd;
+    ASSERT_NE(AddLevel(&hd, g, 10.0, c.limit), nullptr);
+    ASSERT_FLOAT_EQ(hd.head->shape.available, 0.3f);
+    const Counters n = Land(hd.head);
     EXPECT_EQ(n.solved, 1);
     EXPECT_EQ(n.failed, 0);
     EXPECT_EQ(n.within, c.within);
-    const ProfileShape &s = r.d.shape;
+    const ProfileShape &s = hd.head->shape;
     EXPECT_EQ(s.state, c.state);
     EXPECT_EQ(s.type, 2);
     EXPECT_NEAR(s.alpha, alpha, 1e-3);
@@ -116,46 +109,66 @@ TEST(Calculate_2_radii, LandsOnALevelTraceWhereTheLengthsBalance) {
   }
 }
 
+TEST(Calculate_2_radii, LandsWithTheSlopeOfAFallingTrace) {
+  // A binder falling away by 1 in 10: every trace segment has that slope.
+  const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.0, 0.0};
+  HandSection sec = LevelSection(g, 10.0);
+  for (TraceUZ &t : sec.trace) t.z -= 0.1f * t.u;
+  HandDesign hd;
+  ProfileDesign *r = AddHandSection(&hd, sec);
+  ASSERT_NE(r, nullptr);
+  r->shape.first_straight = 0.5f;
+  EXPECT_EQ(Land(hd.head).solved, 1);
+  EXPECT_NEAR(r->shape.gamma, std::atan(0.1), 1e-5);
+  EXPECT_GT(r->shape.depth, 3.0f);
+}
+
 TEST(Calculate_2_radii, RecordsWithoutRoomOrBalance) {
   const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.3, 0.2};
   // A trace ending before a vertical wall fits (1.5 out), and one of a
   // single point: counted nowhere, the shape as it was.
   for (double reach : {1.0, 0.0}) {
-    LevelRecord r(g, reach, 1.5f);
-    r.d.shape.state = 2;
-    r.d.shape.alpha = 0.7f;
-    const Counters n = Land(&r.d);
+    HandDesign hd;
+    ProfileShape *s = AddLevel(&hd, g, reach);
+    ASSERT_NE(s, nullptr);
+    s->state = 2;
+    s->alpha = 0.7f;
+    const Counters n = Land(hd.head);
     EXPECT_EQ(n.solved + n.failed + n.within, 0) << reach;
-    EXPECT_EQ(r.d.shape.state, 2) << reach;
-    EXPECT_EQ(r.d.shape.alpha, 0.7f) << reach;
-    EXPECT_EQ(r.d.shape.type, 0) << reach;
+    EXPECT_EQ(s->state, 2) << reach;
+    EXPECT_EQ(s->alpha, 0.7f) << reach;
+    EXPECT_EQ(s->type, 0) << reach;
   }
   // Too much material in front of the part: the profile never balances.
   LevelLanding heavy = g;
   heavy.available = 10.0;
   ASSERT_LT(heavy.Alpha(), 0.0);
-  LevelRecord r(heavy, 10.0, 1.5f);
-  r.d.shape.state = 2;
-  const Counters n = Land(&r.d);
+  HandDesign hd;
+  ProfileShape *s = AddLevel(&hd, heavy, 10.0);
+  ASSERT_NE(s, nullptr);
+  s->state = 2;
+  const Counters n = Land(hd.head);
   EXPECT_EQ(n.failed, 1);
   EXPECT_EQ(n.solved, 0);
-  EXPECT_EQ(r.d.shape.state, 0);
+  EXPECT_EQ(s->state, 0);
 }
 
 TEST(Calculate_2_radii, CountsOverAListOfRecords) {
   const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.0, 0.0};
   LevelLanding heavy = g;
   heavy.available = 10.0;
-  LevelRecord a(g, 10.0, 1.5f), b(heavy, 10.0, 1.5f), c(g, 1.0, 1.5f), d(g, 10.0, 0.1f);
-  a.d.next = &b.d;
-  b.d.next = &c.d;
-  c.d.next = &d.d;
-  const Counters n = Land(&a.d);
+  HandDesign hd;
+  ProfileShape *a = AddLevel(&hd, g, 10.0), *b = AddLevel(&hd, heavy, 10.0), *c = AddLevel(&hd, g, 1.0),
+               *d = AddLevel(&hd, g, 10.0, 0.1f);
+  ASSERT_TRUE(a && b && c && d);
+  const Counters n = Land(hd.head);
   EXPECT_EQ(n.solved, 2);
   EXPECT_EQ(n.failed, 1);
   EXPECT_EQ(n.within, 1);
-  EXPECT_EQ(a.d.shape.state, 1);
-  EXPECT_EQ(d.d.shape.state, 2);
+  EXPECT_EQ(a->state, 1);
+  EXPECT_EQ(b->state, 0);
+  EXPECT_EQ(c->state, 0);
+  EXPECT_EQ(d->state, 2);
 }
 
 // ---- The design entry on a hand-made part ----
@@ -189,36 +202,22 @@ struct Group {
   }
   ~Group() { DeleteListOfProfiles(&first, &last); }
 
-  static GeometryPoint *Point(float x, float y, float z, int id = 0) {
-    GeometryPoint *p = QenNew<GeometryPoint>();
-    p->id = id;
-    p->x = x;
-    p->y = y;
-    p->z = z;
-    return p;
-  }
-
   void Add(int node, const ProfileSpec &s) {
     Node *nd = part->nodes[node - 1];
-    const float y = nd->coord[0][1];
+    HandSection sec;
+    sec.start[1] = nd->coord[0][1];
+    sec.start[2] = kZ;
+    sec.node_id = node;
+    for (float x : TraceXs(s.reach)) sec.trace.push_back({x, float(kZ - s.h)});
     // The blank point lies `available` behind the first trace point.
     for (int set : {1, 3}) {
       nd->coord[set][0] = float(-s.available);
-      nd->coord[set][1] = y;
+      nd->coord[set][1] = sec.start[1];
       nd->coord[set][2] = 0.0f;
     }
-    Profile *p = QenNew<Profile>();
-    p->start = Point(0.0f, y, kZ, node);
+    Profile *p = MakeHandProfile(sec);
+    ASSERT_NE(p, nullptr);
     p->start_label = node;
-    const float dir[3] = {1, 0, 0}, vert[3] = {0, 0, 1}, nrm[3] = {0, -1, 0};
-    for (int k = 0; k < 3; ++k) {
-      p->direction[k] = p->axis[k] = dir[k];
-      p->vertical[k] = vert[k];
-      p->normal[k] = nrm[k];
-    }
-    p->trace = QenNew<Curve>();
-    for (float x : TraceXs(s.reach))
-      DefineDoubleListCurvePoints(p->trace, Point(x, y, float(kZ - s.h)), &p->trace->num_points);
     InsertProfileInList(last, p, &first, &last);
   }
 
