@@ -2,11 +2,8 @@
 // the faults it is there to find.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../profile/profile_rings.h"
@@ -17,13 +14,6 @@ using namespace rings;
 
 namespace {
 
-std::string Read(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void Write(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string Replace(std::string text, const std::string &from, const std::string &to) {
@@ -33,14 +23,11 @@ std::string Replace(std::string text, const std::string &from, const std::string
   return text;
 }
 
-class CheckerFiles : public ::testing::Test {
+class CheckerFiles : public WorkDir {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qen_pfgen_check_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    WorkDir::SetUp();
+    for (const char *f : {"good.txt", "p.txt", "l.lin"}) Leave(f);
     // Two line-arc-line profiles, as the run writes them.
     Group group;
     for (int label : {11, 12}) {
@@ -54,13 +41,8 @@ class CheckerFiles : public ::testing::Test {
     }
     ASSERT_EQ(WriteProfilesOut(&group.g, 0.5f, "good.txt"), 0);
     ASSERT_EQ(TestingOutput(&group.g), 0);
-    profiles_ = Read("good.txt");
-    lines_ = Read("testlin.lin");
-  }
-  void TearDown() override {
-    for (const char *f : {"good.txt", "testlin.lin", "p.txt", "l.lin"}) std::remove(f);
-    ASSERT_EQ(chdir(old_), 0);
-    rmdir(dir_.c_str());
+    profiles_ = ReadFile("good.txt");
+    lines_ = ReadFile("testlin.lin");
   }
   pfcheck::Report Check(const std::string &profiles, const std::string &lines) {
     Write("p.txt", profiles);
@@ -69,8 +51,6 @@ class CheckerFiles : public ::testing::Test {
     pfcheck::CheckOutputs({"p.txt", "l.lin", "", ""}, &report);
     return report;
   }
-  std::string dir_;
-  char old_[4096];
   std::string profiles_, lines_;
 };
 

@@ -3,8 +3,15 @@
 // Hand-made profiles and groups for the completion, trimming and output
 // tests. A group owns its profiles until TearDown-style FreeGroup.
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "geometry3d.h"
 #include "profile.h"
@@ -79,6 +86,35 @@ struct Group {
     for (const Profile *p = g.first; p; p = p->next) out.push_back(p->start_label);
     return out;
   }
+};
+
+inline std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs each test in a fresh directory, for the writers' fixed file names;
+// files the test names in Leave are removed with it.
+class WorkDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qen_profile_out_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_), 0);
+    for (const std::string &f : leave_) std::remove((dir_ + "/" + f).c_str());
+    rmdir(dir_.c_str());
+  }
+  void Leave(const std::string &file) { leave_.push_back(file); }
+  std::string dir_;
+  char old_[4096];
+  std::vector<std::string> leave_{"testlin.lin"};
 };
 
 }  // namespace rings

@@ -2,12 +2,8 @@
 // shift by the part offset.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "profile_output.h"
@@ -18,31 +14,9 @@ using namespace rings;
 
 namespace {
 
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs each test in a fresh directory, for the fixed name "testlin.lin".
-class OutputDir : public ::testing::Test {
+class OutputDir : public WorkDir {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/qen_profile_out_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_), 0);
-    std::remove((dir_ + "/testlin.lin").c_str());
-    std::remove((dir_ + "/profiles.txt").c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string dir_;
-  char old_[4096];
+  OutputDir() { Leave("profiles.txt"); }
 };
 
 // Line, quarter arc of radius 5 down to the right, line; in the x-z plane.

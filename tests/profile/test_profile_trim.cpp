@@ -240,14 +240,22 @@ std::vector<int> TrimRing(const std::vector<RingProfile> &ring, float tolerance)
   return group.Labels();
 }
 
+struct RingCase {
+  const char *what;
+  std::vector<RingProfile> ring;
+  float tolerance;
+  std::vector<int> kept;
+};
+
+void CheckRings(const std::vector<RingCase> &cases) {
+  for (const RingCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TrimRing(c.ring, c.tolerance), c.kept);
+  }
+}
+
 TEST(TrimProfiles, NeighbourTestOnlyWithAPositiveTolerance) {
-  struct Case {
-    const char *what;
-    std::vector<RingProfile> ring;
-    float tolerance;
-    std::vector<int> kept;
-  };
-  const Case cases[] = {
+  CheckRings({
       {"unlike both, tolerance 0", {{1, 1, 1}, {2, 2, 2}, {3, 1, 3}, {4, 1, 4}}, 0.0f, {1, 2, 3, 4}},
       {"unlike both, tolerance 0.01", {{1, 1, 1}, {2, 2, 2}, {3, 1, 3}, {4, 1, 4}}, 0.01f, {1, 3, 4}},
       {"neighbours are cyclic", {{1, 2, 1}, {2, 1, 2}, {3, 1, 3}, {4, 1, 4}}, 0.01f, {2, 3, 4}},
@@ -257,21 +265,11 @@ TEST(TrimProfiles, NeighbourTestOnlyWithAPositiveTolerance) {
       // Only a neighbour still valid when p is tested can reject it.
       {"three arcs more than a valid neighbour",
        {{1, 0, 1}, {2, 3, 2}, {3, 3, 3}, {4, 0, 4}}, 0.01f, {2, 4}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(TrimRing(c.ring, c.tolerance), c.kept);
-  }
+  });
 }
 
 TEST(TrimProfiles, NearDuplicatesWithinTheCappedTolerance) {
-  struct Case {
-    const char *what;
-    std::vector<RingProfile> ring;
-    float tolerance;
-    std::vector<int> kept;
-  };
-  const Case cases[] = {
+  CheckRings({
       {"1.00 then 1.01 at 0.02", {{1, 0, 1.00f}, {2, 0, 1.01f}}, 0.02f, {2}},
       {"1.01 then 1.00 at 0.02", {{1, 0, 1.01f}, {2, 0, 1.00f}}, 0.02f, {1}},
       {"equal sizes keep the first", {{1, 0, 1.00f}, {2, 0, 1.00f}}, 0.02f, {1}},
@@ -284,11 +282,7 @@ TEST(TrimProfiles, NearDuplicatesWithinTheCappedTolerance) {
        {1, 2, 3, 4}},
       {"a repeated start label ends the scan", {{1, 0, 1.01f}, {2, 0, 1.00f}, {2, 0, 1.00f}}, 0.02f,
        {1, 2, 2}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(TrimRing(c.ring, c.tolerance), c.kept);
-  }
+  });
 }
 
 }  // namespace
