@@ -276,6 +276,14 @@ void SuccessEnd(Driver &d) {
   d.Line(Clock(" Total Execution Time : ", end));
 }
 
+// A result file that was not written whole fails a run that had succeeded.
+void CloseResults(Driver &d) {
+  std::string path;
+  if (filcls(d.run, &path) == 0 || *d.status != 0) return;
+  *d.status = SOLVER_IOS_ERROR;
+  d.Free({"ERROR: could not write file ", path});
+}
+
 // Steps 5 to 23; false at the first failure.
 bool Run(Driver &d) {
   solver_run *run = d.run;
@@ -352,9 +360,11 @@ void vell3d(solver_run *run, int *status, int memory_size, const char *input_pat
     d.scratch_base = d.directory + "zz_" + d.job + "_" + Hhmmss(run->file_io_numbers.val_time1);
     if (Run(d) && run->thickmod_build) ThickmodEnd(d);
   }
+  CloseResults(d);
   if (*status == 0) {
     SuccessEnd(d);
   } else {
+    frontal_remove_scratch(run);
     d.Free({"merror=", *status});
     if (!run->thickmod_build) {
       std::printf("%s\n", free_format_line({"Error - Profiles may not be right ", *status}).c_str());
@@ -362,6 +372,10 @@ void vell3d(solver_run *run, int *status, int memory_size, const char *input_pat
     }
   }
   if (run->thickmod_build) solver_release_arrays(run);
-  filcls(run);
-  chan_close(run, SOLVER_SUMMARY, CHAN_KEEP);
+  const std::string summary = run->file_io_numbers.channels[SOLVER_SUMMARY].path;
+  if (chan_close(run, SOLVER_SUMMARY, CHAN_KEEP)) {
+    std::printf(" ERROR: could not write file %s\n", summary.c_str());
+    std::fflush(stdout);
+    if (*status == 0) *status = SOLVER_IOS_ERROR;
+  }
 }
