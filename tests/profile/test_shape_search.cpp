@@ -201,6 +201,7 @@ TEST(ShapeSearch, ShelfFromLinearBalance) {
   EXPECT_EQ(s.shelf_length, found);  // worked in place
   const float pa = float(root - 0.0004), pb = float(root + 0.0003);
   EXPECT_EQ(bisection_shelf_1(&s, pa, pb), float((double(pa) + pb) / 2));
+  EXPECT_EQ(s.shelf_length, float((double(pa) + pb) / 2));
   EXPECT_EQ(bisection_shelf_1(&s, float(root + 1), 200), -1.0f);
 }
 
@@ -313,29 +314,43 @@ TEST(ShapeSearch, LandingWithoutBracket) {
   const Trace t;
   const ProfileShape s = Balanced(t);
   ProfileShape a = At(s, t, 20), b = At(s, t, 25);
+  a.alpha = 0.777f;  // not the landing's: left as given all the same
   const ProfileShape before = a;
   EXPECT_EQ(bisection_alfa(&a, &b, t.C(20), t.C(25)), -1.0f);
   EXPECT_EQ(std::memcmp(&a, &before, sizeof a), 0);
 }
 
 TEST(ShapeSearch, LandingMidpointWithoutWall) {
-  // Both ends land; the midpoint lies within reach of both arcs.
-  ProfileShape a{}, b{};
-  a.type = 2;
-  a.r1 = a.r2 = 5;
-  a.horizontal = 0.1f;
-  a.depth = -1;
-  b = a;
-  b.horizontal = 0.2f;
-  b.depth = 20;
-  const float at_a = angle_alfa(5, 5, 0, 0, 0.1f, -1, 0);
-  ASSERT_GE(at_a, 0.0f);
-  ASSERT_GE(angle_alfa(5, 5, 0, 0, 0.2f, 20, 0), 0.0f);
-  ASSERT_EQ(angle_alfa(5, 5, 0, 0, 0.15f, 9.5f, 0), -1.0f);
-  EXPECT_EQ(bisection_alfa(&a, &b, -1000, 1000), at_a);
-  EXPECT_EQ(a.horizontal, 0.1f);
-  EXPECT_EQ(a.depth, -1.0f);
-  EXPECT_EQ(a.alpha, at_a);
+  // Both ends land; a midpoint lies within reach of both arcs (no wall).
+  // The first row fails at the first midpoint; in the second the first
+  // midpoint lands and becomes the b end, the second fails.
+  struct Case {
+    const char *what;
+    float xa, za, xb, zb, ca, cb, available;
+    float x_fail, z_fail;
+  } cases[] = {
+      {"first midpoint", 0.1f, -1, 0.2f, 20, -1000, 1000, 0, 0.15f, 9.5f},
+      {"second midpoint", 0.1f, -0.5f, 20.1f, 17.5f, -1000, 1000, 1000, 5.1f, 4},
+  };
+  for (const auto &c : cases) {
+    ProfileShape a{};
+    a.type = 2;
+    a.r1 = a.r2 = 5;
+    a.available = c.available;
+    a.horizontal = c.xa;
+    a.depth = c.za;
+    ProfileShape b = a;
+    b.horizontal = c.xb;
+    b.depth = c.zb;
+    const float at_a = angle_alfa(5, 5, 0, 0, c.xa, c.za, 0);
+    ASSERT_GE(at_a, 0.0f) << c.what;
+    ASSERT_GE(angle_alfa(5, 5, 0, 0, c.xb, c.zb, 0), 0.0f) << c.what;
+    ASSERT_EQ(angle_alfa(5, 5, 0, 0, c.x_fail, c.z_fail, 0), -1.0f) << c.what;
+    EXPECT_EQ(bisection_alfa(&a, &b, c.ca, c.cb), at_a) << c.what;
+    EXPECT_EQ(a.horizontal, c.xa) << c.what;
+    EXPECT_EQ(a.depth, c.za) << c.what;
+    EXPECT_EQ(a.alpha, at_a) << c.what;
+  }
 }
 
 }  // namespace
