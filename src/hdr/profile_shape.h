@@ -47,4 +47,70 @@ struct SectionPoint {
   SectionPoint *prev;
 };
 
+struct ProfileDesign;
+
+// Single-precision values, widened, that the shape design works with.
+constexpr double kShapeHalfPi = 1.5707963705062866;
+constexpr double kShapeSteepestWall = 1.5607963800430298;  // pi/2 - 0.01
+constexpr double kShapeMinRadius = 9.999999747378752e-05;
+constexpr double kShapeDegree = 0.01745329238474369;       // pi/180
+
+// Distances, angles and section point lists.
+
+float dist(const float p[3], const float q[3]);                // 3D, summed in double
+double distdouble(const double p[3], const double q[3]);
+float dist_xy(const float p[3], const float q[3]);             // z ignored
+float prod_left_right(const float p[3], const float q[3], const float a[3]);  // (p - q) . a
+// Slope from p down to q: asin((p.z - q.z) / dist), 0 for coincident points.
+float uvo_angle(const float p[3], const float q[3]);
+// sqrt(b*b - 4ac) when that is not negative, else the negative discriminant.
+float deltadet(float a, float b, float c);
+// u1 - d*(u1 - u0)/(d - c); u1 when d - c is 0.
+float split(float u0, float u1, float c, float d);
+// Trace length c less the horizontal residual r along the landing slope.
+double split_1(const ProfileShape *shape, double c, double r);
+float maximum(float a, float b);  // the second on equality
+float minimum(float a, float b);  // the second on equality
+// Appends a point with p's coordinates; 0, or -1 when out of memory.
+int projection_to_section(SectionPoint **head, SectionPoint **tail, const float p[3]);
+void list_slopes(SectionPoint *first, SectionPoint *last);
+void list_lengths(SectionPoint *first, SectionPoint *last);
+void free_section_points(SectionPoint *head);  // the list from head on
+
+// Two-radius block (arc R1, wall, arc R2). Each returns the wall length L,
+// 0 when the wall vanished; the variants solve a copy with their own depth
+// and angles and write back alpha, theta1, theta2 and phi.
+
+float line1(ProfileShape *shape);
+float line1_0(ProfileShape *shape);  // after the first straight
+float line1_1(ProfileShape *shape);  // upper block
+float line1_2(ProfileShape *shape);  // lower block of a shelf shape
+float line1_3(ProfileShape *shape);  // bump block (alpha written only when 0)
+float line1_4(ProfileShape *shape);  // lower block of a bump shape
+
+// Wall angle of a block landing at (X, Z) with first straight l; -1 when none.
+float cal_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l);
+float cal_alfa_neg(float r1, float r2, float beta, float gamma, float x, float z, float l);
+float angle_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l);
+
+// Shape measures; the shape is not changed.
+float L1_1(const ProfileShape *shape);  // developed length
+float L2_1(const ProfileShape *shape);  // horizontal extent + available + draw bead
+void L3_1(ProfileShape *shape);         // shelf slope := 0
+float Off_Min(const ProfileShape *shape);
+
+// Searches balancing developed length against material length. -1 when the
+// ends do not bracket (Calc_Offset: 0 or -1), else the point found.
+
+// Landing between the positions of A and B (trace lengths ca, cb); leaves
+// the landing in A and returns its wall angle.
+float bisection_alfa(ProfileShape *a, const ProfileShape *b, float ca, float cb);
+float bisection_1(const ProfileShape *shape, float pa, float pb);        // wall angle
+float bisection_shelf_1(ProfileShape *shape, float pa, float pb);        // shelf length
+float bisection_3(ProfileShape *shape, float pa, float pb);              // bump angle
+float Calc_DB(const ProfileShape *shape, float pa, float pb);            // draw-bead distance
+float Calc_Offset(const ProfileShape *shape, float pa, float pb);        // depth offset
+float Insert_Alfa(const ProfileShape *shape);       // wall angle from 0 to the steepest
+float CalculateDrawBead(const ProfileDesign *record);  // draw bead from 0 to 100
+
 #endif

@@ -1,0 +1,251 @@
+// The two-radius block: its wall length and arcs, the variants on their
+// private copies, and the wall angle that lands a block at a point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "profile_shape.h"
+#include "shape_walk.h"
+
+namespace {
+
+const double kHalfPiF = 1.5707963705062866;  // pi/2 in single precision
+
+struct LineCase {
+  const char *what;
+  float r1, r2, beta, gamma, alpha, h;
+  double wall, alpha_out, theta1, theta2, phi;
+};
+
+TEST(ShapeBlock, WallLengthAndArcs) {
+  const double sin3 = std::sin(0.3f), cos3 = std::cos(0.3f);
+  const double fwd_phi = std::asin(0.4);
+  // Equal radii, backward first arc, no room: the arcs meet at alpha.
+  const double back_theta1 = kHalfPiF - 0.6f - 1.2f, back_theta2 = kHalfPiF - 0.6f;
+  const double back_wall = (10.0 - 4.0 + 4.0 * std::cos(1.2f)) / std::cos(0.6f);
+  // First arc on the edge of turning (pi/2 - beta - alpha = 0): forward.
+  const float edge_alpha = static_cast<float>(kHalfPiF - 0.5);
+  const double edge_phi = std::asin((3.0 * std::cos(0.5) + 5.0 - 0.3f) / 8.0);
+  const LineCase cases[] = {
+      {"vertical wall", 5, 5, 0, 0, 0, 30, 20, 0, kHalfPiF, kHalfPiF, 0},
+      {"forward wall", 5, 5, 0, 0, 0.3f, 30, (30 - 10 + 10 * sin3) / cos3, 0.3f, kHalfPiF - 0.3f,
+       kHalfPiF - 0.3f, 0},
+      {"forward no room", 5, 5, 0, 0, 0.3f, 6, 0, 0, kHalfPiF - fwd_phi, kHalfPiF - fwd_phi, fwd_phi},
+      {"backward wall", 4, 4, 1.2f, 0, 0.6f, 10, back_wall, 0.6f, back_theta1, back_theta2, 0},
+      {"backward no room R1 = R2", 4, 4, 1.2f, 0, 0.6f, 1, 0, 0, back_theta1, back_theta2, 0.6f},
+      {"turning edge no room", 3, 5, 0.5f, 0, edge_alpha, 0.3f, 0, 0, kHalfPiF - edge_phi - 0.5f,
+       kHalfPiF - edge_phi, edge_phi},
+      {"no room, limited sine", 1, 1, 0, 0, 0.2f, -5, 0, 0, 0, 0, kHalfPiF},
+  };
+  for (const auto &c : cases) {
+    ProfileShape s = BlockShape(c.r1, c.r2, c.beta, c.gamma, c.alpha, c.h);
+    const float wall = line1(&s);
+    EXPECT_NEAR(wall, c.wall, 1e-5) << c.what;
+    EXPECT_NEAR(s.alpha, c.alpha_out, 1e-7) << c.what;
+    EXPECT_NEAR(s.theta1, c.theta1, 1e-6) << c.what;
+    EXPECT_NEAR(s.theta2, c.theta2, 1e-6) << c.what;
+    EXPECT_NEAR(s.phi, c.phi, 1e-6) << c.what;
+  }
+}
+
+// The drop of a solved block walked along its arcs and wall.
+double SolvedDrop(const ProfileShape &s, float wall) {
+  Walk w(Falling(s.beta));
+  w.Arc(s.r1, -double(s.theta1));
+  w.Straight(wall);
+  w.Arc(s.r2, s.theta2);
+  EXPECT_NEAR(w.dir, Falling(s.gamma), 1e-5);
+  return w.Depth();
+}
+
+// Random blocks built by walking them; line1 must find the same wall and
+// its arcs and wall must close on the depth.
+TEST(ShapeBlock, ClosureOverRandomBlocks) {
+  std::mt19937 rng(2026);
+  auto uni = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  for (int k = 0; k < 400; ++k) {
+    const int kind = k % 4;  // forward / backward, with a wall / without
+    const float r1 = float(uni(1, 10)), r2 = float(uni(1, 10));
+    const float gamma = float(uni(-0.2, 0.05));
+    float beta, alpha, wall = 0, w;
+    if (kind < 2) {
+      beta = float(uni(-0.3, 0.6));
+      w = float(uni(0.0, kHalfPiF - std::max(0.0f, beta) - 0.05));  // a falling wall
+    } else {
+      beta = float(uni(0.6, 1.3));
+      w = float(uni(kHalfPiF - beta + 0.05, kHalfPiF - 0.1));
+    }
+    if (kind % 2 == 0) {
+      wall = float(uni(0.5, 50));
+      alpha = w;
+    } else if (kind == 1) {
+      alpha = float(uni(0.0, w - 0.01));  // flatter junction than the wall asked for
+    } else {
+      // Backward junction: below alpha when R1 > R2, above it when R1 < R2.
+      if (std::fabs(r1 - r2) < 0.5f) continue;
+      const double lo = kHalfPiF - beta, hi = kHalfPiF - 0.1;
+      if (r1 > r2) {
+        w = float(uni(lo + 0.02, hi));
+        alpha = float(uni(w + 0.005, kHalfPiF - 0.05));
+      } else {
+        alpha = float(uni(lo + 0.01, hi - 0.02));
+        w = float(uni(alpha + 0.005, hi));
+      }
+    }
+    Walk geo(Falling(beta));
+    geo.ArcTo(r1, FallingWall(w));
+    geo.Straight(wall);
+    geo.ArcTo(r2, Falling(gamma));
+    ProfileShape s = BlockShape(r1, r2, beta, gamma, alpha, float(geo.Depth()));
+    const float got = line1(&s);
+    const double tol = 2e-5 * (1 + std::fabs(geo.Depth()));
+    EXPECT_NEAR(got, wall, 5 * tol) << "case " << k;
+    EXPECT_NEAR(double(s.alpha) + s.phi, w, 1e-3) << "case " << k;
+    EXPECT_NEAR(SolvedDrop(s, got), s.depth, tol) << "case " << k;
+    if (kind % 2) {
+      EXPECT_EQ(s.alpha, 0.0f) << "case " << k;
+    }
+  }
+}
+
+// Every variant equals line1 on a shape built with its own inputs, and
+// writes back no field beyond its outputs.
+struct VariantCase {
+  const char *what;
+  float (*variant)(ProfileShape *);
+  void (*inputs)(ProfileShape *);  // the block line1 must see
+};
+
+ProfileShape RichShape() {
+  ProfileShape s{};
+  s.type = 6;
+  s.start_label = 17;
+  s.state = 3;
+  s.r1 = 3;
+  s.r2 = 4;
+  s.available = 5;
+  s.upper_depth = 20;
+  s.lower_depth = 15;
+  s.depth = 40;
+  s.horizontal = 33;
+  s.alpha = 0.45f;
+  s.gamma = 0.05f;
+  s.beta = 0.1f;
+  s.theta1 = -9;
+  s.theta2 = -9;
+  s.phi = -9;
+  s.bump_angle = 0.03f;
+  s.shelf_slope = 0.12f;
+  s.shelf_length = 6;
+  s.bump_depth = 9;
+  s.shelf2_length = 4;
+  s.drawbead = 2;
+  s.first_straight = 2.5f;
+  s.wall_limit = 0.5f;
+  s.final_straight = 7;
+  s.bead_factor = 5;
+  return s;
+}
+
+TEST(ShapeBlock, VariantsSolveTheirOwnBlock) {
+  const VariantCase cases[] = {
+      {"line1_0", line1_0,
+       [](ProfileShape *s) { s->depth = static_cast<float>(40 - 2.5 * std::sin(0.1f)); }},
+      {"line1_1", line1_1,
+       [](ProfileShape *s) {
+         s->depth = 20;
+         s->gamma = 0.15f;
+         s->alpha = 0.5f;
+       }},
+      {"line1_2", line1_2,
+       [](ProfileShape *s) {
+         s->depth = 15;
+         s->beta = 0.15f;
+         s->alpha = 0.5f;
+       }},
+      {"line1_3", line1_3,
+       [](ProfileShape *s) {
+         s->depth = 9;
+         s->alpha = 0.5f - 0.12f;
+         s->beta = 0;
+         s->gamma = 0;
+       }},
+      {"line1_4", line1_4,
+       [](ProfileShape *s) {
+         s->depth = static_cast<float>(9 / std::cos(0.12f) + 15);
+         s->beta = 0.12f;
+         s->alpha = 0.5f;
+       }},
+  };
+  for (const auto &c : cases) {
+    ProfileShape shape = RichShape(), block = RichShape();
+    c.inputs(&block);
+    const float want = line1(&block);
+    ProfileShape expect = RichShape();
+    expect.theta1 = block.theta1;
+    expect.theta2 = block.theta2;
+    expect.phi = block.phi;
+    if (c.variant != line1_3) expect.alpha = block.alpha;
+    EXPECT_GT(want, 0.0f) << c.what;
+    EXPECT_FLOAT_EQ(c.variant(&shape), want) << c.what;
+    EXPECT_EQ(std::memcmp(&shape, &expect, sizeof shape), 0) << c.what;
+  }
+}
+
+TEST(ShapeBlock, BumpBlockKeepsWallAngleUnlessWallVanished) {
+  ProfileShape s = RichShape();
+  s.bump_depth = 0.5f;  // too low for both arcs
+  EXPECT_EQ(line1_3(&s), 0.0f);
+  EXPECT_EQ(s.alpha, 0.0f);
+  ProfileShape t = RichShape();
+  t.bump_depth = 30;
+  EXPECT_GT(line1_3(&t), 0.0f);
+  EXPECT_EQ(t.alpha, 0.45f);
+}
+
+// The landing point of a walked block gives back its wall angle.
+struct LandCase {
+  const char *what;
+  float r1, r2, beta, gamma, alpha, wall, l;
+};
+
+TEST(ShapeBlock, WallAngleRoundTrip) {
+  const LandCase cases[] = {
+      {"forward", 5, 5, 0.2f, 0.05f, 0.35f, 30, 2},
+      {"forward, steep edge", 3, 8, 0.9f, -0.1f, 0.4f, 25, 0},
+      {"forward, vertical wall", 4, 6, 0.1f, 0, 0.0f, 20, 1},
+      {"forward, rising edge", 6, 4, -0.3f, 0.1f, 1.0f, 40, 3},
+      {"backward", 4, 6, 1.2f, 0.05f, 0.8f, 30, 2},
+      {"backward, equal radii", 5, 5, 1.0f, 0, 0.9f, 20, 0},
+      {"backward, larger R1", 8, 3, 1.3f, 0.1f, 0.7f, 35, 1},
+  };
+  for (const auto &c : cases) {
+    Walk geo(Falling(c.beta));
+    geo.Straight(c.l);
+    geo.ArcTo(c.r1, FallingWall(c.alpha));
+    geo.Straight(c.wall);
+    geo.ArcTo(c.r2, Falling(c.gamma));
+    const float x = float(geo.u), z = float(geo.Depth());
+    EXPECT_NEAR(angle_alfa(c.r1, c.r2, c.beta, c.gamma, x, z, c.l), c.alpha, 3e-4) << c.what;
+    const bool forward = kHalfPiF - c.beta - c.alpha >= 0;
+    const float direct = forward ? cal_alfa(c.r1, c.r2, c.beta, c.gamma, x, z, c.l)
+                                 : cal_alfa_neg(c.r1, c.r2, c.beta, c.gamma, x, z, c.l);
+    EXPECT_NEAR(direct, c.alpha, 3e-4) << c.what;
+  }
+}
+
+TEST(ShapeBlock, WallAngleWithoutLanding) {
+  // Landing inside the reach of both arcs: negative discriminant.
+  EXPECT_EQ(cal_alfa(5, 5, 0, 0, 1, 9, 0), -1.0f);
+  EXPECT_EQ(cal_alfa_neg(3, 5, 0, 0, 0.5f, 2.5f, 0), -1.0f);
+  // Landing on the centre line of both arcs: a = 0.
+  EXPECT_EQ(cal_alfa(5, 5, 0, 0, 0, 10, 0), -1.0f);
+  EXPECT_EQ(cal_alfa_neg(5, 2, 0, 0, 0, -3, 0), -1.0f);
+  // A double root beyond 1 is limited to a vertical wall.
+  EXPECT_EQ(cal_alfa(5, 5, 0, 0, 1, 10, 0), 0.0f);
+}
+
+}  // namespace
