@@ -29,9 +29,23 @@ check: test
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The example with its binder, then a copy without the binder; each run must
+# end with 0, leave none of the solver files and write output files that
+# pass the checker.
+SOLVER_FILES := qenLibPart.kmi qenLibPart.kmo qenLibPart.sum qenLibPart.jad \
+  qenLibPart-binder.kmi qenLibPart-binder.kmo qenLibPart-binder.sum qenLibPart-binder.jad
 demo: build
-	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo && cp -r examples/pfgen/. $(BUILD)/demo/
-	cd $(BUILD)/demo && ../pfgen
+	rm -rf $(BUILD)/demo $(BUILD)/demo-nobinder && mkdir -p $(BUILD)/demo $(BUILD)/demo-nobinder
+	cp -r examples/pfgen/. $(BUILD)/demo/
+	cp -r examples/pfgen/. $(BUILD)/demo-nobinder/ && rm $(BUILD)/demo-nobinder/QEN_binder_pfg.nas
+	for d in demo demo-nobinder; do \
+	  (cd $(BUILD)/$$d && ../pfgen) || exit 1; \
+	  (cd $(BUILD)/$$d && ../tests/pfgen_check QEN_profile_pfg.txt testlin.lin QEN_punch_pfg.nas \
+	    $$(ls QEN_binder_pfg.nas 2>/dev/null)) || exit 1; \
+	  for f in $(SOLVER_FILES); do \
+	    if [ -e $(BUILD)/$$d/$$f ]; then echo "$$d: $$f left behind"; exit 1; fi; \
+	  done; \
+	done
 
 # make fuzz [FUZZ_TARGET=fuzz_bcread] [FUZZ_SECONDS=600]
 FUZZ_TARGET ?= fuzz_nastran
@@ -55,6 +69,7 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/qen_bench
 	build-bench/bench/qen_bench_solve
+	build-bench/bench/qen_bench_pfgen
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench

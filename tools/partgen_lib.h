@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "meshgen_lib.h"
-#include "solver_inputs.h"
+#include "pfgen_run.h"
 
 struct Model;
 

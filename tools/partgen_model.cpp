@@ -153,7 +153,7 @@ RunMaterial DefaultMaterial() { return {0.031f, 0.22f, 1.0f, 78000.0f, 26000.0f}
 int PreparePart(Model *model, const RunMaterial &m, const std::string &directory, const std::string &name) {
   if (!model) return 1;
   if (PrepareRunModel(model) != 0) return 10;
-  return PrepareSolverInput(model, m, directory.c_str(), name.c_str());
+  return PrepareSolverInput(model, m, directory, name.c_str());
 }
 
 void SetControls(Model *model, const Controls &c) {

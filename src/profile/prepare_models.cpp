@@ -109,26 +109,6 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
   return GroupBinder(run->part, run->binder);
 }
 
-void ReportModel(std::FILE *out, const char *title, const Model *model) {
-  std::fprintf(out, "%s: %d nodes, %d elements, %d edges\n", title, model->num_nodes, model->num_elems,
-               model->num_edges);
-  const MeshStatus *ms = model->mesh_status;
-  if (ms && ms->check) {
-    if (ms->check->summary_count == 0) std::fprintf(out, "  mesh check: no failures\n");
-    for (int i = 0; i < ms->check->summary_count; ++i) {
-      char line[128];
-      FormatCheckSummaryLine(ms->check, ms->check->summary[i], line, sizeof line);
-      std::fprintf(out, "  mesh check: %s\n", line);
-    }
-  }
-  int outer = 0, loops = 0;
-  for (int i = 0; i < model->num_edges; ++i) {
-    if (model->edges[i]->loop == 2) ++outer;
-    if (model->edges[i]->loop > loops) loops = model->edges[i]->loop;
-  }
-  std::fprintf(out, "  outer boundary: %d edges; free-edge loops: %d\n", outer, loops >= 2 ? loops - 1 : 0);
-}
-
 void DestroyRunModels(RunModels *run) {
   DestroyOne(run->binder);
   DestroyOne(run->part);

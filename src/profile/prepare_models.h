@@ -21,9 +21,6 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
 // model, which becomes kind 3. 0, or 10 when the mesh status cannot be made.
 int PrepareRunModel(Model *model);
 
-// Prints the counts, the mesh-check summary and the outer boundary of a model.
-void ReportModel(std::FILE *out, const char *title, const Model *model);
-
 // Destroys binder then part, each mesh status before its model.
 void DestroyRunModels(RunModels *run);
 

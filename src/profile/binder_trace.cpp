@@ -1,0 +1,173 @@
+// End points of the sections and their traces over the binder surface.
+
+#include <cstdlib>
+#include <unordered_set>
+
+#include "bc.h"
+#include "geometry3d.h"
+#include "model.h"
+#include "pmx_geometry.h"
+#include "profile.h"
+#include "qalloc.h"
+#include "section_internal.h"
+#include "trace.h"
+
+namespace {
+
+bool AppendPoint(Curve *curve, float x, float y, float z) {
+  GeometryPoint *p = QenNew<GeometryPoint>();
+  if (p == nullptr) return false;
+  p->x = x;
+  p->y = y;
+  p->z = z;
+  DefineDoubleListCurvePoints(curve, p, &curve->num_points);
+  return true;
+}
+
+void FreeCurve(Curve **curve) {
+  if (*curve == nullptr) return;
+  (*curve)->next = (*curve)->prev = nullptr;
+  DeleteACurve(curve);
+}
+
+// A free-standing two-point line from a to b, looked at from above.
+BCLine *SectionLine(const GeometryPoint *a, const GeometryPoint *b) {
+  BCLine *line = QenNew<BCLine>();
+  BCPoint *pa = QenNew<BCPoint>(), *pb = QenNew<BCPoint>();
+  if (line == nullptr || pa == nullptr || pb == nullptr) {
+    std::free(line);
+    std::free(pa);
+    std::free(pb);
+    return nullptr;
+  }
+  const GeometryPoint *src[2] = {a, b};
+  BCPoint *dst[2] = {pa, pb};
+  for (int i = 0; i < 2; ++i) {
+    dst[i]->pos[0] = src[i]->x;
+    dst[i]->pos[1] = src[i]->y;
+    dst[i]->pos[2] = src[i]->z;
+    dst[i]->view_dir[2] = 1.0;
+    dst[i]->flag = static_cast<unsigned char>(i + 1);
+    dst[i]->point_num = dst[i]->user_point_num = i + 1;
+    dst[i]->line = line;
+  }
+  pa->next = pb;
+  pb->prev = pa;
+  line->first = line->current = pa;
+  line->last = pb;
+  line->count = 2;
+  line->id = 1;
+  return line;
+}
+
+// What the binder's line set held before a trace, so that the automatic
+// points the cut puts there can be taken out again: nothing reads them, and
+// left in place they would pile up over all sections.
+struct LineSetMark {
+  bool had_set = false;
+  int lines = 0;
+  std::unordered_set<const BCPoint *> earlier;  // automatic points already there
+};
+
+LineSetMark MarkLineSet(const Model *binder) {
+  LineSetMark mark;
+  const BCLineState *set = binder->line_state;
+  mark.had_set = set != nullptr;
+  if (set == nullptr) return mark;
+  mark.lines = set->count;
+  const BCLine *line = set->current != nullptr ? set->current : set->first;
+  if (line != nullptr)
+    for (const BCPoint *p = line->first; p != nullptr; p = p->next)
+      if (p->flag & BCPOINT_AUTO) mark.earlier.insert(p);
+  return mark;
+}
+
+void RestoreLineSet(Model *binder, const LineSetMark &mark) {
+  BCLineState *set = binder->line_state;
+  if (set == nullptr) return;
+  if (!mark.had_set) {
+    BCDestroyLineState(set);
+    binder->line_state = nullptr;
+    return;
+  }
+  BCLine *line = set->current;
+  if (line == nullptr) return;
+  for (BCPoint *p = line->first; p != nullptr;) {
+    BCPoint *next = p->next;
+    if ((p->flag & BCPOINT_AUTO) && mark.earlier.count(p) == 0) BCDeleteNode(set, line, p);
+    p = next;
+  }
+  if (set->count > mark.lines && line->first == nullptr) BCDestroyLine(line);
+}
+
+// The binder trace of the section from start to end, or an empty curve
+// when the cut finds no piece; null when memory runs out.
+Curve *SectionTrace(Model *binder, const GeometryPoint *start, const GeometryPoint *end) {
+  BCLine *line = SectionLine(start, end);
+  if (line == nullptr) return nullptr;
+  const LineSetMark mark = MarkLineSet(binder);
+  BCInsertAutoPoints(binder, line, line->first, line->last, 0);
+  TraceElement *chain = DistanceTrace(line, binder, 0, 0);
+  RestoreLineSet(binder, mark);
+  Curve *trace = GetLineOnBinder(chain);
+  FreeElementList(chain);
+  BCDestroyLine(line);
+  return trace;
+}
+
+}  // namespace
+
+Curve *GetLineOnBinder(TraceElement *chain) {
+  Curve *curve = QenNew<Curve>();
+  if (curve == nullptr || chain == nullptr) return curve;
+  while (chain->prev != nullptr) chain = chain->prev;
+  const TraceElement *last = chain;
+  bool ok = true;
+  for (const TraceElement *x = chain; x != nullptr && ok; x = x->next) {
+    ok = AppendPoint(curve, float(x->entry[0]), float(x->entry[1]), float(x->entry[2]));
+    last = x;
+  }
+  if (ok) ok = AppendPoint(curve, float(last->exit[0]), float(last->exit[1]), float(last->exit[2]));
+  if (!ok) FreeCurve(&curve);
+  return curve;
+}
+
+int FindProjectedEndPoints(Profile *profile, float height) {
+  if (profile == nullptr || profile->start == nullptr) return 1;
+  std::free(profile->end);
+  FreeCurve(&profile->trace);
+  const GeometryPoint *s = profile->start;
+  profile->end = QenNew<GeometryPoint>();
+  profile->trace = QenNew<Curve>();
+  if (profile->end == nullptr || profile->trace == nullptr) return 1;
+  GeometryPoint *e = profile->end;
+  e->x = s->x + 10.0f * height * profile->axis[0];
+  e->y = s->y + 10.0f * height * profile->axis[1];
+  e->z = 0.0f;
+  if (!AppendPoint(profile->trace, s->x, s->y, 0.0f) || !AppendPoint(profile->trace, e->x, e->y, e->z)) return 1;
+  return 0;
+}
+
+int TraceOverBinder(Model *binder, const Curve *outline, const GeometryPoint *p, Profile *profile) {
+  GeometryPoint *hit = FindProjectedPointOnLine(outline, p->x, p->y, p->u, p->v, 0);
+  Curve *trace = hit != nullptr ? SectionTrace(binder, profile->start, hit) : QenNew<Curve>();
+  if (trace == nullptr) {
+    std::free(hit);
+    return 1;
+  }
+  if (trace->first == nullptr) {
+    // The section misses the binder: it stays empty and is trimmed later.
+    std::free(hit);
+    hit = CopyGeometryPoint(profile->start);
+  }
+  profile->end = hit;
+  profile->trace = trace;
+  return hit != nullptr ? 0 : 1;
+}
+
+void UpdateProfile(Profile *first, Profile *last, float offset) {
+  for (Profile *p = first; p != nullptr; p = p->next) {
+    if (p->start != nullptr) p->start->z -= offset;
+    if (p == last) break;
+  }
+}

@@ -1,0 +1,202 @@
+// One profile run from the meshes and the configuration to the profile
+// files, with the solver files of binder and part removed at the end.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "PmxRecord.h"
+#include "dieface_lines.h"
+#include "kmi_control.h"
+#include "material.h"
+#include "model.h"
+#include "pfgen_run.h"
+#include "prepare_models.h"
+#include "profile.h"
+#include "profile_stage.h"
+#include "qalloc.h"
+
+namespace {
+
+// The run's models, destroyed on every way out.
+struct OwnedRunModels {
+  RunModels run{};
+  OwnedRunModels() = default;
+  OwnedRunModels(const OwnedRunModels &) = delete;
+  OwnedRunModels &operator=(const OwnedRunModels &) = delete;
+  ~OwnedRunModels() { DestroyRunModels(&run); }
+};
+
+// The configuration as the run uses it.
+struct RunConfig {
+  DesignParameters dp{};
+  RunMaterial material{};
+  std::string first_text;
+  std::string second_text;
+  std::string work_dir;
+  int line1 = 0;
+};
+
+void MakeHead(MatPrpBlk *block, MatPrp *m) {
+  if (block->head == m) return;
+  MatPrp *prev = block->head;
+  while (prev && prev->next != m) prev = prev->next;
+  if (!prev) return;
+  prev->next = m->next;
+  if (block->tail == m) block->tail = prev;
+  m->next = block->head;
+  block->head = m;
+}
+
+// Material 1 with the configured values at the head of the block; 0, or 1
+// when it cannot be made.
+int SetRunMaterial(Model *model, const RunMaterial &material) {
+  MatPrp *m = CreateMaterial(model->materials, 1);
+  if (!m) return 1;
+  MakeHead(model->materials, m);
+  m->thickness = material.thickness;
+  m->n = material.n;
+  m->r = material.r;
+  m->K = material.K;
+  m->yield = material.yield;
+  return 0;
+}
+
+// The solver input of a model without file records: the working directory
+// joined directly to the name. 0, or 1 when out of memory.
+int RegisterInput(Model *model, const std::string &work_dir, const char *name) {
+  if (model->files) return 0;
+  FileName *rec = AddFileName(nullptr, FILE_KMI, (work_dir + name).c_str());
+  if (!rec) return 1;
+  model->files = rec;
+  char *short_name = QenStrDup(name);
+  if (!short_name) return 1;
+  std::free(rec->short_name);
+  rec->short_name = short_name;
+  return 0;
+}
+
+int PrepareSolve(Model *model, const RunConfig &config, const char *name) {
+  return PrepareSolverInput(model, config.material, config.work_dir, name);
+}
+
+// 0, or the run's code with its message printed.
+int ReadRunConfig(const std::string &path, RunConfig *config) {
+  const int rc = ReadConfigParameters(path, &config->dp, &config->material, &config->first_text,
+                                      &config->second_text, &config->work_dir, &config->line1);
+  if (rc == 1) std::printf("ERROR: did not find config file \n");
+  if (rc == 2) std::printf("ERROR: config file is incomplete \n");
+  return rc == 0 ? 0 : 1;
+}
+
+// The part's die-face design record from the configured words; 0, or 1.
+int SetDesignRecord(Model *part, DesignParameters *dp) {
+  dp->positioning = 1;
+  PmxRecord *rc = CreatePmxRecord();
+  if (!rc) return 1;
+  part->pmx = rc;
+  rc->dp = *dp;
+  ProcessMinDesignParms(part);
+  rc->params_processed = 1;
+  return 0;
+}
+
+// The binder's one solve; its results are never loaded. 0, or 2.
+int SolveBinder(Model *binder, Model *part, const RunConfig &config, const SolverSeam *seam) {
+  if (!binder || !binder->materials) return 0;
+  if (PrepareSolve(binder, config, "qenLibPart-binder.kmi") != 0) return 2;
+  if (SolveLibraryModel(binder, config.first_text.c_str(), config.work_dir, seam) != 0) return 2;
+  // The part's solves then read the binder's files as a curved binder.
+  if (part->control) *KMILineValue(part->control, 5) = 1;
+  return 0;
+}
+
+// The four derived names of the model's solver input; never a pattern.
+void RemoveSolverFiles(Model *model) {
+  if (!model) return;
+  const FileName *input = FindFileByType(model, FILE_KMI);
+  if (!input || !input->path) return;
+  std::string stem = input->path;
+  if (stem.size() < 3) return;
+  stem.resize(stem.size() - 3);
+  for (const char *ext : {"kmo", "kmi", "jad", "sum"}) unlink((stem + ext).c_str());
+}
+
+// Everything from the material set-up to the part solves; 0 or the run's code.
+int SolveModels(RunModels *run, RunConfig *config, const SolverSeam *seam) {
+  Model *part = run->part;
+  if (SetDesignRecord(part, &config->dp) != 0) return 1;
+  if (!part->materials) return 10;
+  if (PrepareSolve(part, *config, "qenLibPart.kmi") != 0) return 10;
+  if (SolveBinder(run->binder, part, *config, seam) != 0) return 2;
+  std::printf("Profile generation in progress \n");
+  const DesignParameters &dp = config->dp;
+  const VellBCRequest request = {2, dp.vell_node, dp.vell_node, dp.vell_strain, dp.vell_strain};
+  if (VellBCOnModel(part, config->first_text.c_str(), config->work_dir, &request, seam) != 0) return 10;
+  return 0;
+}
+
+// The chain of groups with whatever profiles they still hold.
+void FreeProfileGroups(GroupOfProfiles *group) {
+  DeleteGroupOfProfiles(group);
+  while (group) {
+    GroupOfProfiles *next = group->next;
+    std::free(group);
+    group = next;
+  }
+}
+
+}  // namespace
+
+int PrepareSolverInput(Model *model, const RunMaterial &material, const std::string &work_dir, const char *name) {
+  if (!model || !model->materials) return 1;
+  if (SetRunMaterial(model, material) != 0) return 1;
+  return RegisterInput(model, work_dir, name);
+}
+
+int UVO_PMX_library(const std::string &part_path, const std::string &binder_path, const std::string &config_path,
+                    const std::string &profile_path, GroupOfProfiles **groups_out, const SolverSeam *seam) {
+  *groups_out = nullptr;
+  const std::string output_name = profile_path.size() >= 3 ? profile_path : "profile.txt";
+  OwnedRunModels models;
+  int rc = LoadRunModels(stdout, part_path.c_str(), binder_path.c_str(), &models.run);
+  if (rc != 0) return rc;
+  RunConfig config;
+  if (ReadRunConfig(config_path, &config) != 0) return 1;
+  rc = SolveModels(&models.run, &config, seam);
+  // A failed run leaves the solver files for a look at them.
+  if (rc != 0) return rc;
+  float offset = 0.0f;
+  if (ComputeProfiles(models.run.part, models.run.binder, groups_out, &offset) != 0) {
+    std::printf("ERROR: section profiles could not be built \n");
+    rc = 3;
+  }
+  CorrectPartOffset(offset, *groups_out);
+  RemoveSolverFiles(models.run.binder);
+  RemoveSolverFiles(models.run.part);
+  DestroyRunModels(&models.run);
+  if (WriteProfilesOut(*groups_out, offset, output_name.c_str()) != 0) {
+    std::printf("ERROR: could not write %s \n", output_name.c_str());
+    if (rc == 0) rc = 4;
+  }
+  return rc;
+}
+
+int MainPMXLibrary(const std::string &part_path, const std::string &binder_path, const std::string &config_path,
+                   const std::string &profile_path, const SolverSeam *seam) {
+  GroupOfProfiles *groups = nullptr;
+  const int rc = UVO_PMX_library(part_path, binder_path, config_path, profile_path, &groups, seam);
+  if (rc != 0) {
+    FreeProfileGroups(groups);
+    return rc;
+  }
+  // The line file empties the groups' profile lists; the group nodes stay.
+  const int written = TestingOutput(groups);
+  FreeProfileGroups(groups);
+  if (written != 0) {
+    std::printf("ERROR: could not write testlin.lin \n");
+    return 4;
+  }
+  return 0;
+}

@@ -1,0 +1,134 @@
+// The solves of a profile run: one solver pass on a model, and the two
+// passes on the part with the prescribed strain set between them.
+#include <cctype>
+#include <string>
+
+#include "bc.h"
+#include "binder_projection.h"
+#include "kmi_writer.h"
+#include "kmo_reader.h"
+#include "model.h"
+#include "pfgen_run.h"
+#include "vell.h"
+#include "vellbc.h"
+
+namespace {
+
+int SolveInProcess(void *, const char *input_path, const char *output_path, const char *directory,
+                   int memory_size, const char *version, const char *job_name) {
+  return mainForVell3d(input_path, output_path, directory, memory_size, version, job_name);
+}
+
+int LoadFromKmo(void *, Model *model) { return AutoLoadResults(model); }
+
+const SolverSeam kDefaultSeam = {SolveInProcess, LoadFromKmo, nullptr};
+
+bool EndsInKmi(const std::string &path) {
+  if (path.size() < 3) return false;
+  std::string tail = path.substr(path.size() - 3);
+  for (char &c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == "kmi";
+}
+
+// Only a lower-case 'i' becomes 'o': "x.KMI" gives "x.KMO".
+std::string OutputName(const std::string &input) {
+  std::string out = input;
+  out.back() = out.back() == 'i' ? 'o' : 'O';
+  return out;
+}
+
+// 0, or 1 when the record cannot be added (the list is then unchanged).
+int RegisterOutput(Model *model, const std::string &output) {
+  if (FindFileByType(model, FILE_KMO)) return 0;
+  FileName *old = model->files;
+  FileName *head = AddFileName(old, FILE_KMO, output.c_str());
+  if (!head || head == old) return 1;
+  model->files = head;
+  return 0;
+}
+
+// Both nodes of the record must name nodes of the model; the solver refuses
+// a reference node it does not have.
+int ValidNodeOr(const Model *model, int node, int fallback) {
+  return node >= 1 && node <= model->num_nodes ? node : fallback;
+}
+
+void FillFromRequest(Model *model, VellBC *vb, const VellBCRequest *request) {
+  if (!request) {
+    vb->ref_node = vb->target_node = FindGeometricCentroidNodeId2(model);
+    vb->req_major = vb->req_minor = 1.0;
+    return;
+  }
+  if (request->mode == 1) {
+    vb->ref_node = FindCentroidNodeId(model);
+    vb->target_node = VBChooseNode(model, vb);
+  } else if (request->mode == 2) {
+    vb->target_node = request->target_node;
+    vb->ref_node = request->reference_node;
+  } else {
+    vb->ref_node = vb->target_node = FindGeometricCentroidNodeId2(model);
+  }
+  vb->req_major = request->major_strain;
+  vb->req_minor = request->minor_strain;
+  const bool target_ok = ValidNodeOr(model, vb->target_node, 0) != 0;
+  const bool ref_ok = ValidNodeOr(model, vb->ref_node, 0) != 0;
+  if (!target_ok || !ref_ok) {
+    const int centroid = FindGeometricCentroidNodeId2(model);
+    if (!target_ok) vb->target_node = centroid;
+    if (!ref_ok) vb->ref_node = centroid;
+  }
+  if (vb->req_major < 0.0) vb->req_major = 1.0;
+  if (vb->req_minor < 0.0) vb->req_minor = 1.0;
+}
+
+// One solve and its load; 0, or the two-pass code of the failure.
+int SolveAndLoad(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam,
+                 int not_solved_code) {
+  if (SolveLibraryModel(model, first_text, work_dir, seam) > 0) return 1;
+  if (GetModelState(model, STATE_RESULTS) != 1) return not_solved_code;
+  // A file that could not be read leaves the results unloaded: no success.
+  if (seam->load(seam->context, model) > 0 || GetModelState(model, STATE_RESULTS) != 2) return 4;
+  return 0;
+}
+
+}  // namespace
+
+const SolverSeam *DefaultSolverSeam() { return &kDefaultSeam; }
+
+int SolveLibraryModel(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam) {
+  if (!seam) seam = &kDefaultSeam;
+  if (!model) return 1;
+  SetModelState(model, STATE_BLOCK2_MODE, 0);
+  const FileName *input = FindFileByType(model, FILE_KMI);
+  if (!input || !input->path) return 1;
+  // The write below replaces the record: keep what the solve needs.
+  const std::string path = input->path;
+  const std::string job = input->short_name ? input->short_name : "";
+  if (!EndsInKmi(path)) return 2;
+  const std::string output = OutputName(path);
+  if (SaveKMIFile(path.c_str(), model) != 0) return 3;
+  if (RegisterOutput(model, output) != 0) return 1;
+  SetModelState(model, STATE_RESULTS, 0);
+  if (MaterialsCheck(model->materials) != 1 || !first_text) return 3;
+  if (seam->solve(seam->context, path.c_str(), output.c_str(), work_dir.c_str(), 16384, "8.0", job.c_str()) != 0)
+    return 3;
+  SetModelState(model, STATE_RESULTS, 1);
+  return 0;
+}
+
+int VellBCOnModel(Model *model, const char *first_text, const std::string &work_dir, const VellBCRequest *request,
+                  const SolverSeam *seam) {
+  if (!seam) seam = &kDefaultSeam;
+  if (!model) return 1;
+  int rc = SolveAndLoad(model, first_text, work_dir, seam, 5);
+  if (rc != 0) return rc;
+  if (!model->vellbc) model->vellbc = CreateVellBC();
+  VellBC *vb = model->vellbc;
+  if (!vb) return 1;
+  vb->active = 1;
+  FillFromRequest(model, vb, request);
+  VBGetLocalStrains(model, vb);
+  VBCheck(model, vb, 0);
+  VBCalculateDeltaStrains(model, vb);
+  return SolveAndLoad(model, first_text, work_dir, seam, 6);
+}

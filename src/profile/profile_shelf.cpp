@@ -1,0 +1,236 @@
+// Redesign of profiles whose wall is steeper than the limit: two blocks at
+// the limit joined by a shelf.
+
+#include <cmath>
+
+#include "profile_design.h"
+
+namespace {
+
+const double kHalfPi = 1.5707963705062866;
+const int kMaxMidpoints = 999;
+
+struct Pt {
+  double u, v;
+};
+
+void Xyz(const SectionPoint *p, float out[3]) {
+  out[0] = p->x;
+  out[1] = p->y;
+  out[2] = p->z;
+}
+
+// Length balance of a shape landing at trace length c.
+float Balance(const ProfileShape *s, double c) {
+  return static_cast<float>(L1_1(s) - 1.5 * (c + s->available + s->drawbead));
+}
+
+// The blocks meet without a shelf: they turn into each other at a bump angle.
+float MeetAtBump(ProfileShape *s, double hp) {
+  const double l = s->first_straight, beta = s->beta, gamma = s->gamma;
+  const double h = s->depth, x = s->horizontal, r1 = s->r1, r2 = s->r2;
+  if (!(r1 + r2 > 0.0)) return -1.0f;
+  ProfileShape c = *s;
+  c.type = 2;
+  const double length = line1_0(&c);
+  const double at = c.alpha, w = double(c.alpha) + c.phi;
+  double u = length * std::sin(w);
+  u += beta <= kHalfPi - at ? r1 * (std::cos(w) - std::sin(beta)) : r1 * (std::sin(beta) - std::cos(w));
+  u += r2 * (std::cos(w) - std::sin(gamma));
+  const double rem = x - l * std::cos(beta) - u;
+  double q = 1.0 - std::cos(w) * rem / (r1 + r2);
+  if (q > 1.0) q = 1.0;
+  if (q < -1.0) q = -1.0;
+  double bump = (kHalfPi - at) - std::acos(q);
+  if (rem >= 0.0 && bump < 0.0) bump = 0.0;
+  s->bump_angle = static_cast<float>(bump);
+  s->shelf_length = 0.0f;
+  s->shelf_slope = 0.0f;
+  const double drop = l * std::sin(beta);
+  const double upper = ((h < hp ? h : hp) - drop) / 2.0;
+  s->upper_depth = static_cast<float>(upper);
+  s->lower_depth = static_cast<float>(h - s->upper_depth - drop);
+  return 2.0f;
+}
+
+// The point of the segment from prev to cursor where the residual r is used
+// up, with its trace length.
+void PointBehind(const ProfileShape *s, const SectionPoint *cursor, double r, float q[3], double *cq) {
+  const double c = cursor->length;
+  *cq = split_1(s, c, r);
+  const double t = c - *cq;
+  const SectionPoint *prev = cursor->prev;
+  const float seg = cursor->length - prev->length;
+  const float from[3] = {prev->x, prev->y, prev->z};
+  const float to[3] = {cursor->x, cursor->y, cursor->z};
+  for (int i = 0; i < 3; ++i)
+    q[i] = split(from[i], to[i], static_cast<float>(-(seg - t)), static_cast<float>(t));
+}
+
+struct Walk4 {
+  ProfileShape a, b;
+  double hp;
+  float previous;
+  bool first;
+};
+
+// One cursor point; true when the walk of the record ends here.
+bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
+  float p[3];
+  Xyz(pt, p);
+  const float x = dist_xy(rec->part_point, p);
+  const float z = rec->part_point[2] - p[2];
+  w->a.gamma = w->b.gamma = pt->slope;
+  w->a.horizontal = w->b.horizontal = x;
+  w->a.depth = w->b.depth = z;
+  const double need = double(L2_1(&w->a)) - w->a.available - w->a.drawbead;
+  if (need > x) return false;
+  w->b.shelf_slope = pt->slope < 0.0f ? 0.0f : pt->slope;
+  const double c = pt->length;
+  float s = 0.0f;
+  float fb = 0.0f;
+  if (w->first) {
+    float q[3];
+    double cq = 0.0;
+    ProfileShape copy = w->b;
+    PointBehind(&copy, pt, x - need, q, &cq);
+    w->a.depth = rec->part_point[2] - q[2];
+    w->a.horizontal = dist_xy(rec->part_point, q);
+    const float fa = Balance(&w->a, cq);
+    s = Profile4Slope(&w->b, static_cast<float>(w->hp));
+    fb = Balance(&w->b, c);
+    if (!(double(fa) * fb < 0.0)) {
+      w->previous = fb;
+      w->b.bump_angle = 0.0f;
+      w->b.state = 0;
+      w->first = false;
+      return false;
+    }
+    SectionPoint qa = *pt;
+    qa.x = q[0];
+    qa.y = q[1];
+    qa.z = q[2];
+    ExactShelf_1(&w->b, rec, &qa, pt, fa, fb, static_cast<float>(c), static_cast<float>(w->hp));
+  } else {
+    s = Profile4Slope(&w->b, static_cast<float>(w->hp));
+    fb = Balance(&w->b, c);
+    if (!(double(w->previous) * fb < 0.0)) {
+      w->previous = fb;
+      return false;
+    }
+    ExactShelf_1(&w->b, rec, pt->prev, pt, w->previous, fb, static_cast<float>(c),
+                 static_cast<float>(w->hp));
+  }
+  if (s <= 0.0f) return true;
+  ProfileShape &b = w->b;
+  b.horizontal = L2_1(&b) - b.available - b.drawbead;
+  if (b.shelf_length <= max_shelf) {
+    rec->shape = b;
+    rec->shape.state = 1;
+  } else {
+    rec->shape.state = 3;
+    rec->shape.shelf_slope = b.shelf_slope;
+    rec->shape.shelf_length = b.shelf_length;
+    rec->shape.upper_depth = b.upper_depth;
+    rec->shape.lower_depth = b.lower_depth;
+  }
+  return true;
+}
+
+void ShelfRecord(ProfileDesign *rec, float max_shelf) {
+  if (rec->trace == nullptr || rec->trace->next == nullptr) return;
+  Walk4 w;
+  w.a = rec->shape;
+  w.a.type = 2;
+  w.a.alpha = w.a.wall_limit;
+  w.b = rec->shape;
+  w.b.type = 4;
+  w.b.alpha = w.b.wall_limit;
+  w.b.depth = w.b.horizontal = w.b.upper_depth = w.b.lower_depth = 0.0f;
+  w.hp = double(rec->part_point[2]) - rec->trace->z;
+  w.previous = 0.0f;
+  w.first = true;
+  for (SectionPoint *pt = rec->trace->next; pt != nullptr; pt = pt->next) {
+    rec->cursor = pt;
+    if (ShelfAt(rec, &w, pt, max_shelf)) return;
+  }
+}
+
+}  // namespace
+
+float Profile4Slope(ProfileShape *shape, float hp) {
+  const double alpha = shape->wall_limit, sh = shape->shelf_slope;
+  const double l = shape->first_straight, beta = shape->beta, gamma = shape->gamma;
+  const double r1 = shape->r1, r2 = shape->r2, h = shape->depth, x = shape->horizontal;
+  const double ta = std::tan(alpha);
+  if (ta == 0.0) return -1.0f;
+  const double m = -1.0 / ta;
+  const double ua = l * std::cos(beta) + r1 * (std::cos(alpha) - std::sin(beta));
+  const double va = -l * std::sin(beta) - r1 * (std::cos(beta) - std::sin(alpha));
+  const double b1 = ua / ta + va;
+  const double ub = x - r2 * (std::cos(alpha) - std::sin(gamma));
+  const double vb = -h + r2 * (std::cos(gamma) - std::sin(alpha));
+  const double b2 = ub / ta + vb;
+  const double vs = -(double(hp) - l * std::sin(beta)) / 2.0;
+  const Pt p1 = {(vs - b1) / m, vs};
+  const double bs = vs + std::tan(sh) * p1.u;
+  const double across = -std::tan(sh) - m;
+  if (across == 0.0) return -1.0f;
+  Pt p2;
+  p2.u = (b2 - bs) / across;
+  p2.v = m * p2.u + b2;
+  if (p2.u < p1.u) return -1.0f;
+  const double d = std::hypot(p2.u - p1.u, p2.v - p1.v);
+  const double theta = kHalfPi - alpha - sh;
+  const double t1 = r1 * std::tan(theta / 2.0), t2 = r2 * std::tan(theta / 2.0);
+  const double shelf = d - t1 - t2;
+  if (shelf < 0.0) return MeetAtBump(shape, hp);
+  const double p3v = p1.v - t1 * std::sin(sh);
+  const double p4v = p2.v + t2 * std::sin(sh);
+  shape->upper_depth = static_cast<float>(-l * std::sin(beta) - p3v);
+  shape->lower_depth = static_cast<float>(p4v + h);
+  shape->bump_angle = 0.0f;
+  shape->shelf_length = static_cast<float>(shelf);
+  return 1.0f;
+}
+
+void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const SectionPoint *a,
+                  const SectionPoint *b, float f_a, float f_b, float c_b, float hp) {
+  float pa[3], pb[3];
+  Xyz(a, pa);
+  Xyz(b, pb);
+  const float *part = design->part_point;
+  float fm = 0.0f;
+  bool have = false;
+  for (int n = 0; n < kMaxMidpoints; ++n) {
+    if (!(double(dist(pa, pb)) > 0.001)) break;
+    float pm[3];
+    for (int i = 0; i < 3; ++i) pm[i] = (pa[i] + pb[i]) / 2.0f;
+    shape->depth = part[2] - pm[2];
+    shape->horizontal = dist_xy(part, pm);
+    const float cm = c_b - dist(pm, pb);
+    if (Profile4Slope(shape, hp) > 0.0f) {
+      fm = Balance(shape, cm);
+      have = true;
+    } else if (!have) {
+      // No shelf at the first midpoint: keep the end at the cursor.
+      fm = f_a;
+    }
+    if (fm == 0.0f) break;
+    if (double(fm) * f_a < 0.0) {
+      for (int i = 0; i < 3; ++i) pb[i] = pm[i];
+      c_b = cm;
+      f_b = fm;
+    } else if (double(fm) * f_b < 0.0) {
+      for (int i = 0; i < 3; ++i) pa[i] = pm[i];
+      f_a = fm;
+    }
+  }
+}
+
+// The profiles and counters are not used.
+void Calculate_4_radii(ProfileDesign *first_design, Profile *, int *, int *, int *,
+                       float max_shelf) {
+  for (ProfileDesign *rec = first_design; rec != nullptr; rec = rec->next)
+    if (rec->shape.state == 2) ShelfRecord(rec, max_shelf);
+}

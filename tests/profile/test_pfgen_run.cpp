@@ -1,0 +1,237 @@
+// Whole profile runs in a directory of their own: the run's code, the whole
+// standard output, and which files the run leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PmxRecord.h"
+#include "bc.h"
+#include "fixtures.h"
+#include "kmi_control.h"
+#include "model.h"
+#include "pfgen_run.h"
+#include "pfgen_script.h"
+#include "vellbc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The profile file's first lines, up to the offset value.
+const char kProfileHeader[] =
+    "All the nodes in the original Binder mesh MUST be offset in Z by the offset value \n"
+    "positive for upward movement, negative for downward movement \n"
+    "for all the nodes, use: Zcoord += z_part_offset \n"
+    "Offset value to be used = ";
+const char kLineHeader[] = "TOLV DATA (LARGE FORMAT) \nPART GEOMET \n";
+
+// Line 4 is the working directory; line 8's fourth value asks for mode 3.
+std::string ConfigText(const std::string &work_dir) {
+  return "1\nfirst\nsecond\n" + work_dir + "\n0.031 0.22 1.6 78000 26000\n0.5 0.5 1.0 1.0 0.4\n13 2.0 80 1.0 1.5\n"
+         "2.0 0.01 0.5 3 0\n";
+}
+
+const std::vector<std::string> kSolverFiles = {
+    "qenLibPart.kmi", "qenLibPart.kmo", "qenLibPart.sum", "qenLibPart.jad",
+    "qenLibPart-binder.kmi", "qenLibPart-binder.kmo", "qenLibPart-binder.sum", "qenLibPart-binder.jad"};
+
+struct RunCase {
+  const char *name;
+  bool part, binder;
+  const char *config;       // null: no file
+  const char *profile;      // the profile name given
+  int fail_solve_at;
+  const char *blocked;      // an output name taken by a directory; null: none
+  int rc;
+  std::string out;
+  std::vector<std::string> present, absent;  // after the run
+};
+
+struct RunDir : TempDir {
+  ScriptedSolver solver;
+  int rc = -1;
+  std::string out;
+
+  void Run(const std::string &profile) {
+    const SolverSeam seam = solver.Seam();
+    InDirectory(dir.string(), [&] {
+      out = CaptureStdout([&] {
+        rc = MainPMXLibrary("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt", profile, &seam);
+      });
+    });
+  }
+};
+
+TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
+  const std::string good = ConfigText("./");
+  const std::string out_dir = ConfigText("out");
+  const std::string incomplete = "1\nfirst\nsecond\n./\n0.031 0.22 1.6 78000 26000\n0.5 0.5\n";
+  const std::string progress = "Profile generation in progress \n";
+  const std::string no_binder = "No binder exists \n";
+  const std::vector<std::string> part_files(kSolverFiles.begin(), kSolverFiles.begin() + 4);
+  std::vector<std::string> all_gone = kSolverFiles;
+  const RunCase cases[] = {
+      {"no part file", false, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 1,
+       "ERROR: did not find part file \n", {}, {"QEN_profile_pfg.txt", "testlin.lin"}},
+      {"no config file", true, false, nullptr, "QEN_profile_pfg.txt", 0, nullptr, 1,
+       no_binder + "ERROR: did not find config file \n", {}, {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
+      {"incomplete config file", true, false, incomplete.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 1,
+       no_binder + "ERROR: config file is incomplete \n", {}, {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
+      {"no binder", true, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, no_binder + progress,
+       {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
+      {"binder", true, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, progress,
+       {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
+      {"short profile name", true, false, good.c_str(), "ab", 0, nullptr, 0, no_binder + progress,
+       {"profile.txt", "testlin.lin"}, {"ab", "QEN_profile_pfg.txt"}},
+      {"working directory without separator", true, false, out_dir.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
+       no_binder + progress, {"QEN_profile_pfg.txt"},
+       {"outqenLibPart.kmi", "outqenLibPart.kmo", "outqenLibPart.sum", "outqenLibPart.jad"}},
+      {"second part solve fails", true, false, good.c_str(), "QEN_profile_pfg.txt", 2, nullptr, 10,
+       no_binder + progress, {"qenLibPart.kmi", "qenLibPart.kmo", "qenLibPart.sum", "qenLibPart.jad"},
+       {"QEN_profile_pfg.txt", "testlin.lin"}},
+      {"binder solve fails", true, true, good.c_str(), "QEN_profile_pfg.txt", 1, nullptr, 2, "",
+       {"qenLibPart-binder.kmi"}, {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
+      {"profile file not writable", true, false, good.c_str(), "QEN_profile_pfg.txt", 0, "QEN_profile_pfg.txt", 4,
+       no_binder + progress + "ERROR: could not write QEN_profile_pfg.txt \n", {}, all_gone},
+      {"line file not writable", true, false, good.c_str(), "QEN_profile_pfg.txt", 0, "testlin.lin", 4,
+       no_binder + progress + "ERROR: could not write testlin.lin \n", {"QEN_profile_pfg.txt"}, all_gone},
+  };
+  for (const RunCase &c : cases) {
+    RunDir t;
+    if (c.part) t.Write("QEN_punch_pfg.nas", GridNas(4, 4, 0.0f));
+    if (c.binder) t.Write("QEN_binder_pfg.nas", GridNas(8, 8, 0.0f, -2.0f, -2.0f));
+    if (c.config) t.Write("QEN_config_pfg.txt", c.config);
+    if (c.blocked) fs::create_directory(t.Path(c.blocked));
+    // Status files of an earlier run go with the others; a look-alike stays.
+    t.Write("qenLibPart.jad", "earlier\n");
+    if (c.binder) t.Write("qenLibPart-binder.jad", "earlier\n");
+    t.Write("qenLibPart.kmo.old", "kept\n");
+    t.solver.fail_solve_at = c.fail_solve_at;
+    int positioning = -1;
+    t.solver.after_load = [&](Model *m, int) { positioning = m->pmx ? m->pmx->dp.positioning : -1; };
+    t.Run(c.profile);
+    EXPECT_EQ(t.rc, c.rc) << c.name;
+    EXPECT_EQ(t.out, c.out) << c.name;
+    for (const std::string &f : c.present) EXPECT_TRUE(t.Exists(f)) << c.name << ": " << f;
+    EXPECT_TRUE(t.Exists("qenLibPart.kmo.old")) << c.name;
+    for (const std::string &f : c.absent) EXPECT_FALSE(t.Exists(f)) << c.name << ": " << f;
+    if (c.rc == 0) {
+      const std::string profile = std::string(c.profile).size() >= 3 ? c.profile : "profile.txt";
+      EXPECT_EQ(t.Read(profile).rfind(kProfileHeader, 0), 0u) << c.name;
+      EXPECT_EQ(t.Read("testlin.lin"), kLineHeader) << c.name;
+      EXPECT_EQ(positioning, 1) << c.name << ": positioning mode forced";
+    }
+  }
+}
+
+// The solves of a run: binder first, then the part twice with the binder
+// as a curved binder; a directory without separator prefixes the names.
+TEST(MainPMXLibrary, SolveOrderAndNames) {
+  RunDir t;
+  t.Write("QEN_punch_pfg.nas", GridNas(4, 4, 0.0f));
+  t.Write("QEN_binder_pfg.nas", GridNas(8, 8, 0.0f, -2.0f, -2.0f));
+  t.Write("QEN_config_pfg.txt", ConfigText("out"));
+  t.solver.real = false;
+  std::vector<int> curved;
+  t.solver.after_load = [&](Model *m, int) { curved.push_back(*KMILineValue(m->control, 5)); };
+  t.Run("QEN_profile_pfg.txt");
+  ASSERT_EQ(t.rc, 10) << "the fake solves leave no result to load:\n" << t.out;
+  ASSERT_EQ(t.solver.calls.size(), 2u);
+  EXPECT_EQ(t.solver.calls[0].input, "outqenLibPart-binder.kmi");
+  EXPECT_EQ(t.solver.calls[0].output, "outqenLibPart-binder.kmo");
+  EXPECT_EQ(t.solver.calls[0].directory, "out");
+  EXPECT_EQ(t.solver.calls[0].job, "qenLibPart-binder.kmi");
+  EXPECT_EQ(t.solver.calls[1].input, "outqenLibPart.kmi");
+  EXPECT_EQ(t.solver.calls[1].output, "outqenLibPart.kmo");
+  EXPECT_EQ(curved, std::vector<int>{1});
+}
+
+// A working directory too long for the solver's fields: the input is
+// written, the solver refuses the names, and the part solves fail.
+TEST(MainPMXLibrary, LongWorkingDirectory) {
+  RunDir t;
+  const std::string dir = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(60, 'c') + "/";
+  ASSERT_GE(dir.size() + std::string("qenLibPart.kmi").size(), 256u);
+  fs::create_directories(t.dir / dir);
+  t.Write("QEN_punch_pfg.nas", GridNas(4, 4, 0.0f));
+  t.Write("QEN_config_pfg.txt", ConfigText(dir));
+  t.Run("QEN_profile_pfg.txt");
+  EXPECT_EQ(t.rc, 10);
+  EXPECT_EQ(t.out, "No binder exists \nProfile generation in progress \n");
+  ASSERT_EQ(t.solver.calls.size(), 1u);
+  EXPECT_EQ(t.solver.calls[0].input, dir + "qenLibPart.kmi");
+  EXPECT_TRUE(t.Exists(dir + "qenLibPart.kmi"));
+  EXPECT_FALSE(t.Exists(dir + "qenLibPart.kmo"));
+}
+
+// A solver that fails prints its own line on standard output, after the
+// run's, and the run stops with the part solves' code.
+TEST(MainPMXLibrary, SolverFailureLineReachesTheOutput) {
+  RunDir t;
+  t.Write("QEN_punch_pfg.nas", GridNas(4, 4, 0.0f));
+  t.Write("QEN_config_pfg.txt", ConfigText("./"));
+  t.solver.corrupt_kmi_at = 1;
+  t.Run("QEN_profile_pfg.txt");
+  EXPECT_EQ(t.rc, 10);
+  const std::string head = "No binder exists \nProfile generation in progress \n Error - Profiles may not be right ";
+  ASSERT_EQ(t.out.substr(0, head.size()), head) << t.out;
+  // The rest of the line is the solver's status, the last value of its summary.
+  const std::string sum = t.Read("qenLibPart.sum");
+  const std::size_t at = sum.rfind(" merror= ");
+  ASSERT_NE(at, std::string::npos) << sum;
+  const int status = std::atoi(sum.c_str() + at + 9);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(std::atoi(t.out.c_str() + head.size()), status) << t.out;
+  EXPECT_EQ(t.out.back(), '\n');
+  EXPECT_EQ(t.out.find('\n', head.size()), t.out.size() - 1) << t.out;
+}
+
+#ifdef QEN_EXAMPLES
+// Distance of the target node's strain from the request after a load.
+double StrainMiss(Model *model, int node, double requested) {
+  VellBC vb{};
+  vb.active = 1;
+  vb.target_node = vb.ref_node = node;
+  vb.req_major = vb.req_minor = requested;
+  VBCalculateDeltaStrains(model, &vb);
+  return std::sqrt(vb.delta_xx * vb.delta_xx + vb.delta_yy * vb.delta_yy + vb.delta_xy * vb.delta_xy);
+}
+
+// The bundled example through the binder solve and both part solves.
+TEST(MainPMXLibrary, ExampleRunMovesTheTargetStrainTowardsTheRequest) {
+  RunDir t;
+  for (const char *name : {"QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt"})
+    fs::copy_file(fs::path(QEN_EXAMPLES) / "pfgen" / name, t.dir / name);
+  std::vector<double> miss;
+  // Configuration line 7: node 729, strain 2.0.
+  t.solver.after_load = [&](Model *m, int) { miss.push_back(StrainMiss(m, 729, 2.0)); };
+  t.Run("QEN_profile_pfg.txt");
+  ASSERT_EQ(t.rc, 0) << t.out;
+  EXPECT_EQ(t.out, "Profile generation in progress \n");
+  for (const std::string &f : kSolverFiles) EXPECT_FALSE(t.Exists(f)) << f;
+  // The part lowered by 3 onto the binder, and designed profiles of five
+  // segments in the file.
+  const std::string profiles = t.Read("QEN_profile_pfg.txt");
+  EXPECT_EQ(profiles.rfind(std::string(kProfileHeader) + "-3.000000 \n", 0), 0u);
+  std::size_t chains = 0;
+  for (std::size_t at = profiles.find(" \n5 \n"); at != std::string::npos; at = profiles.find(" \n5 \n", at + 1))
+    ++chains;
+  EXPECT_GT(chains, 0u);
+  ASSERT_EQ(t.solver.calls.size(), 3u);
+  EXPECT_EQ(t.solver.calls[0].input, "./qenLibPart-binder.kmi");
+  // The second part solve reads the first one's result from its own
+  // output path before it writes it anew.
+  const std::vector<std::string> calls_vi = {BlockVILine(t.solver.calls[1].kmi), BlockVILine(t.solver.calls[2].kmi)};
+  EXPECT_EQ(calls_vi[0].substr(0, 2), "0 ");
+  EXPECT_EQ(calls_vi[1].substr(0, 10), "1 729 729 ") << calls_vi[1];
+  EXPECT_NE(calls_vi[1].find(" \"./qenLibPart.kmo\" 0"), std::string::npos) << calls_vi[1];
+  EXPECT_EQ(t.solver.calls[2].output, "./qenLibPart.kmo");
+  ASSERT_EQ(miss.size(), 2u);
+  EXPECT_LT(miss[1], miss[0]) << "first " << miss[0] << ", second " << miss[1];
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The solves of a profile run on small flat parts: the result codes of one
+// solve and of the two-pass solve, and the prescribed strain the second
+// solve's input carries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bc.h"
+#include "fixtures.h"
+#include "model.h"
+#include "nastran.h"
+#include "pfgen_run.h"
+#include "pfgen_script.h"
+#include "prepare_models.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const RunMaterial kMaterial = {0.031f, 0.22f, 1.6f, 78000.0f, 26000.0f};
+
+// A 4 x 4 grid part read and prepared as the run does, its input registered
+// as dir/sub + name. The centroid node is 13.
+struct SolvePart : TempDir {
+  Model *model = nullptr;
+  std::string work;  // the working directory, with its separator
+
+  explicit SolvePart(const std::string &name = "part.kmi", const std::string &sub = "",
+                     const RunMaterial &m = kMaterial) {
+    work = dir.string() + "/";
+    if (!sub.empty()) fs::create_directories(dir / sub);
+    model = LoadNASFile(Write("part.nas", GridNas(4, 4)).c_str(), nullptr);
+    if (!model || PrepareRunModel(model) != 0 || PrepareSolverInput(model, m, work + sub, name.c_str()) != 0) {
+      ADD_FAILURE() << "part not prepared";
+    }
+  }
+  ~SolvePart() { DestroyPrepared(model); }
+  int Records(int type) const {
+    int n = 0;
+    for (const FileName *f = model->files; f; f = f->next) n += f->type == type;
+    return n;
+  }
+};
+
+TEST(SolveLibraryModel, ResultCodesAndNames) {
+  struct Case {
+    const char *name;
+    const char *input;     // registered name; null: none registered
+    float thickness;
+    bool first_text;
+    int solver_code;
+    int rc;
+    const char *output;    // output path passed to the solver, below the directory; null: no solve
+  };
+  const Case cases[] = {
+      {"no input record", nullptr, 0.031f, true, 0, 1, nullptr},
+      {"not a solver input", "x.txt", 0.031f, true, 0, 2, nullptr},
+      {"upper-case extension", "DIR/X.KMI", 0.031f, true, 0, 0, "DIR/X.KMO"},
+      {"mixed-case extension", "x.kmI", 0.031f, true, 0, 0, "x.kmO"},
+      {"zero thickness", "part.kmi", 0.0f, true, 0, 3, nullptr},
+      {"no first text", "part.kmi", 0.031f, false, 0, 3, nullptr},
+      {"solver fails", "part.kmi", 0.031f, true, 7, 3, "part.kmo"},
+  };
+  for (const Case &c : cases) {
+    RunMaterial m = kMaterial;
+    m.thickness = c.thickness;
+    const std::string input = c.input ? c.input : "part.kmi";
+    const std::string sub = input.find('/') != std::string::npos ? input.substr(0, input.find('/') + 1) : "";
+    SolvePart t(input.substr(sub.size()), sub, m);
+    if (!c.input) {
+      DestroyFileNameList(t.model->files);
+      t.model->files = nullptr;
+    }
+    ScriptedSolver s;
+    s.real = false;
+    s.fail_solve_at = c.solver_code ? 1 : 0;
+    s.solve_code = c.solver_code;
+    const SolverSeam seam = s.Seam();
+    EXPECT_EQ(SolveLibraryModel(t.model, c.first_text ? "first" : nullptr, t.work, &seam), c.rc) << c.name;
+    ASSERT_EQ(s.calls.size(), c.output ? 1u : 0u) << c.name;
+    if (!c.output) continue;
+    const SolveCall &call = s.calls[0];
+    EXPECT_EQ(call.input, t.work + input) << c.name;
+    EXPECT_EQ(call.output, t.work + c.output) << c.name;
+    EXPECT_EQ(call.directory, t.work) << c.name;
+    EXPECT_EQ(call.job, input.substr(sub.size())) << c.name;
+    EXPECT_NE(call.kmi.find("Block VI"), std::string::npos) << c.name << ": input written before the solve";
+  }
+}
+
+TEST(SolveLibraryModel, RepeatedSolveKeepsOneOutputRecord) {
+  SolvePart t;
+  ScriptedSolver s;
+  s.real = false;
+  const SolverSeam seam = s.Seam();
+  ASSERT_EQ(SolveLibraryModel(t.model, "first", t.work, &seam), 0);
+  ASSERT_EQ(SolveLibraryModel(t.model, "first", t.work, &seam), 0);
+  EXPECT_EQ(GetModelState(t.model, STATE_RESULTS), 1);
+  EXPECT_EQ(t.Records(FILE_KMO), 1);
+  EXPECT_EQ(t.Records(FILE_KMI), 1);
+  ASSERT_EQ(s.calls.size(), 2u);
+  EXPECT_EQ(s.calls[1].job, "part.kmi");
+}
+
+TEST(VellBCOnModel, ResultCodes) {
+  const struct {
+    const char *name;
+    int fail_solve_at, garbage_kmo_at, fail_load_at;
+    int rc;
+  } cases[] = {
+      {"both solved and loaded", 0, 0, 0, 0},  {"first solve fails", 1, 0, 0, 1},
+      {"second solve fails", 2, 0, 0, 1},      {"first load fails", 0, 0, 1, 4},
+      {"second load fails", 0, 0, 2, 4},       {"first output unreadable", 0, 1, 0, 4},
+      {"second output unreadable", 0, 2, 0, 4},
+  };
+  for (const auto &c : cases) {
+    SolvePart t;
+    ScriptedSolver s;
+    s.fail_solve_at = c.fail_solve_at;
+    s.garbage_kmo_at = c.garbage_kmo_at;
+    s.fail_load_at = c.fail_load_at;
+    const SolverSeam seam = s.Seam();
+    const VellBCRequest request = {2, 13, 13, 2.0f, 2.0f};
+    EXPECT_EQ(VellBCOnModel(t.model, "first", t.work, &request, &seam), c.rc) << c.name;
+    if (c.rc == 0) {
+      EXPECT_EQ(GetModelState(t.model, STATE_RESULTS), 2) << c.name;
+    }
+  }
+}
+
+// Tokens of a blank-separated line.
+std::vector<std::string> Tokens(const std::string &line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+TEST(VellBCOnModel, RequestSetsTheNodesAndStrainsOfTheSecondSolve) {
+  const int centroid = 13;
+  const VellBCRequest given = {2, 5, 7, 3.0f, 4.0f};
+  const struct {
+    const char *name;
+    bool has_request;
+    VellBCRequest request;
+    int target, ref;
+    double major, minor;
+  } cases[] = {
+      {"nodes as given", true, given, 5, 7, 3.0, 4.0},
+      {"node 0 and a node above the count", true, {2, 0, 26, 3.0f, 4.0f}, centroid, centroid, 3.0, 4.0},
+      {"a node above the count and node 0", true, {2, 26, 0, 3.0f, 4.0f}, centroid, centroid, 3.0, 4.0},
+      {"negative major strain", true, {2, 5, 7, -1.0f, 4.0f}, 5, 7, 1.0, 4.0},
+      {"negative minor strain", true, {2, 5, 7, 3.0f, -1.0f}, 5, 7, 3.0, 1.0},
+      {"mode 0", true, {0, 5, 7, 3.0f, 4.0f}, centroid, centroid, 3.0, 4.0},
+      {"unknown mode as 0", true, {9, 5, 7, 3.0f, 4.0f}, centroid, centroid, 3.0, 4.0},
+      {"no request", false, given, centroid, centroid, 1.0, 1.0},
+  };
+  for (const auto &c : cases) {
+    SolvePart t;
+    ScriptedSolver s;
+    const SolverSeam seam = s.Seam();
+    ASSERT_EQ(VellBCOnModel(t.model, "first", t.work, c.has_request ? &c.request : nullptr, &seam), 0) << c.name;
+    const VellBC *vb = t.model->vellbc;
+    ASSERT_NE(vb, nullptr) << c.name;
+    EXPECT_EQ(vb->active, 1) << c.name;
+    EXPECT_EQ(vb->target_node, c.target) << c.name;
+    EXPECT_EQ(vb->ref_node, c.ref) << c.name;
+    EXPECT_EQ(vb->req_major, c.major) << c.name;
+    EXPECT_EQ(vb->req_minor, c.minor) << c.name;
+    ASSERT_EQ(s.calls.size(), 2u) << c.name;
+    // The first input carries no condition; the second names the nodes and
+    // its own output, the first solve's result, as the reference.
+    EXPECT_EQ(Tokens(BlockVILine(s.calls[0].kmi))[0], "0") << c.name;
+    const std::vector<std::string> vi = Tokens(BlockVILine(s.calls[1].kmi));
+    ASSERT_EQ(vi.size(), 8u) << c.name << ": " << BlockVILine(s.calls[1].kmi);
+    EXPECT_EQ(vi[0], "1") << c.name;
+    EXPECT_EQ(std::atoi(vi[1].c_str()), c.target) << c.name;
+    EXPECT_EQ(std::atoi(vi[2].c_str()), c.ref) << c.name;
+    EXPECT_EQ(vi[6], "\"" + t.work + "part.kmo\"") << c.name;
+    EXPECT_EQ(vi[7], "0") << c.name;
+    EXPECT_EQ(s.calls[1].output, t.work + "part.kmo") << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The bump redesign: the bump that absorbs an excess shelf, the start of the
+// lower block and the landing of the six-radius shape.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "design_traces.h"
+#include "geometry3d.h"
+
+namespace {
+
+const double kHalfPi = 1.5707963705062866;
+
+ProfileShape BumpShape() {
+  ProfileShape s = {};
+  s.type = 6;
+  s.r1 = 1.0f;
+  s.r2 = 1.5f;
+  s.alpha = 0.5f;
+  s.wall_limit = 0.5f;
+  s.upper_depth = 5.0f;
+  s.bead_factor = 2.0f;
+  return s;
+}
+
+TEST(ProfileBump, BumpLengthByHand) {
+  struct Case {
+    float sh, d;
+  } cases[] = {{0.0f, 4.0f}, {0.1f, 4.0f}, {0.1f, 0.5f}};
+  for (const Case &c : cases) {
+    ProfileShape s = BumpShape();
+    s.shelf_slope = c.sh;
+    const double a = 0.5, sum = 2.5, rise = a - double(c.sh);
+    // The bump block stands at the wall angle less the shelf slope.
+    double wall = (c.d - sum * (1.0 - std::sin(rise))) / std::cos(rise);
+    double turn = kHalfPi - rise;
+    if (wall < 0.0) {  // the arcs meet
+      wall = 0.0;
+      turn = kHalfPi - std::asin((sum - c.d) / sum);
+    }
+    const double expected = wall + sum * turn + wall * std::sin(a) + c.d / std::cos(a + c.sh);
+    EXPECT_NEAR(InsertBump(&s, c.d), expected, 1e-5) << c.sh << " " << c.d;
+    EXPECT_NEAR(s.shelf_length, wall * std::sin(a), 1e-6) << c.sh << " " << c.d;
+  }
+}
+
+TEST(ProfileBump, BumpDepthAbsorbsTheExcess) {
+  ProfileShape s = BumpShape();
+  s.shelf_slope = 0.1f;
+  const float d = Calculate_Bump(&s, 9.0f);
+  ASSERT_GT(d, 0.0f);
+  ASSERT_LT(d, 10.0f);
+  ProfileShape check = BumpShape();
+  check.shelf_slope = 0.1f;
+  EXPECT_NEAR(InsertBump(&check, d), 9.0f, 2e-3);
+  EXPECT_NEAR(s.shelf_length, check.shelf_length, 1e-3);
+}
+
+TEST(ProfileBump, NoBracketOrNarrowBracket) {
+  // A bead factor of 0 leaves no room for a bump: nothing changes.
+  ProfileShape none = BumpShape();
+  none.bead_factor = 0.0f;
+  none.shelf_length = 7.0f;
+  const ProfileShape before = none;
+  EXPECT_EQ(Calculate_Bump(&none, 9.0f), -1.0f);
+  EXPECT_EQ(std::memcmp(&before, &none, sizeof before), 0);
+  // An excess no bump within the bound can take.
+  ProfileShape far = BumpShape();
+  EXPECT_EQ(Calculate_Bump(&far, 1000.0f), -1.0f);
+  // A bracket narrower than the tolerance gives its midpoint.
+  ProfileShape narrow = BumpShape();
+  narrow.upper_depth = 2e-4f;  // bracket 0 .. 4e-4
+  ProfileShape mid = narrow;
+  const float excess = InsertBump(&mid, 2e-4f);
+  EXPECT_FLOAT_EQ(Calculate_Bump(&narrow, excess), 2e-4f);
+}
+
+TEST(ProfileBump, LowerBlockStartByHand) {
+  ProfileShape s = BumpShape();
+  s.shelf2_length = 1.25f;
+  s.shelf_length = 0.75f;
+  s.bump_depth = 3.0f;
+  float u = 0.0f, v = 0.0f;
+  CalculateLocationXY(&s, &u, &v);
+  // Level shelves and no first straight: the upper block falls by its depth
+  // and the bump rises by its own.
+  const double a = 0.5, sum = 2.5;
+  const double wall1 = (5.0 - sum * (1.0 - std::sin(a))) / std::cos(a);
+  const double wall2 = (3.0 - sum * (1.0 - std::sin(a))) / std::cos(a);
+  EXPECT_NEAR(v, -5.0 + 3.0, 1e-5);
+  EXPECT_NEAR(u, 2.0 * sum * std::cos(a) + (wall1 + wall2) * std::sin(a) + 1.25 + 0.75, 1e-5);
+  EXPECT_EQ(s.alpha, 0.5f);  // the shape is not changed
+}
+
+TEST(ProfileBump, LowerBlockStartIsWhereTheChainGetsTo) {
+  ProfileShape s = BumpShape();
+  s.state = 1;
+  s.first_straight = 0.4f;
+  s.beta = 0.2f;
+  s.shelf_slope = 0.15f;
+  s.shelf2_length = 1.25f;
+  s.shelf_length = 0.75f;
+  s.bump_depth = 3.0f;
+  s.lower_depth = 4.0f;
+  s.depth = 10.0f;
+  float u = 0.0f, v = 0.0f;
+  CalculateLocationXY(&s, &u, &v);
+  HandDesign d;
+  ProfileDesign *rec = AddHandSection(&d, HandSection());
+  rec->shape = s;
+  ASSERT_EQ(RegisterProfile(d.head, d.first), 0);
+  // Straight, arc, wall, arc, shelf, bump arc, wall, arc, shelf.
+  const Line_Arc *seg = d.first->first_seg;
+  for (int i = 0; i < 8; ++i) seg = seg->next;
+  ASSERT_EQ(seg->centre, nullptr);
+  EXPECT_NEAR(seg->end->x, u, 1e-5);
+  EXPECT_NEAR(seg->end->z, v, 1e-5);
+}
+
+// A record redesigned with a shelf too long for the limit, over a binder
+// falling at a constant slope: z = -6 - 0.1 u.
+ProfileDesign *LongShelfRecord(HandDesign *d, int points) {
+  HandSection hs;
+  hs.r1 = 1.0f;
+  hs.r2 = 1.5f;
+  hs.wall_limit = 0.5f;
+  for (int i = 0; i < points; ++i) hs.trace.push_back({float(i), -6.0f - 0.1f * i});
+  ProfileDesign *r = AddHandSection(d, hs);
+  ProfileShape &s = r->shape;
+  s.type = 2;
+  s.state = 3;
+  s.first_straight = 0.5f;
+  s.final_straight = 1.0f;
+  s.bead_factor = 2.0f;
+  s.shelf_slope = 0.1f;
+  s.shelf_length = 12.0f;
+  s.upper_depth = 4.0f;
+  s.lower_depth = 3.0f;
+  return r;
+}
+
+TEST(ProfileBump, SixRadiusShapeLandsOnTheTrace) {
+  HandDesign d;
+  ProfileDesign *r = LongShelfRecord(&d, 41);
+  Calculate_6_radii_new(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
+  const ProfileShape &s = r->shape;
+  ASSERT_EQ(s.state, 1);
+  EXPECT_EQ(s.type, 6);
+  EXPECT_EQ(s.alpha, 0.5f);
+  EXPECT_GT(s.bump_depth, 0.0f);
+  ProfileShape bump = s;
+  EXPECT_NEAR(InsertBump(&bump, s.bump_depth), 10.0f, 2e-3);  // the excess over the limit
+  ASSERT_EQ(RegisterProfile(d.head, d.first), 0);
+  // The landing point of the chain lies on the binder line.
+  const Line_Arc *arc = d.first->last_seg->prev;
+  const float u = arc->end->x, z = arc->end->z;
+  EXPECT_NEAR(z, -6.0f - 0.1f * u, 2e-4);
+  EXPECT_NEAR(z, -s.depth, 1e-5);
+  EXPECT_NEAR(s.gamma, std::atan(0.1f), 1e-6);
+}
+
+TEST(ProfileBump, ShortTraceKeepsTheRecordWaiting) {
+  HandDesign d;
+  ProfileDesign *r = LongShelfRecord(&d, 6);
+  const ProfileShape before = r->shape;
+  Calculate_6_radii_new(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
+  EXPECT_EQ(r->shape.state, 3);
+  EXPECT_EQ(std::memcmp(&before, &r->shape, sizeof before), 0);
+}
+
+TEST(ProfileBump, ZeroWallLimitLeavesRecordsAsTheyAre) {
+  // A vertical wall limit has no wall line to land on or shelf to place.
+  HandDesign d;
+  ProfileDesign *bump = LongShelfRecord(&d, 41);
+  bump->shape.wall_limit = 0.0f;
+  ProfileDesign *shelf = LongShelfRecord(&d, 41);
+  shelf->shape.wall_limit = 0.0f;
+  shelf->shape.state = 2;
+  const ProfileShape before = shelf->shape;
+  Calculate_6_radii_new(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
+  Calculate_4_radii(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
+  EXPECT_EQ(bump->shape.state, 3);
+  EXPECT_EQ(bump->shape.type, 2);
+  EXPECT_EQ(std::memcmp(&before, &shelf->shape, sizeof before), 0);
+}
+
+}  // namespace
