@@ -30,7 +30,8 @@ check: test
 	  ctest --output-on-failure -j $(JOBS)
 
 # The example with its binder, then a copy without the binder; each run must
-# end with 0 and leave none of the solver files.
+# end with 0, leave none of the solver files and write output files that
+# pass the checker.
 SOLVER_FILES := qenLibPart.kmi qenLibPart.kmo qenLibPart.sum qenLibPart.jad \
   qenLibPart-binder.kmi qenLibPart-binder.kmo qenLibPart-binder.sum qenLibPart-binder.jad
 demo: build
@@ -39,6 +40,8 @@ demo: build
 	cp -r examples/pfgen/. $(BUILD)/demo-nobinder/ && rm $(BUILD)/demo-nobinder/QEN_binder_pfg.nas
 	for d in demo demo-nobinder; do \
 	  (cd $(BUILD)/$$d && ../pfgen) || exit 1; \
+	  (cd $(BUILD)/$$d && ../tests/pfgen_check QEN_profile_pfg.txt testlin.lin QEN_punch_pfg.nas \
+	    $$(ls QEN_binder_pfg.nas 2>/dev/null)) || exit 1; \
 	  for f in $(SOLVER_FILES); do \
 	    if [ -e $(BUILD)/$$d/$$f ]; then echo "$$d: $$f left behind"; exit 1; fi; \
 	  done; \
@@ -66,6 +69,7 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/qen_bench
 	build-bench/bench/qen_bench_solve
+	build-bench/bench/qen_bench_pfgen
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench

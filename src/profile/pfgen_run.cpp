@@ -137,8 +137,9 @@ int SolveModels(RunModels *run, RunConfig *config, const SolverSeam *seam) {
   return 0;
 }
 
-// The group nodes of the chain; their profile lists are already empty.
+// The chain of groups with whatever profiles they still hold.
 void FreeProfileGroups(GroupOfProfiles *group) {
+  DeleteGroupOfProfiles(group);
   while (group) {
     GroupOfProfiles *next = group->next;
     std::free(group);
@@ -190,7 +191,10 @@ int MainPMXLibrary(const std::string &part_path, const std::string &binder_path,
     FreeProfileGroups(groups);
     return rc;
   }
-  if (TestingOutput(groups) != 0) {
+  // The line file empties the groups' profile lists; the group nodes stay.
+  const int written = TestingOutput(groups);
+  FreeProfileGroups(groups);
+  if (written != 0) {
     std::printf("ERROR: could not write testlin.lin \n");
     return 4;
   }

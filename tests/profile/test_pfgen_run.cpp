@@ -20,11 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The profile file's first lines, up to the offset value.
 const char kProfileHeader[] =
     "All the nodes in the original Binder mesh MUST be offset in Z by the offset value \n"
     "positive for upward movement, negative for downward movement \n"
     "for all the nodes, use: Zcoord += z_part_offset \n"
-    "Offset value to be used = 0.000000 \n";
+    "Offset value to be used = ";
 const char kLineHeader[] = "TOLV DATA (LARGE FORMAT) \nPART GEOMET \n";
 
 // Line 4 is the working directory; line 8's fourth value asks for mode 3.
@@ -119,7 +120,7 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
     for (const std::string &f : c.absent) EXPECT_FALSE(t.Exists(f)) << c.name << ": " << f;
     if (c.rc == 0) {
       const std::string profile = std::string(c.profile).size() >= 3 ? c.profile : "profile.txt";
-      EXPECT_EQ(t.Read(profile), kProfileHeader) << c.name;
+      EXPECT_EQ(t.Read(profile).rfind(kProfileHeader, 0), 0u) << c.name;
       EXPECT_EQ(t.Read("testlin.lin"), kLineHeader) << c.name;
       EXPECT_EQ(positioning, 1) << c.name << ": positioning mode forced";
     }
@@ -211,7 +212,14 @@ TEST(MainPMXLibrary, ExampleRunMovesTheTargetStrainTowardsTheRequest) {
   ASSERT_EQ(t.rc, 0) << t.out;
   EXPECT_EQ(t.out, "Profile generation in progress \n");
   for (const std::string &f : kSolverFiles) EXPECT_FALSE(t.Exists(f)) << f;
-  EXPECT_EQ(t.Read("QEN_profile_pfg.txt"), kProfileHeader);
+  // The part lowered by 3 onto the binder, and designed profiles of five
+  // segments in the file.
+  const std::string profiles = t.Read("QEN_profile_pfg.txt");
+  EXPECT_EQ(profiles.rfind(std::string(kProfileHeader) + "-3.000000 \n", 0), 0u);
+  std::size_t chains = 0;
+  for (std::size_t at = profiles.find(" \n5 \n"); at != std::string::npos; at = profiles.find(" \n5 \n", at + 1))
+    ++chains;
+  EXPECT_GT(chains, 0u);
   ASSERT_EQ(t.solver.calls.size(), 3u);
   EXPECT_EQ(t.solver.calls[0].input, "./qenLibPart-binder.kmi");
   // The second part solve reads the first one's result from its own

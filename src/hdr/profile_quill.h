@@ -1,0 +1,49 @@
+#ifndef QEN_PROFILE_QUILL_H
+#define QEN_PROFILE_QUILL_H
+// The shape design of one profile group: two-radius landings on the binder
+// traces, raising the part while too many profiles fail, the shelf and bump
+// redesigns, and the emission of the designed chains.
+
+struct Model;
+struct Profile;
+struct ProfileDesign;
+
+// Designs every profile of the list and returns the quality code 0 to 6.
+// binder may be null. *offset is the caller's accumulated part offset; every
+// raise of the part changes it. An empty list designs nothing and gives 0.
+int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset);
+
+// What a design ended with: the records, the counters of the last landing
+// pass, whether the first attempt was accepted, the raise and the height
+// range of the part points above their traces.
+struct QuillReport {
+  int n;
+  int solved;
+  int failed;
+  int within;
+  bool accepted;
+  double raise;
+  float height_min;
+  float height_max;
+};
+// Interface_Quill, also filling the report when one is given.
+int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,
+                       QuillReport *report);
+
+// One pass of the two-radius landing over every record; adds to the three
+// counters: solved (landed), failed (the trace ran out without a landing),
+// within (landed at or below the wall angle limit).
+void Calculate_2_radii(ProfileDesign *first_design, Profile *first_profile, int *solved, int *failed,
+                       int *within);
+
+// The grade of a design: accepted 1 or 6 (6 when the raise stayed below the
+// height range); otherwise 0, 3 many failed, 4 few solved, 5 raise below the
+// height range, the last rule that holds winning.
+int QualityCode(bool accepted, int n, int solved, int failed, double raise, float height_range);
+
+// The design of the records when the run has no binder; max_shelf is the
+// largest shelf length. Adds to the counters what it counts.
+void DesignWithoutBinder(ProfileDesign *first_design, Profile *first_profile, float max_shelf, int *solved,
+                         int *failed, int *within);
+
+#endif

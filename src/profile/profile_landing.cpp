@@ -1,0 +1,106 @@
+// The two-radius landing: walk each record's binder trace until the shape
+// fits and its developed length balances the material that feeds it.
+#include <cmath>
+
+#include "profile.h"
+#include "profile_design.h"
+#include "profile_quill.h"
+#include "profile_shape.h"
+
+namespace {
+
+// Length balance of a shape whose wall angle is set, at trace length c.
+float TraceBalance(const ProfileShape &s, float c) {
+  return L1_1(&s) - 1.5f * (c + s.available + s.drawbead);
+}
+
+// Sets the shape's wall angle for its current landing point.
+void FitWall(ProfileShape *s, float beta) {
+  s->alpha = angle_alfa(s->r1, s->r2, beta, s->gamma, s->horizontal, s->depth, s->first_straight);
+}
+
+// The horizontal room left beyond what a vertical wall needs.
+double Room(const ProfileShape &s, float beta, float x) {
+  const double l = s.first_straight;
+  return x - (l * std::cos(double(beta)) + s.r1 * (1.0 - std::sin(double(beta))) +
+              s.r2 * (1.0 - std::sin(double(s.gamma))));
+}
+
+// The shape at the point behind the cursor where the room is exactly zero;
+// its trace length goes to *c_out.
+ProfileShape ZeroRoomShape(const ProfileDesign &d, const ProfileShape &s, const SectionPoint &cursor,
+                           double room, float *c_out) {
+  const SectionPoint &prev = *cursor.prev;
+  const float t = float(room / std::cos(double(s.gamma)));
+  const float seg = cursor.length - prev.length;
+  const float q[3] = {split(prev.x, cursor.x, -(seg - t), t), split(prev.y, cursor.y, -(seg - t), t),
+                      split(prev.z, cursor.z, -(seg - t), t)};
+  ProfileShape shape = s;
+  shape.depth = d.part_point[2] - q[2];
+  shape.horizontal = dist_xy(d.part_point, q);
+  *c_out = float(split_1(&s, cursor.length, room));
+  return shape;
+}
+
+// Stores the landing between A and B into the record and counts it.
+void Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, float c_b, int *solved, int *within) {
+  const float alpha = bisection_alfa(a, b, c_a, c_b);
+  ++*solved;
+  ProfileShape &r = d->shape;
+  r.type = 2;
+  r.alpha = alpha;
+  r.depth = a->depth;
+  r.horizontal = a->horizontal;
+  r.gamma = a->gamma;
+  if (alpha <= r.wall_limit) {
+    r.state = 1;
+    ++*within;
+  } else {
+    r.state = 2;
+  }
+}
+
+void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
+  if (!d->trace || !d->trace->next) return;  // no segment to land on
+  ProfileShape s = d->shape;
+  s.type = 2;
+  const float beta = d->edge_slope;
+  ProfileShape t{};
+  float f_t = 0.0f;
+  bool first = true;
+  for (SectionPoint *p = d->trace->next; p; p = p->next) {
+    d->cursor = p;
+    const float point[3] = {p->x, p->y, p->z};
+    s.gamma = p->slope;
+    s.horizontal = dist_xy(d->part_point, point);
+    s.depth = d->part_point[2] - p->z;
+    const double room = Room(s, beta, s.horizontal);
+    if (room < 0.0) continue;
+    FitWall(&s, beta);
+    const float f_s = TraceBalance(s, p->length);
+    if (first) {
+      float c_q = 0.0f;
+      t = ZeroRoomShape(*d, s, *p, room, &c_q);
+      FitWall(&t, beta);
+      f_t = TraceBalance(t, c_q);
+      if (f_t * f_s < 0.0f) return Land(d, &t, &s, c_q, p->length, solved, within);
+      first = false;
+    } else {
+      if (f_t * f_s < 0.0f) return Land(d, &t, &s, p->prev->length, p->length, solved, within);
+      if (!p->next) {
+        ++*failed;
+        d->shape.state = 0;
+      }
+    }
+    f_t = f_s;
+    t = s;
+  }
+}
+
+}  // namespace
+
+// The landing reads the records alone; the profiles stay as they are.
+void Calculate_2_radii(ProfileDesign *first_design, Profile * /*first_profile*/, int *solved, int *failed,
+                       int *within) {
+  for (ProfileDesign *d = first_design; d; d = d->next) LandOne(d, solved, failed, within);
+}

@@ -1,0 +1,191 @@
+// The shape design of one profile group: land every profile, raise the part
+// while too many fail, redesign the steep ones, emit, and grade the result.
+#include <algorithm>
+#include <cmath>
+
+#include "PmxRecord.h"
+#include "model.h"
+#include "profile.h"
+#include "profile_design.h"
+#include "profile_quill.h"
+
+namespace {
+
+// Radii below this act as this value (single precision 1e-4).
+constexpr float kMinRadius = 1e-4f;
+
+struct Counts {
+  int solved = 0;
+  int failed = 0;
+  int within = 0;
+};
+
+// The run state of one design: the lists, the raise and its step.
+struct Quill {
+  Model *part;
+  Profile *first_profile;
+  Profile *last_profile;
+  ProfileDesign *first;
+  float *offset;
+  int n;            // number of records
+  float step;       // (R1 + R2) / 4
+  float max_raise;  // word 0
+  double raise;     // accumulated raise; double so tiny steps still add up
+  int steps;        // raise steps taken
+  Counts counts;
+};
+
+bool HasTrace(const ProfileDesign *d) { return d->trace && d->trace->next; }
+
+// A fresh pass of the two-radius landing over every record.
+void Pass(Quill *q) {
+  q->counts = Counts{};
+  Calculate_2_radii(q->first, q->first_profile, &q->counts.solved, &q->counts.failed, &q->counts.within);
+}
+
+void Raise(Quill *q, double delta) {
+  PartOffset(q->part, q->first_profile, q->last_profile, q->first, float(delta), q->offset);
+}
+
+// How many steps fit between the raise and word 0. Counted once per loop: a
+// running "raise + step <= word 0" test never fails when tiny steps no
+// longer change the sum.
+long StepsLeft(const Quill &q) {
+  const double room = double(q.max_raise) - q.raise;
+  if (room < 0.0 || q.step <= 0.0f) return 0;
+  return long(std::floor(room / double(q.step) + 1e-9));
+}
+
+// Raises by steps until some profile lands.
+void RaiseUntilOneSolves(Quill *q) {
+  const long bound = StepsLeft(*q);
+  for (long k = 0; q->counts.solved == 0 && k < bound; ++k) {
+    Raise(q, q->step);
+    q->raise += q->step;
+    ++q->steps;
+    Pass(q);
+  }
+}
+
+// Raises by steps until at most `threshold` profiles fail; a step that
+// lands fewer profiles than the one before is taken back and ends the loop.
+void RaiseUntilFewFail(Quill *q, int threshold) {
+  const long bound = StepsLeft(*q);
+  for (long k = 0; q->counts.failed > threshold && k < bound; ++k) {
+    const int solved_before = q->counts.solved;
+    Raise(q, q->step);
+    q->raise += q->step;
+    ++q->steps;
+    Pass(q);
+    if (q->counts.solved < solved_before) {
+      Raise(q, -double(q->step));
+      Pass(q);
+      q->raise -= q->step;
+      --q->steps;
+      return;
+    }
+  }
+}
+
+struct HeightRange {
+  float min = 0.0f;
+  float max = 0.0f;
+};
+
+// Heights of the part points above the first points of their traces;
+// records without a trace segment take no part.
+HeightRange Heights(const ProfileDesign *first) {
+  HeightRange r;
+  bool any = false;
+  for (const ProfileDesign *d = first; d; d = d->next) {
+    if (!HasTrace(d)) continue;
+    const float h = d->part_point[2] - d->trace->z;
+    r.min = any ? std::min(r.min, h) : h;
+    r.max = any ? std::max(r.max, h) : h;
+    any = true;
+  }
+  return r;
+}
+
+void Redesign(Quill *q, float max_shelf) {
+  Counts &c = q->counts;
+  Calculate_4_radii(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
+  Calculate_6_radii_new(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
+}
+
+// The second attempt: no draw bead, back to the height before the raise
+// steps, then the same raise loops with a looser failure threshold.
+void SecondAttempt(Quill *q) {
+  for (ProfileDesign *d = q->first; d; d = d->next) {
+    d->shape.drawbead = 0.0f;
+    d->shape.state = 0;
+    d->shape.type = 0;
+  }
+  const double back = double(q->steps) * double(q->step);
+  Raise(q, -back);
+  q->raise -= back;
+  q->steps = 0;
+  Pass(q);
+  RaiseUntilOneSolves(q);
+  RaiseUntilFewFail(q, q->n / 10);
+}
+
+// Designs the records with a binder; returns accepted.
+bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange h) {
+  if (h.min < r1) Raise(q, double(r1) - double(h.min));
+  q->raise = r1;
+  for (ProfileDesign *d = q->first; d; d = d->next) d->shape.drawbead = dp.drawbead_distance;
+  Pass(q);
+  q->steps = 0;
+  RaiseUntilOneSolves(q);
+  RaiseUntilFewFail(q, q->n / 100);
+  const bool accepted = q->counts.failed <= q->n / 100;
+  if (!accepted) SecondAttempt(q);
+  Redesign(q, dp.max_shelf_length);
+  return accepted;
+}
+
+}  // namespace
+
+int QualityCode(bool accepted, int n, int solved, int failed, double raise, float height_range) {
+  if (accepted) return raise < double(height_range) ? 6 : 1;
+  int code = 0;
+  if (double(failed) > 0.2 * n) code = 3;
+  if (double(solved) < 0.1 * n) code = 4;
+  if (raise < double(height_range)) code = 5;
+  return code;
+}
+
+int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,
+                       QuillReport *report) {
+  if (report) *report = QuillReport{};
+  if (!part || !part->pmx || !first_profile) return 0;
+  DesignParameters dp = part->pmx->dp;
+  dp.radius1 = std::max(dp.radius1, kMinRadius);
+  dp.radius2 = std::max(dp.radius2, kMinRadius);
+  ProfileDesign *head = nullptr;
+  ProfileDesign *tail = nullptr;
+  const int n = CreateDesignRecords(part, first_profile, &dp, &head, &tail);
+  Quill q{part, first_profile, last_profile, head, offset, std::max(n, 0),
+          (dp.radius1 + dp.radius2) * 0.25f, dp.max_raise, 0.0, 0, Counts{}};
+  bool accepted = false;
+  HeightRange h;
+  if (n < 0) {
+    // Some record could not be made: nothing is designed.
+  } else if (!binder) {
+    DesignWithoutBinder(head, first_profile, dp.max_shelf_length, &q.counts.solved, &q.counts.failed,
+                        &q.counts.within);
+  } else {
+    h = Heights(head);
+    accepted = DesignOnBinder(&q, dp, dp.radius1, h);
+    RegisterProfile(head, first_profile);
+  }
+  DeleteDesignRecords(&head, &tail);
+  if (report)
+    *report = QuillReport{q.n, q.counts.solved, q.counts.failed, q.counts.within, accepted, q.raise, h.min, h.max};
+  return QualityCode(accepted, q.n, q.counts.solved, q.counts.failed, q.raise, h.max - h.min);
+}
+
+int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset) {
+  return DesignProfileGroup(part, binder, first_profile, last_profile, offset, nullptr);
+}

@@ -1,0 +1,132 @@
+// Trimming of the completed profiles: too short, unlike their neighbours,
+// crossing others in top view, or near-duplicates of a neighbour.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "model.h"
+#include "profile.h"
+#include "profile_crossings.h"
+#include "profile_stage.h"
+
+namespace {
+
+constexpr float kMinProfileSize = 0.001f;
+constexpr float kMaxDuplicateTolerance = 0.03f;
+
+bool Valid(const Profile *p) { return p->status >= 2; }
+
+void RejectShortAndOdd(GroupOfProfiles *group, float tolerance) {
+  for (Profile *p = group->first; p; p = p->next) {
+    if (!Valid(p)) continue;
+    if (p->size < kMinProfileSize) {
+      p->status = -1;
+      continue;
+    }
+    if (tolerance <= 0.0f) continue;
+    const Profile *prev = p->prev ? p->prev : group->last;
+    const Profile *next = p->next ? p->next : group->first;
+    if (prev->arc_count != p->arc_count && next->arc_count != p->arc_count) p->status = -1;
+    if (Valid(prev) && std::abs(prev->arc_count - p->arc_count) >= 3) p->status = -1;
+    else if (Valid(next) && std::abs(next->arc_count - p->arc_count) >= 3) p->status = -1;
+  }
+}
+
+// One iteration's rejection of the profiles with m crossings; returns the
+// smallest of them, which from the third one on is kept.
+Profile *RejectMostCrossing(const ChordCrossings &cross, int m) {
+  Profile *smallest = nullptr;
+  int counted = 0;
+  for (int i : cross.involved) {
+    Profile *p = cross.profiles[i];
+    if (!Valid(p) || p->crossings != m) continue;
+    p->status = -2;
+    ++counted;
+    if (!smallest || p->size < smallest->size) smallest = p;
+    if (counted >= 3) smallest->status = 2;
+  }
+  return smallest;
+}
+
+int RejectManyCrossings(const ChordCrossings &cross, int m, int many_iter, int single_iter) {
+  int previous = -1;
+  for (int r = 1; m >= 2; ++r) {
+    Profile *smallest = RejectMostCrossing(cross, m);
+    // A stalled maximum: give up keeping the smallest one.
+    if (r > single_iter && previous == m && smallest) smallest->status = -2;
+    previous = m;
+    m = RecountInvolved(cross);
+    if (r > many_iter) break;
+  }
+  return m;
+}
+
+void RejectSingleCrossings(const ChordCrossings &cross, int m, int single_iter) {
+  for (int r = 1; m == 1; ++r) {
+    Profile *largest = nullptr;
+    for (int i : cross.involved) {
+      Profile *p = cross.profiles[i];
+      if (Valid(p) && p->crossings == 1 && (!largest || p->size > largest->size)) largest = p;
+    }
+    if (largest) largest->status = -2;
+    m = RecountInvolved(cross);
+    if (r > single_iter) break;
+  }
+}
+
+// Scans on from p's next profile and rejects the smaller near-duplicates.
+void ScanDuplicates(Profile *p, float tolerance) {
+  for (Profile *q = p->next; q; q = q->next) {
+    if (!Valid(q)) continue;
+    if (q->arc_count != p->arc_count) return;
+    if (q->next && q->next->start_label == q->start_label) return;
+    float d = std::fabs(q->size - p->size) / p->size;
+    if (d > tolerance) return;
+    if (p->size < q->size) {
+      p->status = 0;
+      return;
+    }
+    q->status = 0;
+  }
+}
+
+bool UnlikeNeighbour(Profile *p, Profile *n) {
+  if (!n || (n->start_label != p->start_label && n->arc_count == p->arc_count)) return false;
+  if (n->status == 0) n->status = 2;
+  return true;
+}
+
+void RejectNearDuplicates(GroupOfProfiles *group, float tolerance) {
+  for (Profile *p = group->first; p; p = p->next) {
+    if (!Valid(p)) continue;
+    if (UnlikeNeighbour(p, p->next) || UnlikeNeighbour(p, p->prev)) continue;
+    ScanDuplicates(p, tolerance);
+  }
+}
+
+void DeleteRejected(GroupOfProfiles *group) {
+  for (Profile *p = group->first; p;) {
+    Profile *next = p->next;
+    if (!Valid(p)) DeleteProfileInList(p, &group->first, &group->last);
+    p = next;
+  }
+}
+
+}  // namespace
+
+void TrimProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance) {
+  (void)binder;
+  if (!group) return;
+  const int nodes = part ? part->num_nodes : 0;
+  const int kManyCrossIter = std::max(nodes / 5, 2000);
+  const int kSingleCrossIter = std::max(kManyCrossIter / 5, 1000);
+
+  RejectShortAndOdd(group, tolerance);
+  ChordCrossings cross;
+  FindChordCrossings(group, &cross);
+  int m = RecountCrossings(group, cross);
+  m = RejectManyCrossings(cross, m, kManyCrossIter, kSingleCrossIter);
+  RejectSingleCrossings(cross, m, kSingleCrossIter);
+  if (tolerance > 0.0f) RejectNearDuplicates(group, std::min(tolerance, kMaxDuplicateTolerance));
+  DeleteRejected(group);
+}

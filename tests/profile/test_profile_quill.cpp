@@ -1,0 +1,366 @@
+// The two-radius landing, the raise loops of the design entry and its
+// quality code, on hand-made records, traces and parts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "PmxRecord.h"
+#include "design_traces.h"
+#include "fixtures.h"
+#include "model.h"
+#include "profile.h"
+#include "profile_design.h"
+#include "profile_quill.h"
+#include "profile_shape.h"
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+
+// A one-block shape with horizontal edge and landing slopes, solved by hand:
+// for wall angle a the wall is L = (H - S(1 - sin a)) / cos a (S = R1 + R2)
+// and the landing lies X = l + S cos a + L sin a from the edge. The landing
+// on a level trace starting below the edge balances where
+// l + L + S (pi/2 - a) = 1.5 (X + available + draw bead).
+struct LevelLanding {
+  double h, r1, r2, l, available, drawbead;
+  double Wall(double a) const { return (h - (r1 + r2) * (1.0 - std::sin(a))) / std::cos(a); }
+  double X(double a) const { return l + (r1 + r2) * std::cos(a) + Wall(a) * std::sin(a); }
+  double Balance(double a) const {
+    return l + Wall(a) + (r1 + r2) * (kHalfPi - a) - 1.5 * (X(a) + available + drawbead);
+  }
+  // The balancing wall angle, or -1 when there is none.
+  double Alpha() const {
+    double lo = 0.0, hi = kHalfPi - 1e-6;
+    if (Balance(lo) * Balance(hi) > 0.0) return -1.0;
+    for (int i = 0; i < 100; ++i) {
+      const double m = 0.5 * (lo + hi);
+      (Balance(lo) * Balance(m) <= 0.0 ? hi : lo) = m;
+    }
+    return lo;
+  }
+};
+
+// Positions along a level trace: 0.5 apart from 0, the last at the reach.
+std::vector<float> TraceXs(double reach) {
+  std::vector<float> xs;
+  for (int k = 0; 0.5 * k < reach - 1e-9; ++k) xs.push_back(0.5f * float(k));
+  xs.push_back(float(reach));
+  return xs;
+}
+
+// A level section from below the part point out to `reach`, depth h.
+HandSection LevelSection(const LevelLanding &g, double reach, float wall_limit = 1.5f) {
+  HandSection sec;
+  for (float x : TraceXs(reach)) sec.trace.push_back({x, float(-g.h)});
+  sec.blank_u = float(-g.available);
+  sec.r1 = float(g.r1);
+  sec.r2 = float(g.r2);
+  sec.wall_limit = wall_limit;
+  return sec;
+}
+
+// Appends the level section's profile and its design record.
+ProfileShape *AddLevel(HandDesign *design, const LevelLanding &g, double reach, float wall_limit = 1.5f) {
+  ProfileDesign *r = AddHandSection(design, LevelSection(g, reach, wall_limit));
+  if (!r) return nullptr;
+  r->shape.drawbead = float(g.drawbead);
+  r->shape.first_straight = float(g.l);
+  return &r->shape;
+}
+
+struct Counters {
+  int solved = 0, failed = 0, within = 0;
+};
+
+Counters Land(ProfileDesign *first) {
+  Counters c;
+  Calculate_2_radii(first, nullptr, &c.solved, &c.failed, &c.within);
+  return c;
+}
+
+TEST(Calculate_2_radii, LandsOnALevelTraceWhereTheLengthsBalance) {
+  const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.3, 0.2};
+  const double alpha = g.Alpha();
+  ASSERT_GT(alpha, 0.1);
+  struct Case {
+    float limit;
+    int state, within;
+  } cases[] = {{float(alpha) + 0.01f, 1, 1}, {float(alpha) - 0.01f, 2, 0}};
+  for (const Case &c : cases) {
+    HandDesign hd;
+    ASSERT_NE(AddLevel(&hd, g, 10.0, c.limit), nullptr);
+    ASSERT_FLOAT_EQ(hd.head->shape.available, 0.3f);
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved, 1);
+    EXPECT_EQ(n.failed, 0);
+    EXPECT_EQ(n.within, c.within);
+    const ProfileShape &s = hd.head->shape;
+    EXPECT_EQ(s.state, c.state);
+    EXPECT_EQ(s.type, 2);
+    EXPECT_NEAR(s.alpha, alpha, 1e-3);
+    EXPECT_NEAR(s.horizontal, g.X(alpha), 2e-3);
+    EXPECT_FLOAT_EQ(s.depth, 3.0f);
+    EXPECT_FLOAT_EQ(s.gamma, 0.0f);
+    // On this trace the length fed equals the landing's distance.
+    EXPECT_NEAR(L1_1(&s) - 1.5f * (s.horizontal + s.available + s.drawbead), 0.0f, 5e-3);
+  }
+}
+
+TEST(Calculate_2_radii, LandsWithTheSlopeOfAFallingTrace) {
+  // A binder falling away by 1 in 10: every trace segment has that slope.
+  const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.0, 0.0};
+  HandSection sec = LevelSection(g, 10.0);
+  for (TraceUZ &t : sec.trace) t.z -= 0.1f * t.u;
+  HandDesign hd;
+  ProfileDesign *r = AddHandSection(&hd, sec);
+  ASSERT_NE(r, nullptr);
+  r->shape.first_straight = 0.5f;
+  EXPECT_EQ(Land(hd.head).solved, 1);
+  EXPECT_NEAR(r->shape.gamma, std::atan(0.1), 1e-5);
+  EXPECT_GT(r->shape.depth, 3.0f);
+}
+
+TEST(Calculate_2_radii, RecordsWithoutRoomOrBalance) {
+  const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.3, 0.2};
+  // A trace ending before a vertical wall fits (1.5 out), and one of a
+  // single point: counted nowhere, the shape as it was.
+  for (double reach : {1.0, 0.0}) {
+    HandDesign hd;
+    ProfileShape *s = AddLevel(&hd, g, reach);
+    ASSERT_NE(s, nullptr);
+    s->state = 2;
+    s->alpha = 0.7f;
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved + n.failed + n.within, 0) << reach;
+    EXPECT_EQ(s->state, 2) << reach;
+    EXPECT_EQ(s->alpha, 0.7f) << reach;
+    EXPECT_EQ(s->type, 0) << reach;
+  }
+  // Too much material in front of the part: the profile never balances.
+  LevelLanding heavy = g;
+  heavy.available = 10.0;
+  ASSERT_LT(heavy.Alpha(), 0.0);
+  HandDesign hd;
+  ProfileShape *s = AddLevel(&hd, heavy, 10.0);
+  ASSERT_NE(s, nullptr);
+  s->state = 2;
+  const Counters n = Land(hd.head);
+  EXPECT_EQ(n.failed, 1);
+  EXPECT_EQ(n.solved, 0);
+  EXPECT_EQ(s->state, 0);
+}
+
+TEST(Calculate_2_radii, CountsOverAListOfRecords) {
+  const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.0, 0.0};
+  LevelLanding heavy = g;
+  heavy.available = 10.0;
+  HandDesign hd;
+  ProfileShape *a = AddLevel(&hd, g, 10.0), *b = AddLevel(&hd, heavy, 10.0), *c = AddLevel(&hd, g, 1.0),
+               *d = AddLevel(&hd, g, 10.0, 0.1f);
+  ASSERT_TRUE(a && b && c && d);
+  const Counters n = Land(hd.head);
+  EXPECT_EQ(n.solved, 2);
+  EXPECT_EQ(n.failed, 1);
+  EXPECT_EQ(n.within, 1);
+  EXPECT_EQ(a->state, 1);
+  EXPECT_EQ(b->state, 0);
+  EXPECT_EQ(c->state, 0);
+  EXPECT_EQ(d->state, 2);
+}
+
+// ---- The design entry on a hand-made part ----
+
+// One profile of the group: its node's height above a level trace, the
+// trace's reach and the material in front of the part.
+struct ProfileSpec {
+  double h;
+  double reach;
+  double available = 0.0;
+};
+
+// A part with one node per profile, the nodes 3 apart in y at z = 0; each
+// profile leaves its node horizontally along +x over a level trace.
+struct Group {
+  std::unique_ptr<Model, int (*)(Model *)> part{nullptr, DestroyModel};
+  std::unique_ptr<Model, int (*)(Model *)> binder{nullptr, DestroyModel};
+  Profile *first = nullptr;
+  Profile *last = nullptr;
+  float offset = 0.0f;
+  static constexpr float kZ = 0.0f;
+
+  Group(const std::vector<ProfileSpec> &specs, const DesignParameters &dp) {
+    std::vector<std::array<float, 3>> xyz;
+    for (std::size_t i = 0; i < specs.size(); ++i) xyz.push_back({0.0f, 3.0f * float(i), kZ});
+    part.reset(BuildModel(xyz, {}));
+    binder.reset(BuildGrid(1, 1));
+    part->pmx = CreatePmxRecord();
+    part->pmx->dp = dp;
+    for (std::size_t i = 0; i < specs.size(); ++i) Add(int(i) + 1, specs[i]);
+  }
+  ~Group() { DeleteListOfProfiles(&first, &last); }
+
+  void Add(int node, const ProfileSpec &s) {
+    Node *nd = part->nodes[node - 1];
+    HandSection sec;
+    sec.start[1] = nd->coord[0][1];
+    sec.start[2] = kZ;
+    sec.node_id = node;
+    for (float x : TraceXs(s.reach)) sec.trace.push_back({x, float(kZ - s.h)});
+    // The blank point lies `available` behind the first trace point.
+    for (int set : {1, 3}) {
+      nd->coord[set][0] = float(-s.available);
+      nd->coord[set][1] = sec.start[1];
+      nd->coord[set][2] = 0.0f;
+    }
+    Profile *p = MakeHandProfile(sec);
+    ASSERT_NE(p, nullptr);
+    p->start_label = node;
+    InsertProfileInList(last, p, &first, &last);
+  }
+
+  int Design() { return Interface_Quill(part.get(), binder.get(), first, last, &offset); }
+  float Rise() const { return part->nodes[0]->coord[0][2] - kZ; }
+};
+
+DesignParameters Values(float max_raise, float r1 = 0.5f, float r2 = 0.5f) {
+  DesignParameters dp{};
+  dp.max_raise = max_raise;
+  dp.punch_line_offset = 0.5f;  // first straight
+  dp.radius1 = r1;
+  dp.radius2 = r2;
+  dp.wall_angle_limit = 80.0f;
+  dp.max_shelf_length = 100.0f;
+  return dp;
+}
+
+int Segments(const Profile *p) {
+  int n = 0;
+  for (const Line_Arc *s = p->first_seg; s; s = s->next) ++n;
+  return n;
+}
+
+TEST(Interface_Quill, RaisesInQuarterRadiusStepsUpToTheLargestRaise) {
+  // No room on the trace: nothing lands, nothing fails, the part rises by
+  // steps of (0.5 + 0.5) / 4 from the raise 0.5 while it stays within word 0.
+  struct Case {
+    float max_raise;
+    int steps;
+  } cases[] = {{1.6f, 4}, {1.75f, 5}, {1.74f, 4}, {0.5f, 0}, {0.2f, 0}};
+  for (const Case &c : cases) {
+    Group g({{2.0, 1.0}, {2.0, 1.0}}, Values(c.max_raise));
+    EXPECT_EQ(g.Design(), 1) << c.max_raise;
+    EXPECT_FLOAT_EQ(g.Rise(), 0.25f * c.steps) << c.max_raise;
+    EXPECT_FLOAT_EQ(g.part->nodes[1]->coord[0][2], g.part->nodes[0]->coord[0][2]);
+    EXPECT_FLOAT_EQ(g.offset, -g.Rise()) << c.max_raise;
+    EXPECT_FLOAT_EQ(g.first->start->z - Group::kZ, g.Rise()) << c.max_raise;
+    EXPECT_EQ(g.first->first_seg, nullptr);
+  }
+}
+
+TEST(Interface_Quill, OneStepLandsAShallowProfile) {
+  // At height 1.05 the shape cannot balance; 1.30 can (see LevelLanding).
+  ASSERT_LT((LevelLanding{1.05, 0.5, 0.5, 0.5, 0, 0}.Alpha()), 0.0);
+  ASSERT_GT((LevelLanding{1.30, 0.5, 0.5, 0.5, 0, 0}.Alpha()), 0.0);
+  Group g({{1.05, 10.0}}, Values(3.0f));
+  EXPECT_EQ(g.Design(), 1);
+  EXPECT_FLOAT_EQ(g.Rise(), 0.25f);
+  EXPECT_FLOAT_EQ(g.offset, -0.25f);
+  EXPECT_GT(Segments(g.first), 0);
+}
+
+TEST(Interface_Quill, RaisesWhileOneFailsAndTakesBackAStepThatLosesALanding) {
+  // The first profile lands just inside a trace of reach 2.25 (at 2.16); a
+  // step up moves its landing to 2.38, off the trace. The second never
+  // balances, so the loop wants to go on raising: with the long trace all
+  // the way to word 0 (2.5 above the raise 0.5), with the short one not at
+  // all, in both attempts.
+  const LevelLanding near{2.0, 0.5, 0.5, 0.5, 0, 0}, raised{2.25, 0.5, 0.5, 0.5, 0, 0};
+  ASSERT_LT(near.X(near.Alpha()), 2.25);
+  ASSERT_GT(raised.X(raised.Alpha()), 2.25);
+  for (double reach : {2.25, 10.0}) {
+    Group g({{2.0, reach}, {2.0, 10.0, 10.0}}, Values(3.0f));
+    EXPECT_EQ(g.Design(), 3) << reach;  // one of two failed
+    const float rise = reach < 3.0 ? 0.0f : 2.5f;
+    EXPECT_FLOAT_EQ(g.Rise(), rise) << reach;
+    EXPECT_FLOAT_EQ(g.offset, -rise) << reach;
+    EXPECT_GT(Segments(g.first), 0) << reach;
+    EXPECT_EQ(Segments(g.last), 0) << reach;
+  }
+}
+
+TEST(Interface_Quill, SecondAttemptDropsTheDrawBeadAndStartsFromTheFirstHeight) {
+  // With a draw bead of 10 the profile cannot balance at any height up to
+  // word 0; without it, it lands at once, so the part ends where it began.
+  DesignParameters dp = Values(3.0f);
+  dp.drawbead_distance = 10.0f;
+  Group g({{2.0, 10.0}}, dp);
+  EXPECT_EQ(g.Design(), 0);  // not accepted, but nothing fails at the end
+  EXPECT_FLOAT_EQ(g.Rise(), 0.0f);
+  EXPECT_FLOAT_EQ(g.offset, 0.0f);
+  EXPECT_GT(Segments(g.first), 0);
+}
+
+TEST(Interface_Quill, ZeroRadiiActAsTheSmallestRadius) {
+  // The first trace point is level with the part point: the height range
+  // starts at 0 < R1, so the part first rises by R1 = 1e-4, then by 198
+  // steps of 5e-5 up to 0.01, the next one passing word 0. A radius left at
+  // 0 would end at 0.010025, both at 0.
+  Group g({{0.0, 0.4}}, Values(0.01003f, 0.0f, 0.0f));
+  g.Design();
+  EXPECT_NEAR(g.Rise(), 0.01f, 3e-6f);
+  EXPECT_FLOAT_EQ(g.offset, -g.Rise());
+}
+
+TEST(Interface_Quill, EmptyListOrNoBinderDesignsNothing) {
+  Group empty({}, Values(3.0f));
+  EXPECT_EQ(empty.Design(), 0);
+  EXPECT_EQ(empty.offset, 0.0f);
+  Group g({{2.0, 10.0}}, Values(3.0f));
+  Interface_Quill(g.part.get(), nullptr, g.first, g.last, &g.offset);
+  EXPECT_EQ(g.Rise(), 0.0f);
+  EXPECT_EQ(g.first->first_seg, nullptr);
+}
+
+TEST(Interface_Quill, QualityCodeOfEndToEndGroups) {
+  const ProfileSpec lands{2.0, 10.0}, fails{2.0, 10.0, 10.0}, high{3.5, 10.0};
+  struct Case {
+    const char *what;
+    std::vector<ProfileSpec> specs;
+    float max_raise;
+    int code;
+  } cases[] = {
+      {"all land", {lands, lands}, 3.0f, 1},
+      {"all land, range 1.5 above the raise 0.5", {lands, high}, 3.0f, 6},
+      {"one of five fails", {lands, lands, lands, lands, fails}, 3.0f, 0},
+      {"one of two fails", {lands, fails}, 3.0f, 3},
+      {"none lands", {fails}, 3.0f, 4},
+      {"one of five fails, range above the raise", {lands, high, lands, lands, fails}, 1.0f, 5},
+  };
+  for (const Case &c : cases) {
+    Group g(c.specs, Values(c.max_raise));
+    EXPECT_EQ(g.Design(), c.code) << c.what;
+  }
+}
+
+TEST(QualityCode, RulesInOrder) {
+  struct Case {
+    bool accepted;
+    int n, solved, failed;
+    double raise;
+    float range;
+    int code;
+  } cases[] = {
+      {true, 10, 10, 0, 0.5, 0.5f, 1},  {true, 10, 10, 0, 0.5, 0.6f, 6}, {false, 10, 9, 1, 0.5, 0.0f, 0},
+      {false, 10, 7, 2, 0.5, 0.0f, 0},  {false, 10, 7, 3, 0.5, 0.0f, 3}, {false, 10, 0, 3, 0.5, 0.0f, 4},
+      {false, 10, 1, 9, 0.5, 0.0f, 3},  {false, 10, 0, 0, 0.5, 0.0f, 4}, {false, 10, 0, 9, 0.5, 1.0f, 5},
+      {false, 10, 9, 1, 0.4, 0.5f, 5},  {false, 0, 0, 0, 0.0, 0.0f, 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(QualityCode(c.accepted, c.n, c.solved, c.failed, c.raise, c.range), c.code)
+        << c.accepted << " " << c.n << " " << c.solved << " " << c.failed << " " << c.raise << " " << c.range;
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Crossing counts and trimming of profile rings. The grid-based crossing
+// search is pinned against the plain comparison of every pair.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "profile_crossings.h"
+#include "profile_rings.h"
+#include "profile_stage.h"
+
+using namespace rings;
+
+namespace {
+
+std::vector<int> Crossings(const Group &group) {
+  std::vector<int> out;
+  for (const Profile *p = group.g.first; p; p = p->next) out.push_back(p->crossings);
+  return out;
+}
+
+TEST(CheckProfilesInt, CountsOnlyInteriorCrossingsOfValidChords) {
+  struct Case {
+    const char *what;
+    float b[4];  // second chord; the first runs from (0, 0) to (2, 0)
+    int crossings;
+  };
+  const Case cases[] = {
+      {"crossing", {1, -1, 1, 1}, 1},
+      {"touching at an end", {2, 0, 3, 1}, 0},
+      {"ending on the other's end", {0, 1, 0, 0}, 0},
+      {"end on the other's interior", {1, 0, 1, 1}, 0},
+      {"parallel", {0, 1, 2, 1}, 0},
+      {"collinear overlap", {1, 0, 3, 0}, 0},
+      {"apart", {3, -1, 3, 1}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Group group;
+    group.Add(Chord(1, 0, 0, 2, 0));
+    group.Add(Chord(2, c.b[0], c.b[1], c.b[2], c.b[3]));
+    int max = -1;
+    EXPECT_EQ(CheckProfilesInt(&group.g, &max), c.crossings);
+    EXPECT_EQ(max, c.crossings);
+    EXPECT_EQ(Crossings(group), std::vector<int>(2, c.crossings));
+  }
+}
+
+TEST(CheckProfilesInt, ReturnsTheLargestCountAndIgnoresInvalidProfiles) {
+  Group group;
+  group.Add(Chord(1, 0, 0, 4, 0));
+  for (int i = 0; i < 3; ++i) group.Add(Chord(2 + i, 0.5f + i, -1, 0.5f + i, 1));
+  Profile *rejected = Chord(9, 3.8f, -1, 3.8f, 1);
+  rejected->status = -2;
+  rejected->crossings = 7;  // an invalid profile keeps its old count
+  group.Add(rejected);
+  int max = 0;
+  EXPECT_EQ(CheckProfilesInt(&group.g, &max), 3);
+  EXPECT_EQ(Crossings(group), (std::vector<int>{3, 1, 1, 1, 7}));
+}
+
+// Profiles leaving a noisy ring outwards in noisy directions, so that some
+// of them cross; a few are exact copies and a few start on a neighbour's end.
+void RandomRing(Group *group, unsigned seed, int n, float spread) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int i = 0; i < n; ++i) {
+    float a = 6.2831853f * i / n;
+    float r = 10.0f + 0.2f * u(rng);
+    float x = r * std::cos(a), y = r * std::sin(a);
+    float d = a + spread * u(rng), len = 1.0f + 0.5f * u(rng);
+    float size = 1.0f + 0.5f * (u(rng) + 1.0f);
+    if (i % 17 == 5 && group->g.last) {
+      const Line_Arc *s = group->g.last->first_seg;
+      group->Add(Chord(i + 1, s->start->x, s->start->y, s->end->x, s->end->y, size));
+    } else if (i % 23 == 7 && group->g.last) {
+      const Line_Arc *s = group->g.last->first_seg;
+      group->Add(Chord(i + 1, s->end->x, s->end->y, x + len * std::cos(d), y + len * std::sin(d), size));
+    } else {
+      group->Add(Chord(i + 1, x, y, x + len * std::cos(d), y + len * std::sin(d), size));
+    }
+  }
+}
+
+TEST(CheckProfilesInt, GridFindsThePairsOfThePlainLoop) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (float spread : {0.3f, 1.5f}) {
+      SCOPED_TRACE(seed);
+      Group group;
+      RandomRing(&group, seed, 200 + 300 * static_cast<int>(seed), spread);
+      ChordCrossings grid, plain;
+      FindChordCrossings(&group.g, &grid);
+      FindChordCrossingsPlain(&group.g, &plain);
+      EXPECT_GT(plain.pairs.size(), 10u);
+      std::sort(grid.pairs.begin(), grid.pairs.end());
+      EXPECT_EQ(grid.pairs, plain.pairs);
+    }
+  }
+}
+
+// The crossing passes exactly as specified: full walks, full recounts.
+int PlainRecount(Group *group) {
+  ChordCrossings plain;
+  FindChordCrossingsPlain(&group->g, &plain);
+  return RecountCrossings(&group->g, plain);
+}
+
+void PlainCrossingPasses(Group *group) {
+  int m = PlainRecount(group);
+  int previous = -1;
+  for (int r = 1; m >= 2; ++r) {
+    Profile *smallest = nullptr;
+    int counted = 0;
+    for (Profile *p = group->g.first; p; p = p->next) {
+      if (p->status < 2 || p->crossings != m) continue;
+      p->status = -2;
+      if (!smallest || p->size < smallest->size) smallest = p;
+      if (++counted >= 3) smallest->status = 2;
+    }
+    if (r > 1000 && previous == m && smallest) smallest->status = -2;
+    previous = m;
+    m = PlainRecount(group);
+    if (r > 2000) break;
+  }
+  for (int r = 1; m == 1; ++r) {
+    Profile *largest = nullptr;
+    for (Profile *p = group->g.first; p; p = p->next)
+      if (p->status >= 2 && p->crossings == 1 && (!largest || p->size > largest->size)) largest = p;
+    if (largest) largest->status = -2;
+    m = PlainRecount(group);
+    if (r > 1000) break;
+  }
+  for (Profile *p = group->g.first; p;) {
+    Profile *next = p->next;
+    if (p->status < 2) DeleteProfileInList(p, &group->g.first, &group->g.last);
+    p = next;
+  }
+}
+
+TEST(TrimProfiles, CrossingPassesMatchThePlainPasses) {
+  for (unsigned seed = 11; seed <= 16; ++seed) {
+    SCOPED_TRACE(seed);
+    Group trimmed, plain;
+    RandomRing(&trimmed, seed, 400, 1.2f);
+    RandomRing(&plain, seed, 400, 1.2f);
+    TrimProfiles(nullptr, nullptr, &trimmed.g, 0.0f);
+    PlainCrossingPasses(&plain);
+    EXPECT_LT(plain.Labels().size(), 380u);
+    EXPECT_EQ(trimmed.Labels(), plain.Labels());
+    EXPECT_EQ(CheckProfilesInt(&trimmed.g, nullptr), 0);
+  }
+}
+
+TEST(TrimProfiles, RemovesShortProfilesAtAnyTolerance) {
+  for (float tolerance : {0.0f, 0.02f}) {
+    Group group;
+    group.Add(Chord(1, 0, 0, 1, 0, 1.0f));
+    group.Add(Chord(2, 0, 1, 1, 1, 0.0005f));
+    group.Add(Chord(3, 0, 2, 1, 2, 0.001f));
+    TrimProfiles(nullptr, nullptr, &group.g, tolerance);
+    EXPECT_EQ(group.Labels(), (std::vector<int>{1, 3}));
+  }
+}
+
+TEST(TrimProfiles, TwoProfilesCrossingEachOtherLoseTheLonger) {
+  for (bool longer_first : {true, false}) {
+    Group group;
+    group.Add(Chord(1, 0, 0, 2, 0, longer_first ? 3.0f : 2.0f));
+    group.Add(Chord(2, 1, -1, 1, 1, longer_first ? 2.0f : 3.0f));
+    group.Add(Chord(3, 5, 0, 6, 0, 9.0f));
+    TrimProfiles(nullptr, nullptr, &group.g, 0.0f);
+    EXPECT_EQ(group.Labels(), (std::vector<int>{longer_first ? 2 : 1, 3}));
+  }
+}
+
+// Two horizontal and two vertical chords: each crosses two. Of the profiles
+// with the most crossings, the smallest seen is kept from the third one on.
+TEST(TrimProfiles, ManyCrossingsKeepTheSmallestFromTheThirdOn) {
+  struct Case {
+    bool interleaved;  // list order H, V, H, V instead of H, H, V, V
+    float sizes[4];
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      {false, {4, 3, 2, 1}, {3, 4}},  // smallest moves on: both later ones kept
+      {false, {1, 2, 3, 4}, {1}},     // the first stays the smallest: kept alone
+      {false, {2, 2, 2, 2}, {1}},     // a tie keeps the first
+      {true, {2, 3, 1, 4}, {3}},      // the smallest of the first two is not kept
+  };
+  for (const Case &c : cases) {
+    Group group;
+    const float chords[4][4] = {{0, 0, 3, 0}, {0, 1, 3, 1}, {1, -1, 1, 2}, {2, -1, 2, 2}};
+    const int order[2][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}};
+    for (int i = 0; i < 4; ++i) {
+      const float *k = chords[order[c.interleaved][i]];
+      group.Add(Chord(i + 1, k[0], k[1], k[2], k[3], c.sizes[i]));
+    }
+    TrimProfiles(nullptr, nullptr, &group.g, 0.0f);
+    EXPECT_EQ(group.Labels(), c.kept);
+  }
+}
+
+// Profiles side by side (no crossings), with given arc counts, sizes, labels.
+struct RingProfile {
+  int label;
+  int arcs;
+  float size;
+};
+
+std::vector<int> TrimRing(const std::vector<RingProfile> &ring, float tolerance) {
+  Group group;
+  float y = 0.0f;
+  for (const RingProfile &r : ring) {
+    group.Add(Chord(r.label, 0, y, 1, y, r.size, r.arcs));
+    y += 1.0f;
+  }
+  TrimProfiles(nullptr, nullptr, &group.g, tolerance);
+  return group.Labels();
+}
+
+TEST(TrimProfiles, NeighbourTestOnlyWithAPositiveTolerance) {
+  struct Case {
+    const char *what;
+    std::vector<RingProfile> ring;
+    float tolerance;
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      {"unlike both, tolerance 0", {{1, 1, 1}, {2, 2, 2}, {3, 1, 3}, {4, 1, 4}}, 0.0f, {1, 2, 3, 4}},
+      {"unlike both, tolerance 0.01", {{1, 1, 1}, {2, 2, 2}, {3, 1, 3}, {4, 1, 4}}, 0.01f, {1, 3, 4}},
+      {"neighbours are cyclic", {{1, 2, 1}, {2, 1, 2}, {3, 1, 3}, {4, 1, 4}}, 0.01f, {2, 3, 4}},
+      // 3 is unlike both of its neighbours although 2 itself goes.
+      {"rejected neighbours still count",
+       {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 1, 4}, {5, 1, 5}}, 0.01f, {1, 4, 5}},
+      // Only a neighbour still valid when p is tested can reject it.
+      {"three arcs more than a valid neighbour",
+       {{1, 0, 1}, {2, 3, 2}, {3, 3, 3}, {4, 0, 4}}, 0.01f, {2, 4}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TrimRing(c.ring, c.tolerance), c.kept);
+  }
+}
+
+TEST(TrimProfiles, NearDuplicatesWithinTheCappedTolerance) {
+  struct Case {
+    const char *what;
+    std::vector<RingProfile> ring;
+    float tolerance;
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      {"1.00 then 1.01 at 0.02", {{1, 0, 1.00f}, {2, 0, 1.01f}}, 0.02f, {2}},
+      {"1.01 then 1.00 at 0.02", {{1, 0, 1.01f}, {2, 0, 1.00f}}, 0.02f, {1}},
+      {"equal sizes keep the first", {{1, 0, 1.00f}, {2, 0, 1.00f}}, 0.02f, {1}},
+      {"1.00 then 1.01 at 0.005", {{1, 0, 1.00f}, {2, 0, 1.01f}}, 0.005f, {1, 2}},
+      {"0.5 acts as 0.03: 2% apart", {{1, 0, 1.00f}, {2, 0, 1.02f}}, 0.5f, {2}},
+      {"0.5 acts as 0.03: 4% apart", {{1, 0, 1.00f}, {2, 0, 1.04f}}, 0.5f, {1, 2}},
+      {"a run shrinking within tolerance", {{1, 0, 1.03f}, {2, 0, 1.02f}, {3, 0, 1.01f}, {4, 0, 1.5f}}, 0.02f, {1, 4}},
+      // 3 stops the scan of 1, then gives 2 back as its unlike predecessor.
+      {"another arc count ends the scan", {{1, 0, 1.02f}, {2, 0, 1.01f}, {3, 1, 1.00f}, {4, 1, 1.5f}}, 0.02f,
+       {1, 2, 3, 4}},
+      {"a repeated start label ends the scan", {{1, 0, 1.01f}, {2, 0, 1.00f}, {2, 0, 1.00f}}, 0.02f,
+       {1, 2, 2}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TrimRing(c.ring, c.tolerance), c.kept);
+  }
+}
+
+}  // namespace
