@@ -17,7 +17,7 @@ std::string DataText(const std::string &name) {
 }
 
 const std::string kPunch = "$---+----1----+----2\n$             PUNCH\n";
-// Part 1 of the punch with section and material.
+// The punch's part 1 with its section and material.
 const std::string kPunchDeck = kPunch + Lines({"*PART", "punch", "1 1 1", "*SECTION_SHELL", "1 2", "1 1 1 1",
                                                "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "1 7.9e-9 210000",
                                                "*END"});
