@@ -28,6 +28,9 @@ void CountOutput(solver_run *run, int *, void *user) {
 SolverCase::SolverCase(const TestKmi &k, const std::string &name) {
   kmi = WriteKmi(dir.Path(name), k);
   kmo = dir.Path(name.substr(0, name.size() - 3) + "kmo");
+  node_labels.assign(k.nodes.size(), 0);
+  node_thicknesses.assign(k.nodes.size(), 0.0);
+  outline = dir.Path("blank.lin");
 }
 
 int SolverCase::Run(bool scripted, int thickmod) {
@@ -35,8 +38,13 @@ int SolverCase::Run(bool scripted, int thickmod) {
   hooks.output = CountOutput;
   if (scripted) hooks.frontal = ScriptedFrontal;
   std::string dirname = dir.dir.string() + "/";
-  vell_call call = {kmi.c_str(), kmo.c_str(), dirname.c_str(), 16384, "test", "part", thickmod, "",
-                    nullptr,     nullptr,     nullptr};
+  int unit_box[3] = {1, static_cast<int>(node_labels.size()), 0};
+  vell_call call = {kmi.c_str(),        kmo.c_str(),
+                    dirname.c_str(),    16384,
+                    "test",             "part",
+                    thickmod,           outline.c_str(),
+                    node_labels.data(), node_thicknesses.data(),
+                    unit_box,           static_cast<int>(node_labels.size())};
   return vell3d_bridge(&call, &hooks);
 }
 

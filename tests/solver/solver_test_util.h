@@ -19,6 +19,11 @@ struct SolverCase {
   std::vector<int> output_steps;
   // Displacement x of every node per frontal call (the last value repeats).
   std::vector<double> increments = {0.0};
+  // thickmod's form: the node arrays (one entry per node of the file) and
+  // the outline file, in the directory.
+  std::vector<int> node_labels;
+  std::vector<double> node_thicknesses;
+  std::string outline;
 
   explicit SolverCase(const TestKmi &k, const std::string &name = "part.kmi");
   // Runs the bridge with a frontal solve scripted by the increments.
