@@ -124,9 +124,14 @@ WorkIn::~WorkIn() {
 
 bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks) {
+solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks, int thickmod) {
   solver_run *run = create_solver_run();
   if (hooks) run->hooks = *hooks;
+  if (thickmod) {
+    run->thickmod_build = 1;
+    run->input_channel = 30;
+    run->message_channel = 32;
+  }
   solver_set_field(run->file_io_numbers.abs_partkmi, SOLVER_TEXT, kmi_path.c_str());
   std::string kmo = kmi_path.substr(0, kmi_path.size() - 3) + "kmo";
   solver_set_field(run->file_io_numbers.abs_partkmo, SOLVER_TEXT, kmo.c_str());

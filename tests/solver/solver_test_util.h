@@ -59,7 +59,9 @@ struct WorkIn {
 bool Contains(const std::string &text, const std::string &part);
 
 // A run record that has read the control section and the model of a file,
-// as the driver does up to its model input; status through *status.
-solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks = nullptr);
+// as the driver does up to its model input (in thickmod's form: its
+// channels); status through *status.
+solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks = nullptr,
+                      int thickmod = 0);
 
 #endif
