@@ -18,7 +18,7 @@ struct CupShape {
   double nose = 6.0;          // radius from the top into the wall
   double flange_radius = 6.0; // radius from the wall into the flange
   double flange = 25.0;       // flat flange beyond the flange radius
-  int rings = 12;             // element rings from the centre to the outer edge
+  int rings = 16;             // element rings from the centre to the outer edge
   int top_rings = 5;          // of them on the top
 };
 

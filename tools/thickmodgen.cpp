@@ -31,8 +31,8 @@ void Usage(std::FILE *f) {
   std::fprintf(f,
                "usage: qen_thickmodgen [options]\n"
                "  --out DIR        output directory (default .)\n"
-               "  --rings N        element rings of the punch, centre to edge (default 12)\n"
-               "  --top-rings N    of them on the punch top (default 5)\n"
+               "  --rings N        element rings of the punch, centre to edge (default 16)\n"
+               "  --top-rings N    of them on the punch top (default 6)\n"
                "  --blank-n N      blank elements along x (default 12)\n"
                "  --drawbead       a drawbead on a flange ring\n"
                "  --lockbead       lockbead nodes on the outer edge\n"
