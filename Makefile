@@ -43,6 +43,8 @@ FUZZ_CORPUS_fuzz_kmi := tests/data/kmi/*.kmi
 FUZZ_FLAGS_fuzz_kmi := -max_len=8192 -close_fd_mask=2
 FUZZ_CORPUS_fuzz_kmo := tests/data/kmo/*.kmo
 FUZZ_FLAGS_fuzz_kmo := -max_len=8192 -close_fd_mask=2
+FUZZ_CORPUS_fuzz_dyna := tests/data/thickmod/*
+FUZZ_FLAGS_fuzz_dyna := -max_len=8192
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DQEN_FUZZ=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

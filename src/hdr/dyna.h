@@ -241,6 +241,7 @@ struct Dyna {
   DynaContactTable *contacts;
   DynaDrawbeadTable *drawbeads;
   DynaNodeSetTable *node_sets;
+  // Bead tables, each null without a drawbead contact of its kind.
   BeadEdgeTables *bhf;       // blankholder-force tables
   BeadEdgeTables *beads;     // drawbead tables
   LockbeadTables *lockbeads;
@@ -270,7 +271,7 @@ const char *MessageText(int code);
 // Exit status of a converter code: a non-zero code never maps to 0.
 int DynaExitStatus(int code);
 
-// Keyword deck: 0, 21 or 41.
+// Keyword deck (the target tool's class, 52 for the punch): 0, 21 or 41.
 int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool);
 // Links parts, sections, materials, contacts, curves and node sets.
 int SetLink(Dyna *dyna);
