@@ -16,11 +16,11 @@ using namespace thickcup;
 namespace {
 
 const char kRuler[] = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
-const char kMeshName[] = "QEN_blank_est_mesh.mod";
 const int kBlankIds = 100000;  // blank nodes and elements start above this
 
 struct Options {
   std::string out = ".";
+  std::string name = "QEN_blank_est";  // deck name without ".dyn"
   CupShape cup;
   int blank_n = 12;
   bool drawbead = false, lockbead = false, bhf = false, spc = false;
@@ -31,6 +31,7 @@ void Usage(std::FILE *f) {
   std::fprintf(f,
                "usage: qen_thickmodgen [options]\n"
                "  --out DIR        output directory (default .)\n"
+               "  --name NAME      deck NAME.dyn, mesh NAME_mesh.mod (default QEN_blank_est)\n"
                "  --rings N        element rings of the punch, centre to edge (default 16)\n"
                "  --top-rings N    of them on the punch top (default 6)\n"
                "  --blank-n N      blank elements along x (default 12)\n"
@@ -73,6 +74,7 @@ int Parse(int argc, char **argv, Options *o) {
     if (k + 1 >= argc) return 2;
     const char *v = argv[++k];
     if (!std::strcmp(a, "--out")) o->out = v;
+    else if (!std::strcmp(a, "--name")) o->name = v;
     else if (!std::strcmp(a, "--rings")) { if (!ParseInt(v, 3, &o->cup.rings)) return 2; }
     else if (!std::strcmp(a, "--top-rings")) { if (!ParseInt(v, 1, &o->cup.top_rings)) return 2; }
     else if (!std::strcmp(a, "--blank-n")) { if (!ParseInt(v, 1, &o->blank_n)) return 2; }
@@ -127,7 +129,7 @@ std::vector<int> SideMidpoints(const CupShape &s) {
 }
 
 bool WriteDeck(const Options &o, const CupMesh &punch) {
-  const std::string path = o.out + "/QEN_blank_est.dyn";
+  const std::string path = o.out + "/" + o.name + ".dyn";
   std::FILE *f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   std::fprintf(f, "$ Blank size and thickness deck of a rectangular cup, mm t s\n*KEYWORD\n");
@@ -175,7 +177,7 @@ bool WriteDeck(const Options &o, const CupMesh &punch) {
   // Effective plastic strain against yield stress, MPa.
   Curve(f, 100, {{0.0, 180.0}, {0.05, 255.0}, {0.1, 290.0}, {0.2, 335.0}, {0.4, 385.0}, {0.8, 440.0}, {1.5, 500.0}});
   if (o.two_parts) Curve(f, 101, {{0.0, 240.0}, {0.1, 360.0}, {0.3, 450.0}, {1.0, 600.0}});
-  std::fprintf(f, "*INCLUDE\n%s\n*END\n", kMeshName);
+  std::fprintf(f, "*INCLUDE\n%s_mesh.mod\n*END\n", o.name.c_str());
   return std::fclose(f) == 0;
 }
 
@@ -193,7 +195,7 @@ void Elements(std::FILE *f, const Options &o, const CupMesh &m, int id0, int pid
 }
 
 bool WriteMesh(const Options &o, const CupMesh &punch, const CupMesh &blank) {
-  const std::string path = o.out + "/" + kMeshName;
+  const std::string path = o.out + "/" + o.name + "_mesh.mod";
   std::FILE *f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   std::fprintf(f, "$ Mesh of the rectangular cup punch and its blank, mm\n*KEYWORD\n*NODE\n");
