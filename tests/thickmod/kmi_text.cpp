@@ -12,10 +12,16 @@ const std::vector<std::string> &KmiOut::Block(const std::string &title) const {
 }
 
 KmiOut WriteKmiText(Dyna *dyna, const char *deck, const char *kmi) {
-  KmiOut out;
   File f(std::tmpfile());
-  out.rc = WriteKmiFile(dyna, f.get(), deck, kmi);
-  out.text = ReadAll(f.get());
+  const int rc = WriteKmiFile(dyna, f.get(), deck, kmi);
+  KmiOut out = SplitKmi(ReadAll(f.get()));
+  out.rc = rc;
+  return out;
+}
+
+KmiOut SplitKmi(const std::string &text) {
+  KmiOut out;
+  out.text = text;
   std::istringstream in(out.text);
   out.blocks.emplace_back();
   for (std::string line; std::getline(in, line);) {

@@ -16,6 +16,8 @@ struct KmiOut {
 };
 
 KmiOut WriteKmiText(Dyna *dyna, const char *deck = "QEN_blank_est.dyn", const char *kmi = "qen.kmi");
+// A file's text split into its blocks.
+KmiOut SplitKmi(const std::string &text);
 
 // Whitespace-separated numbers of a line.
 std::vector<double> Numbers(const std::string &line);
