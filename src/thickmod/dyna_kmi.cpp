@@ -27,6 +27,13 @@ int MapIndex(const int *map, int lo, int hi, long long id) {
   return map[id - lo];
 }
 
+// Gives a selected record the next number (from 1) in its table's map.
+bool NumberSelected(MeshTable *t, int id, int *number) {
+  if (id < t->min_selected_id || id > t->max_selected_id || !t->id_to_selected) return false;
+  t->id_to_selected[id - t->min_selected_id] = (*number)++;
+  return true;
+}
+
 int CountNodeSpcs(const Dyna *dyna) { return dyna->spcs ? dyna->spcs->selected_count : 0; }
 
 int TotalBhfEdges(const Dyna *dyna) { return dyna->bhf ? dyna->bhf->total_edges : 0; }
@@ -109,8 +116,7 @@ int WriteBlockIII(KmiWriter *w) {
   for (int i = 0; i < t->count; ++i) {
     const DynaNode &n = t->nodes[i];
     if (!n.selected) continue;
-    if (n.id < t->min_selected_id || n.id > t->max_selected_id || !t->id_to_selected) return DYNA_NO_MESH_NODE;
-    t->id_to_selected[n.id - t->min_selected_id] = number++;
+    if (!NumberSelected(t, n.id, &number)) return DYNA_NO_MESH_NODE;
     const double f = w->units.length;
     std::fprintf(w->out, "%d %f %f %f\n", number, n.x * f, n.y * f, n.z * f);
   }
@@ -125,9 +131,7 @@ int WriteBlockIV(KmiWriter *w) {
   for (int i = 0; i < t->count; ++i) {
     const DynaElement &e = t->elements[i];
     if (!e.selected) continue;
-    if (e.id < t->min_selected_id || e.id > t->max_selected_id || !t->id_to_selected)
-      return DYNA_NO_MESH_ELEMENT;
-    t->id_to_selected[e.id - t->min_selected_id] = number++;
+    if (!NumberSelected(t, e.id, &number)) return DYNA_NO_MESH_ELEMENT;
     const int corners = e.node_count == 3 ? 3 : 4;
     int nodes[4] = {0, 0, 0, 0};
     for (int k = 0; k < corners; ++k) {
