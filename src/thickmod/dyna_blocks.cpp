@@ -21,13 +21,29 @@ RecordT *AppendTo(TableT **table) {
   return t ? AppendRecord<RecordT>(&t->records, &t->count) : nullptr;
 }
 
-// Card 1 of a contact: slave id, master id, slave type, master type.
-template <class T>
-void ReadContactIds(Card &c, T *rec) {
+// Cards 1 and 2 of a contact (ids and types, static friction) into a new
+// record of the table; more is false when the block ended before card 2.
+// Null when the block is empty or memory runs out (rc 21).
+template <class TableT, class RecordT>
+RecordT *ContactCards(DeckReader &r, TableT **table, bool *more, int *rc) {
+  *more = false;
+  *rc = 0;
+  if (!NextCard(r)) return nullptr;
+  Card c = MakeCard(r.line, kDeckCard);
+  RecordT *rec = AppendTo<TableT, RecordT>(table);
+  if (!rec) {
+    *rc = DYNA_NO_MEMORY;
+    return nullptr;
+  }
   rec->slave_id = CardInt(c);
   rec->master_id = CardInt(c);
   rec->slave_type = CardInt(c);
   rec->master_type = CardInt(c);
+  if (!NextCard(r)) return rec;
+  Card f = MakeCard(r.line, kDeckCard);
+  rec->static_friction = CardReal(f);
+  *more = true;
+  return rec;
 }
 
 }  // namespace
@@ -107,28 +123,19 @@ int SectionBlock(Dyna *dyna, DeckReader &r) {
 }
 
 int ContactBlock(Dyna *dyna, DeckReader &r) {
-  if (!NextCard(r)) return 0;
-  Card c = MakeCard(r.line, kDeckCard);
-  DynaContact *con = AppendTo<DynaContactTable, DynaContact>(&dyna->contacts);
-  if (!con) return DYNA_NO_MEMORY;
-  ReadContactIds(c, con);
-  if (!NextCard(r)) return 0;
-  Card f = MakeCard(r.line, kDeckCard);
-  con->static_friction = CardReal(f);
-  return 0;
+  bool more = false;
+  int rc = 0;
+  ContactCards<DynaContactTable, DynaContact>(r, &dyna->contacts, &more, &rc);
+  return rc;
 }
 
 int DrawbeadBlock(Dyna *dyna, DeckReader &r) {
-  if (!NextCard(r)) return 0;
-  Card c = MakeCard(r.line, kDeckCard);
-  DynaDrawbead *db = AppendTo<DynaDrawbeadTable, DynaDrawbead>(&dyna->drawbeads);
-  if (!db) return DYNA_NO_MEMORY;
+  bool more = false;
+  int rc = 0;
+  DynaDrawbead *db = ContactCards<DynaDrawbeadTable, DynaDrawbead>(r, &dyna->drawbeads, &more, &rc);
+  if (!db) return rc;
   db->force_scale = 1.0;
-  ReadContactIds(c, db);
-  if (!NextCard(r)) return 0;
-  Card f = MakeCard(r.line, kDeckCard);
-  db->static_friction = CardReal(f);
-  if (!NextCard(r)) return 0;  // card 3
+  if (!more || !NextCard(r)) return 0;  // card 3
   if (!NextCard(r)) return 0;
   Card b = MakeCard(r.line, kDeckCard);
   db->force_curve_id = CardInt(b);
@@ -169,8 +176,9 @@ int IncludeBlock(Dyna *dyna, DeckReader &r) {
     if (ch != ' ' && ch != '\t') ++nonBlank;
   }
   const std::string name = card.substr(first, nonBlank);
-  char *copy = QenStrDup(name.c_str());
+  char *copy = QenNew<char>(name.size() + 1);
   if (!copy) return DYNA_NO_MEMORY;
+  name.copy(copy, name.size());
   std::free(dyna->include_name);
   dyna->include_name = copy;
   return 0;

@@ -101,6 +101,12 @@ TEST(DynaBeads, TriangleOnTheSetGivesTwoEdges) {
   const BeadEdgeTable &t = d->beads->tables[0];
   EXPECT_EQ(Edges(t), (std::vector<Edge>{{1, 1, 2, 1}, {1, 2, 3, 1}}));
   EXPECT_EQ(std::vector<int>(t.second_local, t.second_local + 2), (std::vector<int>{1, 2}));
+  // A node written twice in a degenerate quad gives no edge from it to itself.
+  DynaPtr q = ReadDeckAndMesh(BeadDeck("1 2", {"0.5"}),
+                              Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 0 1 0", "*ELEMENT_SHELL", "1 1 1 2 2 3", "*END"}),
+                              &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(Edges(q->beads->tables[0]), (std::vector<Edge>{{1, 1, 2, 1}}));
 }
 
 TEST(DynaBeads, ToleranceScalesWithTheSectionThickness) {
