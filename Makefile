@@ -47,6 +47,13 @@ demo: build
 	  done; \
 	done
 
+# thickmod on a scratch copy of its example, as part of demo.
+.PHONY: demo-thickmod
+demo: demo-thickmod
+demo-thickmod: build
+	rm -rf $(BUILD)/demo-thickmod && mkdir -p $(BUILD)/demo-thickmod && cp -r examples/thickmod/. $(BUILD)/demo-thickmod/
+	cd $(BUILD)/demo-thickmod && ../thickmod && ls -l QEN_blank_est.lin QEN_blank_est_thickness.mod
+
 # make fuzz [FUZZ_TARGET=fuzz_bcread] [FUZZ_SECONDS=600]
 FUZZ_TARGET ?= fuzz_nastran
 FUZZ_CORPUS_fuzz_nastran := tests/data/nastran/*.nas

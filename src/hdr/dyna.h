@@ -36,7 +36,8 @@ enum {
   DYNA_ELEMENT_NODE_NOT_FOUND = 33,
   DYNA_TWO_PART_SETS = 41,
   DYNA_WRONG_LOCAL_NODE_ID = 51,
-  DYNA_NO_SECTION_OR_MATERIAL = 52
+  DYNA_NO_SECTION_OR_MATERIAL = 52,
+  DYNA_NO_HARDENING_CURVE = 53
 };
 
 struct DynaPart;
@@ -296,7 +297,9 @@ int SetLB(Dyna *dyna);
 // Record index of an id in a mesh table, or -1.
 int MeshIndex(const MeshTable *table, long long id);
 
-// The converter's KMI writer: 0, or 51 for a drawbead edge it cannot write.
+// The converter's KMI writer: 0, or 51 for a drawbead edge it cannot write,
+// 52 for a part without section or material, 53 for a material without a
+// usable hardening curve (checked before anything is written).
 int WriteKmiFile(Dyna *dyna, std::FILE *stream, const char *deckName, const char *kmiName);
 
 #endif

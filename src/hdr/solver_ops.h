@@ -76,10 +76,11 @@ void frt_interface(solver_run *run, int *status, int istep, const std::string &s
 void frontal_remove_scratch(solver_run *run);
 void outfrm(solver_run *run, int *status);
 void outcod(solver_run *run, int *status);
-// thickmod's hooks after the last step.
+// thickmod's hooks after the last step. The node arrays hold node_count
+// entries; fewer than npoin is a failure, and nothing is written past them.
 void convert_from_dyna_unit(int unit_code, double *factor);
 void average_thickness_atnode(solver_run *run, int *status, int *node_labels,
-                              double *node_thicknesses, double factor);
+                              double *node_thicknesses, int node_count, double factor);
 void create_blank_outline(solver_run *run, int *status, const char *outline_path, double factor);
 
 #endif

@@ -25,6 +25,7 @@ const CodeText kMessages[] = {
     {DYNA_TWO_PART_SETS, " --- TWO_PART_SET_FOUND ---\n"},
     {DYNA_WRONG_LOCAL_NODE_ID, " --- WRONG_LOCAL_NODE_ID ---\n"},
     {DYNA_NO_SECTION_OR_MATERIAL, " --- NO_SECTION_OR_MATERIAL ---\n"},
+    {DYNA_NO_HARDENING_CURVE, " --- NO_HARDENING_CURVE ---\n"},
 };
 
 // Closes the files on every return path.
