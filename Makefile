@@ -47,6 +47,13 @@ demo: build
 	  done; \
 	done
 
+# thickmod on a scratch copy of its example, as part of demo.
+.PHONY: demo-thickmod
+demo: demo-thickmod
+demo-thickmod: build
+	rm -rf $(BUILD)/demo-thickmod && mkdir -p $(BUILD)/demo-thickmod && cp -r examples/thickmod/. $(BUILD)/demo-thickmod/
+	cd $(BUILD)/demo-thickmod && ../thickmod && ls -l QEN_blank_est.lin QEN_blank_est_thickness.mod
+
 # make fuzz [FUZZ_TARGET=fuzz_bcread] [FUZZ_SECONDS=600]
 FUZZ_TARGET ?= fuzz_nastran
 FUZZ_CORPUS_fuzz_nastran := tests/data/nastran/*.nas
@@ -57,6 +64,8 @@ FUZZ_CORPUS_fuzz_kmi := tests/data/kmi/*.kmi
 FUZZ_FLAGS_fuzz_kmi := -max_len=8192 -close_fd_mask=2
 FUZZ_CORPUS_fuzz_kmo := tests/data/kmo/*.kmo
 FUZZ_FLAGS_fuzz_kmo := -max_len=8192 -close_fd_mask=2
+FUZZ_CORPUS_fuzz_dyna := tests/data/thickmod/*
+FUZZ_FLAGS_fuzz_dyna := -max_len=8192
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DQEN_FUZZ=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -69,6 +69,27 @@ void MapPoints(benchmark::State &state) {
   state.SetComplexityN(n * n);
 }
 
+// The nearest blank node of every node mapped outside the blank, as the
+// remeshed blank's outer ring is placed on the part: one query per boundary
+// node of an n x n grid, from just outside the grid.
+void NearestBlankNodes(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  BinderGrid grid(n);
+  for (auto _ : state) {
+    solver_node_grid nodes;
+    solver_node_grid_build(&nodes, grid.xy, (n + 1) * (n + 1));
+    long sum = 0;
+    for (int k = 0; k < 4 * n; ++k) {
+      const double t = (k % n) + 0.5, P[3] = {k < 2 * n ? t : (k < 3 * n ? -1.0 : n + 1.0),
+                                               k < n ? -1.0 : (k < 2 * n ? n + 1.0 : t), 0};
+      sum += solver_nearest_node(nodes, P);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetComplexityN((n + 1) * (n + 1));
+}
+BENCHMARK(NearestBlankNodes)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(MapPoints, true)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);

@@ -45,7 +45,7 @@ void BM_LoadNASFile(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
   std::remove(path.c_str());
 }
-BENCHMARK(BM_LoadNASFile)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadNASFile)->Arg(100)->Arg(126)->Arg(250)->Arg(253)->Unit(benchmark::kMillisecond);
 
 void BM_PrepareAndCheck(benchmark::State &state) {
   std::string path = WriteSheet(static_cast<int>(state.range(0)));

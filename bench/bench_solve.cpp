@@ -79,7 +79,7 @@ void PanRuns(benchmark::State &state, bool frontal) {
   hooks.output = RecordFronts;
   hooks.user = &fronts;
   const vell_call call = {kmi.c_str(), kmo.c_str(), dir.c_str(), 16384, "bench", "pan", 0, "",
-                          nullptr,     nullptr,     nullptr};
+                          nullptr,     nullptr,     nullptr, 0};
   for (auto _ : state) {
     if (vell3d_bridge(&call, &hooks) != 0) {
       state.SkipWithError("solve failed");

@@ -132,12 +132,40 @@ static Outline *ListHead(const Outline *s) {
   return const_cast<Outline *>(h);
 }
 
-int ComputeOutlinePointAveNormalIn2D(const Outline *segment, float *out1, float *out2, int start_node,
-                                     int end_node) {
-  if (!segment || !out1 || !out2 || (!segment->prev && !segment->next)) return 1;
+// The neighbours of a segment with the list taken as closed. Found once per
+// list, so that a walk over the list stays linear.
+struct ClosedList {
+  Outline *head;
+  Outline *tail;
+  bool circular;
+};
+
+static ClosedList ListAround(const Outline *segment) {
   Outline *head = ListHead(segment);
-  Outline *s = const_cast<Outline *>(segment);
-  const Outline *r = ClosedPrev(head, s), *u = ClosedNext(head, s);
+  ClosedList list = {head, nullptr, false};
+  for (Outline *s = head->next; s; s = s->next)
+    if (s == head) {
+      list.circular = true;
+      break;
+    } else {
+      list.tail = s;
+    }
+  if (!list.tail) list.tail = head;
+  return list;
+}
+
+static void Neighbours(const ClosedList &list, Outline *s, const Outline **r, const Outline **u) {
+  if (list.circular) {
+    *r = s->prev;
+    *u = s->next;
+    return;
+  }
+  *r = s == list.head ? list.tail : s->prev;
+  *u = s->next ? s->next : list.head;
+}
+
+static int AveNormal(const Outline *r, const Outline *segment, const Outline *u, float *out1, float *out2,
+                     int start_node, int end_node) {
   float r_start[3], r_end[3], u_start[3], u_end[3], s_end[3];
   int rc = ComputeOutlinePointNormalIn2D(r, r_start, r_end) + ComputeOutlinePointNormalIn2D(u, u_start, u_end) +
            ComputeOutlinePointNormalIn2D(segment, out1, s_end);
@@ -156,6 +184,14 @@ int ComputeOutlinePointAveNormalIn2D(const Outline *segment, float *out1, float 
   }
   Normalization(out2);
   return 0;
+}
+
+int ComputeOutlinePointAveNormalIn2D(const Outline *segment, float *out1, float *out2, int start_node,
+                                     int end_node) {
+  if (!segment || !out1 || !out2 || (!segment->prev && !segment->next)) return 1;
+  Outline *head = ListHead(segment);
+  Outline *s = const_cast<Outline *>(segment);
+  return AveNormal(ClosedPrev(head, s), segment, ClosedNext(head, s), out1, out2, start_node, end_node);
 }
 
 static void MoveAlong(BCPoint *target, const BCPoint *from, double d, const float *dir, int axes) {
@@ -181,11 +217,15 @@ int OffsetAnOutlineList(const PmxRecord *rc, const Outline *source, Outline *tar
   if (CopyOutLineList(source, target) != 0) return 1;
   if (std::fabs(offset) < 0.001) return 0;
   int status = 1;
-  const Outline *s = source;
+  const ClosedList list = ListAround(source);
+  const bool alone = !source->prev && !source->next;
+  Outline *s = const_cast<Outline *>(source);
   for (Outline *t = target; s && t; s = s->next, t = t->next) {
     if (!s->points || !t->points) return status;
     float na[3] = {0.0f, 0.0f, 0.0f}, nb[3] = {0.0f, 0.0f, 0.0f}, dir[3];
-    status = ComputeOutlinePointAveNormalIn2D(s, na, nb, rc->symm_start, rc->symm_end);
+    const Outline *r = nullptr, *u = nullptr;
+    Neighbours(list, s, &r, &u);
+    status = alone ? 1 : AveNormal(r, s, u, na, nb, rc->symm_start, rc->symm_end);
     const BCPoint *p = s->points, *q = EndPoint(s);
     const float *da = na, *db = nb;
     if (AtSymmetryNode(p, rc->symm_start)) {

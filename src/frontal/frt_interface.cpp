@@ -106,11 +106,11 @@ void frontal_set_state(solver_run *run) {
 
 namespace {
 
-void CloseScratch(solver_run *run, int istep, int nmpc) {
-  if (istep == run->commons.nstep) chan_close(run, CH_PREFRONT, CHAN_DELETE);
+void CloseScratch(solver_run *run, bool prefront, bool mpc) {
+  if (prefront) chan_close(run, CH_PREFRONT, CHAN_DELETE);
   for (int ch : {CH_STIFFNESS, CH_PARTITIONS, CH_EQUATIONS, CH_LOAD, CH_RESULTS, CH_CONSTRAINTS})
     chan_close(run, ch, CHAN_DELETE);
-  if (nmpc != 0)
+  if (mpc)
     for (int ch : {CH_MPC1, CH_MPC2, CH_MPC3, CH_MPC4}) chan_close(run, ch, CHAN_DELETE);
 }
 
@@ -167,6 +167,8 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
 
 }  // namespace
 
+void frontal_remove_scratch(solver_run *run) { CloseScratch(run, true, true); }
+
 std::string frontal_file_name(const std::string &base, int file) {
   std::string b = base.substr(0, std::min<std::size_t>(base.size(), SOLVER_TEXT));
   while (!b.empty() && b.back() == ' ') b.pop_back();
@@ -203,8 +205,11 @@ int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, i
   if (status == 0) {
     status = Passes(run, &w, istep, scratch_base, memory_size, lbuf);
     if (status == 0 && fs.transfer_failed) status = FRONTAL_TRANSFER;
-    if (status == 0) CloseScratch(run, istep, w.nmpc);
+    if (status == 0) CloseScratch(run, istep == run->commons.nstep, w.nmpc != 0);
   }
+  // A failed solve ends the run: its scratch files, the prefront's included,
+  // can be gigabytes and must not stay in the user's directory.
+  if (status != 0) frontal_remove_scratch(run);
   ReleaseWork(run, &w);
   return status;
 }

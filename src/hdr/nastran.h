@@ -18,8 +18,9 @@ enum {
   NAS_READ_SIZE = 500,         // one physical line: 499 characters kept
   NAS_FIELD_SIZE = NAS_READ_SIZE,  // a free field may fill the whole line
   NAS_MAX_FIELDS = 50,
-  NAS_INITIAL_CAPACITY = 100000,
-  NAS_CAPACITY_STEP = 50000,
+  // Node and element arrays start small and double: a small file costs
+  // little, a large one is read in linear time.
+  NAS_INITIAL_CAPACITY = 256,
   NAS_CONNECTIVITY_LIMIT = 80  // this many connectivity errors reject the file
 };
 

@@ -31,6 +31,8 @@ struct solver_channel {
   int writing;       // last operation was a write (no tail cut needed)
   std::string path;
   long long record_bytes;  // direct access: bytes per record (0: sequential)
+  int written;       // a write reached the channel since it was opened
+  int write_failed;  // a write, flush or close did not go through
 };
 
 // Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
@@ -39,7 +41,9 @@ struct solver_channel {
 // (never 0 on failure).
 int chan_open(solver_run *run, int unit, const std::string &path, int mode);
 // Closes with keep or delete; nothing happens when the channel is closed.
-void chan_close(solver_run *run, int unit, int disposition);
+// Returns 0, or SOLVER_IOS_ERROR when the channel was written and a write,
+// the flush or the close failed (the file is then not whole).
+int chan_close(solver_run *run, int unit, int disposition);
 // Back to the start; the next write cuts the old tail off.
 void chan_rewind(solver_run *run, int unit);
 bool chan_is_open(const solver_run *run, int unit);

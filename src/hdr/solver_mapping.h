@@ -47,6 +47,21 @@ void solver_mesh_index_build(solver_mesh_index *index, const solver_mesh_view &m
 void point_mapping_indexed(solver_run *run, const double point[3], const solver_mesh_index &index,
                            double result[3], int *found, int *status);
 
+// A bucket grid over node positions (x, y of columns 1..np) for repeated
+// nearest-node queries: the node a scan in node order would give, the
+// lowest number among equally near ones.
+struct solver_node_grid {
+  const SolverArray<double> *xy;
+  int np;
+  bool scan;  // a coordinate is not finite: queries scan in node order
+  double x0, y0, cell;
+  int nx, ny;
+  std::vector<int> start, list;  // nodes per bucket, ascending
+};
+void solver_node_grid_build(solver_node_grid *grid, const SolverArray<double> &xy, int np);
+// The nearest node in plan view; 0 without nodes.
+int solver_nearest_node(const solver_node_grid &grid, const double point[3]);
+
 // The binder mesh of the run, searched in search and interpolated in target.
 solver_mesh_view solver_binder_view(const solver_run *run, const SolverArray<double> &target,
                                     const SolverArray<double> &search);

@@ -15,7 +15,10 @@ enum {
 // --- files, records and small helpers ---
 void filop1(solver_run *run, int *status);
 void filop2(solver_run *run, int *status, const char *input_path);
-void filcls(solver_run *run);
+// Closes the input, the KMO file and the other result files. 0, or
+// SOLVER_IOS_ERROR with the path of the first result file that could not be
+// written whole.
+int filcls(solver_run *run, std::string *failed_path);
 void filcl3(solver_run *run);
 void copy_string(const char *source, char *destination, int n);
 // Reads one record (mode 0) or up to and including a separator (mode 1)
@@ -69,12 +72,15 @@ void preproc_disp_bc_for_frt_solver(solver_run *run, int *status);
 void create_autobc(solver_run *run, int *status);
 void frt_interface(solver_run *run, int *status, int istep, const std::string &scratch_base,
                    int memory_size, int record_length_flag);
+// Closes and deletes every scratch file of the frontal solver still open.
+void frontal_remove_scratch(solver_run *run);
 void outfrm(solver_run *run, int *status);
 void outcod(solver_run *run, int *status);
-// thickmod's hooks after the last step.
+// thickmod's hooks after the last step. The node arrays hold node_count
+// entries; fewer than npoin is a failure, and nothing is written past them.
 void convert_from_dyna_unit(int unit_code, double *factor);
 void average_thickness_atnode(solver_run *run, int *status, int *node_labels,
-                              double *node_thicknesses, double factor);
+                              double *node_thicknesses, int node_count, double factor);
 void create_blank_outline(solver_run *run, int *status, const char *outline_path, double factor);
 
 #endif

@@ -192,6 +192,8 @@ struct solver_hooks {
   void *user;
   // A creation whose failure code equals this fails (0: none fails).
   int fail_allocation;
+  // Closing this written channel fails as a full disk would (0: none).
+  int fail_close_channel;
 };
 
 // Element provider of the frontal element pass: fills estif and column

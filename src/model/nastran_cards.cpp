@@ -10,15 +10,16 @@
 
 namespace {
 
-// Grows a pointer array by the step once fewer than ten entries are left.
+// Doubles a pointer array once fewer than ten entries are left.
 template <class T>
 bool MakeRoom(T ***array, int *capacity, int count) {
   if (count <= *capacity - 10) return true;
-  if (*capacity > INT_MAX - NAS_CAPACITY_STEP) return false;
-  int grown = *capacity + NAS_CAPACITY_STEP;
+  const int step = *capacity > NAS_INITIAL_CAPACITY ? *capacity : NAS_INITIAL_CAPACITY;
+  if (*capacity > INT_MAX - step) return false;
+  int grown = *capacity + step;
   T **bigger = QenResize(*array, static_cast<std::size_t>(grown));
   if (!bigger) return false;
-  std::memset(bigger + *capacity, 0, sizeof(T *) * NAS_CAPACITY_STEP);
+  std::memset(bigger + *capacity, 0, sizeof(T *) * static_cast<std::size_t>(step));
   *array = bigger;
   *capacity = grown;
   return true;

@@ -328,21 +328,6 @@ struct NodeElements {
   }
 };
 
-int NearestBlankNode(const solver_run *run, const double P[3]) {
-  const SolverArray<double> &b = run->finite_elements.nodes_on_blank;
-  int best = 0;
-  double best_d = 0;
-  for (int n = 1; n <= run->commons.npoin; ++n) {
-    const double dx = b(1, n) - P[0], dy = b(2, n) - P[1];
-    const double d = dx * dx + dy * dy;
-    if (best == 0 || d < best_d) {
-      best = n;
-      best_d = d;
-    }
-  }
-  return best;
-}
-
 void MappingFailed(solver_run *run) {
   chan_write_free(run, SOLVER_SUMMARY, {"ERROR: point_mapping failed in mapping_to_part"});
   chan_write_free(run, SOLVER_SUMMARY, {"       UDB might be outside the predicted blank"});
@@ -350,9 +335,9 @@ void MappingFailed(solver_run *run) {
 
 // Places the point by the shape functions of an element around the nearest
 // current blank node, outside that element; false on a degenerate element.
-bool Extrapolate(solver_run *run, const solver_mesh_view &m, const NodeElements &ne, const double P[3],
-                 double out[3], int *status) {
-  const int near = NearestBlankNode(run, P);
+bool Extrapolate(solver_run *run, const solver_mesh_view &m, const NodeElements &ne, const solver_node_grid &grid,
+                 const double P[3], double out[3], int *status) {
+  const int near = solver_nearest_node(grid, P);
   if (near == 0) return true;
   for (int i = ne.start[static_cast<std::size_t>(near)]; i < ne.start[static_cast<std::size_t>(near) + 1]; ++i) {
     const int e = ne.list[static_cast<std::size_t>(i)];
@@ -381,6 +366,8 @@ void mapping_to_part(solver_run *run, int *status) {
   const solver_mesh_view mesh{run->commons.npoin, run->commons.nelem, &f.nodal_coordinates, &f.nodes_on_blank,
                               &g.ntype, &g.lnods, &g.element_label};
   NodeElements around(run);
+  solver_node_grid blank_nodes;
+  solver_node_grid_build(&blank_nodes, f.nodes_on_blank, run->commons.npoin);
   solver_mesh_index index;
   solver_mesh_index_build(&index, mesh);
   for (int i = 1; i <= run->commons.npoin; ++i) {
@@ -395,7 +382,7 @@ void mapping_to_part(solver_run *run, int *status) {
     }
     if (!found) {
       double out[3] = {u.nodes_on_new_part(1, i), u.nodes_on_new_part(2, i), u.nodes_on_new_part(3, i)};
-      if (!Extrapolate(run, mesh, around, P, out, status)) {
+      if (!Extrapolate(run, mesh, around, blank_nodes, P, out, status)) {
         MappingFailed(run);
         return;
       }

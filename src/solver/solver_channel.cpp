@@ -169,19 +169,28 @@ int chan_open(solver_run *run, int unit, const std::string &path, int mode) {
   ch->writing = 0;
   ch->path = path;
   ch->record_bytes = 0;
+  ch->written = 0;
+  ch->write_failed = 0;
   return 0;
 }
 
-void chan_close(solver_run *run, int unit, int disposition) {
+int chan_close(solver_run *run, int unit, int disposition) {
   solver_channel *ch = Channel(run, unit);
-  if (!ch || !ch->fp) return;
-  std::fclose(ch->fp);
+  if (!ch || !ch->fp) return 0;
+  bool failed = ch->write_failed != 0;
+  if (ch->written && (std::fflush(ch->fp) != 0 || std::ferror(ch->fp))) failed = true;
+  if (std::fclose(ch->fp) != 0 && ch->written) failed = true;
+  if (ch->written && run->hooks.fail_close_channel == unit && unit != 0) failed = true;
   if (disposition == CHAN_DELETE) std::remove(ch->path.c_str());
+  const bool report = failed && ch->written;
   ch->fp = nullptr;
   ch->record_bytes = 0;
   ch->read_only = 0;
   ch->writing = 0;
+  ch->written = 0;
+  ch->write_failed = 0;
   ch->path.clear();
+  return report ? SOLVER_IOS_ERROR : 0;
 }
 
 void chan_close_all(solver_run *run) {
@@ -267,8 +276,8 @@ int chan_read_free_ints(solver_run *run, int unit, int *values, int count) {
 void chan_write_line(solver_run *run, int unit, const std::string &text) {
   solver_channel *ch = WriteChannel(run, unit);
   if (!ch) return;
-  std::fputs(text.c_str(), ch->fp);
-  std::fputc('\n', ch->fp);
+  ch->written = 1;
+  if (std::fputs(text.c_str(), ch->fp) < 0 || std::fputc('\n', ch->fp) == EOF) ch->write_failed = 1;
 }
 
 void chan_write_record(solver_run *run, int unit, const std::string &text) {

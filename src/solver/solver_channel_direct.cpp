@@ -50,6 +50,8 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
   ch->writing = 0;
   ch->path = path;
   ch->record_bytes = bytes;
+  ch->written = 0;
+  ch->write_failed = 0;
   return 0;
 }
 

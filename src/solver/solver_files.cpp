@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "solver_ops.h"
 
@@ -134,14 +135,22 @@ void filop2(solver_run *run, int *status, const char *input_path) {
   *status = 0;
 }
 
-void filcls(solver_run *run) {
-  chan_close(run, run->input_channel, CHAN_KEEP);
-  chan_close(run, run->file_io_numbers.ipost, CHAN_KEEP);
-  if (run->thickmod_build) chan_close(run, 13, CHAN_KEEP);
+int filcls(solver_run *run, std::string *failed_path) {
+  std::vector<int> units = {run->input_channel, run->file_io_numbers.ipost};
+  if (run->thickmod_build) units.push_back(13);
   if (run->file_io_numbers.kmo_for_each_step == 1) {
-    chan_close(run, 24, CHAN_KEEP);
-    chan_close(run, 25, CHAN_KEEP);
+    units.push_back(24);
+    units.push_back(25);
   }
+  int rc = 0;
+  for (int unit : units) {
+    const std::string path = run->file_io_numbers.channels[unit].path;
+    if (chan_close(run, unit, CHAN_KEEP) && rc == 0) {
+      rc = SOLVER_IOS_ERROR;
+      if (failed_path) *failed_path = path;
+    }
+  }
+  return rc;
 }
 
 void filcl3(solver_run *run) {

@@ -11,8 +11,9 @@ int mainForVell3d(const char *input_path, const char *output_path, const char *d
                   int memory_size, const char *version, const char *job_name);
 
 // thickmod's form: also the outline path and the arrays the thickness hooks
-// fill (node labels and thicknesses, one per node), the unit box (its first
-// value the unit code) and two arrays the solver does not use.
+// fill (node labels and thicknesses, one per node), the unit box (the unit
+// code, then the length of the node arrays and of the element arrays) and
+// two arrays the solver does not use.
 int mainForVell3d(const char *input_path, const char *output_path, const char *directory,
                   int memory_size, const char *version, const char *job_name,
                   const char *outline_path, int *node_labels, double *node_thicknesses,
@@ -31,6 +32,7 @@ struct vell_call {
   int *node_labels;
   double *node_thicknesses;
   int *unit_box;
+  int node_count;             // entries of node_labels and node_thicknesses
 };
 
 // The bridge with test seams (null: none): makes a fresh run record, runs

@@ -81,14 +81,14 @@ int vell3d_bridge(const vell_call *call, const solver_hooks *hooks) {
 int mainForVell3d(const char *input_path, const char *output_path, const char *directory, int memory_size,
                   const char *version, const char *job_name) {
   vell_call call = {input_path, output_path, directory, memory_size, version, job_name,
-                    0,          nullptr,     nullptr,   nullptr,     nullptr};
+                    0,          nullptr,     nullptr,   nullptr,     nullptr, 0};
   return vell3d_bridge(&call, nullptr);
 }
 
 int mainForVell3d(const char *input_path, const char *output_path, const char *directory, int memory_size,
                   const char *version, const char *job_name, const char *outline_path, int *node_labels,
                   double *node_thicknesses, int *unit_box, double *, double *) {
-  vell_call call = {input_path, output_path,  directory,   memory_size,      version, job_name,
-                    1,          outline_path, node_labels, node_thicknesses, unit_box};
+  vell_call call = {input_path, output_path,  directory,   memory_size,      version,  job_name,
+                    1,          outline_path, node_labels, node_thicknesses, unit_box, unit_box ? unit_box[1] : 0};
   return vell3d_bridge(&call, nullptr);
 }

@@ -18,7 +18,7 @@ struct Driver {
   int memory_size;
   int record_length_flag;
   const vell_call *call;
-  std::string job, directory, scratch_base;
+  std::string job, directory, scratch_base, outline;
   double friction = static_cast<double>(0.1f);
   double tolerance = 0.0, previous_norm = 0.0, current_norm = 0.0;
   bool converged = false;
@@ -251,8 +251,9 @@ void ThickmodEnd(Driver &d) {
   if (run->file_io_numbers.uvospecial != 1 || !d.call) return;
   double factor = 1.0;
   convert_from_dyna_unit(d.call->unit_box ? d.call->unit_box[0] : 0, &factor);
-  average_thickness_atnode(run, d.status, d.call->node_labels, d.call->node_thicknesses, factor);
-  create_blank_outline(run, d.status, d.call->outline_path, factor);
+  average_thickness_atnode(run, d.status, d.call->node_labels, d.call->node_thicknesses, d.call->node_count,
+                           factor);
+  create_blank_outline(run, d.status, d.outline.c_str(), factor);
 }
 
 std::string Clock(const char *label, const int *v) {
@@ -274,6 +275,14 @@ void SuccessEnd(Driver &d) {
   int seconds = 0;
   time_diff(t, end, &seconds);
   d.Line(Clock(" Total Execution Time : ", end));
+}
+
+// A result file that was not written whole fails a run that had succeeded.
+void CloseResults(Driver &d) {
+  std::string path;
+  if (filcls(d.run, &path) == 0 || *d.status != 0) return;
+  *d.status = SOLVER_IOS_ERROR;
+  d.Free({"ERROR: could not write file ", path});
 }
 
 // Steps 5 to 23; false at the first failure.
@@ -339,9 +348,10 @@ bool Run(Driver &d) {
 }  // namespace
 
 void vell3d(solver_run *run, int *status, int memory_size, const char *input_path, const char *job_name,
-            const char *output_path, const char *directory, const char *version, const char *,
+            const char *output_path, const char *directory, const char *version, const char *outline_path,
             int record_length_flag, const vell_call *call) {
-  Driver d{run, status, memory_size, record_length_flag, call, {}, {}, {}};
+  Driver d{run, status, memory_size, record_length_flag, call, {}, {}, {}, {}};
+  if (run->thickmod_build && outline_path) d.outline = solver_field_text(outline_path);
   CopyFields(d, input_path, job_name, output_path, directory, version);
   run->file_io_numbers.ipost = 11;
   filop1(run, status);
@@ -352,9 +362,11 @@ void vell3d(solver_run *run, int *status, int memory_size, const char *input_pat
     d.scratch_base = d.directory + "zz_" + d.job + "_" + Hhmmss(run->file_io_numbers.val_time1);
     if (Run(d) && run->thickmod_build) ThickmodEnd(d);
   }
+  CloseResults(d);
   if (*status == 0) {
     SuccessEnd(d);
   } else {
+    frontal_remove_scratch(run);
     d.Free({"merror=", *status});
     if (!run->thickmod_build) {
       std::printf("%s\n", free_format_line({"Error - Profiles may not be right ", *status}).c_str());
@@ -362,6 +374,10 @@ void vell3d(solver_run *run, int *status, int memory_size, const char *input_pat
     }
   }
   if (run->thickmod_build) solver_release_arrays(run);
-  filcls(run);
-  chan_close(run, SOLVER_SUMMARY, CHAN_KEEP);
+  const std::string summary = run->file_io_numbers.channels[SOLVER_SUMMARY].path;
+  if (chan_close(run, SOLVER_SUMMARY, CHAN_KEEP)) {
+    std::printf(" ERROR: could not write file %s\n", summary.c_str());
+    std::fflush(stdout);
+    if (*status == 0) *status = SOLVER_IOS_ERROR;
+  }
 }

@@ -369,3 +369,35 @@ TEST(OutlineOffset, StretchClosesGaps) {
   DeleteOutLineList(t);
   DeleteOutLineList(square);
 }
+
+// A regular polygon offset by d: every vertex moves out along its bisector,
+// which is radial, so the offset polygon is regular with circumradius R + d.
+// The wrap-around at the list ends takes the same neighbours as any corner.
+TEST(OutlineOffset, RegularPolygonGrowsByTheOffset) {
+  const int n = 500;
+  const float radius = 10.0f, d = 0.5f;
+  std::vector<std::array<float, 3>> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2.0 * M_PI * i / n;
+    pts.push_back({static_cast<float>(radius * std::cos(a)), static_cast<float>(radius * std::sin(a)), 1.0f});
+  }
+  Outline *ring = ClosedOutline(pts, 0);
+  PmxRecord *rc = CreatePmxRecord();
+  Outline *t = CreateOutline();
+  ASSERT_EQ(0, OffsetAnOutlineList(rc, ring, t, d));
+  const double grown = radius + d;
+  int i = 0;
+  for (const auto &seg : Ends(t)) {
+    const double a = 2.0 * M_PI * i / n, b = 2.0 * M_PI * ((i + 1) % n) / n;
+    EXPECT_NEAR(grown * std::cos(a), seg[0][0], 2e-4) << i;
+    EXPECT_NEAR(grown * std::sin(a), seg[0][1], 2e-4) << i;
+    EXPECT_NEAR(grown * std::cos(b), seg[1][0], 2e-4) << i;
+    EXPECT_NEAR(grown * std::sin(b), seg[1][1], 2e-4) << i;
+    EXPECT_EQ(1.0f, seg[0][2]);
+    ++i;
+  }
+  EXPECT_EQ(n, i);
+  DeleteOutLineList(t);
+  DeleteOutLineList(ring);
+  DeletePmxRc(rc);
+}

@@ -162,7 +162,20 @@ TEST(FrontalSolve, FailedTransferGives839) {
     fr.run->frontal.fail_channel = channel;
     EXPECT_EQ(FRONTAL_TRANSFER, fr.Solve());
     EXPECT_NE(std::string::npos, fr.Summary().find("SCRATCH FILE CHANNEL " + std::to_string(channel)));
+    EXPECT_FALSE(FileLeft(fr.dir));
   }
+}
+
+TEST(FrontalSolve, FailedLaterStepRemovesThePrefrontFile) {
+  const FrontalMesh mesh = GridQuads(3, 2);
+  FrontalRun fr;
+  BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_OPTIM1, SyntheticElements(mesh, 2));
+  fr.run->commons.nstep = 3;
+  ASSERT_EQ(0, fr.Solve(1));
+  ASSERT_TRUE(fr.dir.Exists("zz_test_9"));
+  fr.run->frontal.fail_channel = CH_EQUATIONS;
+  EXPECT_EQ(FRONTAL_TRANSFER, fr.Solve(2));
+  EXPECT_FALSE(FileLeft(fr.dir));
 }
 
 TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {

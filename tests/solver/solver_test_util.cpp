@@ -28,6 +28,9 @@ void CountOutput(solver_run *run, int *, void *user) {
 SolverCase::SolverCase(const TestKmi &k, const std::string &name) {
   kmi = WriteKmi(dir.Path(name), k);
   kmo = dir.Path(name.substr(0, name.size() - 3) + "kmo");
+  node_labels.assign(k.nodes.size(), 0);
+  node_thicknesses.assign(k.nodes.size(), 0.0);
+  outline = dir.Path("blank.lin");
 }
 
 int SolverCase::Run(bool scripted, int thickmod) {
@@ -35,8 +38,13 @@ int SolverCase::Run(bool scripted, int thickmod) {
   hooks.output = CountOutput;
   if (scripted) hooks.frontal = ScriptedFrontal;
   std::string dirname = dir.dir.string() + "/";
-  vell_call call = {kmi.c_str(), kmo.c_str(), dirname.c_str(), 16384, "test", "part", thickmod, "",
-                    nullptr,     nullptr,     nullptr};
+  int unit_box[3] = {1, static_cast<int>(node_labels.size()), 0};
+  vell_call call = {kmi.c_str(),        kmo.c_str(),
+                    dirname.c_str(),    16384,
+                    "test",             "part",
+                    thickmod,           outline.c_str(),
+                    node_labels.data(), node_thicknesses.data(),
+                    unit_box,           static_cast<int>(node_labels.size())};
   return vell3d_bridge(&call, &hooks);
 }
 
@@ -116,9 +124,14 @@ WorkIn::~WorkIn() {
 
 bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks) {
+solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks, int thickmod) {
   solver_run *run = create_solver_run();
   if (hooks) run->hooks = *hooks;
+  if (thickmod) {
+    run->thickmod_build = 1;
+    run->input_channel = 30;
+    run->message_channel = 32;
+  }
   solver_set_field(run->file_io_numbers.abs_partkmi, SOLVER_TEXT, kmi_path.c_str());
   std::string kmo = kmi_path.substr(0, kmi_path.size() - 3) + "kmo";
   solver_set_field(run->file_io_numbers.abs_partkmo, SOLVER_TEXT, kmo.c_str());

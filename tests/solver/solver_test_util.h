@@ -19,6 +19,11 @@ struct SolverCase {
   std::vector<int> output_steps;
   // Displacement x of every node per frontal call (the last value repeats).
   std::vector<double> increments = {0.0};
+  // thickmod's form: the node arrays (one entry per node of the file) and
+  // the outline file, in the directory.
+  std::vector<int> node_labels;
+  std::vector<double> node_thicknesses;
+  std::string outline;
 
   explicit SolverCase(const TestKmi &k, const std::string &name = "part.kmi");
   // Runs the bridge with a frontal solve scripted by the increments.
@@ -54,7 +59,9 @@ struct WorkIn {
 bool Contains(const std::string &text, const std::string &part);
 
 // A run record that has read the control section and the model of a file,
-// as the driver does up to its model input; status through *status.
-solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks = nullptr);
+// as the driver does up to its model input (in thickmod's form: its
+// channels); status through *status.
+solver_run *ReadModel(const std::string &kmi_path, int *status, const solver_hooks *hooks = nullptr,
+                      int thickmod = 0);
 
 #endif

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -30,6 +31,10 @@ int SolveAlone(const std::string &kmi) {
   const pid_t pid = fork();
   if (pid == 0) {
     setenv(kSolveVariable, kmi.c_str(), 1);
+    // A sharded parent must not make the child run no test at all.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
+    unsetenv("GTEST_SHARD_STATUS_FILE");
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
     char filter[] = "--gtest_filter=ProfileSequence.DISABLED_SolveAlone";
@@ -65,10 +70,13 @@ TEST(ProfileSequence, ThreeSolvesInOneProcessMatchEachAlone) {
   const std::string strained_kmo = dir.Read("part.kmo");
   ASSERT_NE(part_kmo, strained_kmo);
 
-  // Each alone, on the same inputs in the same place.
+  // Each alone, on the same inputs in the same place; no stale result may
+  // stand in for a child's.
+  std::remove(dir.Path("part-binder.kmo").c_str());
   ASSERT_EQ(0, SolveAlone(binder));
   EXPECT_EQ(binder_kmo, dir.Read("part-binder.kmo"));
   WriteKmi(part, on_binder);
+  std::remove(dir.Path("part.kmo").c_str());
   ASSERT_EQ(0, SolveAlone(part));
   EXPECT_EQ(part_kmo, dir.Read("part.kmo"));
   WriteKmi(part, strained);

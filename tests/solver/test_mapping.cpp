@@ -269,3 +269,46 @@ TEST(PointMapping, IndexGivesTheSearchInOrder) {
     EXPECT_EQ(0, differ) << flat;
   }
 }
+
+// The grid gives the node a scan in node order gives: on a lattice, with
+// many equally near nodes (repeated positions too), near, far and outside.
+TEST(NearestNode, GridAgreesWithTheScanInOrder) {
+  SolverArray<double> xy{};
+  const int side = 30, np = side * side + 50;
+  ASSERT_EQ(0, solver_array_create(xy, {3, np}));
+  for (int n = 1; n <= np; ++n) {
+    const int k = (n - 1) % (side * side);
+    xy(1, n) = 0.5 * (k % side);
+    xy(2, n) = 0.5 * (k / side);
+    xy(3, n) = 0;
+  }
+  solver_node_grid grid;
+  solver_node_grid_build(&grid, xy, np);
+  auto scan = [&](const double P[3]) {
+    int best = 0;
+    double best_d = 0;
+    for (int n = 1; n <= np; ++n) {
+      const double dx = xy(1, n) - P[0], dy = xy(2, n) - P[1], d = dx * dx + dy * dy;
+      if (best == 0 || d < best_d) best = n, best_d = d;
+    }
+    return best;
+  };
+  int differ = 0, checked = 0;
+  for (int i = -20; i <= 80; ++i)
+    for (int j = -20; j <= 80; ++j) {
+      const double P[3] = {0.25 * i, 0.25 * j, 0};
+      differ += solver_nearest_node(grid, P) != scan(P);
+      ++checked;
+    }
+  const double far[3] = {-1000.0, 3.3, 0};
+  EXPECT_EQ(scan(far), solver_nearest_node(grid, far));
+  EXPECT_EQ(0, differ) << checked;
+  // A node without finite position: the grid falls back to the scan.
+  xy(1, 7) = std::nan("");
+  solver_node_grid_build(&grid, xy, np);
+  const double P[3] = {3.1, 2.2, 0};
+  EXPECT_EQ(scan(P), solver_nearest_node(grid, P));
+  solver_node_grid_build(&grid, xy, 0);
+  EXPECT_EQ(0, solver_nearest_node(grid, P));
+  solver_array_release(xy);
+}

@@ -63,7 +63,7 @@ TEST(VellFrontal, ThreeStepsSolveAndLeaveNoScratchFile) {
   solver_set_field(dir, SOLVER_TEXT, (c.dir.dir.string() + "/").c_str());
   solver_set_field(version, SOLVER_VERSION_TEXT, "test");
   solver_set_field(outline, SOLVER_TEXT, "");
-  vell_call call = {c.kmi.c_str(), c.kmo.c_str(), "", 16384, "test", "part", 0, "", nullptr, nullptr, nullptr};
+  vell_call call = {c.kmi.c_str(), c.kmo.c_str(), "", 16384, "test", "part", 0, "", nullptr, nullptr, nullptr, 0};
   int status = 1;
   vell3d(run, &status, 16384, input, job, output, dir, version, outline, 0, &call);
   destroy_solver_run(run);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -231,4 +235,47 @@ TEST(VellRun, MissingOrReadOnlyFiles) {
   WriteKmi(b.dir.Path("part-binder.kmi"), KmiQuad());
   EXPECT_EQ(SOLVER_INPUT_WRONG, b.Run());  // the binder result has no node rows
   EXPECT_TRUE(Contains(b.Summary(), "error in binder KMO, record 1"));
+}
+
+TEST(VellRun, ResultFileNotWrittenWholeFailsTheRun) {
+  SolverCase kmo(KmiQuad());
+  kmo.hooks.fail_close_channel = 11;
+  EXPECT_EQ(SOLVER_IOS_ERROR, kmo.Run());
+  EXPECT_TRUE(Contains(kmo.Summary(), " ERROR: could not write file " + kmo.kmo + "\n")) << kmo.Summary();
+  EXPECT_EQ(" merror= " + std::to_string(SOLVER_IOS_ERROR), LastLine(kmo));
+
+  SolverCase summary(KmiQuad());
+  summary.hooks.fail_close_channel = SOLVER_SUMMARY;
+  testing::internal::CaptureStdout();
+  const int status = summary.Run();
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(SOLVER_IOS_ERROR, status);
+  EXPECT_TRUE(Contains(console, " ERROR: could not write file " + summary.dir.Path("part.sum") + "\n")) << console;
+}
+
+// A disk that fills up under the solver: the file-size limit makes every
+// write past it fail with EFBIG.
+TEST(VellRun, FileSizeLimitFailsTheRun) {
+  SolverCase full(KmiGrid(4, 4));
+  int fds[2];
+  ASSERT_EQ(0, pipe(fds));
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {2048, 2048};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int status = full.Run();
+    if (write(fds[1], &status, sizeof status) != sizeof status) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  int status = 0;
+  const bool got = read(fds[0], &status, sizeof status) == sizeof status;
+  close(fds[0]);
+  int wstatus = 0;
+  ASSERT_EQ(pid, waitpid(pid, &wstatus, 0));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(SOLVER_IOS_ERROR, status);
 }

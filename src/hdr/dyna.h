@@ -1,0 +1,305 @@
+#ifndef QEN_DYNA_H
+#define QEN_DYNA_H
+// Job record of the thickmod converter: the keyword deck and its included
+// mesh, the target tool's selection and the bead tables that the converter's
+// KMI writer turns into the solver input. Records are zero-filled (calloc)
+// and owned by the job record; DestroyDyna frees everything.
+//
+// Every id map is indexed by id minus the smallest id of its range and holds
+// -1 for an id without record. References between records are pointers into
+// the tables' arrays; the tables do not grow once the deck and the mesh are
+// read.
+
+#include <cstdio>
+
+// Tool classes of the deck's comment blocks.
+enum {
+  DYNA_CLASS_NONE = 0,
+  DYNA_CLASS_BLANK = 51,
+  DYNA_CLASS_PUNCH = 52,
+  DYNA_CLASS_DIE = 53,
+  DYNA_CLASS_UPPER = 54,
+  DYNA_CLASS_LOWER = 55
+};
+
+// Converter codes.
+enum {
+  DYNA_OK = 0,
+  DYNA_NO_DECK_NAME = 11,
+  DYNA_DECK_NOT_OPENED = 12,
+  DYNA_NO_MESH_NAME = 13,
+  DYNA_MESH_NOT_OPENED = 14,
+  DYNA_KMI_NOT_OPENED = 15,
+  DYNA_NO_MEMORY = 21,
+  DYNA_NO_MESH_ELEMENT = 31,
+  DYNA_NO_MESH_NODE = 32,
+  DYNA_ELEMENT_NODE_NOT_FOUND = 33,
+  DYNA_TWO_PART_SETS = 41,
+  DYNA_WRONG_LOCAL_NODE_ID = 51,
+  DYNA_NO_SECTION_OR_MATERIAL = 52,
+  DYNA_NO_HARDENING_CURVE = 53
+};
+
+struct DynaPart;
+struct DynaSection;
+struct DynaMaterial;
+struct DynaCurve;
+struct DynaContact;
+struct DynaDrawbead;
+struct DynaNodeSet;
+
+struct DynaNode {
+  int selected;      // 1 when a selected element uses the node
+  int id;
+  double x, y, z;
+  double tc, rc;     // constraint codes as read (not used)
+};
+
+struct DynaElement {
+  int selected;      // 1 when the element belongs to the target tool
+  int node_count;    // 3 or 4
+  int id;
+  int part_id;
+  int nodes[4];      // node ids; nodes[3] is 0 for a triangle
+  DynaPart *part;    // entry of the part list, or null
+};
+
+// Nodes or elements of the mesh file: one of the two record arrays is set.
+struct MeshTable {
+  int count;
+  DynaNode *nodes;
+  DynaElement *elements;
+  int min_id, max_id;
+  int *id_to_index;            // (max_id - min_id + 1), -1 for absent ids
+  int selected_count;
+  int min_selected_id, max_selected_id;
+  int *id_to_selected;         // (max_selected_id - min_selected_id + 1), zero-filled; the writer fills it
+};
+
+struct DynaSpc {
+  int node_id;
+  int cid;
+  int dof[6];        // x, y, z, rotations about x, y, z
+  DynaNode *node;    // null when the mesh has no such node
+};
+
+struct DynaSpcTable {
+  int count;
+  int selected_count;  // constraints on selected nodes
+  DynaSpc *records;
+};
+
+struct DynaPart {
+  int id, section_id, material_id;
+  DynaSection *section;
+  DynaMaterial *material;
+  DynaContact *contact;
+};
+
+struct DynaPartList {
+  int set_id;
+  int count;
+  DynaPart *parts;
+  int min_id, max_id;
+  int *id_to_index;
+  DynaContact *contact;  // contact of the part set
+};
+
+struct DynaSection {
+  int id;
+  int elform;
+  double shrf, nip, propt, qr;
+  int icomp;
+  double t[4];
+  double nloc;
+};
+
+struct DynaSectionTable {
+  int count;
+  DynaSection *records;
+  int min_id, max_id;
+  int *id_to_index;
+};
+
+struct DynaMaterial {
+  int id;
+  double density, youngs, poisson, yield, tangent, r;
+  double curve_id;     // hardening load-curve id as read
+  DynaCurve *curve;    // hardening curve, or null
+};
+
+struct DynaMaterialTable {
+  int count;
+  DynaMaterial *records;
+  int min_id, max_id;
+  int *id_to_index;
+};
+
+struct DynaCurve {
+  int point_count;
+  int id;
+  int sidr;                  // stored, not used
+  double sfa, sfo;           // abscissa and ordinate scale factors
+  double offa, offo;         // abscissa and ordinate offsets
+  int data_type;
+  double *x, *y;             // (point_count)
+};
+
+struct DynaCurveTable {
+  int count;
+  DynaCurve *records;
+  int min_id, max_id;
+  int *id_to_index;
+};
+
+struct DynaContact {
+  int slave_id, master_id, slave_type, master_type;
+  double static_friction;
+};
+
+struct DynaContactTable {
+  int count;
+  DynaContact *records;
+};
+
+struct DynaDrawbead {
+  int slave_id, master_id, slave_type, master_type;
+  double static_friction;
+  int force_curve_id;        // restraining-force curve (its absolute value links)
+  int normal_curve_id;       // normal-force curve
+  double depth;              // 0 blankholder force, > 0 drawbead, < 0 lockbead
+  double force_scale;
+  DynaNodeSet *node_set;
+  DynaCurve *force_curve;
+  DynaCurve *normal_curve;
+};
+
+struct DynaDrawbeadTable {
+  int count;
+  DynaDrawbead *records;
+};
+
+struct DynaNodeSet {
+  int node_count;
+  int part_id;               // of the extra-nodes constraint
+  int id;
+  int *node_ids;             // (node_count)
+  DynaPart *part;
+};
+
+struct DynaNodeSetTable {
+  int count;
+  DynaNodeSet *records;
+};
+
+// Edges of the selected mesh that lie on one contact's node set.
+struct BeadEdgeTable {
+  int edge_count;
+  int unique_count;
+  int *element_ids;          // (edge_count)
+  int *unique;               // 1 for the first occurrence of a node pair
+  int *low_ids, *high_ids;   // the edge's node ids in ascending order
+  int *first_local;          // drawbeads only: 0-based places of the two
+  int *second_local;         //   matched nodes, in matching order
+  double force;              // restraining-force value
+  double normal_force;       // normal-force value
+  DynaDrawbead *contact;
+};
+
+// Blankholder-force tables or drawbead tables.
+struct BeadEdgeTables {
+  int count;
+  int total_edges;
+  int total_unique;
+  BeadEdgeTable *tables;
+};
+
+struct LockbeadTable {
+  int node_count;
+  int *node_ids;
+  DynaDrawbead *contact;
+};
+
+struct LockbeadTables {
+  int count;
+  int total_nodes;
+  LockbeadTable *tables;
+};
+
+struct Dyna {
+  double length_factor;      // model length unit to metre
+  double mass_factor;        // to kilogram
+  double time_factor;        // to second
+  char *include_name;        // mesh file of the deck's include card
+  DynaSpcTable *spcs;        // null without constraints
+  MeshTable *node_table;     // null without nodes
+  MeshTable *element_table;  // null without elements
+  DynaPartList *part_list;   // null without part set or part of the target
+  DynaSectionTable *sections;
+  DynaMaterialTable *materials;
+  DynaCurveTable *curves;
+  DynaContactTable *contacts;
+  DynaDrawbeadTable *drawbeads;
+  DynaNodeSetTable *node_sets;
+  // Bead tables, each null without a drawbead contact of its kind.
+  BeadEdgeTables *bhf;       // blankholder-force tables
+  BeadEdgeTables *beads;     // drawbead tables
+  LockbeadTables *lockbeads;
+};
+
+// Zero-filled job record, or null.
+Dyna *CreateDyna(void);
+// Frees the record and all it owns; accepts null. Returns 0.
+int DestroyDyna(Dyna *dyna);
+// Frees a curve entry's two arrays (not the entry).
+void DestroyCurve(DynaCurve *curve);
+
+// Unit factors to SI: 1 mm/t/s, 2 mm/g/ms, 3 mm/kg/ms, any other m/kg/s.
+void SetUnitFactors(Dyna *dyna, int unitCode);
+
+// Sets the unit factors and converts; prints the message of a failure and
+// ends the process with its code. Returns 0.
+int mainForDyna2QEN(const char *deckName, int targetTool, int unitCode, const char *kmiName, Dyna *dyna);
+// Reads the deck and its mesh and, when kmiName is given, writes the solver
+// input. 0 or the first failing step's code.
+int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targetTool);
+// Prints the two lines of a converter code on standard output (nothing for
+// an unknown code).
+void Message(int code);
+// The line of a known code, or null.
+const char *MessageText(int code);
+// Exit status of a converter code: a non-zero code never maps to 0.
+int DynaExitStatus(int code);
+
+// Keyword deck (the target tool's class, 52 for the punch): 0, 21 or 41.
+int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool);
+// Links parts, sections, materials, contacts, curves and node sets.
+int SetLink(Dyna *dyna);
+
+// Mesh file, selection, id maps, bead tables and constraints: 0, 21, 31,
+// 32, 33 or 52.
+int ReadModFile(Dyna *dyna, std::FILE *mesh);
+int SetSize(Dyna *dyna, std::FILE *mesh);
+int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh);
+int GetDie(Dyna *dyna);
+int ResetNormal(Dyna *dyna);
+int SetPrtId(Dyna *dyna);
+int SetSecId(Dyna *dyna);
+int SetMatId(Dyna *dyna);
+int SetCurveId(Dyna *dyna);
+int SetSPC(Dyna *dyna);
+
+// Bead tables of the drawbead contacts, by bead depth: 0 or 21.
+int SetBHF(Dyna *dyna);
+int SetDB(Dyna *dyna);
+int SetLB(Dyna *dyna);
+
+// Record index of an id in a mesh table, or -1.
+int MeshIndex(const MeshTable *table, long long id);
+
+// The converter's KMI writer: 0, or 51 for a drawbead edge it cannot write,
+// 52 for a part without section or material, 53 for a material without a
+// usable hardening curve (checked before anything is written).
+int WriteKmiFile(Dyna *dyna, std::FILE *stream, const char *deckName, const char *kmiName);
+
+#endif

@@ -1,0 +1,185 @@
+// Keyword readers of the deck's fixed cards: part set, part, material,
+// section, contacts, drawbeads, extra-nodes constraint and include.
+#include <cstdlib>
+
+#include "dyna_internal.h"
+#include "textio.h"
+
+namespace {
+
+// The table, made when absent; null without memory.
+template <class T>
+T *Table(T **table) {
+  if (!*table) *table = QenNew<T>();
+  return *table;
+}
+
+// Appends a record to the table (made when absent); null without memory.
+template <class TableT, class RecordT>
+RecordT *AppendTo(TableT **table) {
+  TableT *t = Table(table);
+  return t ? AppendRecord<RecordT>(&t->records, &t->count) : nullptr;
+}
+
+// Cards 1 and 2 of a contact (ids and types, static friction) into a new
+// record of the table; more is false when the block ended before card 2.
+// Null when the block is empty or memory runs out (rc 21).
+template <class TableT, class RecordT>
+RecordT *ContactCards(DeckReader &r, TableT **table, bool *more, int *rc) {
+  *more = false;
+  *rc = 0;
+  if (!NextCard(r)) return nullptr;
+  Card c = MakeCard(r.line, kDeckCard);
+  RecordT *rec = AppendTo<TableT, RecordT>(table);
+  if (!rec) {
+    *rc = DYNA_NO_MEMORY;
+    return nullptr;
+  }
+  rec->slave_id = CardInt(c);
+  rec->master_id = CardInt(c);
+  rec->slave_type = CardInt(c);
+  rec->master_type = CardInt(c);
+  if (!NextCard(r)) return rec;
+  Card f = MakeCard(r.line, kDeckCard);
+  rec->static_friction = CardReal(f);
+  *more = true;
+  return rec;
+}
+
+}  // namespace
+
+int SetPartListBlock(Dyna *dyna, DeckReader &r) {
+  if (dyna->part_list) return DYNA_TWO_PART_SETS;
+  if (!NextCard(r)) return 0;
+  Card c = MakeCard(r.line, kDeckCard);
+  DynaPartList *list = Table(&dyna->part_list);
+  if (!list) return DYNA_NO_MEMORY;
+  list->set_id = CardInt(c);
+  // The part ids are not used: the parts come from the part keywords.
+  while (NextListCard(r, false)) {
+  }
+  return 0;
+}
+
+int PartBlock(Dyna *dyna, DeckReader &r) {
+  if (!NextCard(r)) return 0;  // the heading
+  if (!NextCard(r)) return 0;
+  Card c = MakeCard(r.line, kDeckCard);
+  DynaPartList *list = Table(&dyna->part_list);
+  if (!list) return DYNA_NO_MEMORY;
+  DynaPart *part = AppendRecord(&list->parts, &list->count);
+  if (!part) return DYNA_NO_MEMORY;
+  part->id = CardInt(c);
+  part->section_id = CardInt(c);
+  part->material_id = CardInt(c);
+  return 0;
+}
+
+void SetDefaultMat(DynaMaterial *mat) {
+  *mat = DynaMaterial{};
+  mat->curve = nullptr;
+}
+
+int Mat37Block(Dyna *dyna, DeckReader &r) {
+  if (!NextCard(r)) return 0;
+  Card c = MakeCard(r.line, kDeckCard);
+  DynaMaterial *mat = AppendTo<DynaMaterialTable, DynaMaterial>(&dyna->materials);
+  if (!mat) return DYNA_NO_MEMORY;
+  SetDefaultMat(mat);
+  mat->id = CardInt(c);
+  mat->density = CardReal(c);
+  mat->youngs = CardReal(c);
+  mat->poisson = CardReal(c);
+  mat->yield = CardReal(c);
+  mat->tangent = CardReal(c);
+  mat->r = CardReal(c);
+  mat->curve_id = CardReal(c);
+  return 0;
+}
+
+int MatBlock(Dyna *dyna, DeckReader &r) {
+  if (StartsWith(r.line, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC")) return Mat37Block(dyna, r);
+  NextLine(r);
+  return 0;
+}
+
+int SectionBlock(Dyna *dyna, DeckReader &r) {
+  if (!NextCard(r)) return 0;
+  Card c = MakeCard(r.line, kDeckCard);
+  DynaSection *sec = AppendTo<DynaSectionTable, DynaSection>(&dyna->sections);
+  if (!sec) return DYNA_NO_MEMORY;
+  sec->id = CardInt(c);
+  sec->elform = CardInt(c);
+  sec->shrf = CardReal(c);
+  sec->nip = CardReal(c);
+  sec->propt = CardReal(c);
+  sec->qr = CardReal(c);
+  sec->icomp = CardInt(c);
+  if (!NextCard(r)) return 0;
+  Card t = MakeCard(r.line, kDeckCard);
+  for (double &v : sec->t) v = CardReal(t);
+  sec->nloc = CardReal(t);
+  return 0;
+}
+
+int ContactBlock(Dyna *dyna, DeckReader &r) {
+  bool more = false;
+  int rc = 0;
+  ContactCards<DynaContactTable, DynaContact>(r, &dyna->contacts, &more, &rc);
+  return rc;
+}
+
+int DrawbeadBlock(Dyna *dyna, DeckReader &r) {
+  bool more = false;
+  int rc = 0;
+  DynaDrawbead *db = ContactCards<DynaDrawbeadTable, DynaDrawbead>(r, &dyna->drawbeads, &more, &rc);
+  if (!db) return rc;
+  db->force_scale = 1.0;
+  if (!more || !NextCard(r)) return 0;  // card 3
+  if (!NextCard(r)) return 0;
+  Card b = MakeCard(r.line, kDeckCard);
+  db->force_curve_id = CardInt(b);
+  std::string v;
+  if (CardNear(b, false, &v)) db->normal_curve_id = QenToInt(v.c_str());
+  if (CardNear(b, false, &v)) db->depth = QenToReal(v.c_str());
+  if (CardNear(b, false, &v)) db->force_scale = QenToReal(v.c_str());
+  return 0;
+}
+
+int ConstrainedNodeSetBlock(Dyna *dyna, DeckReader &r) {
+  if (!NextCard(r)) return 0;
+  Card c = MakeCard(r.line, kDeckCard);
+  const int part_id = CardInt(c);
+  DynaNodeSet *set = FindOrAddNodeSet(dyna, CardInt(c));
+  if (!set) return DYNA_NO_MEMORY;
+  set->part_id = part_id;
+  return 0;
+}
+
+DynaNodeSet *FindOrAddNodeSet(Dyna *dyna, int id) {
+  DynaNodeSetTable *t = Table(&dyna->node_sets);
+  if (!t) return nullptr;
+  for (int i = 0; i < t->count; ++i) {
+    if (t->records[i].id == id) return &t->records[i];
+  }
+  DynaNodeSet *set = AppendRecord(&t->records, &t->count);
+  if (set) set->id = id;
+  return set;
+}
+
+int IncludeBlock(Dyna *dyna, DeckReader &r) {
+  if (!NextCard(r)) return 0;
+  const std::string &card = r.line;
+  std::size_t first = 0, nonBlank = 0;
+  while (first < card.size() && (card[first] == ' ' || card[first] == '\t')) ++first;
+  for (char ch : card) {
+    if (ch != ' ' && ch != '\t') ++nonBlank;
+  }
+  const std::string name = card.substr(first, nonBlank);
+  char *copy = QenNew<char>(name.size() + 1);
+  if (!copy) return DYNA_NO_MEMORY;
+  name.copy(copy, name.size());
+  std::free(dyna->include_name);
+  dyna->include_name = copy;
+  return 0;
+}

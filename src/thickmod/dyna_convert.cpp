@@ -1,0 +1,92 @@
+// Converter entry: the fixed order of reading, selecting and writing, and
+// the converter's messages.
+#include <cstdio>
+#include <cstdlib>
+
+#include "dyna.h"
+
+namespace {
+
+struct CodeText {
+  int code;
+  const char *text;
+};
+
+const CodeText kMessages[] = {
+    {DYNA_NO_DECK_NAME, " --- NO_DYNA_INPUT_FILE1 ---\n"},
+    {DYNA_DECK_NOT_OPENED, " --- NO_DYNA_INPUT_FILE1_OPENED ---\n"},
+    {DYNA_NO_MESH_NAME, " --- NO_DYNA_INPUT_FILE2 ---\n"},
+    {DYNA_MESH_NOT_OPENED, " --- NO_DYNA_INPUT_FILE2_OPENED ---\n"},
+    {DYNA_KMI_NOT_OPENED, " --- NO_KMI_OUTPUT_FILE_OPENED ---\n"},
+    {DYNA_NO_MEMORY, " --- NO_MEMORY_FOR_DYNA_STRUCTURE ---\n"},
+    {DYNA_NO_MESH_ELEMENT, " --- NO_MESH_ELEMENT ---\n"},
+    {DYNA_NO_MESH_NODE, " --- NO_MESH_NODE ---\n"},
+    {DYNA_ELEMENT_NODE_NOT_FOUND, " --- ELEMENT_NODE_NOT_FOUND ---\n"},
+    {DYNA_TWO_PART_SETS, " --- TWO_PART_SET_FOUND ---\n"},
+    {DYNA_WRONG_LOCAL_NODE_ID, " --- WRONG_LOCAL_NODE_ID ---\n"},
+    {DYNA_NO_SECTION_OR_MATERIAL, " --- NO_SECTION_OR_MATERIAL ---\n"},
+    {DYNA_NO_HARDENING_CURVE, " --- NO_HARDENING_CURVE ---\n"},
+};
+
+// Closes the files on every return path.
+struct ConvertFiles {
+  std::FILE *deck = nullptr;
+  std::FILE *mesh = nullptr;
+  std::FILE *kmi = nullptr;
+  ~ConvertFiles() {
+    if (deck) std::fclose(deck);
+    if (mesh) std::fclose(mesh);
+    if (kmi) std::fclose(kmi);
+  }
+};
+
+}  // namespace
+
+const char *MessageText(int code) {
+  for (const CodeText &m : kMessages) {
+    if (m.code == code) return m.text;
+  }
+  return nullptr;
+}
+
+void Message(int code) {
+  const char *text = MessageText(code);
+  if (!text) return;
+  std::fputs(" Failed to transfer from TORVANEX to QEN:\n", stdout);
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+int DynaExitStatus(int code) {
+  if (code != 0 && (code & 0xff) == 0) return 255;
+  return code;
+}
+
+int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targetTool) {
+  if (!dyna) return DYNA_NO_MEMORY;
+  if (!deckName || !*deckName) return DYNA_NO_DECK_NAME;
+  ConvertFiles files;
+  files.deck = std::fopen(deckName, "rb");
+  if (!files.deck) return DYNA_DECK_NOT_OPENED;
+  int rc = ReadDynFile(dyna, files.deck, targetTool);
+  if (rc != 0) return rc;
+  if (!dyna->include_name || !*dyna->include_name) return DYNA_NO_MESH_NAME;
+  files.mesh = std::fopen(dyna->include_name, "rb");
+  if (!files.mesh) return DYNA_MESH_NOT_OPENED;
+  rc = ReadModFile(dyna, files.mesh);
+  if (rc != 0) return rc;
+  if (kmiName && *kmiName) {
+    files.kmi = std::fopen(kmiName, "w");
+    if (!files.kmi) return DYNA_KMI_NOT_OPENED;
+    rc = WriteKmiFile(dyna, files.kmi, deckName, kmiName);
+  }
+  return rc;
+}
+
+int mainForDyna2QEN(const char *deckName, int targetTool, int unitCode, const char *kmiName, Dyna *dyna) {
+  SetUnitFactors(dyna, unitCode);
+  const int rc = MainDyna2QEN(deckName, kmiName, dyna, targetTool);
+  Message(rc);
+  if (rc != 0) std::exit(DynaExitStatus(rc));
+  return 0;
+}

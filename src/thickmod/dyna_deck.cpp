@@ -1,0 +1,147 @@
+// Keyword deck: the loop over comment blocks and keywords, the tool class of
+// a comment block and the dispatch of a keyword to its reader.
+#include "dyna_internal.h"
+
+namespace {
+
+struct ClassWord {
+  const char *word;
+  int toolClass;
+};
+
+const ClassWord kClassWords[] = {
+    {"BLANK", DYNA_CLASS_BLANK}, {"PUNCH", DYNA_CLASS_PUNCH}, {"DIE", DYNA_CLASS_DIE},
+    {"UPPER", DYNA_CLASS_UPPER}, {"LOWER", DYNA_CLASS_LOWER},
+};
+
+bool IsTokenSeparator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+// The second token of a comment line, or "".
+std::string SecondToken(const std::string &line) {
+  std::size_t i = 0;
+  for (int k = 0; k < 2; ++k) {
+    while (i < line.size() && IsTokenSeparator(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !IsTokenSeparator(line[i])) ++i;
+    if (k == 1) return line.substr(start, i - start);
+  }
+  return std::string();
+}
+
+int TokenClass(const std::string &token) {
+  for (const ClassWord &w : kClassWords) {
+    if (StartsWith(token, w.word)) return w.toolClass;
+  }
+  if (token.size() == 3 && token[0] == '(' && token[2] == ')' && token[1] >= '1' && token[1] <= '7') {
+    return token[1] - '0';
+  }
+  return DYNA_CLASS_NONE;
+}
+
+// Class of a line "$" + thirteen blanks + the tool's word, or 0.
+int WordLineClass(const std::string &line) {
+  static const std::string lead = "$             ";
+  if (line.compare(0, lead.size(), lead) != 0) return DYNA_CLASS_NONE;
+  for (const ClassWord &w : kClassWords) {
+    if (line.compare(lead.size(), std::string(w.word).size(), w.word) == 0) return w.toolClass;
+  }
+  return DYNA_CLASS_NONE;
+}
+
+}  // namespace
+
+bool NextLine(DeckReader &r) {
+  if (r.eof || !DynaReadLine(r.stream, &r.line)) {
+    r.eof = true;
+    r.line.clear();
+    return false;
+  }
+  return true;
+}
+
+bool NextCard(DeckReader &r) {
+  while (NextLine(r)) {
+    if (!IsCommentLine(r.line)) return !IsKeywordLine(r.line);
+  }
+  return false;
+}
+
+bool NextListCard(DeckReader &r, bool skipBlank) {
+  while (NextLine(r)) {
+    if (IsKeywordLine(r.line) || IsRulerLine(r.line)) return false;
+    if (IsCommentLine(r.line) || (skipBlank && IsBlankLine(r.line))) continue;
+    return true;
+  }
+  return false;
+}
+
+int CommentLineClass(const std::string &line, int toolClass) {
+  if (StartsWith(line, "$                    (")) {
+    const char c = line.size() > 22 ? line[22] : '\0';
+    if (c >= '1' && c <= '7') toolClass = c - '0';
+  } else {
+    const int word = WordLineClass(line);
+    if (word != DYNA_CLASS_NONE) toolClass = word;
+  }
+  if (toolClass == DYNA_CLASS_NONE && IsCommentLine(line)) toolClass = TokenClass(SecondToken(line));
+  return toolClass;
+}
+
+int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, int *toolClass) {
+  (void)dyna;
+  int cls = DYNA_CLASS_NONE;
+  do {
+    cls = CommentLineClass(r.line, cls);
+  } while (NextLine(r) && !IsKeywordLine(r.line));
+  *toolClass = cls;
+  return 0;
+}
+
+int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
+  const std::string &k = r.line;
+  const bool target = toolClass == targetTool;
+  const bool blankOrTarget = target || toolClass == DYNA_CLASS_BLANK;
+  if (StartsWith(k, "*SET_PART_LIST")) {
+    if (target) return SetPartListBlock(dyna, r);
+  } else if (StartsWith(k, "*PART")) {
+    if (target) return PartBlock(dyna, r);
+  } else if (StartsWith(k, "*MAT")) {
+    if (blankOrTarget) return MatBlock(dyna, r);
+  } else if (StartsWith(k, "*SECTION_SHELL")) {
+    if (blankOrTarget) return SectionBlock(dyna, r);
+  } else if (StartsWith(k, "*CONTACT_DRAWBEAD")) {
+    return DrawbeadBlock(dyna, r);
+  } else if (StartsWith(k, "*CONTACT")) {
+    return ContactBlock(dyna, r);
+  } else if (StartsWith(k, "*CONSTRAINED_EXTRA_NODES_SET")) {
+    return ConstrainedNodeSetBlock(dyna, r);
+  } else if (StartsWith(k, "*SET_NODE_LIST")) {
+    return SetNodeListBlock(dyna, r);
+  } else if (StartsWith(k, "*DEFINE_CURVE")) {
+    return DefineCurveBlock(dyna, r);
+  } else if (StartsWith(k, "*INCLUDE")) {
+    return IncludeBlock(dyna, r);
+  }
+  NextLine(r);
+  return 0;
+}
+
+int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool) {
+  if (!dyna) return DYNA_NO_MEMORY;
+  DeckReader r;
+  r.stream = deck;
+  NextLine(r);
+  int toolClass = DYNA_CLASS_NONE;
+  while (!r.eof && !StartsWith(r.line, "*END")) {
+    int rc = 0;
+    if (IsRulerLine(r.line)) {
+      rc = ReadDynCommentBlock(dyna, r, &toolClass);
+    } else if (IsKeywordLine(r.line)) {
+      rc = ReadDynBlock(dyna, r, toolClass, targetTool);
+    } else {
+      NextLine(r);
+    }
+    if (rc != 0) return rc;
+  }
+  return SetLink(dyna);
+}

@@ -1,0 +1,154 @@
+#ifndef QEN_DYNA_INTERNAL_H
+#define QEN_DYNA_INTERNAL_H
+// Line, card and table helpers shared by the deck and mesh readers.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dyna.h"
+#include "qalloc.h"
+
+// Reads one whole line and strips its "\n" or "\r\n"; false at end of file
+// when nothing was read.
+bool DynaReadLine(std::FILE *stream, std::string *line);
+
+bool IsKeywordLine(const std::string &line);
+bool IsCommentLine(const std::string &line);
+// "$---+----1": the ruler that opens a comment block.
+bool IsRulerLine(const std::string &line);
+bool StartsWith(const std::string &line, const char *prefix);
+// True when the line holds blanks and tabs only.
+bool IsBlankLine(const std::string &line);
+
+// One data card. A card without comma whose fixed fields are each blank or
+// one whole number is read by those fields (a blank field gives the
+// default); any other card is read as numbers separated by blanks, tabs or
+// commas.
+struct Card {
+  std::string text;
+  bool fixed = false;
+  std::vector<std::string> fields;  // fixed: trimmed field texts
+  std::size_t next_field = 0;       // fixed: next field to read
+  std::size_t cursor = 0;           // free: position after the last value read
+};
+
+// Field widths of a card kind: the last width repeats to the end of the line.
+struct CardWidths {
+  const int *widths;
+  int count;
+};
+extern const CardWidths kDeckCard;    // 10 columns
+extern const CardWidths kPointCard;   // 20 columns (curve points)
+extern const CardWidths kNodeCard;    // 8, 16, 16, 16, 8, 8
+extern const CardWidths kElementCard; // 8 columns
+
+Card MakeCard(const std::string &line, CardWidths widths);
+// The next value's text; false when it is absent (blank field, end of card).
+bool CardNext(Card &card, std::string *value);
+int CardInt(Card &card, int fallback = 0);
+double CardReal(Card &card, double fallback = 0.0);
+// A value read only when it starts within the next 10 characters (a free
+// card) or stands in the next field (a fixed card); with digitFirst the
+// first non-blank character must be a digit.
+bool CardNear(Card &card, bool digitFirst, std::string *value);
+// True when the free card's cursor is at its end (nothing but blanks left).
+bool CardAtEnd(const Card &card);
+
+// Appends one zero-filled record to a counted array, doubling its room.
+template <class T>
+T *AppendRecord(T **array, int *count) {
+  const int n = *count;
+  if (n < 0 || n == 0x7fffffff) return nullptr;
+  if (n == 0 || (n & (n - 1)) == 0) {
+    const std::size_t room = n == 0 ? 1u : 2u * static_cast<std::size_t>(n);
+    T *grown = QenResize(*array, room);
+    if (!grown) return nullptr;
+    *array = grown;
+  }
+  T *record = &(*array)[n];
+  *record = T{};
+  *count = n + 1;
+  return record;
+}
+
+// Owned copy of a vector as a malloc'ed array (null for an empty vector);
+// false on allocation failure.
+template <class T>
+bool CopyToArray(const std::vector<T> &values, T **out) {
+  *out = nullptr;
+  if (values.empty()) return true;
+  *out = QenNew<T>(values.size());
+  if (!*out) return false;
+  for (std::size_t i = 0; i < values.size(); ++i) (*out)[i] = values[i];
+  return true;
+}
+
+// Id map for ids min..max: every entry -1. Null when the span is too wide
+// for the number of records or memory runs out.
+int *MakeIdMap(int minId, int maxId, int records);
+// Index in an id map, or -1 outside its range.
+int IdMapLookup(const int *map, int minId, int maxId, long long id);
+// Id range and map of a table's records; 0 or 21.
+template <class T>
+int BuildIdMap(const T *records, int count, int *minId, int *maxId, int **map) {
+  if (count <= 0) return 0;
+  int lo = records[0].id, hi = records[0].id;
+  for (int i = 1; i < count; ++i) {
+    if (records[i].id < lo) lo = records[i].id;
+    if (records[i].id > hi) hi = records[i].id;
+  }
+  int *m = MakeIdMap(lo, hi, count);
+  if (!m) return DYNA_NO_MEMORY;
+  for (int i = 0; i < count; ++i) m[static_cast<long long>(records[i].id) - lo] = i;
+  *minId = lo;
+  *maxId = hi;
+  *map = m;
+  return 0;
+}
+
+// Deck reading state: the line in hand and whether the deck has ended.
+struct DeckReader {
+  std::FILE *stream = nullptr;
+  std::string line;
+  bool eof = false;
+};
+
+// Reads the next line into the reader; false at the end of the deck.
+bool NextLine(DeckReader &r);
+// Reads the next line that is no comment: true for a data card, false for a
+// keyword line or the end of the deck.
+bool NextCard(DeckReader &r);
+// The same for the cards of a list, which also ends at a ruler line; blank
+// cards are passed over when skipBlank is set.
+bool NextListCard(DeckReader &r, bool skipBlank);
+
+// Tool class set by one comment line, given the class so far.
+int CommentLineClass(const std::string &line, int toolClass);
+int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, int *toolClass);
+int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool);
+
+int SetPartListBlock(Dyna *dyna, DeckReader &r);
+int PartBlock(Dyna *dyna, DeckReader &r);
+int MatBlock(Dyna *dyna, DeckReader &r);
+int Mat37Block(Dyna *dyna, DeckReader &r);
+void SetDefaultMat(DynaMaterial *mat);
+int SectionBlock(Dyna *dyna, DeckReader &r);
+int ContactBlock(Dyna *dyna, DeckReader &r);
+int DrawbeadBlock(Dyna *dyna, DeckReader &r);
+int ConstrainedNodeSetBlock(Dyna *dyna, DeckReader &r);
+int SetNodeListBlock(Dyna *dyna, DeckReader &r);
+int NodeList(DeckReader &r, std::vector<int> *ids);
+int DefineCurveBlock(Dyna *dyna, DeckReader &r);
+int CurveData(DeckReader &r, DynaCurve *curve);
+int IncludeBlock(Dyna *dyna, DeckReader &r);
+
+// Node-set entry with the id, made (empty) when absent; null without memory.
+DynaNodeSet *FindOrAddNodeSet(Dyna *dyna, int id);
+
+// A part without section or material: 52.
+int CheckPartRecords(Dyna *dyna);
+// Largest-magnitude ordinate of a curve, with its sign; 0.0 without points.
+double CurvePeak(const DynaCurve *curve);
+
+#endif

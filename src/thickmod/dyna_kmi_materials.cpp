@@ -1,0 +1,115 @@
+// Materials of the converter's KMI writer: unit factors, the groups of
+// block V, the hardening curves of block XXVI and the friction of XXIX.
+#include <cmath>
+#include <cstdio>
+
+#include "dyna_kmi.h"
+
+namespace {
+
+const double kDefaultFriction = 0.15;
+
+int PartCount(const Dyna *d) { return d->part_list ? d->part_list->count : 0; }
+
+double PartFriction(const DynaPart &p) { return p.contact ? p.contact->static_friction : kDefaultFriction; }
+
+// A curve point as written: offset, then scale (stress also in psi).
+double CurveX(const DynaCurve *c, int j) { return (c->x[j] + c->offa) * c->sfa; }
+double CurveY(const DynaCurve *c, int j, double stress) { return (c->y[j] + c->offo) * c->sfo * stress; }
+
+void WriteGroup(KmiWriter *w, int number, const KmiGroup &g) {
+  const DynaMaterial *m = g.material;
+  const KmiUnits &u = w->units;
+  std::fprintf(w->out, "%d %f %f %f %f %f %f %f\n", number, m->youngs * u.stress, m->poisson, 0.0,
+               m->yield * u.stress, 0.0, m->r, 0.0);
+  std::fprintf(w->out, "0 %f %f %f %f %f %f %f\n", 0.0, 0.0, 0.0, 0.0, KmiSheetThickness(g.section) * u.length,
+               0.0, 0.0);
+  std::fprintf(w->out, "0 %f %f %f %f %f %f %f\n", 0.0, 0.0, 0.0, 0.0, 0.0, m->density * u.density, 0.0);
+}
+
+}  // namespace
+
+KmiUnits KmiUnitFactors(const Dyna *d) {
+  const double L = d->length_factor, M = d->mass_factor, T = d->time_factor;
+  KmiUnits u;
+  u.length = L / 0.0254;
+  u.stress = M / (L * T * T) / 6895.0;
+  u.density = M / (L * L * L) / 27700.0;
+  u.force = M * L / (T * T) / 4.4482;
+  u.force_per_length = M / (T * T) / 175.127;
+  return u;
+}
+
+double KmiSheetThickness(const DynaSection *s) { return s ? (s->t[0] + s->t[1] + s->t[2]) / 3.0 : 0.0; }
+
+// Strains compared as the six decimals the file carries.
+bool KmiCurveUsable(const DynaCurve *c) {
+  if (!c || c->point_count < 2 || !c->x || !c->y) return false;
+  for (int j = 1; j < c->point_count; ++j)
+    if (!(std::round(CurveX(c, j) * 1e6) > std::round(CurveX(c, j - 1) * 1e6))) return false;
+  return true;
+}
+
+int KmiCollectGroups(KmiWriter *w) {
+  const Dyna *d = w->dyna;
+  w->groups.clear();
+  if (PartCount(d) > 0) {
+    for (int i = 0; i < d->part_list->count; ++i) {
+      const DynaPart &p = d->part_list->parts[i];
+      w->groups.push_back({p.material, p.section});
+    }
+  } else {
+    const bool have = d->materials && d->materials->count > 0 && d->sections && d->sections->count > 0;
+    w->groups.push_back({have ? &d->materials->records[0] : nullptr, have ? &d->sections->records[0] : nullptr});
+  }
+  for (const KmiGroup &g : w->groups) {
+    if (!g.material || !g.section) return DYNA_NO_SECTION_OR_MATERIAL;
+    if (!KmiCurveUsable(g.material->curve)) return DYNA_NO_HARDENING_CURVE;
+  }
+  return 0;
+}
+
+int KmiElementGroup(const KmiWriter *w, const DynaElement *e) {
+  const DynaPartList *pl = w->dyna->part_list;
+  if (!e->part || !pl || e->part < pl->parts || e->part >= pl->parts + pl->count) return 1;
+  return static_cast<int>(e->part - pl->parts) + 1;
+}
+
+int WriteBlockV(KmiWriter *w) {
+  KmiTitle(w, "block V Material Properties\n");
+  int number = 0;
+  for (const KmiGroup &g : w->groups) WriteGroup(w, ++number, g);
+  // The solver takes the last material as an extra one beyond the elements'.
+  WriteGroup(w, number + 1, w->groups.front());
+  KmiSeparator(w);
+  return 0;
+}
+
+int WriteBlockXXVI(KmiWriter *w) {
+  KmiTitle(w, "block XXVI: User Defined Stress-Strain Curves\n");
+  // The solver reads one header per element material, then the points.
+  int number = 0;
+  for (const KmiGroup &g : w->groups) {
+    const DynaCurve *c = g.material->curve;
+    std::fprintf(w->out, "%d %d 0 0 0 0.00000 0.00000 \"UDSSC\" \"TORVANEX_DATA\"\n", ++number,
+                 KmiCurveUsable(c) ? c->point_count : 0);
+  }
+  for (const KmiGroup &g : w->groups) {
+    const DynaCurve *c = g.material->curve;
+    if (!KmiCurveUsable(c)) continue;
+    for (int j = 0; j < c->point_count; ++j)
+      std::fprintf(w->out, "%f %f\n", CurveX(c, j), CurveY(c, j, w->units.stress));
+  }
+  KmiSeparator(w);
+  return 0;
+}
+
+int WriteBlockXXIX(KmiWriter *w) {
+  const Dyna *d = w->dyna;
+  const int parts = PartCount(d);
+  KmiTitle(w, "block XXIX: Friction Table\n");
+  std::fprintf(w->out, "%f 1 %d\n", parts > 0 ? PartFriction(d->part_list->parts[0]) : kDefaultFriction, parts);
+  for (int i = 0; i < parts; ++i) std::fprintf(w->out, "%d %f\n", i + 1, PartFriction(d->part_list->parts[i]));
+  KmiSeparator(w);
+  return 0;
+}

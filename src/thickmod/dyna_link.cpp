@@ -1,0 +1,117 @@
+// Links between the deck's records once the whole deck is read.
+#include <cmath>
+#include <cstdlib>
+
+#include "dyna_internal.h"
+
+namespace {
+
+// The record with the id, or the first record, or null without records.
+template <class T>
+T *ByIdOrFirst(T *records, int count, int id) {
+  for (int i = 0; i < count; ++i) {
+    if (records[i].id == id) return &records[i];
+  }
+  return count > 0 ? &records[0] : nullptr;
+}
+
+DynaCurve *CurveById(DynaCurveTable *curves, long long id) {
+  if (!curves) return nullptr;
+  for (int i = 0; i < curves->count; ++i) {
+    if (curves->records[i].id == id) return &curves->records[i];
+  }
+  return nullptr;
+}
+
+void LinkParts(Dyna *dyna) {
+  DynaPartList *list = dyna->part_list;
+  if (!list) return;
+  for (int i = 0; i < list->count; ++i) {
+    DynaPart &p = list->parts[i];
+    if (dyna->sections) p.section = ByIdOrFirst(dyna->sections->records, dyna->sections->count, p.section_id);
+    if (dyna->materials) p.material = ByIdOrFirst(dyna->materials->records, dyna->materials->count, p.material_id);
+  }
+}
+
+void LinkPartSetContact(Dyna *dyna) {
+  DynaPartList *list = dyna->part_list;
+  DynaContactTable *contacts = dyna->contacts;
+  if (!list || !contacts || contacts->count == 0) return;
+  DynaContact *found = &contacts->records[0];
+  for (int i = 0; i < contacts->count; ++i) {
+    const DynaContact &c = contacts->records[i];
+    if (c.slave_id == list->set_id || c.master_id == list->set_id) {
+      found = &contacts->records[i];
+      break;
+    }
+  }
+  list->contact = found;
+  for (int i = 0; i < list->count; ++i) list->parts[i].contact = found;
+}
+
+void LinkHardeningCurves(Dyna *dyna) {
+  if (!dyna->materials || !dyna->curves) return;
+  for (int m = 0; m < dyna->materials->count; ++m) {
+    DynaMaterial &mat = dyna->materials->records[m];
+    for (int c = 0; c < dyna->curves->count; ++c) {
+      if (std::fabs(dyna->curves->records[c].id - mat.curve_id) <= 0.5) {
+        mat.curve = &dyna->curves->records[c];
+        break;
+      }
+    }
+  }
+}
+
+DynaNodeSet *BeadNodeSet(DynaNodeSetTable *sets, const DynaDrawbead &db) {
+  if (!sets) return nullptr;
+  for (int i = 0; i < sets->count; ++i) {
+    const int id = sets->records[i].id;
+    if ((db.master_type == 4 && id == db.master_id) || (db.slave_type == 4 && id == db.slave_id)) {
+      return &sets->records[i];
+    }
+  }
+  return nullptr;
+}
+
+void LinkDrawbeads(Dyna *dyna) {
+  if (!dyna->drawbeads) return;
+  for (int i = 0; i < dyna->drawbeads->count; ++i) {
+    DynaDrawbead &db = dyna->drawbeads->records[i];
+    db.node_set = BeadNodeSet(dyna->node_sets, db);
+    db.force_curve = CurveById(dyna->curves, std::llabs(static_cast<long long>(db.force_curve_id)));
+    db.normal_curve = CurveById(dyna->curves, db.normal_curve_id);
+  }
+}
+
+void LinkNodeSetParts(Dyna *dyna) {
+  if (!dyna->node_sets || !dyna->part_list) return;
+  DynaPartList *list = dyna->part_list;
+  for (int s = 0; s < dyna->node_sets->count; ++s) {
+    DynaNodeSet &set = dyna->node_sets->records[s];
+    set.part = nullptr;
+    for (int i = 0; i < list->count && !set.part; ++i) {
+      if (list->parts[i].id == set.part_id) set.part = &list->parts[i];
+    }
+  }
+}
+
+}  // namespace
+
+int SetLink(Dyna *dyna) {
+  if (!dyna) return 0;
+  LinkParts(dyna);
+  LinkPartSetContact(dyna);
+  LinkHardeningCurves(dyna);
+  LinkDrawbeads(dyna);
+  LinkNodeSetParts(dyna);
+  return 0;
+}
+
+int CheckPartRecords(Dyna *dyna) {
+  const DynaPartList *list = dyna->part_list;
+  if (!list) return 0;
+  for (int i = 0; i < list->count; ++i) {
+    if (!list->parts[i].section || !list->parts[i].material) return DYNA_NO_SECTION_OR_MATERIAL;
+  }
+  return 0;
+}

@@ -1,0 +1,85 @@
+// Keyword readers of lists: node sets and load curves, whose cards run up
+// to the next keyword line or ruler line.
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+#include "dyna_internal.h"
+#include "textio.h"
+
+namespace {
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Each run of digits of the card as one id; zeros pad set cards and are
+// no nodes.
+void CardIds(const std::string &card, std::vector<int> *ids) {
+  std::size_t i = 0;
+  while (i < card.size()) {
+    if (!IsDigit(card[i])) {
+      ++i;
+      continue;
+    }
+    long long v = 0;
+    for (; i < card.size() && IsDigit(card[i]); ++i) {
+      if (v <= INT_MAX) v = v * 10 + (card[i] - '0');
+    }
+    if (v > INT_MAX) v = INT_MAX;
+    if (v != 0) ids->push_back(static_cast<int>(v));
+  }
+}
+
+}  // namespace
+
+int NodeList(DeckReader &r, std::vector<int> *ids) {
+  while (NextListCard(r, false)) CardIds(r.line, ids);
+  return 0;
+}
+
+int SetNodeListBlock(Dyna *dyna, DeckReader &r) {
+  if (!NextCard(r)) return 0;
+  Card c = MakeCard(r.line, kDeckCard);
+  DynaNodeSet *set = FindOrAddNodeSet(dyna, CardInt(c));
+  if (!set) return DYNA_NO_MEMORY;
+  std::vector<int> ids;
+  NodeList(r, &ids);
+  int *array = nullptr;
+  if (!CopyToArray(ids, &array)) return DYNA_NO_MEMORY;
+  std::free(set->node_ids);
+  set->node_ids = array;
+  set->node_count = static_cast<int>(ids.size());
+  return 0;
+}
+
+int CurveData(DeckReader &r, DynaCurve *curve) {
+  std::vector<double> xs, ys;
+  while (NextListCard(r, true)) {
+    Card p = MakeCard(r.line, kPointCard);
+    xs.push_back(CardReal(p));
+    ys.push_back(CardReal(p));
+  }
+  if (xs.size() > static_cast<std::size_t>(INT_MAX)) return DYNA_NO_MEMORY;
+  if (!CopyToArray(xs, &curve->x) || !CopyToArray(ys, &curve->y)) return DYNA_NO_MEMORY;
+  curve->point_count = static_cast<int>(xs.size());
+  return 0;
+}
+
+int DefineCurveBlock(Dyna *dyna, DeckReader &r) {
+  if (!NextCard(r)) return 0;
+  Card c = MakeCard(r.line, kDeckCard);
+  if (!dyna->curves) dyna->curves = QenNew<DynaCurveTable>();
+  if (!dyna->curves) return DYNA_NO_MEMORY;
+  DynaCurve *curve = AppendRecord(&dyna->curves->records, &dyna->curves->count);
+  if (!curve) return DYNA_NO_MEMORY;
+  curve->sfa = 1.0;
+  curve->sfo = 1.0;
+  curve->id = CardInt(c);
+  std::string v;
+  if (CardNear(c, true, &v)) curve->sidr = QenToInt(v.c_str());
+  double *reals[] = {&curve->sfa, &curve->sfo, &curve->offa, &curve->offo};
+  for (double *field : reals) {
+    if (CardNear(c, true, &v)) *field = QenToReal(v.c_str());
+  }
+  curve->data_type = CardInt(c);
+  return CurveData(r, curve);
+}

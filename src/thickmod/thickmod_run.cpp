@@ -1,0 +1,97 @@
+// The thickmod run: conversion, the solve with the thickness hooks, clean-up
+// of the solver files and the thickness copy.
+#include <cstdio>
+#include <cstring>
+
+#include "qalloc.h"
+#include "thickmod_run.h"
+
+namespace {
+
+const char kKmi[] = "qen.kmi";
+const char kKmo[] = "qen.kmo";
+
+// The result arrays of a run; freed whatever the outcome.
+struct RunArrays {
+  int *labels = nullptr;
+  double *thickness = nullptr;
+  int *unit_box = nullptr;
+  double *elements1 = nullptr, *elements2 = nullptr;
+  ~RunArrays() {
+    std::free(labels);
+    std::free(thickness);
+    std::free(unit_box);
+    std::free(elements1);
+    std::free(elements2);
+  }
+  bool Make(int nodes, int elements) {
+    const std::size_t n = static_cast<std::size_t>(nodes > 0 ? nodes : 1);
+    const std::size_t m = static_cast<std::size_t>(elements > 0 ? elements : 1);
+    labels = QenNew<int>(n);
+    thickness = QenNew<double>(n);
+    unit_box = QenNew<int>(3);
+    elements1 = QenNew<double>(m);
+    elements2 = QenNew<double>(m);
+    return labels && thickness && unit_box && elements1 && elements2;
+  }
+};
+
+// Files of an earlier run that would pass for this run's output.
+void RemoveStaleOutput(const char *deckName, const char *outlineName) {
+  if (outlineName) std::remove(outlineName);
+  char copy[512];
+  if (ThicknessFileName(deckName, copy, sizeof copy)) std::remove(copy);
+}
+
+int Count(const MeshTable *t) { return t ? t->selected_count : 0; }
+
+}  // namespace
+
+int ThickmodRealSolver(const ThickmodSolve *s, void *) {
+  const vell_call &c = s->call;
+  return mainForVell3d(c.input_path, c.output_path, c.directory, c.memory_size, c.version, c.job_name,
+                       c.outline_path, c.node_labels, c.node_thicknesses, c.unit_box, s->element_array1,
+                       s->element_array2);
+}
+
+int qenThicknessAndBlankModule(const char *deckName, const char *outlineName, int targetTool, int unitCode) {
+  return qenThicknessAndBlankModuleWith(deckName, outlineName, targetTool, unitCode, nullptr);
+}
+
+int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName, int targetTool, int unitCode,
+                                   const ThickmodSolverSeam *seam) {
+  RemoveStaleOutput(deckName, outlineName);
+  Dyna *dyna = CreateDyna();
+  if (!dyna) return 1;
+  mainForDyna2QEN(deckName, targetTool, unitCode, kKmi, dyna);
+  const int nodes = Count(dyna->node_table), elements = Count(dyna->element_table);
+  RunArrays a;
+  if (!a.Make(nodes, elements)) {
+    DestroyDyna(dyna);
+    return 1;
+  }
+  a.unit_box[0] = unitCode;
+  a.unit_box[1] = nodes;
+  a.unit_box[2] = elements;
+  // Scratch files stay in the current directory.
+  ThickmodSolve solve = {{kKmi, kKmo, "", 16384, "8.0", kKmi, 1, outlineName, a.labels, a.thickness, a.unit_box,
+                          nodes},
+                         a.elements1,
+                         a.elements2};
+  const int code = seam && seam->solve ? seam->solve(&solve, seam->user) : ThickmodRealSolver(&solve, nullptr);
+  std::remove("qen.dbg");
+  std::remove("qen.jad");
+  std::remove(kKmo);
+  if (code != 0) {
+    std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
+    std::fflush(stdout);
+    DestroyDyna(dyna);
+    return code;
+  }
+  std::remove("qen.sum");
+  std::remove(kKmi);
+  const int copied = UpdateOutputFile(deckName, a.labels, a.thickness, nodes, a.elements1, a.elements2, elements,
+                                      dyna);
+  DestroyDyna(dyna);
+  return copied > 0 ? copied : 0;
+}

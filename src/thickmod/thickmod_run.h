@@ -1,0 +1,62 @@
+#ifndef QEN_THICKMOD_RUN_H
+#define QEN_THICKMOD_RUN_H
+// The thickmod run: conversion of the keyword deck, the solver run with its
+// thickness hooks, and the thickness copy of the mesh file.
+
+#include <cstdio>
+
+#include "dyna.h"
+#include "vell.h"
+
+// What one solve is given: the bridge's call (node arrays and their length,
+// unit box = unit code, node count, element count) and the two element
+// arrays the solver passes by.
+struct ThickmodSolve {
+  vell_call call;
+  double *element_array1;
+  double *element_array2;
+};
+
+// The solver of a run; tests put a fake in its place. Returns the solver's
+// status.
+struct ThickmodSolverSeam {
+  int (*solve)(const ThickmodSolve *solve, void *user);
+  void *user;
+};
+
+// The in-process solver (thickmod's form of mainForVell3d).
+int ThickmodRealSolver(const ThickmodSolve *solve, void *user);
+
+// 0; 1 no memory or the thickness copy cannot be written; 3 an element line
+// of the mesh file cannot be read; otherwise the solver's code. A converter
+// failure ends the process with the converter's code.
+int qenThicknessAndBlankModule(const char *deckName, const char *outlineName, int targetTool, int unitCode);
+// The same with the solver behind the seam (null: the real one).
+int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName, int targetTool, int unitCode,
+                                   const ThickmodSolverSeam *seam);
+
+// Name of the thickness copy: the deck name without its last four
+// characters, then "_thickness.mod"; false when the name is shorter.
+bool ThicknessFileName(const char *deckName, char *out, std::size_t size);
+
+// Writes the thickness copy of the job's mesh file: 0; 1 a file cannot be
+// opened, written or closed, or the name cannot be built; 3 an element line
+// of the mesh file cannot be read.
+int UpdateOutputFile(const char *deckName, const int *nodeLabels, const double *nodeThickness,
+                     int selectedNodeCount, const double *elementArray1, const double *elementArray2,
+                     int selectedElementCount, const Dyna *dyna);
+
+// The copy itself, up to (not including) the closing "*END \n": 0, 1 no
+// memory or a write error, 3 an element line without five or six integers.
+int GenerateThicknessOutputFile(const int *nodeLabels, const double *nodeThickness, int selectedNodeCount,
+                                std::FILE *meshStream, std::FILE *outStream, const Dyna *dyna);
+
+// One line of at most 254 characters (the rest of a longer line is passed
+// over), without its line end. Returns 1 at the end of the file, else 0.
+enum { THICKMOD_LINE = 255 };
+struct ThickmodLine {
+  char text[THICKMOD_LINE];
+};
+int ReadLine(std::FILE *stream, ThickmodLine *line);
+
+#endif

@@ -1,0 +1,106 @@
+// Converter entry: steps, codes, messages and unit factors.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "dyna_test_util.h"
+#include "fixtures.h"
+
+namespace {
+
+// Runs the conversion in a directory that holds the fixture deck and mesh.
+struct ConvertDir {
+  TempDir tmp;
+  std::filesystem::path old = std::filesystem::current_path();
+  ConvertDir() {
+    for (const char *f : {"punch_deck.dyn", "punch_mesh.k"}) {
+      std::filesystem::copy_file(DataPath(std::string("thickmod/") + f), tmp.dir / f);
+    }
+    std::filesystem::current_path(tmp.dir);
+  }
+  ~ConvertDir() { std::filesystem::current_path(old); }
+};
+
+int Convert(const char *deck, const char *kmi, std::string *out) {
+  DynaPtr d(CreateDyna());
+  const int rc = MainDyna2QEN(deck, kmi, d.get(), DYNA_CLASS_PUNCH);
+  testing::internal::CaptureStdout();
+  Message(rc);
+  *out = testing::internal::GetCapturedStdout();
+  return rc;
+}
+
+TEST(DynaConvert, StepsAndTheirCodes) {
+  ConvertDir dir;
+  dir.tmp.Write("no_include.dyn", "*KEYWORD\n*END\n");
+  dir.tmp.Write("no_mesh.dyn", "*INCLUDE\nabsent.k\n*END\n");
+  const std::string head = " Failed to transfer from TORVANEX to QEN:\n";
+  struct Case {
+    const char *deck, *kmi;
+    int rc;
+    const char *line;
+  } cases[] = {
+      {"", nullptr, 11, " --- NO_DYNA_INPUT_FILE1 ---\n"},
+      {"absent.dyn", nullptr, 12, " --- NO_DYNA_INPUT_FILE1_OPENED ---\n"},
+      {"no_include.dyn", nullptr, 13, " --- NO_DYNA_INPUT_FILE2 ---\n"},
+      {"no_mesh.dyn", nullptr, 14, " --- NO_DYNA_INPUT_FILE2_OPENED ---\n"},
+      {"punch_deck.dyn", "no/such/dir/qen.kmi", 15, " --- NO_KMI_OUTPUT_FILE_OPENED ---\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.deck);
+    std::string out;
+    EXPECT_EQ(Convert(c.deck, c.kmi, &out), c.rc);
+    EXPECT_EQ(out, head + c.line);
+  }
+  std::string out;
+  EXPECT_EQ(Convert("punch_deck.dyn", "qen.kmi", &out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(dir.tmp.Exists("qen.kmi"));
+}
+
+TEST(DynaConvert, MessagesOfTheNewCodes) {
+  EXPECT_STREQ(MessageText(33), " --- ELEMENT_NODE_NOT_FOUND ---\n");
+  EXPECT_STREQ(MessageText(52), " --- NO_SECTION_OR_MATERIAL ---\n");
+  EXPECT_STREQ(MessageText(21), " --- NO_MEMORY_FOR_DYNA_STRUCTURE ---\n");
+  EXPECT_EQ(MessageText(100), nullptr);
+  testing::internal::CaptureStdout();
+  Message(100);
+  Message(0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(DynaConvert, ExitStatusAndEntry) {
+  EXPECT_EQ(DynaExitStatus(0), 0);
+  EXPECT_EQ(DynaExitStatus(41), 41);
+  EXPECT_EQ(DynaExitStatus(256), 255);
+  EXPECT_EQ(DynaExitStatus(512), 255);
+  EXPECT_EQ(DynaExitStatus(257), 257);  // the process keeps its low byte, 1
+  DynaPtr d(CreateDyna());
+  EXPECT_EXIT(mainForDyna2QEN("absent.dyn", DYNA_CLASS_PUNCH, 1, nullptr, d.get()), testing::ExitedWithCode(12), "");
+  ConvertDir dir;
+  EXPECT_EQ(mainForDyna2QEN("punch_deck.dyn", DYNA_CLASS_PUNCH, 2, nullptr, d.get()), 0);
+  EXPECT_DOUBLE_EQ(d->time_factor, 0.001);
+}
+
+TEST(DynaConvert, UnitFactors) {
+  struct Case {
+    int code;
+    double length, mass, time;
+  } cases[] = {{1, 0.001, 1000.0, 1.0}, {2, 0.001, 0.001, 0.001}, {3, 0.001, 1.0, 0.001},
+               {4, 1.0, 1.0, 1.0},      {0, 1.0, 1.0, 1.0}};
+  for (const Case &c : cases) {
+    DynaPtr d(CreateDyna());
+    SetUnitFactors(d.get(), c.code);
+    EXPECT_EQ(d->length_factor, c.length);
+    EXPECT_EQ(d->mass_factor, c.mass);
+    EXPECT_EQ(d->time_factor, c.time);
+  }
+}
+
+TEST(DynaConvert, DestroyAcceptsNull) { EXPECT_EQ(DestroyDyna(nullptr), 0); }
+
+}  // namespace

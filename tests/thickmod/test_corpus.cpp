@@ -1,0 +1,27 @@
+// Replays the deck and mesh fuzz corpus in the normal build.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../fuzz/fuzz_dyna_input.h"
+#include "fixtures.h"
+
+namespace {
+
+TEST(DynaCorpus, EveryDeckAndMeshInputReadsCleanly) {
+  int files = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(DataPath("thickmod"))) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GE(dyna_fuzz::RunDyna(reinterpret_cast<const std::uint8_t *>(data.data()), data.size()), 0);
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_EQ(dyna_fuzz::RunDyna(reinterpret_cast<const std::uint8_t *>(""), 0), DYNA_NO_MESH_ELEMENT);
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// Keyword deck reader: tool classes, dispatch, cards and links.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dyna_internal.h"
+#include "dyna_test_util.h"
+#include "fixtures.h"
+
+namespace {
+
+const char *kRuler = "$---+----1----+----2----+----3----+----4";
+
+std::vector<int> SetNodes(const Dyna *d, int id) {
+  if (!d->node_sets) return {};
+  for (int i = 0; i < d->node_sets->count; ++i) {
+    const DynaNodeSet &s = d->node_sets->records[i];
+    if (s.id == id) return std::vector<int>(s.node_ids, s.node_ids + s.node_count);
+  }
+  return {};
+}
+
+int Count(const DynaMaterialTable *t) { return t ? t->count : 0; }
+int Count(const DynaSectionTable *t) { return t ? t->count : 0; }
+int Count(const DynaPartList *t) { return t ? t->count : 0; }
+
+TEST(DynaDeck, CommentLineClassesInAllThreeForms) {
+  struct Case {
+    const char *line;
+    int before, after;
+  } cases[] = {
+      {"$                    (3) third group", 0, 3},
+      {"$                    (x)", 52, 52},       // not a group digit: the class stays
+      {"$                    (9)", 0, 0},
+      {"$             PUNCH", 0, DYNA_CLASS_PUNCH},
+      {"$             LOWER TOOL", 0, DYNA_CLASS_LOWER},
+      {"$             DIE", 0, DYNA_CLASS_DIE},
+      {"$ BLANKHOLDER ring", 0, DYNA_CLASS_BLANK},  // second token starts with the word
+      {"$,UPPER,x", 0, DYNA_CLASS_UPPER},
+      {"$\tdie", 0, 0},                            // words are upper case
+      {"$ (6) sixth", 0, 6},
+      {"$ tool (6)", 0, 0},                        // only the second token counts
+      {"$ PUNCH", 53, 53},                         // the token form needs class 0
+      {"$---+----1----+----2", 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(CommentLineClass(c.line, c.before), c.after);
+  }
+}
+
+// A material and a section in each class, read with several targets.
+std::string ClassDeck() {
+  std::string deck;
+  const char *heads[] = {nullptr, "$             BLANK", "$             DIE", "$             PUNCH",
+                         "$ no tool named here"};
+  int id = 1;
+  for (const char *head : heads) {
+    if (head) deck += Lines({kRuler, head});
+    deck += Lines({"*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC"});
+    deck += std::to_string(id) + " 7.9e-9 210000 0.3 200 500 1.6 0\n";
+    deck += Lines({"*SECTION_SHELL"});
+    deck += std::to_string(id) + " 2 0.833 5 1 0 0\n1.0 1.0 1.0 1.0 0\n";
+    deck += Lines({"*PART", "heading"});
+    deck += std::to_string(id) + " " + std::to_string(id) + " " + std::to_string(id) + "\n";
+    ++id;
+  }
+  return deck + "*END\n";
+}
+
+std::vector<int> MaterialIds(const Dyna *d) {
+  std::vector<int> ids;
+  for (int i = 0; i < Count(d->materials); ++i) ids.push_back(d->materials->records[i].id);
+  return ids;
+}
+
+TEST(DynaDeck, ToolKeywordsAreReadForTheBlankAndTheTargetOnly) {
+  struct Case {
+    int target;
+    std::vector<int> materials;
+    std::vector<int> parts;
+  } cases[] = {
+      {DYNA_CLASS_PUNCH, {2, 4}, {4}},
+      {DYNA_CLASS_DIE, {2, 3}, {3}},
+      {DYNA_CLASS_NONE, {1, 2, 5}, {1, 5}},  // class 0 before any block and after an unnamed block
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.target);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(ClassDeck(), &rc, c.target);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(MaterialIds(d.get()), c.materials);
+    EXPECT_EQ(Count(d->sections), static_cast<int>(c.materials.size()));
+    std::vector<int> parts;
+    for (int i = 0; i < Count(d->part_list); ++i) parts.push_back(d->part_list->parts[i].id);
+    EXPECT_EQ(parts, c.parts);
+  }
+}
+
+TEST(DynaDeck, ToolFreeKeywordsAreReadInAnyClass) {
+  const std::string deck = Lines({kRuler, "$             DIE", "*CONTACT_FORMING_ONE_WAY", "1 2 3 3", "0.2", "0 0 0",
+                                  "*CONTACT_DRAWBEAD", "5 6 4 3", "0.1", "0", "3", "*CONSTRAINED_EXTRA_NODES_SET",
+                                  "9 5", "*SET_NODE_LIST", "5", "1 2", "*DEFINE_CURVE", "3", "0 1", "*INCLUDE",
+                                  "die.k", "*SET_PART_LIST", "1", "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckText(deck, &rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_TRUE(d->contacts && d->drawbeads && d->curves && d->node_sets);
+  EXPECT_EQ(d->contacts->count, 1);
+  EXPECT_DOUBLE_EQ(d->contacts->records[0].static_friction, 0.2);
+  EXPECT_EQ(d->drawbeads->count, 1);
+  EXPECT_EQ(d->curves->count, 1);
+  EXPECT_STREQ(d->include_name, "die.k");
+  EXPECT_EQ(d->part_list, nullptr);
+  ASSERT_EQ(d->node_sets->count, 1);
+  EXPECT_EQ(d->node_sets->records[0].part_id, 9);
+  EXPECT_EQ(SetNodes(d.get(), 5), (std::vector<int>{1, 2}));
+}
+
+TEST(DynaDeck, PartKeywordsAndPartSets) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  struct Case {
+    const char *name;
+    std::string deck;
+    int rc;
+    int parts;
+  } cases[] = {
+      {"two part keywords", punch + Lines({"*PART", "a", "1 1 1", "*PART", "b", "2 1 1", "*END"}), 0, 2},
+      {"two parts in one keyword", punch + Lines({"*PART", "a", "1 1 1", "b", "2 1 1", "*END"}), 0, 1},
+      {"part set then parts", punch + Lines({"*SET_PART_LIST", "7", "1 2", "*PART", "a", "1 1 1", "*END"}), 0, 1},
+      {"part before part set", punch + Lines({"*PART", "a", "1 1 1", "*SET_PART_LIST", "7", "1", "*END"}), 41, 1},
+      {"two part sets", punch + Lines({"*SET_PART_LIST", "7", "*SET_PART_LIST", "8", "*END"}), 41, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(c.deck, &rc);
+    EXPECT_EQ(rc, c.rc);
+    EXPECT_EQ(Count(d->part_list), c.parts);
+  }
+}
+
+TEST(DynaDeck, CurveFirstCardFieldsNearTheLastField) {
+  struct Case {
+    const char *card;
+    int sidr;
+    double sfa, sfo, offa;
+    int data_type;
+  } cases[] = {
+      {"1 0 2.0", 0, 2.0, 1.0, 0.0, 0},
+      {"1 0 -2.0", 0, 1.0, 1.0, 0.0, -2},       // a sign is no digit: the field is not read
+      {"1 0 2.0 3.0 4.0 5.0 1", 0, 2.0, 3.0, 4.0, 1},
+      {"1 0          2.0", 0, 1.0, 1.0, 0.0, 2},  // beyond 10 characters: left for the data type
+      {"         1         0      -2.0", 0, -2.0, 1.0, 0.0, 0},  // fixed fields read whole
+      {"         1                           3.0", 0, 1.0, 3.0, 0.0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.card);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(Lines({"*DEFINE_CURVE", c.card, "0.0 1.0", "$ comment", "2.5, 7.0", "*END"}), &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_TRUE(d->curves);
+    const DynaCurve &k = d->curves->records[0];
+    EXPECT_EQ(k.id, 1);
+    EXPECT_EQ(k.sidr, c.sidr);
+    EXPECT_DOUBLE_EQ(k.sfa, c.sfa);
+    EXPECT_DOUBLE_EQ(k.sfo, c.sfo);
+    EXPECT_DOUBLE_EQ(k.offa, c.offa);
+    EXPECT_EQ(k.data_type, c.data_type);
+    ASSERT_EQ(k.point_count, 2);
+    EXPECT_DOUBLE_EQ(k.x[1], 2.5);
+    EXPECT_DOUBLE_EQ(k.y[1], 7.0);
+  }
+}
+
+TEST(DynaDeck, NodeListsWithCommasBlanksAndZeroPadding) {
+  const char *cards[] = {"11, 12,13", "11 12 13", "        11        12        13         0         0",
+                         "11\t12,,13 0"};
+  for (const char *card : cards) {
+    SCOPED_TRACE(card);
+    DynaPtr d = ReadDeckText(Lines({"*SET_NODE_LIST", "4", card, "$ c", "14", "*END"}));
+    EXPECT_EQ(SetNodes(d.get(), 4), (std::vector<int>{11, 12, 13, 14}));
+  }
+  // A later list of the same set replaces its nodes.
+  DynaPtr d = ReadDeckText(Lines({"*SET_NODE_LIST", "4", "1 2", "*SET_NODE_LIST", "4", "3", "*END"}));
+  EXPECT_EQ(SetNodes(d.get(), 4), (std::vector<int>{3}));
+  // A long card is one card, not several.
+  std::string card;
+  std::vector<int> ids;
+  for (int i = 1; i <= 60; ++i) {
+    card += "      " + std::to_string(1000 + i);
+    ids.push_back(1000 + i);
+  }
+  ASSERT_GT(card.size(), 255u);
+  DynaPtr l = ReadDeckText("*SET_NODE_LIST\n4\n" + card + "\n*END\n");
+  EXPECT_EQ(SetNodes(l.get(), 4), ids);
+}
+
+TEST(DynaDeck, DrawbeadFourthCard) {
+  struct Case {
+    const char *card;
+    int force, normal;
+    double depth, scale;
+  } cases[] = {
+      {"7", 7, 0, 0.0, 1.0},
+      {"7 8 0.5", 7, 8, 0.5, 1.0},
+      {"-7 8 -0.5 2.0", -7, 8, -0.5, 2.0},
+      {"7 8            0.5", 7, 8, 0.0, 1.0},  // more than 10 characters away: not read
+      {"         7                 0.5", 7, 0, 0.5, 1.0},  // fixed, blank normal-force field
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.card);
+    DynaPtr d = ReadDeckText(Lines({"*CONTACT_DRAWBEAD", "1 2 4 3", "$ c", "0.3", "0 0 0", c.card, "*END"}));
+    ASSERT_TRUE(d->drawbeads);
+    const DynaDrawbead &b = d->drawbeads->records[0];
+    EXPECT_EQ(b.slave_id, 1);
+    EXPECT_EQ(b.master_type, 3);
+    EXPECT_DOUBLE_EQ(b.static_friction, 0.3);
+    EXPECT_EQ(b.force_curve_id, c.force);
+    EXPECT_EQ(b.normal_curve_id, c.normal);
+    EXPECT_DOUBLE_EQ(b.depth, c.depth);
+    EXPECT_DOUBLE_EQ(b.force_scale, c.scale);
+  }
+}
+
+TEST(DynaDeck, FixedFieldCardsWithRunTogetherValuesAndBlankFields) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  DynaPtr d = ReadDeckText(punch + Lines({"*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC",
+                                          "         17.90000E-9  210000.0       0.3     200.0     500.0       1.6       5.0",
+                                          "*SECTION_SHELL", "         1                 5.0",
+                                          "       1.5                 2.5", "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC",
+                                          "2 7.8e-9 70000 0.33 100 300 0.7 0", "*END"}));
+  ASSERT_EQ(Count(d->materials), 2);
+  const DynaMaterial &fixed = d->materials->records[0];
+  EXPECT_EQ(fixed.id, 1);
+  EXPECT_DOUBLE_EQ(fixed.density, 7.9e-9);
+  EXPECT_DOUBLE_EQ(fixed.youngs, 210000.0);
+  EXPECT_DOUBLE_EQ(fixed.r, 1.6);
+  EXPECT_DOUBLE_EQ(fixed.curve_id, 5.0);
+  const DynaMaterial &free = d->materials->records[1];
+  EXPECT_EQ(free.id, 2);
+  EXPECT_DOUBLE_EQ(free.density, 7.8e-9);
+  EXPECT_DOUBLE_EQ(free.poisson, 0.33);
+  ASSERT_EQ(Count(d->sections), 1);
+  const DynaSection &s = d->sections->records[0];
+  EXPECT_EQ(s.id, 1);
+  EXPECT_EQ(s.elform, 0);
+  EXPECT_DOUBLE_EQ(s.shrf, 5.0);
+  EXPECT_DOUBLE_EQ(s.t[0], 1.5);
+  EXPECT_DOUBLE_EQ(s.t[1], 0.0);
+  EXPECT_DOUBLE_EQ(s.t[2], 2.5);
+}
+
+TEST(DynaDeck, CommentBlockRightAfterAListKeepsItsClass) {
+  const std::string deck = Lines({kRuler, "$             PUNCH", "*SET_PART_LIST", "1", "1", kRuler, "$             DIE",
+                                  "*PART", "die", "2 1 1", "*SET_NODE_LIST", "5", "1 2", kRuler, "$             PUNCH",
+                                  "*PART", "punch", "1 1 1", "*DEFINE_CURVE", "3", "0 1", kRuler, "$             DIE",
+                                  "*PART", "die", "3 1 1", "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckText(deck, &rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(Count(d->part_list), 1);
+  EXPECT_EQ(d->part_list->set_id, 1);
+  EXPECT_EQ(d->part_list->parts[0].id, 1);
+  EXPECT_EQ(SetNodes(d.get(), 5), (std::vector<int>{1, 2}));
+  EXPECT_EQ(d->curves->records[0].point_count, 1);
+}
+
+TEST(DynaDeck, IncludeNameAndDeckEnd) {
+  struct Case {
+    std::string deck;
+    const char *name;
+  } cases[] = {
+      {"*INCLUDE\r\n  mesh.k  \r\n*END\r\n", "mesh.k"},
+      {"*INCLUDE\nfirst.k\n*INCLUDE\nsecond.k\n", "second.k"},  // no *END: read to the end
+      {"*INCLUDE\nbefore.k\n*END\n*INCLUDE\nafter.k\n", "before.k"},
+      {"*INCLUDE\n" + std::string(300, 'm') + "\n", nullptr},
+  };
+  for (const Case &c : cases) {
+    DynaPtr d = ReadDeckText(c.deck);
+    ASSERT_TRUE(d->include_name);
+    EXPECT_EQ(std::string(d->include_name), c.name ? std::string(c.name) : std::string(300, 'm'));
+  }
+}
+
+TEST(DynaDeck, SetLinkFallbacks) {
+  const std::string deck =
+      Lines({kRuler, "$             PUNCH", "*SET_PART_LIST", "30", "*PART", "a", "1 5 6", "*PART", "b", "2 2 2",
+             "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "1 0 0 0 0 0 0 4.6",
+             "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "2 0 0 0 0 0 0 9", "*SECTION_SHELL", "1 2", "1 1 1 1",
+             "*SECTION_SHELL", "2 2", "2 2 2 2", "*CONTACT_ONE", "11 12 3 3", "0.1", "0", "*CONTACT_TWO",
+             "40 30 3 3", "0.2", "0", "*CONTACT_DRAWBEAD", "8 9 3 4", "0", "0", "-5 6",
+             "*CONSTRAINED_EXTRA_NODES_SET", "2 9", "*SET_NODE_LIST", "8", "1", "*SET_NODE_LIST", "9", "2",
+             "*DEFINE_CURVE", "6", "0 1", "*DEFINE_CURVE", "5", "0 1", "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckText(deck, &rc);
+  ASSERT_EQ(rc, 0);
+  const DynaPart &a = d->part_list->parts[0], &b = d->part_list->parts[1];
+  EXPECT_EQ(a.section, &d->sections->records[0]);  // no section 5: the first
+  EXPECT_EQ(a.material, &d->materials->records[0]);
+  EXPECT_EQ(b.section, &d->sections->records[1]);
+  EXPECT_EQ(b.material, &d->materials->records[1]);
+  EXPECT_EQ(d->part_list->contact, &d->contacts->records[1]);  // master id 30 is the set
+  EXPECT_EQ(a.contact, &d->contacts->records[1]);
+  EXPECT_EQ(d->materials->records[0].curve, &d->curves->records[1]);  // 4.6 lies within 0.5 of 5
+  EXPECT_EQ(d->materials->records[1].curve, nullptr);
+  const DynaDrawbead &bead = d->drawbeads->records[0];
+  EXPECT_EQ(bead.node_set->id, 9);   // master type 4; the slave's type is not
+  EXPECT_EQ(bead.force_curve->id, 5);  // by the absolute value
+  EXPECT_EQ(bead.normal_curve->id, 6);
+  EXPECT_EQ(bead.node_set->part, &d->part_list->parts[1]);
+
+  // No matching contact: the first; no set of the bead: none.
+  DynaPtr e = ReadDeckText(Lines({kRuler, "$             PUNCH", "*SET_PART_LIST", "30", "*PART", "a", "1 5 6",
+                                  "*CONTACT_ONE", "11 12 3 3", "*CONTACT_DRAWBEAD", "8 9 4 4", "*END"}));
+  EXPECT_EQ(e->part_list->contact, &e->contacts->records[0]);
+  EXPECT_EQ(e->part_list->parts[0].section, nullptr);
+  EXPECT_EQ(e->drawbeads->records[0].node_set, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Mesh file reader, target-tool selection and orientation.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dyna_test_util.h"
+#include "fixtures.h"
+
+namespace {
+
+std::string DataText(const std::string &name) {
+  std::ifstream in(DataPath(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::string kPunch = "$---+----1----+----2\n$             PUNCH\n";
+// The punch's part 1 with its section and material.
+const std::string kPunchDeck = kPunch + Lines({"*PART", "punch", "1 1 1", "*SECTION_SHELL", "1 2", "1 1 1 1",
+                                               "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "1 7.9e-9 210000",
+                                               "*END"});
+
+std::vector<int> Nodes(const DynaElement *e) { return {e->nodes[0], e->nodes[1], e->nodes[2], e->nodes[3]}; }
+
+TEST(DynaMesh, PunchOfTheFixtureMesh) {
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(DataText("thickmod/punch_deck.dyn"), DataText("thickmod/punch_mesh.k"), &rc);
+  ASSERT_EQ(rc, 0);
+  const MeshTable *nt = d->node_table, *et = d->element_table;
+  EXPECT_EQ(nt->count, 13);
+  EXPECT_EQ(et->count, 6);
+  EXPECT_EQ(et->selected_count, 5);
+  EXPECT_EQ(nt->selected_count, 10);
+  EXPECT_EQ(et->min_selected_id, 11);
+  EXPECT_EQ(et->max_selected_id, 15);
+  EXPECT_EQ(nt->min_selected_id, 1);
+  EXPECT_EQ(nt->max_selected_id, 10);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(et->id_to_selected[k], 0);
+  EXPECT_EQ(NodeById(d.get(), 9)->selected, 1);  // shared with the die element
+  EXPECT_EQ(NodeById(d.get(), 11)->selected, 0);
+  EXPECT_DOUBLE_EQ(NodeById(d.get(), 10)->x, 3.0);
+  EXPECT_DOUBLE_EQ(NodeById(d.get(), 10)->y, 0.5);
+  const DynaElement *tri = ElementById(d.get(), 15);
+  EXPECT_EQ(tri->node_count, 3);
+  EXPECT_EQ(Nodes(tri), (std::vector<int>{3, 10, 6, 0}));
+  EXPECT_EQ(Nodes(ElementById(d.get(), 11)), (std::vector<int>{1, 2, 5, 4}));  // already upward
+  EXPECT_EQ(ElementById(d.get(), 11)->part, &d->part_list->parts[0]);
+  EXPECT_EQ(ElementById(d.get(), 21)->selected, 0);
+  EXPECT_EQ(ElementById(d.get(), 21)->part, nullptr);
+  ASSERT_TRUE(d->spcs);
+  EXPECT_EQ(d->spcs->count, 2);
+  EXPECT_EQ(d->spcs->selected_count, 1);
+  EXPECT_EQ(d->spcs->records[0].node, NodeById(d.get(), 1));
+  EXPECT_EQ(d->spcs->records[0].dof[1], 1);
+  EXPECT_EQ(d->spcs->records[1].dof[1], 0);
+  // Id maps of the deck tables.
+  EXPECT_EQ(d->curves->min_id, 5);
+  EXPECT_EQ(d->curves->max_id, 8);
+  EXPECT_EQ(d->curves->id_to_index[0], 2);
+  EXPECT_EQ(d->curves->id_to_index[1], -1);
+  EXPECT_EQ(d->curves->id_to_index[2], 0);
+  EXPECT_EQ(d->part_list->id_to_index[0], 0);
+}
+
+TEST(DynaMesh, DownwardSelectionIsReversedAndOtherToolsAreNot) {
+  const std::string mesh = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", "5 2 0 0", "*ELEMENT_SHELL",
+                                  "1 1 1 4 3 2", "2 1 2 3 5", "3 1 1 2 3", "4 2 4 3 2 1", "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(Nodes(ElementById(d.get(), 1)), (std::vector<int>{2, 3, 4, 1}));
+  EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{5, 3, 2, 0}));
+  EXPECT_EQ(Nodes(ElementById(d.get(), 3)), (std::vector<int>{3, 2, 1, 0}));  // was upward: reversed with the rest
+  EXPECT_EQ(Nodes(ElementById(d.get(), 4)), (std::vector<int>{4, 3, 2, 1}));  // the die's element
+}
+
+TEST(DynaMesh, VerticalWallsDoNotVoteOnTheOrientation) {
+  // One upward quad and two walls in x-z planes.
+  const std::string mesh = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", "5 1 0 1", "6 0 0 1",
+                                  "7 1 1 1", "8 0 1 1", "*ELEMENT_SHELL", "1 1 1 2 3 4", "2 1 1 2 5 6",
+                                  "3 1 4 3 7 8", "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(Nodes(ElementById(d.get(), 1)), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(DynaMesh, FailureCodes) {
+  struct Case {
+    const char *name;
+    std::string deck, mesh;
+    int rc;
+  } cases[] = {
+      {"no elements", kPunchDeck, Lines({"*NODE", "1 0 0 0", "*END"}), 31},
+      {"no element of the punch", kPunchDeck, Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 0 1 0", "*ELEMENT_SHELL",
+                                                     "1 2 1 2 3", "*END"}), 31},
+      {"no nodes", kPunchDeck, Lines({"*ELEMENT_SHELL", "1 1 1 2 3", "*END"}), 32},
+      {"missing element node", kPunchDeck, Lines({"*NODE", "1 0 0 0", "2 1 0 0", "*ELEMENT_SHELL", "1 1 1 2 3",
+                                                  "*END"}), 33},
+      {"part without material", kPunch + Lines({"*PART", "p", "1 1 1", "*SECTION_SHELL", "1", "1", "*END"}),
+       Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 0 1 0", "*ELEMENT_SHELL", "1 1 1 2 3", "*END"}), 52},
+      {"ids too far apart", "*END\n", Lines({"*NODE", "1 0 0 0", "2000000000 1 0 0", "*END"}), 21},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = -1;
+    DynaPtr d = ReadDeckAndMesh(c.deck, c.mesh, &rc);
+    EXPECT_EQ(rc, c.rc);
+  }
+  // An element of another tool may name a node the mesh lacks.
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(kPunchDeck, Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 0 1 0", "*ELEMENT_SHELL",
+                                                 "1 1 1 2 3", "2 2 1 2 99", "*END"}), &rc);
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(DynaMesh, ThicknessAndAngleCardsAreNoElements) {
+  const char *blocks[] = {"*ELEMENT_SHELL_THICKNESS", "*ELEMENT_SHELL_BETA"};
+  for (const char *block : blocks) {
+    SCOPED_TRACE(block);
+    const std::string mesh = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", block, "1 1 1 2 3 4",
+                                    "$ thickness", "1.0 1.0 1.0 1.0", "2 1 1 3 4", "0.5 0.5 0.5", "*ELEMENT_SHELL",
+                                    "3 1 1 2 3", "*END"});
+    int rc = -1;
+    DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(d->element_table->count, 3);
+    EXPECT_EQ(d->element_table->min_id, 1);
+    EXPECT_EQ(d->element_table->max_id, 3);
+    EXPECT_EQ(ElementById(d.get(), 2)->node_count, 3);
+    EXPECT_EQ(ElementById(d.get(), 3)->nodes[2], 3);
+  }
+}
+
+TEST(DynaMesh, FixedFieldLinesAndLineEnds) {
+  // Values that fill their fields run into the next one.
+  const std::string fixedNodes = Lines({"*NODE", "   12340-1.234567890E+02 4.500000000E+01             2.5",
+                                        "   12341             1.0                             3.0", "      12"
+                                        "             0.0             1.0             0.0", "*ELEMENT_SHELL",
+                                        "   99999       1   12340   12341      12", "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(kPunchDeck, fixedNodes, &rc);
+  ASSERT_EQ(rc, 0);
+  const DynaNode *a = NodeById(d.get(), 12340), *b = NodeById(d.get(), 12341);
+  ASSERT_TRUE(a && b);
+  EXPECT_DOUBLE_EQ(a->x, -123.456789);
+  EXPECT_DOUBLE_EQ(a->y, 45.0);
+  EXPECT_DOUBLE_EQ(a->z, 2.5);
+  EXPECT_DOUBLE_EQ(b->x, 1.0);
+  EXPECT_DOUBLE_EQ(b->y, 0.0);  // blank field
+  EXPECT_DOUBLE_EQ(b->z, 3.0);
+  EXPECT_EQ(ElementById(d.get(), 99999)->node_count, 3);
+
+  // The fixture mesh with CRLF line ends reads the same.
+  std::string crlf;
+  for (char c : DataText("thickmod/punch_mesh.k")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  DynaPtr u = ReadDeckAndMesh(DataText("thickmod/punch_deck.dyn"), DataText("thickmod/punch_mesh.k"), &rc);
+  DynaPtr w = ReadDeckAndMesh(DataText("thickmod/punch_deck.dyn"), crlf, &rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(w->node_table->count, u->node_table->count);
+  EXPECT_EQ(w->element_table->selected_count, u->element_table->selected_count);
+  EXPECT_EQ(Nodes(ElementById(w.get(), 15)), Nodes(ElementById(u.get(), 15)));
+  EXPECT_EQ(NodeById(w.get(), 13)->y, 3.0);
+}
+
+TEST(DynaMesh, WithoutPartListEveryElementIsSelected) {
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh("*END\n", DataText("thickmod/punch_mesh.k"), &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(d->element_table->selected_count, 6);
+  EXPECT_EQ(d->node_table->selected_count, 13);
+  EXPECT_EQ(d->spcs->selected_count, 2);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dyna_fixture.h"
+#include "fixtures.h"
+#include "qalloc.h"
+#include "solver_test_util.h"
+#include "thickmod_run.h"
+
+namespace {
+
+// Selected nodes 11-15 carry 1.1 to 1.5; nodes 16-18 are the other tool's.
+const std::vector<double> kThickness = {1.1, 1.2, 1.3, 1.4, 1.5};
+
+struct Copied {
+  int rc;
+  std::string text;
+};
+
+Copied CopyOf(const std::string &mesh) {
+  Dyna *d = MakeDyna(SmallSpec());
+  File in = TextStream(mesh);
+  File out(std::tmpfile());
+  const std::vector<int> labels(5, 0);
+  Copied c;
+  c.rc = GenerateThicknessOutputFile(labels.data(), kThickness.data(), 5, in.get(), out.get(), d);
+  c.text = ReadAll(out.get());
+  DestroyDyna(d);
+  return c;
+}
+
+const std::string kCreated =
+    "$   Created by QEN Blank Size and Thickness Module \n*ELEMENT_SHELL_THICKNESS \n";
+const std::string kColumns =
+    "$          THIC1           THIC2           THIC3           THIC4             PSI \n";
+const std::string kComment = "$    eid     pid      n1      n2      n3      n4\n";
+const std::string kQuad = "      21       2      11      12      13      14\n";
+const std::string kQuadT = "  1.100000000E+00  1.200000000E+00  1.300000000E+00  1.400000000E+00 \n";
+const std::string kTri = "      22       2      12      15      13      13\n";
+const std::string kTriT = "  1.200000000E+00  1.500000000E+00  1.300000000E+00  1.300000000E+00 \n";
+const std::string kOther = "      23       1      16      17      12      18\n";
+const std::string kOtherT = "  0.000000000E+00  0.000000000E+00  1.200000000E+00  0.000000000E+00 \n";
+const std::string kOldCard = "       1.000000       1.000000       1.000000       1.000000      30.000000\n";
+
+}  // namespace
+
+TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
+  const std::string nodes = "*KEYWORD\n*NODE\n      11       0.0       0.0       0.0\n";
+  const struct {
+    const char *what;
+    std::string mesh, copy;
+  } cases[] = {
+      {"plain", nodes + "*ELEMENT_SHELL\n" + kComment + kQuad + "*END\n",
+       nodes + kCreated + kComment + kColumns + kQuad + kQuadT},
+      {"thickness block, angle kept", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + kOldCard + "*END\n",
+       kCreated + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n"},
+      {"plain after a thickness block",
+       "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "$ card\n" + kOldCard + "*ELEMENT_SHELL\n" + kComment + kTri,
+       kCreated + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n" + kCreated + kComment + kColumns +
+           kTri + kTriT},
+      {"beta block, two cards", "*ELEMENT_SHELL_BETA\n" + kTri + kOldCard,
+       kCreated + kTri + kTriT.substr(0, kTriT.size() - 1) + "30.000000 \n"},
+      {"five integers are a triangle", "*ELEMENT_SHELL\n      22       2      12      15      13\n",
+       kCreated + "      22       2      12      15      13\n" + kTriT},
+      {"another part: shared node only", "*ELEMENT_SHELL\n" + kOther, kCreated + kOther + kOtherT},
+      {"comment mid-block", "*ELEMENT_SHELL\n" + kQuad + "$ next\n" + kTri + "*NODE\n",
+       kCreated + kQuad + kQuadT + "$ next\n" + kColumns + kTri + kTriT + "*NODE\n"},
+      {"no end", "*ELEMENT_SHELL\n" + kQuad, kCreated + kQuad + kQuadT},
+      {"text after the end is left out", "*ELEMENT_SHELL\n" + kQuad + "*END\n*NODE\n", kCreated + kQuad + kQuadT},
+  };
+  for (const auto &c : cases) {
+    const Copied got = CopyOf(c.mesh);
+    EXPECT_EQ(0, got.rc) << c.what;
+    EXPECT_EQ(c.copy, got.text) << c.what;
+  }
+}
+
+TEST(ThicknessCopy, UnreadableElementLines) {
+  const char *meshes[] = {"*ELEMENT_SHELL\n      21       2      11      12\n",
+                          "*ELEMENT_SHELL\n      21       2     1.0      12      13      14\n",
+                          "*ELEMENT_SHELL_THICKNESS\n" "      21       2      11      12      13      14\n*END\n"};
+  for (const char *m : meshes) EXPECT_EQ(3, CopyOf(m).rc) << m;
+}
+
+TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
+  TempDir dir;
+  WorkIn in(dir.dir.string());
+  DynaSpec s = SmallSpec();
+  s.include = "mesh.k";
+  Dyna *d = MakeDyna(s);
+  const std::vector<int> labels(5, 0);
+  EXPECT_EQ(1, UpdateOutputFile("a.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
+  dir.Write("mesh.k", "*ELEMENT_SHELL\n" + kQuad);
+  EXPECT_EQ(0, UpdateOutputFile("a.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
+  EXPECT_EQ(kCreated + kQuad + kQuadT + "*END \n", dir.Read("a_thickness.mod"));
+  EXPECT_EQ(1, UpdateOutputFile("abc", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
+  EXPECT_EQ(1, UpdateOutputFile("a.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, nullptr));
+  dir.Write("bad.k", "*ELEMENT_SHELL\n      21\n");
+  std::free(d->include_name);
+  d->include_name = QenStrDup("bad.k");
+  EXPECT_EQ(3, UpdateOutputFile("b.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
+  DestroyDyna(d);
+}
+
+TEST(ThicknessCopy, ReadLineKeepsAtMost254Characters) {
+  File f = TextStream(std::string(300, 'x') + "\nshort\r\nlast");
+  ThickmodLine line;
+  EXPECT_EQ(0, ReadLine(f.get(), &line));
+  EXPECT_EQ(std::string(254, 'x'), line.text);
+  EXPECT_EQ(0, ReadLine(f.get(), &line));
+  EXPECT_EQ("short", std::string(line.text));
+  EXPECT_EQ(0, ReadLine(f.get(), &line));
+  EXPECT_EQ("last", std::string(line.text));
+  EXPECT_EQ(1, ReadLine(f.get(), &line));
+}

@@ -1,0 +1,129 @@
+// The committed cup variants: converted, read back by the solver's own
+// readers in thickmod's form, and run end to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kmi_text.h"
+#include "solver_ops.h"
+#include "thickmod_case.h"
+#include "thickmod_run.h"
+
+namespace {
+
+const solver_hooks kScripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0};
+
+// Converts the case's deck into "qen.kmi"; the converter's code.
+int Convert() {
+  Dyna *d = CreateDyna();
+  SetUnitFactors(d, 1);
+  const int rc = MainDyna2QEN("QEN_blank_est.dyn", "qen.kmi", d, DYNA_CLASS_PUNCH);
+  DestroyDyna(d);
+  return rc;
+}
+
+std::string NextRecord(solver_run *run) {
+  char line[SOLVER_RECORD + 1];
+  rdline(run, run->input_channel, 0, 0, line, 0);
+  return solver_field_text(line);
+}
+
+std::size_t ThicknessCards(const std::string &text) {
+  std::istringstream in(text);
+  std::size_t n = 0;
+  for (std::string l; std::getline(in, l);) n += l.size() > 12 && l.compare(2, 2, ".0") != 0 && l[3] == '.' && l[13] == 'E';
+  return n;
+}
+
+std::size_t LineCount(const std::string &text) {
+  std::size_t n = 0;
+  for (char ch : text) n += ch == '\n';
+  return n;
+}
+
+// What the solver must find, counted from the cup's build: 6 rings give
+// 13 x 13 nodes, 144 elements and 48 edges round the outer ring; the bead
+// ring 4 has 32 nodes and edges; the blank is 4 x 4 elements.
+struct Variant {
+  const char *name;
+  int npoin, nelem, nmats, nvfix, ntrac, bhf_edges, drawbeads, lockbeads, free_edges;
+};
+
+const Variant kVariants[] = {
+    {"cup_plain", 169, 144, 2, 0, 0, 0, 0, 0, 48},      {"cup_drawbead", 169, 144, 2, 0, 0, 0, 32, 0, 48},
+    {"cup_lockbead", 169, 144, 2, 0, 0, 0, 0, 4, 48},   {"cup_bhf", 169, 144, 2, 0, 1, 48, 0, 0, 48},
+    {"cup_spc", 169, 144, 2, 2, 0, 0, 0, 0, 48},        {"cup_thickness", 169, 144, 2, 0, 0, 0, 0, 0, 48},
+    {"cup_beta", 169, 144, 2, 0, 0, 0, 0, 0, 48},       {"cup_reversed", 169, 144, 2, 0, 0, 0, 0, 0, 48},
+    {"cup_no_part_list", 194, 160, 2, 0, 0, 0, 0, 0, 64}, {"cup_two_parts", 169, 144, 3, 0, 0, 0, 0, 0, 48},
+};
+
+}  // namespace
+
+TEST(CupVariants, SolverReadersFindWhatWasWritten) {
+  for (const Variant &v : kVariants) {
+    SCOPED_TRACE(v.name);
+    ThickmodCase c(std::string("thickmod/") + v.name);
+    ASSERT_EQ(0, Convert());
+    int status = -1;
+    solver_run *run = ReadModel(c.dir.Path("qen.kmi"), &status, &kScripted, 1);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(v.npoin, run->commons.npoin);
+    EXPECT_EQ(v.nelem, run->commons.nelem);
+    EXPECT_EQ(v.nmats, run->commons.nmats);
+    EXPECT_EQ(v.nvfix, run->commons.nvfix);
+    loads_input(run, &status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(v.ntrac, run->commons.ntrac);
+    if (v.ntrac) {
+      EXPECT_EQ(v.bhf_edges, run->blankholding_force.max_nods_in_trac);
+    }
+    EXPECT_EQ(v.drawbeads, run->boundary_conditions.active_drawbead_elements);
+    EXPECT_EQ(v.lockbeads, run->boundary_conditions.active_lockedbead_nodes);
+    int ncurves = 0;
+    udssc_input(run, &status, &ncurves);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(v.nmats - 1, ncurves);
+    EXPECT_EQ("************************", NextRecord(run));
+    destroy_solver_run(run);
+  }
+}
+
+// Element blocks with thickness or angle cards and a punch facing down are
+// read into the same record: the same solver input as the plain cup.
+TEST(CupVariants, SameInputWhateverTheElementBlocks) {
+  std::string plain;
+  for (const char *name : {"cup_plain", "cup_thickness", "cup_beta", "cup_reversed"}) {
+    ThickmodCase c(std::string("thickmod/") + name);
+    ASSERT_EQ(0, Convert());
+    const std::string kmi = c.dir.Read("qen.kmi");
+    if (plain.empty()) plain = kmi;
+    EXPECT_EQ(plain, kmi) << name;
+  }
+}
+
+TEST(CupVariants, RunEndToEnd) {
+  for (const Variant &v : kVariants) {
+    SCOPED_TRACE(v.name);
+    ThickmodCase c(std::string("thickmod/") + v.name);
+    testing::internal::CaptureStdout();
+    const int rc = qenThicknessAndBlankModule("QEN_blank_est.dyn", "QEN_blank_est.lin", DYNA_CLASS_PUNCH, 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(0, rc) << out;
+    EXPECT_EQ(2u + 3u * static_cast<std::size_t>(v.free_edges), LineCount(c.dir.Read("QEN_blank_est.lin")));
+    const std::string copy = c.dir.Read("QEN_blank_est_thickness.mod");
+    // Every element of the mesh, punch and blank, gets its thickness card.
+    EXPECT_EQ(160u, ThicknessCards(copy));
+  }
+}
+
+// The example's solver input at a fixed clock, checked once by hand: node 1
+// at -64.362374 mm is -2.533952 in, the curve's 255 MPa is 36983.321247 psi.
+TEST(CupVariants, ExampleInputAsCommitted) {
+  SetFakeClock(2026, 12, 15, 12, 0, 0);
+  ThickmodCase c("thickmod");
+  ASSERT_EQ(0, Convert());
+  EXPECT_EQ(ThickmodCase::Text(DataPath("thickmod_golden/QEN_blank_est.kmi")), c.dir.Read("qen.kmi"));
+}

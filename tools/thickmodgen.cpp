@@ -1,0 +1,246 @@
+// qen_thickmodgen: writes a thickmod example deck "QEN_blank_est.dyn" and
+// its mesh file: a rectangular cup punch (class 52) and a flat blank (51)
+// in millimetre, tonne, second. Switches add the test variants.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "thickmod_cup.h"
+
+using namespace thickcup;
+
+namespace {
+
+const char kRuler[] = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
+const int kBlankIds = 100000;  // blank nodes and elements start above this
+
+struct Options {
+  std::string out = ".";
+  std::string name = "QEN_blank_est";  // deck name without ".dyn"
+  CupShape cup;
+  int blank_n = 12;
+  bool drawbead = false, lockbead = false, bhf = false, spc = false;
+  bool thickness = false, beta = false, reversed = false, no_part_list = false, two_parts = false;
+};
+
+void Usage(std::FILE *f) {
+  std::fprintf(f,
+               "usage: qen_thickmodgen [options]\n"
+               "  --out DIR        output directory (default .)\n"
+               "  --name NAME      deck NAME.dyn, mesh NAME_mesh.mod (default QEN_blank_est)\n"
+               "  --rings N        element rings of the punch, centre to edge (default 16)\n"
+               "  --top-rings N    of them on the punch top (default 6)\n"
+               "  --blank-n N      blank elements along x (default 12)\n"
+               "  --drawbead       a drawbead on a flange ring\n"
+               "  --lockbead       lockbead nodes on the outer edge\n"
+               "  --bhf            a blankholder-force line on the outer edge\n"
+               "  --spc            single-point constraints on two nodes\n"
+               "  --thickness      element blocks as *ELEMENT_SHELL_THICKNESS\n"
+               "  --beta           element blocks as *ELEMENT_SHELL_BETA\n"
+               "  --reversed       punch elements facing down\n"
+               "  --no-part-list   no part set or part of the punch\n"
+               "  --two-parts      the flange as a second punch part with its own material\n");
+}
+
+bool ParseInt(const char *text, int lo, int *out) {
+  char *end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end || errno || v < lo || v > 10000) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+// 0 parsed, 1 help, 2 bad arguments.
+int Parse(int argc, char **argv, Options *o) {
+  struct Flag {
+    const char *name;
+    bool *value;
+  } flags[] = {{"--drawbead", &o->drawbead},   {"--lockbead", &o->lockbead}, {"--bhf", &o->bhf},
+               {"--spc", &o->spc},             {"--thickness", &o->thickness}, {"--beta", &o->beta},
+               {"--reversed", &o->reversed},   {"--no-part-list", &o->no_part_list},
+               {"--two-parts", &o->two_parts}};
+  for (int k = 1; k < argc; ++k) {
+    const char *a = argv[k];
+    if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) return 1;
+    bool known = false;
+    for (const Flag &f : flags)
+      if (!std::strcmp(a, f.name)) *f.value = known = true;
+    if (known) continue;
+    if (k + 1 >= argc) return 2;
+    const char *v = argv[++k];
+    if (!std::strcmp(a, "--out")) o->out = v;
+    else if (!std::strcmp(a, "--name")) o->name = v;
+    else if (!std::strcmp(a, "--rings")) { if (!ParseInt(v, 3, &o->cup.rings)) return 2; }
+    else if (!std::strcmp(a, "--top-rings")) { if (!ParseInt(v, 1, &o->cup.top_rings)) return 2; }
+    else if (!std::strcmp(a, "--blank-n")) { if (!ParseInt(v, 1, &o->blank_n)) return 2; }
+    else return 2;
+  }
+  return o->cup.top_rings + 2 <= o->cup.rings && !(o->thickness && o->beta) ? 0 : 2;
+}
+
+void Curve(std::FILE *f, int id, const std::vector<std::pair<double, double>> &points) {
+  std::fprintf(f, "*DEFINE_CURVE\n$     lcid      sidr       sfa       sfo      offa      offo    dattyp\n");
+  std::fprintf(f, "%10d%10d%10.3f%10.3f%10.3f%10.3f%10d\n", id, 0, 1.0, 1.0, 0.0, 0.0, 0);
+  std::fprintf(f, "$                 a1                  o1\n");
+  for (const auto &p : points) std::fprintf(f, "%20.6f%20.6f\n", p.first, p.second);
+}
+
+void Material(std::FILE *f, int id, double yield, int curve) {
+  std::fprintf(f, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC\n");
+  std::fprintf(f, "$      mid        ro         e        pr      sigy      etan         r     hlcid\n");
+  std::fprintf(f, "%10d%10.3E%10.1f%10.3f%10.1f%10.1f%10.3f%10d\n", id, 7.85e-9, 210000.0, 0.3, yield, 0.0, 1.6,
+               curve);
+}
+
+void Part(std::FILE *f, const char *title, int pid, int mid) {
+  std::fprintf(f, "*PART\n%s\n$      pid     secid       mid\n%10d%10d%10d\n", title, pid, 1, mid);
+}
+
+void NodeSet(std::FILE *f, int id, const std::vector<int> &ids) {
+  std::fprintf(f, "*SET_NODE_LIST\n$      sid\n%10d\n", id);
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    std::fprintf(f, "%10d%s", ids[k], k % 8 == 7 || k + 1 == ids.size() ? "\n" : "");
+}
+
+// A drawbead contact on node set `set` (slave type 4) with its two curves.
+void Drawbead(std::FILE *f, int set, int force_curve, int normal_curve, double depth) {
+  std::fprintf(f, "*CONTACT_DRAWBEAD\n$     ssid      msid     sstyp     mstyp\n%10d%10d%10d%10d\n", set, 2, 4, 3);
+  std::fprintf(f, "$       fs        fd        dc        vc\n%10.3f%10.3f%10.3f%10.3f\n", 0.1, 0.0, 0.0, 0.0);
+  std::fprintf(f, "$      sfs       sfm       sst       mst\n%10.1f%10.1f%10.1f%10.1f\n", 1.0, 1.0, 0.0, 0.0);
+  std::fprintf(f, "$     lcid    lcidnf     dbdth     dfscl\n%10d%10d%10.3f%10.3f\n", force_curve, normal_curve,
+               depth, 1.0);
+}
+
+std::vector<int> Ids(const std::vector<int> &indices) {
+  std::vector<int> out;
+  for (int i : indices) out.push_back(i + 1);
+  return out;
+}
+
+// Four nodes of the outer edge: the midpoints of its sides.
+std::vector<int> SideMidpoints(const CupShape &s) {
+  const int n = 2 * s.rings + 1, c = s.rings;
+  return {c * n + 0 + 1, c * n + (n - 1) + 1, 0 * n + c + 1, (n - 1) * n + c + 1};
+}
+
+bool WriteDeck(const Options &o, const CupMesh &punch) {
+  const std::string path = o.out + "/" + o.name + ".dyn";
+  std::FILE *f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "$ Blank size and thickness deck of a rectangular cup, mm t s\n*KEYWORD\n");
+  std::fprintf(f, "%s$             BLANK\n%s", kRuler, kRuler);
+  Part(f, "blank", 1, 1);
+  Material(f, 1, 180.0, 100);
+  std::fprintf(f, "*SECTION_SHELL\n$    secid    elform      shrf       nip     propt        qr     icomp\n");
+  std::fprintf(f, "%10d%10d%10.3f%10.1f%10.1f%10.1f%10d\n", 1, 2, 1.0, 5.0, 1.0, 0.0, 0);
+  std::fprintf(f, "$       t1        t2        t3        t4      nloc\n%10.3f%10.3f%10.3f%10.3f%10.1f\n", 1.0, 1.0,
+               1.0, 1.0, 0.0);
+  std::fprintf(f, "%s$             PUNCH\n%s", kRuler, kRuler);
+  if (!o.no_part_list) {
+    std::fprintf(f, "*SET_PART_LIST\n$      sid\n%10d\n$     pid1      pid2\n", 2);
+    if (o.two_parts) std::fprintf(f, "%10d%10d\n", 2, 3);
+    else std::fprintf(f, "%10d\n", 2);
+    Part(f, "punch", 2, 1);
+    if (o.two_parts) {
+      Part(f, "punch flange", 3, 2);
+      Material(f, 2, 240.0, 101);
+    }
+  }
+  std::fprintf(f, "%s$             CONTACTS, BEADS AND CURVES\n%s", kRuler, kRuler);
+  std::fprintf(f, "*CONTACT_FORMING_ONE_WAY_SURFACE_TO_SURFACE\n$     ssid      msid     sstyp     mstyp\n");
+  std::fprintf(f, "%10d%10d%10d%10d\n", 1, 2, 3, 2);
+  std::fprintf(f, "$       fs        fd        dc        vc\n%10.3f%10.3f%10.3f%10.3f\n", 0.125, 0.0, 0.0, 0.0);
+  std::fprintf(f, "$      sfs       sfm       sst       mst\n%10.1f%10.1f%10.1f%10.1f\n", 1.0, 1.0, 0.0, 0.0);
+  if (o.drawbead) {
+    Drawbead(f, 10, 200, 201, 4.0);
+    NodeSet(f, 10, Ids(RingNodes(punch, o.cup.rings - 2)));
+    Curve(f, 200, {{0.0, 0.0}, {1.0, 60.0}, {2.0, 80.0}});
+    Curve(f, 201, {{0.0, 0.0}, {2.0, 100.0}});
+  }
+  if (o.lockbead) {
+    Drawbead(f, 11, 200, 201, -4.0);
+    NodeSet(f, 11, SideMidpoints(o.cup));
+    if (!o.drawbead) Curve(f, 200, {{0.0, 0.0}, {1.0, 60.0}, {2.0, 80.0}});
+    if (!o.drawbead) Curve(f, 201, {{0.0, 0.0}, {2.0, 100.0}});
+  }
+  if (o.bhf) {
+    Drawbead(f, 12, 300, 301, 0.0);
+    NodeSet(f, 12, Ids(RingNodes(punch, o.cup.rings)));
+    Curve(f, 300, {{0.0, 0.0}, {1.0, 0.0}});
+    Curve(f, 301, {{0.0, 0.0}, {1.0, 100.0}});
+  }
+  // Effective plastic strain against yield stress, MPa.
+  Curve(f, 100, {{0.0, 180.0}, {0.05, 255.0}, {0.1, 290.0}, {0.2, 335.0}, {0.4, 385.0}, {0.8, 440.0}, {1.5, 500.0}});
+  if (o.two_parts) Curve(f, 101, {{0.0, 240.0}, {0.1, 360.0}, {0.3, 450.0}, {1.0, 600.0}});
+  std::fprintf(f, "*INCLUDE\n%s_mesh.mod\n*END\n", o.name.c_str());
+  return std::fclose(f) == 0;
+}
+
+void Elements(std::FILE *f, const Options &o, const CupMesh &m, int id0, int pid0, bool reverse) {
+  const char *keyword = o.thickness ? "*ELEMENT_SHELL_THICKNESS" : o.beta ? "*ELEMENT_SHELL_BETA" : "*ELEMENT_SHELL";
+  std::fprintf(f, "%s\n$    eid     pid      n1      n2      n3      n4\n", keyword);
+  for (std::size_t e = 0; e < m.quads.size(); ++e) {
+    std::array<int, 4> q = m.quads[e];
+    if (reverse) q = {q[3], q[2], q[1], q[0]};
+    const int pid = pid0 + (o.two_parts && pid0 == 2 ? m.part[e] : 0);
+    std::fprintf(f, "%8d%8d%8d%8d%8d%8d\n", id0 + static_cast<int>(e) + 1, pid, id0 + q[0] + 1, id0 + q[1] + 1,
+                 id0 + q[2] + 1, id0 + q[3] + 1);
+    if (o.thickness || o.beta) std::fprintf(f, "%16.6f%16.6f%16.6f%16.6f%16.6f\n", 1.0, 1.0, 1.0, 1.0, 0.0);
+  }
+}
+
+bool WriteMesh(const Options &o, const CupMesh &punch, const CupMesh &blank) {
+  const std::string path = o.out + "/" + o.name + "_mesh.mod";
+  std::FILE *f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "$ Mesh of the rectangular cup punch and its blank, mm\n*KEYWORD\n*NODE\n");
+  std::fprintf(f, "$    nid               x               y               z      tc      rc\n");
+  for (std::size_t k = 0; k < punch.nodes.size(); ++k)
+    std::fprintf(f, "%8d%16.6f%16.6f%16.6f%8d%8d\n", static_cast<int>(k) + 1, punch.nodes[k].x, punch.nodes[k].y,
+                 punch.nodes[k].z, 0, 0);
+  for (std::size_t k = 0; k < blank.nodes.size(); ++k)
+    std::fprintf(f, "%8d%16.6f%16.6f%16.6f%8d%8d\n", kBlankIds + static_cast<int>(k) + 1, blank.nodes[k].x,
+                 blank.nodes[k].y, blank.nodes[k].z, 0, 0);
+  Elements(f, o, punch, 0, 2, o.reversed);
+  Elements(f, o, blank, kBlankIds, 1, false);
+  if (o.spc) {
+    // The middle of the outer edge's two sides on the axes.
+    const std::vector<int> mid = SideMidpoints(o.cup);
+    std::fprintf(f, "*BOUNDARY_SPC_NODE\n$    nid     cid    dofx    dofy    dofz   dofrx   dofry   dofrz\n");
+    std::fprintf(f, "%8d%8d%8d%8d%8d%8d%8d%8d\n", mid[0], 0, 0, 1, 0, 0, 0, 0);
+    std::fprintf(f, "%8d%8d%8d%8d%8d%8d%8d%8d\n", mid[2], 0, 1, 0, 0, 0, 0, 0);
+  }
+  std::fprintf(f, "*END\n");
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Options o;
+  const int parsed = Parse(argc, argv, &o);
+  if (parsed) {
+    Usage(parsed == 1 ? stdout : stderr);
+    return parsed == 1 ? 0 : 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(o.out, ec);
+  const CupMesh punch = BuildCup(o.cup);
+  const CupShape &s = o.cup;
+  const double reach = 2.0 * (s.nose + s.flange_radius + s.flange + s.depth);
+  const double length = 2.0 * s.half_length + reach, width = 2.0 * s.half_width + reach;
+  const int ny = o.blank_n * static_cast<int>(width) / static_cast<int>(length) + 1;
+  const CupMesh blank = BuildBlank(length, width, o.blank_n, ny, -5.0);
+  if (!WriteDeck(o, punch) || !WriteMesh(o, punch, blank)) {
+    std::fprintf(stderr, "qen_thickmodgen: cannot write into %s\n", o.out.c_str());
+    return 1;
+  }
+  std::printf("qen_thickmodgen: %zu punch elements, %zu blank elements in %s\n", punch.quads.size(),
+              blank.quads.size(), o.out.c_str());
+  return 0;
+}
