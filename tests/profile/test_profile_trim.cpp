@@ -83,18 +83,23 @@ void RandomRing(Group *group, unsigned seed, int n, float spread) {
   }
 }
 
+// The search finds the pairs of the plain loop, and there are some.
+void ExpectPlainPairs(const Group &group, std::size_t at_least) {
+  ChordCrossings tree, plain;
+  FindChordCrossings(&group.g, &tree);
+  FindChordCrossingsPlain(&group.g, &plain);
+  EXPECT_GT(plain.pairs.size(), at_least);
+  std::sort(tree.pairs.begin(), tree.pairs.end());
+  EXPECT_EQ(tree.pairs, plain.pairs);
+}
+
 TEST(CheckProfilesInt, SearchFindsThePairsOfThePlainLoop) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     for (float spread : {0.3f, 1.5f}) {
       SCOPED_TRACE(seed);
       Group group;
       RandomRing(&group, seed, 200 + 300 * static_cast<int>(seed), spread);
-      ChordCrossings tree, plain;
-      FindChordCrossings(&group.g, &tree);
-      FindChordCrossingsPlain(&group.g, &plain);
-      EXPECT_GT(plain.pairs.size(), 10u);
-      std::sort(tree.pairs.begin(), tree.pairs.end());
-      EXPECT_EQ(tree.pairs, plain.pairs);
+      ExpectPlainPairs(group, 10);
     }
   }
 }
@@ -112,12 +117,7 @@ TEST(CheckProfilesInt, SearchKeepsTouchingAndDegenerateCases) {
   for (int i = 0; i < 8; ++i) group.Add(Chord(++label, 2.5f, 2.5f, 2.5f + std::cos(0.4f * i), 2.5f + std::sin(0.4f * i)));
   for (int i = 0; i < 3; ++i) group.Add(Chord(++label, -1, -1, 6, 6));
   group.Add(Chord(++label, 1e6f, 1e6f, 1e6f + 1, 1e6f + 1));
-  ChordCrossings tree, plain;
-  FindChordCrossings(&group.g, &tree);
-  FindChordCrossingsPlain(&group.g, &plain);
-  EXPECT_GT(plain.pairs.size(), 40u);
-  std::sort(tree.pairs.begin(), tree.pairs.end());
-  EXPECT_EQ(tree.pairs, plain.pairs);
+  ExpectPlainPairs(group, 40);
 }
 
 // The crossing passes exactly as specified: full walks, full recounts.
