@@ -69,6 +69,7 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/qen_bench
 	build-bench/bench/qen_bench_solve
+	build-bench/bench/qen_bench_pfgen
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench

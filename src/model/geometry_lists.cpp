@@ -2,92 +2,49 @@
 
 #include <cstdlib>
 
+#include "dlist.h"
 #include "geometry3d.h"
 #include "qalloc.h"
 #include "qassert.h"
 
 // Points, curves and surfaces all link through next and prev fields.
-template <class T>
-static void AppendEntry(T *entry, T **head, T **tail) {
-  entry->next = nullptr;
-  entry->prev = *tail;
-  if (*tail != nullptr)
-    (*tail)->next = entry;
-  else
-    *head = entry;
-  *tail = entry;
-}
-
+// A null insert-after entry is allowed only on an empty list.
 template <class T>
 static void InsertEntry(T *after, T *entry, T **head, T **tail) {
-  if (after == nullptr) {
-    QEN_ASSERT(*head == NULL && *tail == NULL);
-    entry->prev = nullptr;
-    entry->next = nullptr;
-    *head = entry;
-    *tail = entry;
-    return;
-  }
-  if (after->next == entry) return;
-  entry->prev = after;
-  entry->next = after->next;
-  if (after->next != nullptr)
-    after->next->prev = entry;
-  else
-    *tail = entry;
-  after->next = entry;
-}
-
-// Unlinks without freeing; the ends are recognised by identity with head and tail.
-template <class T>
-static void UnlinkEntry(T *entry, T **head, T **tail) {
-  if (entry == *head && entry == *tail) {
-    *head = nullptr;
-    *tail = nullptr;
-  } else if (entry == *head) {
-    *head = entry->next;
-    if (*head != nullptr) (*head)->prev = nullptr;
-  } else if (entry == *tail) {
-    *tail = entry->prev;
-    if (*tail != nullptr) (*tail)->next = nullptr;
-  } else {
-    if (entry->prev != nullptr) entry->prev->next = entry->next;
-    if (entry->next != nullptr) entry->next->prev = entry->prev;
-  }
-  entry->prev = nullptr;
-  entry->next = nullptr;
+  QEN_ASSERT(after != nullptr || (*head == NULL && *tail == NULL));
+  DListInsertAfter(after, entry, head, tail);
 }
 
 // ---- Building ------------------------------------------------------------
 
 void DefineDoubleListCurvePoints(Curve *curve, GeometryPoint *point, int *count) {
   if (curve == nullptr || point == nullptr) return;
-  AppendEntry(point, &curve->first, &curve->last);
+  DListAppend(point, &curve->first, &curve->last);
   if (count != nullptr) ++*count;
 }
 
 void DefineDoubleListOfBoundaries(Surface *surface, Curve *curve, int *count) {
   if (surface == nullptr || curve == nullptr) return;
-  AppendEntry(curve, &surface->bound_head, &surface->bound_tail);
+  DListAppend(curve, &surface->bound_head, &surface->bound_tail);
   if (count != nullptr) ++*count;
 }
 
 void DefineDoubleListSinglePoints(Geometry_3D *geo, GeometryPoint *point, int *count) {
   if (geo == nullptr || point == nullptr) return;
   if (count != nullptr) point->id = (*count)++;
-  AppendEntry(point, &geo->point_head, &geo->point_tail);
+  DListAppend(point, &geo->point_head, &geo->point_tail);
 }
 
 void DefineDoubleListSingleCurves(Geometry_3D *geo, Curve *curve, int *count) {
   if (geo == nullptr || curve == nullptr) return;
   if (count != nullptr) curve->id = (*count)++;
-  AppendEntry(curve, &geo->curve_head, &geo->curve_tail);
+  DListAppend(curve, &geo->curve_head, &geo->curve_tail);
 }
 
 void DefineDoubleListOfSurfaces(Geometry_3D *geo, Surface *surface, int *count) {
   if (geo == nullptr || surface == nullptr) return;
   if (count != nullptr) surface->id = (*count)++;
-  AppendEntry(surface, &geo->surf_head, &geo->surf_tail);
+  DListAppend(surface, &geo->surf_head, &geo->surf_tail);
 }
 
 void InsertPointInList(GeometryPoint *after, GeometryPoint *point, GeometryPoint **head,
@@ -105,7 +62,7 @@ void InsertCurveInList(Curve *after, Curve *curve, Curve **head, Curve **tail) {
 
 void DeletePointInList(GeometryPoint *point, GeometryPoint **head, GeometryPoint **tail) {
   if (point == nullptr || head == nullptr || tail == nullptr) return;
-  UnlinkEntry(point, head, tail);
+  DListUnlink(point, head, tail);
   std::free(point);
 }
 
@@ -131,7 +88,7 @@ void DeleteACurve(Curve **curve) {
 void DeleteCurveInList(Curve *curve, Curve **head, Curve **tail) {
   if (curve == nullptr || head == nullptr || tail == nullptr) return;
   DestroyCurvePoints(curve);
-  UnlinkEntry(curve, head, tail);
+  DListUnlink(curve, head, tail);
   std::free(curve);
 }
 
@@ -154,7 +111,7 @@ static void FreeSurface(Surface *surface) {
 
 void DeleteSurfaceInList(Surface *surface, Surface **head, Surface **tail) {
   if (surface == nullptr || head == nullptr || tail == nullptr) return;
-  UnlinkEntry(surface, head, tail);
+  DListUnlink(surface, head, tail);
   FreeSurface(surface);
 }
 

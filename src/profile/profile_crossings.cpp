@@ -1,10 +1,9 @@
-// Chord crossings of the profiles in top view. A uniform grid over the chords
-// limits the exact test to chords that pass through a common cell.
+// Chord crossings of the profiles in top view, the exact test limited to
+// chords whose bounding rectangles overlap.
 #include "profile_crossings.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "geometry3d.h"
 #include "profile.h"
@@ -46,63 +45,132 @@ bool Cross(const Chord &i, const Chord &j) {
   return LineIntersection2D_UV(i.a, i.b, j.a, j.b, at, 1) == 0;
 }
 
-struct Grid {
-  double x0 = 0.0, y0 = 0.0, h = 1.0;
-  int nx = 1, ny = 1;
-  int CellX(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / h)), 0, nx - 1); }
-  int CellY(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / h)), 0, ny - 1); }
+// A tree over runs of consecutive chords, each node bounded by a rectangle
+// turned to the mean direction of its chords. Neighbouring profiles run
+// side by side, so the rectangles of disjoint runs rarely overlap and the
+// exact test meets few pairs beyond the crossing ones.
+struct Node {
+  int lo, hi;         // chords [lo, hi)
+  int left, right;    // children, -1 for a leaf
+  double corner[4][2];
+  double axis[2][2];  // the rectangle's two unit axes
 };
 
-// About as many cells as chords, but no cell smaller than the mean chord
-// extent allows, so that each chord touches few cells.
-Grid MakeGrid(const std::vector<Chord> &chords) {
-  Grid g;
-  double x1 = chords[0].a[0], y1 = chords[0].a[1];
-  g.x0 = x1;
-  g.y0 = y1;
-  double extent = 0.0;
-  for (const Chord &c : chords) {
-    for (const float *p : {c.a, c.b}) {
-      g.x0 = std::min(g.x0, static_cast<double>(p[0]));
-      g.y0 = std::min(g.y0, static_cast<double>(p[1]));
-      x1 = std::max(x1, static_cast<double>(p[0]));
-      y1 = std::max(y1, static_cast<double>(p[1]));
-    }
-    extent += std::max(std::fabs(c.b[0] - c.a[0]), std::fabs(c.b[1] - c.a[1]));
+constexpr int kLeafChords = 4;
+
+struct ChordTree {
+  const std::vector<Chord> *chords;
+  std::vector<Node> nodes;
+  double eps;
+  std::vector<std::pair<int, int>> *pairs;
+};
+
+void BoundRun(const ChordTree &t, Node *n) {
+  const std::vector<Chord> &c = *t.chords;
+  double ux = 0.0, uy = 0.0;
+  for (int i = n->lo; i < n->hi; ++i) {
+    ux += static_cast<double>(c[i].b[0]) - c[i].a[0];
+    uy += static_cast<double>(c[i].b[1]) - c[i].a[1];
   }
-  double w = x1 - g.x0, ht = y1 - g.y0;
-  double n = static_cast<double>(chords.size());
-  double h = std::max({std::sqrt(w * ht / n), 0.25 * extent / n, 1e-6 * std::max({w, ht, 1.0})});
-  g.h = h;
-  g.nx = static_cast<int>(std::min(w / h + 1.0, 4096.0));
-  g.ny = static_cast<int>(std::min(ht / h + 1.0, 4096.0));
-  g.h = std::max({h, w / g.nx, ht / g.ny});
-  // A margin of one cell catches chords whose rounding puts them on a border.
-  g.x0 -= 0.5 * g.h;
-  g.y0 -= 0.5 * g.h;
-  g.nx += 1;
-  g.ny += 1;
-  return g;
+  double len = std::hypot(ux, uy);
+  if (len > 1e-12) {
+    ux /= len;
+    uy /= len;
+  } else {
+    ux = 1.0;
+    uy = 0.0;
+  }
+  const double vx = -uy, vy = ux;
+  double lo_u = 0.0, hi_u = 0.0, lo_v = 0.0, hi_v = 0.0;
+  bool first = true;
+  for (int i = n->lo; i < n->hi; ++i)
+    for (const float *p : {c[i].a, c[i].b}) {
+      const double pu = p[0] * ux + p[1] * uy, pv = p[0] * vx + p[1] * vy;
+      lo_u = first ? pu : std::min(lo_u, pu);
+      hi_u = first ? pu : std::max(hi_u, pu);
+      lo_v = first ? pv : std::min(lo_v, pv);
+      hi_v = first ? pv : std::max(hi_v, pv);
+      first = false;
+    }
+  lo_u -= t.eps;
+  hi_u += t.eps;
+  lo_v -= t.eps;
+  hi_v += t.eps;
+  const double us[4] = {lo_u, hi_u, hi_u, lo_u}, vs[4] = {lo_v, lo_v, hi_v, hi_v};
+  for (int k = 0; k < 4; ++k) {
+    n->corner[k][0] = us[k] * ux + vs[k] * vx;
+    n->corner[k][1] = us[k] * uy + vs[k] * vy;
+  }
+  n->axis[0][0] = ux;
+  n->axis[0][1] = uy;
+  n->axis[1][0] = vx;
+  n->axis[1][1] = vy;
 }
 
-// Appends the cells the chord passes through, row by row, widened by one
-// cell on every side so that rounding misses no shared cell.
-void ChordCells(const Grid &g, const Chord &c, std::vector<int> *cells) {
-  double ax = c.a[0], ay = c.a[1], bx = c.b[0], by = c.b[1];
-  int r0 = std::max(g.CellY(std::min(ay, by)) - 1, 0);
-  int r1 = std::min(g.CellY(std::max(ay, by)) + 1, g.ny - 1);
-  for (int r = r0; r <= r1; ++r) {
-    double lo = g.y0 + r * g.h, hi = lo + g.h;
-    double xa = ax, xb = bx;
-    if (by != ay) {
-      double ta = std::clamp((lo - ay) / (by - ay), 0.0, 1.0);
-      double tb = std::clamp((hi - ay) / (by - ay), 0.0, 1.0);
-      xa = ax + ta * (bx - ax);
-      xb = ax + tb * (bx - ax);
+int Build(ChordTree *t, int lo, int hi) {
+  const int id = static_cast<int>(t->nodes.size());
+  t->nodes.push_back(Node{lo, hi, -1, -1, {}, {}});
+  BoundRun(*t, &t->nodes[id]);
+  if (hi - lo > kLeafChords) {
+    const int mid = lo + (hi - lo) / 2;
+    const int left = Build(t, lo, mid);
+    const int right = Build(t, mid, hi);
+    t->nodes[id].left = left;
+    t->nodes[id].right = right;
+  }
+  return id;
+}
+
+void Project(const Node &n, const double *w, double *lo, double *hi) {
+  *lo = *hi = n.corner[0][0] * w[0] + n.corner[0][1] * w[1];
+  for (int k = 1; k < 4; ++k) {
+    const double d = n.corner[k][0] * w[0] + n.corner[k][1] * w[1];
+    *lo = std::min(*lo, d);
+    *hi = std::max(*hi, d);
+  }
+}
+
+// Separating axes of two rectangles: the two axes of each.
+bool Overlap(const Node &a, const Node &b) {
+  for (const Node *n : {&a, &b})
+    for (const double *w : n->axis) {
+      double alo, ahi, blo, bhi;
+      Project(a, w, &alo, &ahi);
+      Project(b, w, &blo, &bhi);
+      if (ahi < blo || bhi < alo) return false;
     }
-    int c0 = std::max(g.CellX(std::min(xa, xb)) - 1, 0);
-    int c1 = std::min(g.CellX(std::max(xa, xb)) + 1, g.nx - 1);
-    for (int k = c0; k <= c1; ++k) cells->push_back(r * g.nx + k);
+  return true;
+}
+
+void TestRuns(const ChordTree &t, const Node &a, const Node &b) {
+  const std::vector<Chord> &c = *t.chords;
+  for (int i = a.lo; i < a.hi; ++i)
+    for (int j = std::max(b.lo, i + 1); j < b.hi; ++j)
+      if (Cross(c[i], c[j])) t.pairs->emplace_back(i, j);
+}
+
+// Pairs (i, j), i < j, between the runs of a and b; a precedes b or is b.
+void Traverse(const ChordTree &t, int ia, int ib) {
+  const Node &a = t.nodes[ia], &b = t.nodes[ib];
+  if (ia == ib) {
+    if (a.left < 0) {
+      TestRuns(t, a, a);
+      return;
+    }
+    Traverse(t, a.left, a.left);
+    Traverse(t, a.right, a.right);
+    Traverse(t, a.left, a.right);
+    return;
+  }
+  if (!Overlap(a, b)) return;
+  if (a.left < 0 && b.left < 0) {
+    TestRuns(t, a, b);
+  } else if (b.left < 0 || (a.left >= 0 && a.hi - a.lo >= b.hi - b.lo)) {
+    Traverse(t, a.left, ib);
+    Traverse(t, a.right, ib);
+  } else {
+    Traverse(t, ia, b.left);
+    Traverse(t, ia, b.right);
   }
 }
 
@@ -145,31 +213,14 @@ void FindChordCrossings(const GroupOfProfiles *group, ChordCrossings *out) {
   std::vector<Chord> chords;
   CollectChords(group, out, &chords);
   if (chords.size() < 2) return;
-  Grid g = MakeGrid(chords);
-  // (cell, chord) entries sorted by cell give each cell's chords.
-  std::vector<std::uint64_t> entries;
-  std::vector<int> cells;
-  for (std::size_t i = 0; i < chords.size(); ++i) {
-    cells.clear();
-    ChordCells(g, chords[i], &cells);
-    for (int cell : cells) entries.push_back((static_cast<std::uint64_t>(cell) << 32) | i);
-  }
-  std::sort(entries.begin(), entries.end());
-  std::vector<std::uint64_t> candidates;
-  for (std::size_t s = 0; s < entries.size();) {
-    std::size_t e = s;
-    while (e < entries.size() && (entries[e] >> 32) == (entries[s] >> 32)) ++e;
-    for (std::size_t a = s; a < e; ++a)
-      for (std::size_t b = a + 1; b < e; ++b)
-        candidates.push_back(((entries[a] & 0xffffffffu) << 32) | (entries[b] & 0xffffffffu));
-    s = e;
-  }
-  std::sort(candidates.begin(), candidates.end());
-  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-  for (std::uint64_t pair : candidates) {
-    int i = static_cast<int>(pair >> 32), j = static_cast<int>(pair & 0xffffffffu);
-    if (Cross(chords[i], chords[j])) out->pairs.emplace_back(i, j);
-  }
+  double span = 1e-30;
+  for (const Chord &c : chords)
+    for (const float *p : {c.a, c.b}) span = std::max({span, std::fabs(static_cast<double>(p[0])), std::fabs(static_cast<double>(p[1]))});
+  // Rounding of the projections stays far below this reach.
+  ChordTree t{&chords, {}, 1e-7 * span, &out->pairs};
+  t.nodes.reserve(2 * chords.size() / kLeafChords + 2);
+  Build(&t, 0, static_cast<int>(chords.size()));
+  Traverse(t, 0, 0);
   ListInvolved(out);
 }
 

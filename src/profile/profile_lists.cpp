@@ -2,52 +2,19 @@
 
 #include <cstdlib>
 
+#include "dlist.h"
 #include "geometry3d.h"
 #include "profile.h"
 
-// Segments and profiles link through next and prev fields.
-template <class T>
-static void LinkAfter(T *after, T *entry, T **first, T **last) {
-  if (after == nullptr) {
-    entry->prev = nullptr;
-    entry->next = nullptr;
-    *first = entry;
-    *last = entry;
-    return;
-  }
-  if (after->next == entry) return;
-  entry->prev = after;
-  entry->next = after->next;
-  if (after->next != nullptr)
-    after->next->prev = entry;
-  else
-    *last = entry;
-  after->next = entry;
-}
-
-template <class T>
-static void Unlink(T *entry, T **first, T **last) {
-  if (entry->prev != nullptr)
-    entry->prev->next = entry->next;
-  else if (*first == entry)
-    *first = entry->next;
-  if (entry->next != nullptr)
-    entry->next->prev = entry->prev;
-  else if (*last == entry)
-    *last = entry->prev;
-  entry->prev = nullptr;
-  entry->next = nullptr;
-}
-
 void InsertLine_ArcInList(Line_Arc *after, Line_Arc *seg, Line_Arc **first, Line_Arc **last) {
   if (seg == nullptr || first == nullptr || last == nullptr) return;
-  LinkAfter(after, seg, first, last);
+  DListInsertAfter(after, seg, first, last);
 }
 
 void InsertLine_ArcInListBef(Line_Arc *before, Line_Arc *seg, Line_Arc **first, Line_Arc **last) {
   if (seg == nullptr || first == nullptr || last == nullptr) return;
   if (before == nullptr) {
-    LinkAfter<Line_Arc>(nullptr, seg, first, last);
+    DListInsertAfter<Line_Arc>(nullptr, seg, first, last);
     return;
   }
   if (before->prev == seg) return;
@@ -62,7 +29,7 @@ void InsertLine_ArcInListBef(Line_Arc *before, Line_Arc *seg, Line_Arc **first, 
 
 void InsertProfileInList(Profile *after, Profile *profile, Profile **first, Profile **last) {
   if (profile == nullptr || first == nullptr || last == nullptr) return;
-  LinkAfter(after, profile, first, last);
+  DListInsertAfter(after, profile, first, last);
 }
 
 void ClearALine_Arc(Line_Arc *seg) {
@@ -78,22 +45,25 @@ void ClearALine_Arc(Line_Arc *seg) {
 void DeleteLine_ArcInList(Line_Arc *seg, Line_Arc **first, Line_Arc **last) {
   if (seg == nullptr || first == nullptr || last == nullptr) return;
   ClearALine_Arc(seg);
-  Unlink(seg, first, last);
+  DListUnlink(seg, first, last);
   std::free(seg);
 }
 
-void DeleteListOfLine_Arc(Line_Arc **first, Line_Arc **last) {
+// Frees every record from first on, each after its contents.
+template <class T>
+static void FreeFrom(T **first, T **last, void (*clear)(T *)) {
   if (first == nullptr || last == nullptr) return;
-  Line_Arc *seg = *first;
-  while (seg != nullptr) {
-    Line_Arc *next = seg->next;
-    ClearALine_Arc(seg);
-    std::free(seg);
-    seg = next;
+  for (T *entry = *first; entry != nullptr;) {
+    T *next = entry->next;
+    clear(entry);
+    std::free(entry);
+    entry = next;
   }
   *first = nullptr;
   *last = nullptr;
 }
+
+void DeleteListOfLine_Arc(Line_Arc **first, Line_Arc **last) { FreeFrom(first, last, ClearALine_Arc); }
 
 // Everything the profile owns, but not the record itself.
 static void FreeProfileContents(Profile *profile) {
@@ -113,22 +83,11 @@ static void FreeProfileContents(Profile *profile) {
 void DeleteProfileInList(Profile *profile, Profile **first, Profile **last) {
   if (profile == nullptr || first == nullptr || last == nullptr) return;
   FreeProfileContents(profile);
-  Unlink(profile, first, last);
+  DListUnlink(profile, first, last);
   std::free(profile);
 }
 
-void DeleteListOfProfiles(Profile **first, Profile **last) {
-  if (first == nullptr || last == nullptr) return;
-  Profile *profile = *first;
-  while (profile != nullptr) {
-    Profile *next = profile->next;
-    FreeProfileContents(profile);
-    std::free(profile);
-    profile = next;
-  }
-  *first = nullptr;
-  *last = nullptr;
-}
+void DeleteListOfProfiles(Profile **first, Profile **last) { FreeFrom(first, last, FreeProfileContents); }
 
 void DeleteGroupOfProfiles(GroupOfProfiles *group) {
   for (; group != nullptr; group = group->next) DeleteListOfProfiles(&group->first, &group->last);

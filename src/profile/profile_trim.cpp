@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "model.h"
 #include "profile.h"
@@ -61,16 +62,36 @@ int RejectManyCrossings(const ChordCrossings &cross, int m, int many_iter, int s
   return m;
 }
 
+// With at most one crossing left per profile the valid crossing pairs are
+// disjoint: taking the largest profile of a pair out leaves its partner
+// without crossings and touches no other pair. So the profiles can be taken
+// in the order of size (list order on a tie) instead of a search for the
+// largest at every round.
 void RejectSingleCrossings(const ChordCrossings &cross, int m, int single_iter) {
-  for (int r = 1; m == 1; ++r) {
-    Profile *largest = nullptr;
-    for (int i : cross.involved) {
-      Profile *p = cross.profiles[i];
-      if (Valid(p) && p->crossings == 1 && (!largest || p->size > largest->size)) largest = p;
-    }
-    if (largest) largest->status = -2;
-    m = RecountInvolved(cross);
-    if (r > single_iter) break;
+  if (m != 1) return;
+  const int n = static_cast<int>(cross.profiles.size());
+  std::vector<int> partner(n, -1);
+  int left = 0;
+  for (const auto &pair : cross.pairs) {
+    if (!Valid(cross.profiles[pair.first]) || !Valid(cross.profiles[pair.second])) continue;
+    partner[pair.first] = pair.second;
+    partner[pair.second] = pair.first;
+    ++left;
+  }
+  std::vector<int> order;
+  for (int i : cross.involved)
+    if (partner[i] >= 0) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return cross.profiles[a]->size > cross.profiles[b]->size; });
+  int r = 0;
+  for (int i : order) {
+    if (left == 0 || r > single_iter) break;
+    Profile *p = cross.profiles[i];
+    if (!Valid(p) || p->crossings != 1) continue;
+    p->status = -2;
+    cross.profiles[partner[i]]->crossings = 0;
+    --left;
+    ++r;
   }
 }
 

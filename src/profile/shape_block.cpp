@@ -31,11 +31,19 @@ float Wall(ProfileShape *s, double wall) {
   return static_cast<float>(wall);
 }
 
-float WriteBack(ProfileShape *shape, const ProfileShape &solved, float wall) {
-  shape->alpha = solved.alpha;
-  shape->theta1 = solved.theta1;
-  shape->theta2 = solved.theta2;
-  shape->phi = solved.phi;
+// line1 on a copy with the block's own depth and angles; only alpha, the
+// arc angles and phi come back.
+float SolveCopy(ProfileShape *shape, double depth, float alpha, float beta, float gamma) {
+  ProfileShape c = *shape;
+  c.depth = static_cast<float>(depth);
+  c.alpha = alpha;
+  c.beta = beta;
+  c.gamma = gamma;
+  const float wall = line1(&c);
+  shape->alpha = c.alpha;
+  shape->theta1 = c.theta1;
+  shape->theta2 = c.theta2;
+  shape->phi = c.phi;
   return wall;
 }
 
@@ -83,52 +91,34 @@ float line1(ProfileShape *s) {
 }
 
 float line1_0(ProfileShape *shape) {
-  ProfileShape c = *shape;
   const double l = shape->first_straight;
-  c.depth = static_cast<float>(shape->depth - l * std::sin(double(shape->beta)));
-  c.horizontal = static_cast<float>(shape->horizontal - l * std::cos(double(shape->beta)));
-  const float wall = line1(&c);
-  return WriteBack(shape, c, wall);
+  return SolveCopy(shape, shape->depth - l * std::sin(double(shape->beta)), shape->alpha,
+                   shape->beta, shape->gamma);
 }
 
 float line1_1(ProfileShape *shape) {
-  ProfileShape c = *shape;
-  c.depth = shape->upper_depth;
-  c.gamma = shape->bump_angle + shape->shelf_slope;
-  c.alpha = shape->wall_limit;
-  const float wall = line1(&c);
-  return WriteBack(shape, c, wall);
+  return SolveCopy(shape, shape->upper_depth, shape->wall_limit, shape->beta,
+                   shape->bump_angle + shape->shelf_slope);
 }
 
 float line1_2(ProfileShape *shape) {
-  ProfileShape c = *shape;
-  c.depth = shape->lower_depth;
-  c.beta = shape->bump_angle + shape->shelf_slope;
-  c.alpha = shape->wall_limit;
-  const float wall = line1(&c);
-  return WriteBack(shape, c, wall);
+  return SolveCopy(shape, shape->lower_depth, shape->wall_limit,
+                   shape->bump_angle + shape->shelf_slope, shape->gamma);
 }
 
 float line1_3(ProfileShape *shape) {
-  ProfileShape c = *shape;
-  c.depth = shape->bump_depth;
-  c.alpha = shape->wall_limit - shape->shelf_slope;
-  c.beta = 0.0f;
-  c.gamma = 0.0f;
-  const float wall = line1(&c);
+  const float alpha = shape->alpha;
+  const float wall = SolveCopy(shape, shape->bump_depth, shape->wall_limit - shape->shelf_slope,
+                               0.0f, 0.0f);
   // The bump keeps the shape's wall angle unless its own wall vanished.
-  if (c.alpha != 0.0f) c.alpha = shape->alpha;
-  return WriteBack(shape, c, wall);
+  if (shape->alpha != 0.0f) shape->alpha = alpha;
+  return wall;
 }
 
 float line1_4(ProfileShape *shape) {
-  ProfileShape c = *shape;
-  c.depth = static_cast<float>(shape->bump_depth / std::cos(double(shape->shelf_slope)) +
-                               shape->lower_depth);
-  c.beta = shape->shelf_slope;
-  c.alpha = shape->wall_limit;
-  const float wall = line1(&c);
-  return WriteBack(shape, c, wall);
+  const double sh = shape->shelf_slope;
+  return SolveCopy(shape, shape->bump_depth / std::cos(sh) + shape->lower_depth,
+                   shape->wall_limit, shape->shelf_slope, shape->gamma);
 }
 
 float cal_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l) {

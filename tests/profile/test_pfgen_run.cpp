@@ -149,6 +149,24 @@ TEST(MainPMXLibrary, SolveOrderAndNames) {
   EXPECT_EQ(curved, std::vector<int>{1});
 }
 
+// A working directory too long for the solver's fields: the input is
+// written, the solver refuses the names, and the part solves fail.
+TEST(MainPMXLibrary, LongWorkingDirectory) {
+  RunDir t;
+  const std::string dir = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(60, 'c') + "/";
+  ASSERT_GE(dir.size() + std::string("qenLibPart.kmi").size(), 256u);
+  fs::create_directories(t.dir / dir);
+  t.Write("QEN_punch_pfg.nas", GridNas(4, 4, 0.0f));
+  t.Write("QEN_config_pfg.txt", ConfigText(dir));
+  t.Run("QEN_profile_pfg.txt");
+  EXPECT_EQ(t.rc, 10);
+  EXPECT_EQ(t.out, "No binder exists \nProfile generation in progress \n");
+  ASSERT_EQ(t.solver.calls.size(), 1u);
+  EXPECT_EQ(t.solver.calls[0].input, dir + "qenLibPart.kmi");
+  EXPECT_TRUE(t.Exists(dir + "qenLibPart.kmi"));
+  EXPECT_FALSE(t.Exists(dir + "qenLibPart.kmo"));
+}
+
 // A solver that fails prints its own line on standard output, after the
 // run's, and the run stops with the part solves' code.
 TEST(MainPMXLibrary, SolverFailureLineReachesTheOutput) {

@@ -1,5 +1,5 @@
-// Crossing counts and trimming of profile rings. The grid-based crossing
-// search is pinned against the plain comparison of every pair.
+// Crossing counts and trimming of profile rings. The crossing search is
+// pinned against the plain comparison of every pair.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,20 +83,41 @@ void RandomRing(Group *group, unsigned seed, int n, float spread) {
   }
 }
 
-TEST(CheckProfilesInt, GridFindsThePairsOfThePlainLoop) {
+TEST(CheckProfilesInt, SearchFindsThePairsOfThePlainLoop) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     for (float spread : {0.3f, 1.5f}) {
       SCOPED_TRACE(seed);
       Group group;
       RandomRing(&group, seed, 200 + 300 * static_cast<int>(seed), spread);
-      ChordCrossings grid, plain;
-      FindChordCrossings(&group.g, &grid);
+      ChordCrossings tree, plain;
+      FindChordCrossings(&group.g, &tree);
       FindChordCrossingsPlain(&group.g, &plain);
       EXPECT_GT(plain.pairs.size(), 10u);
-      std::sort(grid.pairs.begin(), grid.pairs.end());
-      EXPECT_EQ(grid.pairs, plain.pairs);
+      std::sort(tree.pairs.begin(), tree.pairs.end());
+      EXPECT_EQ(tree.pairs, plain.pairs);
     }
   }
+}
+
+// Axis-parallel chords on a lattice, chords of length zero, repeated chords
+// and chords through the same point: the cases where bounds only touch.
+TEST(CheckProfilesInt, SearchKeepsTouchingAndDegenerateCases) {
+  Group group;
+  int label = 0;
+  for (int i = 0; i < 6; ++i) {
+    group.Add(Chord(++label, 0, static_cast<float>(i), 5, static_cast<float>(i)));
+    group.Add(Chord(++label, static_cast<float>(i), -0.5f, static_cast<float>(i), 5.5f));
+    group.Add(Chord(++label, static_cast<float>(i), static_cast<float>(i), static_cast<float>(i), static_cast<float>(i)));
+  }
+  for (int i = 0; i < 8; ++i) group.Add(Chord(++label, 2.5f, 2.5f, 2.5f + std::cos(0.4f * i), 2.5f + std::sin(0.4f * i)));
+  for (int i = 0; i < 3; ++i) group.Add(Chord(++label, -1, -1, 6, 6));
+  group.Add(Chord(++label, 1e6f, 1e6f, 1e6f + 1, 1e6f + 1));
+  ChordCrossings tree, plain;
+  FindChordCrossings(&group.g, &tree);
+  FindChordCrossingsPlain(&group.g, &plain);
+  EXPECT_GT(plain.pairs.size(), 40u);
+  std::sort(tree.pairs.begin(), tree.pairs.end());
+  EXPECT_EQ(tree.pairs, plain.pairs);
 }
 
 // The crossing passes exactly as specified: full walks, full recounts.

@@ -79,41 +79,47 @@ int LinePoints(const Model *m) {
   return n;
 }
 
-TEST(SectionPlanes, FlatPatchWithoutBinder) {
-  GridShape s;
-  s.z = 2.0f;
-  Sections run(BuildGrid(2, 2, 1.0f, s));
-  ASSERT_EQ(run.Run(), 0);
-  const std::vector<Profile *> all = run.All();
-  ASSERT_FALSE(all.empty());
-  std::set<int> labels;
-  for (const Profile *p : all) {
-    labels.insert(p->start_label);
-    ASSERT_NE(p->end, nullptr);
-    EXPECT_NEAR(TopDistance(p->start, p->end), 10.0f, 1e-4) << p->start_label;  // H = 1
-    EXPECT_EQ(p->end->z, 0.0f);
-    EXPECT_EQ(p->start->z, 2.0f);
-    ASSERT_NE(p->trace, nullptr);
-    ASSERT_EQ(p->trace->num_points, 2);
-    EXPECT_EQ(p->trace->first->z, 0.0f);
-    EXPECT_EQ(p->trace->first->x, p->start->x);
-    EXPECT_EQ(p->trace->last->x, p->end->x);
-    // The section leaves the part outward, horizontally, in its own plane.
-    const float out[2] = {p->start->x - 1.0f, p->start->y - 1.0f};
-    EXPECT_GT(p->axis[0] * out[0] + p->axis[1] * out[1], 0.0f);
-    EXPECT_NEAR(p->axis[2], 0.0f, 1e-6);
-    EXPECT_NEAR(p->normal[0] * p->axis[0] + p->normal[1] * p->axis[1], 0.0f, 1e-6);
-    EXPECT_EQ(p->vertical[2], 1.0f);
-  }
-  const std::set<int> boundary = {1, 2, 3, 4, 6, 7, 8, 9};
-  EXPECT_EQ(labels, boundary);
-  EXPECT_EQ(MarkedNodes(run.part), boundary);
-  // On a straight stretch the section runs along the edge's outward normal.
-  for (const Profile *p : all)
-    if (p->start_label == 2) {
-      EXPECT_NEAR(p->direction[1], -1.0f, 1e-5);
-      EXPECT_NEAR(p->axis[1], -1.0f, 1e-5);
+TEST(SectionPlanes, PatchWithoutBinder) {
+  // Flat: H = 1; rising by 1 per cell in x: H is the height range 2.
+  const struct {
+    float tilt_x, length;
+  } cases[] = {{0.0f, 10.0f}, {1.0f, 20.0f}};
+  for (const auto &c : cases) {
+    GridShape s;
+    s.z = 2.0f;
+    s.tilt_x = c.tilt_x;
+    Sections run(BuildGrid(2, 2, 1.0f, s));
+    ASSERT_EQ(run.Run(), 0);
+    const std::vector<Profile *> all = run.All();
+    ASSERT_FALSE(all.empty());
+    std::set<int> labels;
+    for (const Profile *p : all) {
+      labels.insert(p->start_label);
+      ASSERT_NE(p->end, nullptr);
+      EXPECT_NEAR(TopDistance(p->start, p->end), c.length, 1e-4) << p->start_label;
+      EXPECT_EQ(p->end->z, 0.0f);
+      EXPECT_EQ(p->start->z, 2.0f + c.tilt_x * p->start->x);
+      ASSERT_NE(p->trace, nullptr);
+      ASSERT_EQ(p->trace->num_points, 2);
+      EXPECT_EQ(p->trace->first->z, 0.0f);
+      EXPECT_EQ(p->trace->first->x, p->start->x);
+      EXPECT_EQ(p->trace->last->x, p->end->x);
+      // The section leaves the part outward, horizontally, in its own plane.
+      const float out[2] = {p->start->x - 1.0f, p->start->y - 1.0f};
+      EXPECT_GT(p->axis[0] * out[0] + p->axis[1] * out[1], 0.0f);
+      EXPECT_NEAR(p->axis[2], 0.0f, 1e-6);
+      EXPECT_NEAR(p->normal[0] * p->axis[0] + p->normal[1] * p->axis[1], 0.0f, 1e-6);
+      EXPECT_EQ(p->vertical[2], 1.0f);
+      // On a straight stretch the section runs along the edge's outward normal.
+      if (p->start_label == 2) {
+        EXPECT_NEAR(p->direction[1], -1.0f, 1e-5);
+        EXPECT_NEAR(p->axis[1], -1.0f, 1e-5);
+      }
     }
+    const std::set<int> boundary = {1, 2, 3, 4, 6, 7, 8, 9};
+    EXPECT_EQ(labels, boundary);
+    EXPECT_EQ(MarkedNodes(run.part), boundary);
+  }
 }
 
 TEST(SectionPlanes, PlateAboveLargerBinder) {

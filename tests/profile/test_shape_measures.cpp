@@ -60,6 +60,17 @@ Measured OneBlock(const char *what, const Common &c, float alpha, float w, float
   return {what, s, developed, geo.u + c.available + c.drawbead};
 }
 
+// The upper block at the wall limit from the end of the first straight,
+// landing at slope land; gives its depth.
+double UpperBlock(Walk *geo, const Common &c, float limit, float land, float wall) {
+  geo->Straight(c.l);
+  const double top = geo->Depth();
+  geo->ArcTo(c.r1, FallingWall(limit));
+  geo->Straight(wall);
+  geo->ArcTo(c.r2, Falling(land));
+  return geo->Depth() - top;
+}
+
 // Two blocks at the wall limit joined by a shelf at slope sh; the upper
 // block lands, and the lower leaves, at bump angle + sh.
 Measured ShelfShape(const Common &c, float limit, float sh, float bump, float upper, float shelf,
@@ -71,12 +82,7 @@ Measured ShelfShape(const Common &c, float limit, float sh, float bump, float up
   s.bump_angle = bump;
   s.shelf_length = shelf;
   Walk geo(Falling(c.beta));
-  geo.Straight(c.l);
-  const double top = geo.Depth();
-  geo.ArcTo(c.r1, FallingWall(limit));
-  geo.Straight(upper);
-  geo.ArcTo(c.r2, Falling(bs));
-  s.upper_depth = float(geo.Depth() - top);
+  s.upper_depth = float(UpperBlock(&geo, c, limit, bs, upper));
   geo.dir = Falling(sh);
   geo.Straight(shelf);
   geo.dir = Falling(bs);
@@ -100,12 +106,7 @@ Measured BumpShape(const char *what, const Common &c, float alpha, float limit, 
   s.shelf2_length = shelf2;
   s.shelf_length = shelf;
   Walk geo(Falling(c.beta));
-  geo.Straight(c.l);
-  const double top = geo.Depth();
-  geo.ArcTo(c.r1, FallingWall(limit));
-  geo.Straight(upper);
-  geo.ArcTo(c.r2, Falling(sh));
-  s.upper_depth = float(geo.Depth() - top);
+  s.upper_depth = float(UpperBlock(&geo, c, limit, sh, upper));
   geo.Straight(shelf2);
   // The bump block is solved square to the shelf: wall limit - sh.
   const double ab = double(limit) - sh;
