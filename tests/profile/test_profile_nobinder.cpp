@@ -68,6 +68,14 @@ ProfileDesign *Add(HandDesign *d, const HandSection &sec) {
   return r;
 }
 
+// The level and the counters of the wall angle pass.
+void ExpectResult(const NoBinderResult &r, float z0, int solved, int unsolved, int within) {
+  EXPECT_EQ(r.z0, z0);
+  EXPECT_EQ(r.solved, solved);
+  EXPECT_EQ(r.unsolved, unsolved);
+  EXPECT_EQ(r.within, within);
+}
+
 // Coordinate of the point along the profile's section away from its start.
 float AlongSection(const Profile *p, const GeometryPoint *g) {
   return (g->x - p->start->x) * p->axis[0] + (g->y - p->start->y) * p->axis[1];
@@ -83,10 +91,7 @@ TEST(DesignWithoutBinder, ShallowPartBalancesEveryProfileOnTheLowestLevel) {
   for (const Rec &r : recs) Add(&hd, Section(r.z, r.available, r.heading));
   NoBinderResult res{};
   ASSERT_EQ(DesignWithoutBinder(hd.head, hd.first, 100.0f, &res), 0);
-  EXPECT_EQ(res.z0, -0.5f);
-  EXPECT_EQ(res.solved, 4);
-  EXPECT_EQ(res.unsolved, 0);
-  EXPECT_EQ(res.within, 4);
+  ExpectResult(res, -0.5f, 4, 0, 4);
   const ProfileDesign *rec = hd.head;
   const Profile *p = hd.first;
   for (const Rec &r : recs) {
@@ -140,10 +145,7 @@ TEST(DesignWithoutBinder, LevelStaysWhenAProfileNeverBalancesAndEveryRecordGetsA
   ASSERT_GT(b.Alpha(), 0.1);
   NoBinderResult res{};
   ASSERT_EQ(DesignWithoutBinder(hd.head, hd.first, 100.0f, &res), 0);
-  EXPECT_EQ(res.z0, -0.5f);
-  EXPECT_EQ(res.solved, 2);
-  EXPECT_EQ(res.unsolved, 1);
-  EXPECT_EQ(res.within, 1);
+  ExpectResult(res, -0.5f, 2, 1, 1);
   EXPECT_EQ(plain->shape.state, 1);
   EXPECT_LT(plain->shape.drawbead, 2e-3f);  // balanced already
   EXPECT_EQ(steep->shape.state, 1);
