@@ -41,9 +41,4 @@ void Calculate_2_radii(ProfileDesign *first_design, Profile *first_profile, int 
 // height range, the last rule that holds winning.
 int QualityCode(bool accepted, int n, int solved, int failed, double raise, float height_range);
 
-// The design of the records when the run has no binder; max_shelf is the
-// largest shelf length. Adds to the counters what it counts.
-void DesignWithoutBinder(ProfileDesign *first_design, Profile *first_profile, float max_shelf, int *solved,
-                         int *failed, int *within);
-
 #endif

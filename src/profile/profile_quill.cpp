@@ -7,6 +7,7 @@
 #include "model.h"
 #include "profile.h"
 #include "profile_design.h"
+#include "profile_nobinder.h"
 #include "profile_quill.h"
 
 namespace {
@@ -173,8 +174,11 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
   if (n < 0) {
     // Some record could not be made: nothing is designed.
   } else if (!binder) {
-    DesignWithoutBinder(head, first_profile, dp.max_shelf_length, &q.counts.solved, &q.counts.failed,
-                        &q.counts.within);
+    // Graded by the wall angle pass, with no raise and no height range.
+    NoBinderResult r{};
+    DesignWithoutBinder(head, first_profile, dp.max_shelf_length, &r);
+    q.counts = Counts{r.solved, r.unsolved, r.within};
+    accepted = q.counts.failed <= q.n / 100;
   } else {
     h = Heights(head);
     accepted = DesignOnBinder(&q, dp, dp.radius1, h);

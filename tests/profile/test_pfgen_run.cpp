@@ -121,7 +121,7 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
     if (c.rc == 0) {
       const std::string profile = std::string(c.profile).size() >= 3 ? c.profile : "profile.txt";
       EXPECT_EQ(t.Read(profile).rfind(kProfileHeader, 0), 0u) << c.name;
-      EXPECT_EQ(t.Read("testlin.lin"), kLineHeader) << c.name;
+      EXPECT_EQ(t.Read("testlin.lin").rfind(kLineHeader, 0), 0u) << c.name;
       EXPECT_EQ(positioning, 1) << c.name << ": positioning mode forced";
     }
   }

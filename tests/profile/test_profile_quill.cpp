@@ -314,14 +314,10 @@ TEST(Interface_Quill, ZeroRadiiActAsTheSmallestRadius) {
   EXPECT_FLOAT_EQ(g.offset, -g.Rise());
 }
 
-TEST(Interface_Quill, EmptyListOrNoBinderDesignsNothing) {
+TEST(Interface_Quill, EmptyListDesignsNothing) {
   Group empty({}, Values(3.0f));
   EXPECT_EQ(empty.Design(), 0);
   EXPECT_EQ(empty.offset, 0.0f);
-  Group g({{2.0, 10.0}}, Values(3.0f));
-  Interface_Quill(g.part.get(), nullptr, g.first, g.last, &g.offset);
-  EXPECT_EQ(g.Rise(), 0.0f);
-  EXPECT_EQ(g.first->first_seg, nullptr);
 }
 
 TEST(Interface_Quill, QualityCodeOfEndToEndGroups) {

@@ -1,0 +1,91 @@
+// The bundled example run without its binder file: no binder solve, no
+// curved binder, and profiles designed against one level below the part.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "kmi_control.h"
+#include "model.h"
+#include "nastran.h"
+#include "pfgen_run.h"
+#include "pfgen_script.h"
+#include "profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef QEN_EXAMPLES
+struct Groups {
+  GroupOfProfiles *first = nullptr;
+  ~Groups() {
+    DeleteGroupOfProfiles(first);
+    while (first) {
+      GroupOfProfiles *next = first->next;
+      std::free(first);
+      first = next;
+    }
+  }
+};
+
+float LowestNode(const std::string &nas) {
+  Model *m = LoadNASFile(nas.c_str(), nullptr);
+  EXPECT_NE(m, nullptr);
+  if (!m) return 0.0f;
+  float lo = m->nodes[0]->coord[0][2];
+  for (int i = 0; i < m->num_nodes; ++i) lo = std::min(lo, m->nodes[i]->coord[0][2]);
+  DestroyModel(m);
+  return lo;
+}
+
+TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart) {
+  TempDir t;
+  for (const char *name : {"QEN_punch_pfg.nas", "QEN_config_pfg.txt"})
+    fs::copy_file(fs::path(QEN_EXAMPLES) / "pfgen" / name, t.dir / name);
+  ScriptedSolver solver;
+  std::vector<int> curved;
+  solver.after_load = [&](Model *m, int) { curved.push_back(*KMILineValue(m->control, 5)); };
+  const SolverSeam seam = solver.Seam();
+  Groups groups;
+  int rc = -1;
+  std::string out;
+  ASSERT_TRUE(InDirectory(t.dir.string(), [&] {
+    out = CaptureStdout([&] {
+      rc = UVO_PMX_library("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt", "QEN_profile_pfg.txt",
+                           &groups.first, &seam);
+    });
+  }));
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(out, "No binder exists \nProfile generation in progress \n");
+  ASSERT_EQ(solver.calls.size(), 2u);  // the part's two solves only
+  EXPECT_EQ(solver.calls[0].input, "./qenLibPart.kmi");
+  EXPECT_EQ(curved, (std::vector<int>{0, 0}));
+
+  // The part was lowered onto 0 by its lowest node, which the file gives
+  // back as the offset.
+  const float lowest = LowestNode(t.Path("QEN_punch_pfg.nas"));
+  const std::string file = t.Read("QEN_profile_pfg.txt");
+  const std::string tag = "Offset value to be used = ";
+  const std::size_t at = file.find(tag);
+  ASSERT_NE(at, std::string::npos);
+  const float offset = std::strtof(file.c_str() + at + tag.size(), nullptr);
+  EXPECT_FLOAT_EQ(offset, lowest);
+  // Every start lies more than R1 + R2 = 1 above the lowered part's lowest
+  // node, so the level is 0 there: offset + 0 in the file.
+  ASSERT_NE(groups.first, nullptr);
+  int profiles = 0;
+  for (const Profile *p = groups.first->first; p; p = p->next, ++profiles) {
+    ASSERT_NE(p->last_seg, nullptr);
+    EXPECT_GT(p->start->z - offset, 1.0f) << p->start_label;
+    EXPECT_NEAR(p->last_seg->end->z, offset, 1e-4) << p->start_label;
+    EXPECT_NEAR(p->end->z, offset, 1e-4) << p->start_label;
+  }
+  EXPECT_GT(profiles, 0);
+}
+#endif
+
+}  // namespace
