@@ -430,3 +430,44 @@ TEST(KMIConditionBlocks, WholeFileCountsMatchItsTables) {
   EXPECT_EQ(*KMIContValue(m->control, 2, 4), headers.first);
   EXPECT_EQ(line->type, 5);  // the last update's kind
 }
+
+#include "kmi_reader.h"
+
+TEST(KMIConditionBlocks, WeldedBlankFieldsWriteAndReadBack) {
+  ModelHolder h(BuildGrid(2, 1));
+  Model *m = h.m;
+  struct Case {
+    int kind, line, material, value, side, active;
+    int read_kind, read_value;  // a material of 0 reads back as the second kind with no value
+  } cases[] = {{LBC_TAILOR_BLANK, 2, 7, 9, 1, 1, LBC_TAILOR_BLANK, 9},
+               {LBC_TAILOR_BLANK2, 5, 0, 6, 2, 0, LBC_TAILOR_BLANK2, 0},
+               {LBC_TAILOR_BLANK, 8, 3, 4, 0, 1, LBC_TAILOR_BLANK, 4}};
+  for (const Case &c : cases) {
+    LineBoundaryCondition *bc = AddCondition(m, c.kind, AddLine(m, c.line, 0));
+    bc->active = c.active;
+    bc->tailor = QenNew<BCTailorBlankData>();
+    bc->tailor->material = c.material;
+    bc->tailor->value = c.value;
+    bc->tailor->side = c.side;
+  }
+  const std::string text = BlockText(SaveKMIBlockXX, m);
+  EXPECT_EQ(text, "block XX - Tailor Welded Blank Tables\n3 0 0\n1 2 7 9 1 1\n2 5 0 6 2 0\n3 8 3 4 0 1\n"
+                  "************************\n");
+  ModelHolder back(CreateModel(nullptr, 0, 0, 0));
+  File f = TextStream(text + "next\n");
+  EXPECT_EQ(LoadKMIBlockXX(back.m, f.get(), 1), 0);
+  EXPECT_EQ(NextLine(f.get()), "next\n");
+  const LineBoundaryCondition *bc = back.m->line_bcs;
+  for (const Case &c : cases) {
+    ASSERT_NE(bc, nullptr) << c.line;
+    EXPECT_EQ(bc->kind, c.read_kind) << c.line;
+    EXPECT_EQ(bc->line_id, c.line);
+    EXPECT_EQ(bc->active, c.active) << c.line;
+    ASSERT_NE(bc->tailor, nullptr);
+    EXPECT_EQ(bc->tailor->material, c.material) << c.line;
+    EXPECT_EQ(bc->tailor->value, c.read_value) << c.line;
+    EXPECT_EQ(bc->tailor->side, c.side) << c.line;
+    bc = bc->next;
+  }
+  EXPECT_EQ(bc, nullptr);
+}
