@@ -273,6 +273,36 @@ TEST(KMIConditionBlocks, LinesOnThePart) {
   EXPECT_EQ(third->first->pos[0], 0.25f);
 }
 
+TEST(KMIConditionBlocks, OffPartLinesAtBothEndsStayOutOfTheCopy) {
+  ModelHolder h(BuildGrid(1, 1));
+  Model *m = h.m;
+  AddLine(m, 1, 1, {{9, 9, 9, false}});
+  AddLine(m, 2, 0, {{0, 0, 0, false}});
+  AddLine(m, 3, 0, {{0.5f, 0, 0, false}});
+  AddLine(m, 4, 1, {{7, 7, 7, false}});
+  BCLineState *copy = GetLinesOnPartOnly(m, m->line_state);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->count, 2);
+  EXPECT_EQ(copy->first->prev, nullptr);
+  EXPECT_EQ(copy->first->next, copy->last);
+  EXPECT_EQ(copy->last->prev, copy->first);
+  ASSERT_EQ(copy->last->next, nullptr);  // not the source's off-part line
+  for (BCLine *l = copy->first; l;) {
+    BCLine *next = l->next;
+    std::free(l);
+    l = next;
+  }
+  std::free(copy);
+  EXPECT_EQ(BlockText(SaveKMIBlockXXXII, m),
+            "block XXXII: Boundary Condition Line Tables \n"
+            "2  0  0\n"
+            "1  1  0  0  0\n"
+            "2  1  0  0  0\n"
+            "1  1  0  0  0  0  0  1\n"
+            "2  1  0.5  0  0  0  0  1\n"
+            "************************\n");
+}
+
 TEST(KMIConditionBlocks, SolverFormTables) {
   ModelHolder h(BuildGrid(1, 1));
   Model *m = h.m;
