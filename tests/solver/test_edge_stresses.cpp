@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -212,31 +213,37 @@ TEST(NodalFrames, ZeroNormalFailsAfterItsLines) {
 }
 
 TEST(PunchForce, SlopeCarriesItsMembraneForceUp) {
-  SolverFixture f = SolverGridMesh(1, 1, 1);
   const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
-  f.part = {{0, 0, 0}, {1, 0, 0}, {0, c, s}, {1, c, s}};
-  f.blank = {{0, 0, 0}, {1, 0, 0}, {0, 0.9, 0}, {1, 0.9, 0}};
-  const double pull[3] = {0.0, -0.1, 0.0};  // along the slope
-  SolverRunPtr run = EdgeRun(f, pull);
-  ASSERT_TRUE(run);
-  solver_geometry_data &g = run->geometry_data;
-  solver_array_create(g.nodal_normal, {3, 4});
-  solver_array_create(g.two_nodal_tangents, {6, 4});
-  solver_array_create(g.part_thickness, {9, 1});
-  solver_array_fill(g.part_thickness, 0.036);
-  int status = -1;
-  nodal_r_s_t_coordinate_system(run.get(), &status);
-  ASSERT_EQ(0, status);
-  double force = 1.5;
-  output_of_punch_force(run.get(), &status, &force);
-  EXPECT_EQ(0, status);
-  // The slope's membrane force (sigma_yy t per unit width) lifts the upper
-  // edge by its vertical share.
-  int m = 1;
-  double coef[3], e[3], sigma[3];
-  solver_mat_point point;
-  solver_forming_point(run.get(), 1, 1, &m, coef, &point, e);
-  solver_secant_stress(run.get(), point, coef, e, sigma);
-  EXPECT_NEAR(1.5 + sigma[1] * 0.036 * s, force, 1e-9 * force);
-  EXPECT_FALSE(run->boundary_conditions.assembled_3d_load.exists());
+  // Rising in y (nodes 3 and 4 on top), then falling (nodes 1 and 2 on top).
+  const std::vector<std::vector<std::array<double, 3>>> parts = {
+      {{0, 0, 0}, {1, 0, 0}, {0, c, s}, {1, c, s}}, {{0, 0, s}, {1, 0, s}, {0, c, 0}, {1, c, 0}}};
+  for (const auto &part : parts) {
+    SCOPED_TRACE(part[0][2]);
+    SolverFixture f = SolverGridMesh(1, 1, 1);
+    f.part = part;
+    f.blank = {{0, 0, 0}, {1, 0, 0}, {0, 0.9, 0}, {1, 0.9, 0}};
+    const double pull[3] = {0.0, -0.1, 0.0};  // along the slope
+    SolverRunPtr run = EdgeRun(f, pull);
+    ASSERT_TRUE(run);
+    solver_geometry_data &g = run->geometry_data;
+    solver_array_create(g.nodal_normal, {3, 4});
+    solver_array_create(g.two_nodal_tangents, {6, 4});
+    solver_array_create(g.part_thickness, {9, 1});
+    solver_array_fill(g.part_thickness, 0.036);
+    int status = -1;
+    nodal_r_s_t_coordinate_system(run.get(), &status);
+    ASSERT_EQ(0, status);
+    double force = 1.5;
+    output_of_punch_force(run.get(), &status, &force);
+    EXPECT_EQ(0, status);
+    // The slope's membrane force (sigma_yy t per unit width) lifts the upper
+    // edge by its vertical share.
+    int m = 1;
+    double coef[3], e[3], sigma[3];
+    solver_mat_point point;
+    solver_forming_point(run.get(), 1, 1, &m, coef, &point, e);
+    solver_secant_stress(run.get(), point, coef, e, sigma);
+    EXPECT_NEAR(1.5 + sigma[1] * 0.036 * s, force, 1e-9 * force);
+    EXPECT_FALSE(run->boundary_conditions.assembled_3d_load.exists());
+  }
 }
