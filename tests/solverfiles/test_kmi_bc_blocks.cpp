@@ -501,3 +501,40 @@ TEST(KMIConditionBlocks, WeldedBlankFieldsWriteAndReadBack) {
   }
   EXPECT_EQ(bc, nullptr);
 }
+
+TEST(KMIConditionBlocks, LockedBeadFieldsWriteAndReadBack) {
+  ModelHolder h(BuildGrid(2, 1));
+  Model *m = h.m;
+  struct Case {
+    int line, active;
+    std::vector<std::array<float, 4>> nodes;
+  } cases[] = {{4, 1, {{2, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 0}}}, {7, 0, {{3, 0, 0, 0}}}};
+  for (const Case &c : cases) {
+    LineBoundaryCondition *bc = AddCondition(m, LBC_LOCKBEAD, AddLine(m, c.line, 0));
+    bc->active = c.active;
+    bc->lockbead = QenNew<BCLockbeadData>();
+    bc->lockbead->nodes = NodeList(c.nodes);
+  }
+  // Count line: conditions, node cells, node cells of active conditions.
+  const std::string text = BlockText(SaveKMIBlockXVIII, m);
+  EXPECT_EQ(text, "block XVIII - Lockbead Tables\n2 4 3\n1 4 3 1\n2 7 1 0\n2 1\n5 1\n6 1\n3 0\n"
+                  "************************\n");
+  ModelHolder back(CreateModel(nullptr, 0, 0, 0));
+  File f = TextStream(text + "next\n");
+  EXPECT_EQ(LoadKMIBlockXVIII(back.m, f.get(), 1), 0);
+  EXPECT_EQ(NextLine(f.get()), "next\n");
+  const LineBoundaryCondition *bc = back.m->line_bcs;
+  for (const Case &c : cases) {
+    ASSERT_NE(bc, nullptr) << c.line;
+    EXPECT_EQ(bc->kind, LBC_LOCKBEAD);
+    EXPECT_EQ(bc->line_id, c.line);
+    EXPECT_EQ(bc->active, c.active) << c.line;
+    ASSERT_NE(bc->lockbead, nullptr);
+    std::vector<int> nodes, expected;
+    for (const BCNodeCell *n = bc->lockbead->nodes; n; n = n->next) nodes.push_back(n->node);
+    for (const auto &n : c.nodes) expected.push_back(static_cast<int>(n[0]));
+    EXPECT_EQ(nodes, expected) << c.line;
+    bc = bc->next;
+  }
+  EXPECT_EQ(bc, nullptr);
+}
