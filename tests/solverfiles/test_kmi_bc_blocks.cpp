@@ -463,6 +463,20 @@ TEST(KMIConditionBlocks, WholeFileCountsMatchItsTables) {
 
 #include "kmi_reader.h"
 
+namespace {
+
+// The block text read into a fresh model by the block's reader, which must
+// stop after the separator; the model's conditions in read order.
+const LineBoundaryCondition *ReadBlock(int (*reader)(Model *, std::FILE *, int), const std::string &text,
+                                       ModelHolder *back) {
+  File f = TextStream(text + "next\n");
+  EXPECT_EQ(reader(back->m, f.get(), 1), 0);
+  EXPECT_EQ(NextLine(f.get()), "next\n");
+  return back->m->line_bcs;
+}
+
+}  // namespace
+
 TEST(KMIConditionBlocks, WeldedBlankFieldsWriteAndReadBack) {
   ModelHolder h(BuildGrid(2, 1));
   Model *m = h.m;
@@ -484,10 +498,7 @@ TEST(KMIConditionBlocks, WeldedBlankFieldsWriteAndReadBack) {
   EXPECT_EQ(text, "block XX - Tailor Welded Blank Tables\n3 0 0\n1 2 7 9 1 1\n2 5 0 6 2 0\n3 8 3 4 0 1\n"
                   "************************\n");
   ModelHolder back(CreateModel(nullptr, 0, 0, 0));
-  File f = TextStream(text + "next\n");
-  EXPECT_EQ(LoadKMIBlockXX(back.m, f.get(), 1), 0);
-  EXPECT_EQ(NextLine(f.get()), "next\n");
-  const LineBoundaryCondition *bc = back.m->line_bcs;
+  const LineBoundaryCondition *bc = ReadBlock(LoadKMIBlockXX, text, &back);
   for (const Case &c : cases) {
     ASSERT_NE(bc, nullptr) << c.line;
     EXPECT_EQ(bc->kind, c.read_kind) << c.line;
@@ -520,10 +531,7 @@ TEST(KMIConditionBlocks, LockedBeadFieldsWriteAndReadBack) {
   EXPECT_EQ(text, "block XVIII - Lockbead Tables\n2 4 3\n1 4 3 1\n2 7 1 0\n2 1\n5 1\n6 1\n3 0\n"
                   "************************\n");
   ModelHolder back(CreateModel(nullptr, 0, 0, 0));
-  File f = TextStream(text + "next\n");
-  EXPECT_EQ(LoadKMIBlockXVIII(back.m, f.get(), 1), 0);
-  EXPECT_EQ(NextLine(f.get()), "next\n");
-  const LineBoundaryCondition *bc = back.m->line_bcs;
+  const LineBoundaryCondition *bc = ReadBlock(LoadKMIBlockXVIII, text, &back);
   for (const Case &c : cases) {
     ASSERT_NE(bc, nullptr) << c.line;
     EXPECT_EQ(bc->kind, LBC_LOCKBEAD);
