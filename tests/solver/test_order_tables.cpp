@@ -266,3 +266,45 @@ TEST(ElementOrder, GridsAreTakenAcrossTheirShortSide) {
     EXPECT_EQ(given, sorted);
   }
 }
+
+namespace {
+
+// The adjacency arrays of a graph given as neighbour lists of nodes 1 to n.
+void Adjacency(const std::vector<std::vector<int>> &nbrs, OrderList *xadj, OrderList *adj) {
+  xadj->assign(nbrs.size() + 2, 0);
+  adj->assign(1, 0);
+  (*xadj)[1] = 1;
+  for (size_t i = 0; i < nbrs.size(); ++i) {
+    adj->insert(adj->end(), nbrs[i].begin(), nbrs[i].end());
+    (*xadj)[i + 2] = static_cast<int>(adj->size());
+  }
+}
+
+}  // namespace
+
+TEST(ElementOrder, NumberingTiesFollowTheirRules) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<int>> nbrs;
+    OrderList numbers;  // new number of nodes 1 to n
+  } cases[] = {
+      // Start 1, end 3; after 1 the queue holds 2 and 4 at the same priority:
+      // the earlier (2) wins. Both numberings have the compact profile 9, which
+      // is not strictly smaller, so Sloan's stays.
+      {"four-cycle", {{2, 4}, {1, 3}, {2, 4}, {3, 1}}, {0, 1, 2, 4, 3}},
+      // From 1 the last level is 5 (degree 1) and 6 (degree 2). 5 gives width
+      // 2 and becomes the end; 6 reaches width 2 and is aborted there. After
+      // 1 and 4 the queue holds 2 and 6 at priority 0: 2 wins.
+      {"branch", {{2}, {1, 3, 4}, {2, 5, 6}, {2, 6}, {3}, {4, 3}}, {0, 1, 3, 5, 2, 6, 4}},
+      // The same with the last level met as 6, 5: sorted by degree, 5 is
+      // still tried first, and the numbering does not change.
+      {"branch met in reverse", {{2}, {1, 3, 4}, {2, 6, 5}, {2, 6}, {3}, {4, 3}}, {0, 1, 3, 5, 2, 6, 4}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderList xadj, adj, numbers;
+    Adjacency(c.nbrs, &xadj, &adj);
+    label1(static_cast<int>(c.nbrs.size()), xadj, adj, &numbers);
+    EXPECT_EQ(c.numbers, numbers);
+  }
+}
