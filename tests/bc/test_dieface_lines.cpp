@@ -132,6 +132,37 @@ TEST(DieFaceLines, RectangularPartAloneAndOverABinder) {
   DestroyModel(bare);
 }
 
+TEST(DieFaceLines, ChangedOffsetsRecomputeTheLines) {
+  DieFaceRun run(SmallPart(), BinderUnder(-1.0f));
+  DesignParameters &dp = run.rc()->dp;
+  // punch, die and third offsets; the die opening line lies punch + die out.
+  const float offsets[][3] = {{0.4f, 0.5f, 1.0f}, {0.7f, 0.2f, 1.5f}, {0.3f, 0.9f, 1.0f}};
+  for (const auto &o : offsets) {
+    dp.punch_line_offset = o[0];
+    dp.die_line_offset = o[1];
+    dp.third_line_offset = o[2];
+    EXPECT_EQ(ComputeMeshLines(run.part), 0);
+    const auto boundary = StartPoints(run.list(PMX_PART_BOUNDARY));
+    const auto pol = StartPoints(run.list(PMX_POL));
+    const auto dol = StartPoints(run.list(PMX_DOL));
+    ASSERT_EQ(boundary.size(), 12u) << o[0];
+    ASSERT_EQ(pol.size(), 12u) << o[0];
+    ASSERT_EQ(dol.size(), 12u) << o[0];
+    for (size_t i = 0; i < boundary.size(); ++i) {
+      EXPECT_NEAR(Planar(pol[i], boundary[i]), o[0], 1e-5) << o[0] << " " << i;
+      EXPECT_NEAR(Planar(dol[i], boundary[i]), o[0] + o[1], 1e-5) << o[0] << " " << i;
+    }
+    EXPECT_EQ(StartPoints(run.list(PMX_DELIVERED_POL)), pol);
+    EXPECT_EQ(StartPoints(run.list(PMX_DELIVERED_DOL)), dol);
+    for (const auto &p : StartPoints(run.list(PMX_THIRD_LINE))) {
+      const float dx = std::fmax(std::fmax(-p[0], p[0] - 4.0f), 0.0f), dy = std::fmax(std::fmax(-p[1], p[1] - 2.0f), 0.0f);
+      EXPECT_NEAR(std::hypot(dx, dy), o[0] + o[1] + o[2], 0.01f) << p[0] << "," << p[1];
+    }
+    EXPECT_NEAR(run.rc()->pol_major, 4.0f + 2 * o[0], 1e-5);
+    EXPECT_NEAR(run.rc()->dol_minor, 2.0f + 2 * (o[0] + o[1]), 1e-5);
+  }
+}
+
 TEST(DieFaceLines, RadiusValuesAndTheRaisedThirdLineOffset) {
   struct Case {
     float r1, r2, third, raised;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 #include "PmxRecord.h"
 #include "fixtures.h"
@@ -242,3 +244,17 @@ TEST(DesignLines, DesignLineMarksTheRecord) {
 }
 
 }  // namespace
+
+TEST(MaterialMeans, ThicknessOverTheMaterialsThatHaveOne) {
+  struct Case {
+    std::vector<float> thickness;
+    double mean;
+  } cases[] = {{{}, 0.0}, {{0.0f}, 0.0}, {{0.0f, -1.0f}, 0.0}, {{0.8f, 0.0f, 1.2f}, 1.0}, {{0.5f}, 0.5}, {{std::nanf(""), 0.6f}, 0.6}};
+  for (const Case &c : cases) {
+    Model *m = CreateModel(nullptr, 0, 0, 0);
+    for (float t : c.thickness) CreateMaterial(m->materials, 2)->thickness = t;
+    EXPECT_NEAR(FindThickness(m), c.mean, 1e-7) << c.thickness.size();
+    DestroyModel(m);
+  }
+  EXPECT_EQ(FindThickness(nullptr), 0.0);
+}

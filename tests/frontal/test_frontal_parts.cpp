@@ -460,3 +460,32 @@ TEST(FrontalTransf, TapSeesWhatTheProviderGave) {
   EXPECT_EQ(2, seen.elements);
   EXPECT_TRUE(seen.equal);
 }
+
+TEST(FrontalResol, CorruptEquationRecordGives839) {
+  // An equation is its coefficients, its pivot position and its width. A
+  // zeroed block has neither; a moved pivot position is still in range but
+  // is not the position the schedule eliminates there.
+  for (bool zeroed : {true, false}) {
+    SCOPED_TRACE(zeroed);
+    const FrontalMesh m = GridQuads(2, 2);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, m, {{1, 1, 1, 0.0, 0.0}}, ORDER_INPUT, SyntheticElements(m, 6));
+    DirectPasses d(fr);
+    ASSERT_EQ(0, d.Transf());
+    ASSERT_EQ(0, d.Prefr());
+    ASSERT_EQ(0, d.Sfront(300000));
+    std::vector<double> block(FRONTAL_BLOCK, 0.0);
+    if (!zeroed) {
+      ASSERT_EQ(0, chan_read_direct(fr.run, CH_EQUATIONS, 1, block.data(), 8LL * FRONTAL_BLOCK));
+      int w = 1;  // the first equation's width: entry w + 2 holds it
+      while (w < 100 && static_cast<int>(block[w + 1]) != w) ++w;
+      ASSERT_LT(w, 100);
+      const int p = static_cast<int>(block[w]);
+      ASSERT_TRUE(p >= 1 && p <= w && w >= 2) << p << " " << w;
+      block[w] = p == 1 ? 2 : p - 1;
+    }
+    ASSERT_EQ(0, chan_write_direct(fr.run, CH_EQUATIONS, 1, block.data(), 8LL * FRONTAL_BLOCK));
+    EXPECT_EQ(FRONTAL_TRANSFER, d.Resol(300000));
+    EXPECT_NE(std::string::npos, fr.Summary().find(" SCRATCH RECORD INCONSISTENT IN RESOL RECORD")) << fr.Summary();
+  }
+}

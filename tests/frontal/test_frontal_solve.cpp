@@ -243,3 +243,43 @@ TEST(FrontalSolve, BufferPartitionAndWidthLimits) {
   EXPECT_EQ(FRONTAL_WIDTH, fr.Solve(2));
   EXPECT_NE(std::string::npos, fr.Summary().find("EXCEEDS ALLOWABLE (    6)"));
 }
+
+TEST(FrontalSolve, EliminationFilesThatCannotBeOpenedGiveTheirCodes) {
+  const FrontalMesh mesh = GridQuads(2, 2);
+  for (int file : {10, 11, 12}) {
+    SCOPED_TRACE(file);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_INPUT, SyntheticElements(mesh, 3));
+    // A directory in the file's place: the open fails, the others succeed.
+    std::filesystem::create_directory(fr.dir.Path("zz_test_" + std::to_string(file)));
+    const int code = 810 + file;
+    EXPECT_EQ(code, fr.Solve());
+    EXPECT_NE(std::string::npos, fr.Summary().find(" ERROR WHILE ATTEMPTING TO OPEN A FILE\n FILE #  " +
+                                                   std::to_string(code)))
+        << fr.Summary();
+    EXPECT_EQ(0, fr.run->frontal.live_bytes);
+    std::filesystem::remove(fr.dir.Path("zz_test_" + std::to_string(file)));
+    EXPECT_FALSE(FileLeft(fr.dir));
+  }
+}
+
+TEST(FrontalSolve, BufferSpaceBoundIsExact) {
+  // Nine-node records of two dofs: the element area holds 18 x 19 / 2 = 171
+  // reals. The widest front of the 3 x 2 grid (10 dofs, 55 reals) takes one
+  // block of 512 and the equation area two blocks: 171 + 512 + 1024 = 1707
+  // reals hold the whole front. One real less splits the buffer into the same
+  // areas, which then no longer fit.
+  const FrontalMesh mesh = GridQuads(3, 2);
+  const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.0, 0.0}};
+  FrontalRun fits;
+  BuildFrontalRun(&fits, mesh, fixes, ORDER_OPTIM1, SyntheticElements(mesh, 1));
+  ASSERT_EQ(10, fits.run->commons.kfron);
+  ASSERT_EQ(0, fits.Solve(1, 1707)) << fits.Summary();
+  EXPECT_LT(RelativeError(fits.Correction(), ReferenceSolve(mesh, fixes, fits.elements)), 1e-10);
+  FrontalRun short_one;
+  BuildFrontalRun(&short_one, mesh, fixes, ORDER_OPTIM1, SyntheticElements(mesh, 1));
+  EXPECT_EQ(FRONTAL_BUFFER, short_one.Solve(1, 1706));
+  EXPECT_NE(std::string::npos, short_one.Summary().find(" NOT ENOUGH BUFFER SPACE ;NEEDED: 1707 AVAIL.: 1706"))
+      << short_one.Summary();
+  EXPECT_FALSE(FileLeft(short_one.dir));
+}

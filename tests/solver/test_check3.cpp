@@ -164,3 +164,49 @@ TEST(ElementChecks, MemoryFailures) {
     EXPECT_EQ("\n error in memory allocation\n error = " + std::to_string(code) + "\n\n", sum.Text());
   }
 }
+
+TEST(ElementChecks, NeighbourAngleOnTheTiltedElement) {
+  SolverRunPtr run = CheckRun(Step(1.5), 1);
+  ASSERT_TRUE(run);
+  int status = -1;
+  check3(run.get(), &status);
+  ASSERT_EQ(0, status);
+  SolverArray<solver_initial_rotation> &ir = run->finite_elements.initial_rotation;
+  // Own frame angles and rotations set by hand on the strip.
+  ir(1).own_angle = 0.5;
+  ir(1).rotation = 0.2;
+  ir(2).own_angle = 0.3;
+  ir(3).own_angle = -0.4;
+  ir(3).rotation = 0.1;
+  solver_element middle;
+  update_element(run.get(), &middle, 2);
+  ASSERT_EQ(1, middle.neighbours[3]);
+  ASSERT_EQ(3, middle.neighbours[1]);
+  // Side 4 runs -y, side 2 +y. A vector (cos t, sin t, 0) makes pi/2 + t
+  // with side 4, kept as the cross product points down against the upward
+  // normals, and pi/2 - t with side 2, negated.
+  const double h = M_PI / 2;
+  EXPECT_NEAR(0.2 - (h + 0.5) + (h + 0.3), angle_from_neighbor(run.get(), middle, 4), 1e-9);
+  EXPECT_NEAR(0.1 - -(h + 0.4) + -(h - 0.3), angle_from_neighbor(run.get(), middle, 2), 1e-9);
+}
+
+TEST(ElementChecks, TiltedPlaneSeedsKeepTheSignOfTheirFrameAngle) {
+  // On z = 0.2 (x - y) the horizontal first axis normal to (-0.2, 0.2, 1)
+  // with a positive x part is (1, 1) / sqrt 2: +pi/4; on z = 0.2 (x + y) it
+  // is (1, -1) / sqrt 2: -pi/4.
+  for (double sy : {-1.0, 1.0}) {
+    SolverFixture f = SolverGridMesh(1, 2, 2);
+    for (auto &p : f.part) p[2] = 0.2 * (p[0] + sy * p[1]);
+    SolverRunPtr run = CheckRun(f, 1);
+    ASSERT_TRUE(run);
+    int status = -1;
+    check3(run.get(), &status);
+    EXPECT_EQ(0, status);
+    for (int e = 1; e <= run->commons.nelem; ++e) {
+      const solver_initial_rotation &ir = run->finite_elements.initial_rotation(e);
+      EXPECT_EQ(0, ir.pass);
+      EXPECT_NEAR(-sy * M_PI / 4, ir.own_angle, 1e-6) << sy << " " << e;
+      EXPECT_NEAR(-sy * M_PI / 4, ir.rotation, 1e-6) << sy << " " << e;
+    }
+  }
+}

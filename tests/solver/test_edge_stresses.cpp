@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -147,6 +148,46 @@ TEST(EdgeStresses, StripMiddleNodesAreSmooth) {
   EXPECT_NEAR(0.0, rows[1].s[0], 1e-6);
 }
 
+TEST(EdgeStresses, TurnsBeyondThirtyDegreesAreCorners) {
+  // Two cells in x with the shared bottom node 2 pulled down by d: the bottom
+  // edges turn by 2 atan d there. 20 degrees is smooth (cos 0.94 above 0.87),
+  // 40 degrees a corner (cos 0.77), where a row takes the edge's other end.
+  const double deg = M_PI / 180, t0 = 0.04;
+  for (double turn : {20 * deg, 40 * deg}) {
+    SCOPED_TRACE(turn / deg);
+    SolverFixture f = SolverGridMesh(1, 2, 1);
+    const double d = std::tan(turn / 2), len = std::hypot(1.0, d);
+    f.part[1] = {1, -d, 0};
+    f.blank = f.part;
+    SolverRunPtr run = EdgeRun(f, kPull);
+    ASSERT_TRUE(run);
+    std::vector<EdgeRow> rows = WriteEdges(run.get());
+    ASSERT_EQ(12u, rows.size());
+    std::size_t r12 = 0, r23 = 0;  // first rows of the bottom edges
+    for (std::size_t r = 0; r < rows.size(); r += 2) {
+      if (rows[r].node1 == 1 && rows[r].node2 == 2) r12 = r;
+      if (rows[r].node1 == 2 && rows[r].node2 == 3) r23 = r;
+    }
+    ASSERT_NE(r12, r23);
+    EXPECT_NEAR(std::cos(turn), cosine_with_neighbor_edge(run.get(), static_cast<int>(r12 / 2 + 1), 2), 1e-9);
+    const bool smooth = std::cos(turn) > 0.87;
+    const solver_commons &c = run->commons;
+    const SolverArray<double> &efv = run->autobc.edge_force_vector;
+    // Row 2 of edge 1-2 and row 1 of edge 2-3: at
+    // node 2 over the mean section of both bottom edges when smooth, else at
+    // the far ends over the mean with the upright edges (length 1).
+    const int b_row1 = c.flag_on_boundary_node(smooth ? 2 : 1), b_row2 = c.flag_on_boundary_node(smooth ? 2 : 3);
+    const double a = (smooth ? len : (len + 1) / 2) * t0;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_NEAR(efv(k + 1, b_row1) / a, rows[r12 + 1].s[k], Tol(efv(k + 1, b_row1) / a)) << k;
+      EXPECT_NEAR(efv(k + 1, b_row2) / a, rows[r23].s[k], Tol(efv(k + 1, b_row2) / a)) << k;
+    }
+    // Outward normal of edge 1-2: (-d, -1) / len.
+    const EdgeRow &row = rows[r12 + 1];
+    EXPECT_NEAR((-d * row.s[0] - row.s[1]) / len, row.s[2], Tol(row.s[2]) + 1e-3 * std::fabs(row.s[0]));
+  }
+}
+
 TEST(EdgeStresses, OpenEndUsesItsOwnEdge) {
   SolverRunPtr run = EdgeRun(SolverGridMesh(1, 1, 1), kPull);
   ASSERT_TRUE(run);
@@ -212,31 +253,37 @@ TEST(NodalFrames, ZeroNormalFailsAfterItsLines) {
 }
 
 TEST(PunchForce, SlopeCarriesItsMembraneForceUp) {
-  SolverFixture f = SolverGridMesh(1, 1, 1);
   const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
-  f.part = {{0, 0, 0}, {1, 0, 0}, {0, c, s}, {1, c, s}};
-  f.blank = {{0, 0, 0}, {1, 0, 0}, {0, 0.9, 0}, {1, 0.9, 0}};
-  const double pull[3] = {0.0, -0.1, 0.0};  // along the slope
-  SolverRunPtr run = EdgeRun(f, pull);
-  ASSERT_TRUE(run);
-  solver_geometry_data &g = run->geometry_data;
-  solver_array_create(g.nodal_normal, {3, 4});
-  solver_array_create(g.two_nodal_tangents, {6, 4});
-  solver_array_create(g.part_thickness, {9, 1});
-  solver_array_fill(g.part_thickness, 0.036);
-  int status = -1;
-  nodal_r_s_t_coordinate_system(run.get(), &status);
-  ASSERT_EQ(0, status);
-  double force = 1.5;
-  output_of_punch_force(run.get(), &status, &force);
-  EXPECT_EQ(0, status);
-  // The slope's membrane force (sigma_yy t per unit width) lifts the upper
-  // edge by its vertical share.
-  int m = 1;
-  double coef[3], e[3], sigma[3];
-  solver_mat_point point;
-  solver_forming_point(run.get(), 1, 1, &m, coef, &point, e);
-  solver_secant_stress(run.get(), point, coef, e, sigma);
-  EXPECT_NEAR(1.5 + sigma[1] * 0.036 * s, force, 1e-9 * force);
-  EXPECT_FALSE(run->boundary_conditions.assembled_3d_load.exists());
+  // Rising in y (nodes 3 and 4 on top), then falling (nodes 1 and 2 on top).
+  const std::vector<std::vector<std::array<double, 3>>> parts = {
+      {{0, 0, 0}, {1, 0, 0}, {0, c, s}, {1, c, s}}, {{0, 0, s}, {1, 0, s}, {0, c, 0}, {1, c, 0}}};
+  for (const auto &part : parts) {
+    SCOPED_TRACE(part[0][2]);
+    SolverFixture f = SolverGridMesh(1, 1, 1);
+    f.part = part;
+    f.blank = {{0, 0, 0}, {1, 0, 0}, {0, 0.9, 0}, {1, 0.9, 0}};
+    const double pull[3] = {0.0, -0.1, 0.0};  // along the slope
+    SolverRunPtr run = EdgeRun(f, pull);
+    ASSERT_TRUE(run);
+    solver_geometry_data &g = run->geometry_data;
+    solver_array_create(g.nodal_normal, {3, 4});
+    solver_array_create(g.two_nodal_tangents, {6, 4});
+    solver_array_create(g.part_thickness, {9, 1});
+    solver_array_fill(g.part_thickness, 0.036);
+    int status = -1;
+    nodal_r_s_t_coordinate_system(run.get(), &status);
+    ASSERT_EQ(0, status);
+    double force = 1.5;
+    output_of_punch_force(run.get(), &status, &force);
+    EXPECT_EQ(0, status);
+    // The slope's membrane force (sigma_yy t per unit width) lifts the upper
+    // edge by its vertical share.
+    int m = 1;
+    double coef[3], e[3], sigma[3];
+    solver_mat_point point;
+    solver_forming_point(run.get(), 1, 1, &m, coef, &point, e);
+    solver_secant_stress(run.get(), point, coef, e, sigma);
+    EXPECT_NEAR(1.5 + sigma[1] * 0.036 * s, force, 1e-9 * force);
+    EXPECT_FALSE(run->boundary_conditions.assembled_3d_load.exists());
+  }
 }

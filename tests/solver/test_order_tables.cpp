@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 #include "order.h"
@@ -203,4 +204,107 @@ TEST(ElementOrder, InsertionSortIsStable) {
   const OrderList key = {0, 2, 1, 2, 1};
   isorti1(4, &list, key);
   EXPECT_EQ((OrderList{0, 4, 2, 1, 3}), list);
+}
+
+namespace {
+
+// Largest number of nodes in use while the elements are taken in order:
+// a node is in use from the element that brings it to the one that last has it.
+int FrontOf(const Conn &c, const std::vector<int> &order) {
+  std::map<int, int> first, last;
+  for (size_t k = 0; k < order.size(); ++k)
+    for (int j = 0; j < c.counts[order[k] - 1]; ++j) {
+      const int v = c.lnods[(order[k] - 1) * 9 + j];
+      if (!first.count(v)) first[v] = static_cast<int>(k);
+      last[v] = static_cast<int>(k);
+    }
+  int largest = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    int live = 0;
+    for (const auto &f : first)
+      if (f.second <= static_cast<int>(k) && last[f.first] >= static_cast<int>(k)) ++live;
+    largest = std::max(largest, live);
+  }
+  return largest;
+}
+
+// nx by ny quads given row after row along x, nodes numbered the same way.
+Conn Grid(int nx, int ny) {
+  Conn c;
+  for (int r = 0; r < ny; ++r)
+    for (int i = 1; i <= nx; ++i) {
+      const int a = r * (nx + 1) + i;
+      c.lnods.insert(c.lnods.end(), {a, a + 1, a + nx + 2, a + nx + 1, 0, 0, 0, 0, 0});
+      c.counts.push_back(4);
+      ++c.nelem;
+    }
+  return c;
+}
+
+}  // namespace
+
+TEST(ElementOrder, GridsAreTakenAcrossTheirShortSide) {
+  // Row after row along the long side keeps nx + 3 nodes in use; the order
+  // across the short side keeps ny + 3 (the ny + 1 nodes of a column line,
+  // the next column's first node and the one being added).
+  struct Case {
+    int nx, ny, in, out;
+  } cases[] = {{6, 2, 9, 5}, {7, 3, 10, 6}, {5, 4, 8, 7}, {3, 1, 4, 4}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.nx << "x" << k.ny);
+    Conn c = Grid(k.nx, k.ny);
+    std::vector<int> given(c.nelem), ipoint(c.nelem);
+    std::iota(given.begin(), given.end(), 1);
+    EXPECT_EQ(k.in, FrontOf(c, given));
+    int in = 0, out = 0;
+    ASSERT_EQ(0, optim1_lists(c.lnods.data(), 9, c.counts.data(), c.nelem, ipoint.data(), &in, &out));
+    EXPECT_EQ(k.in, in);
+    EXPECT_EQ(k.out, out);
+    EXPECT_EQ(k.out, FrontOf(c, ipoint));
+    std::vector<int> sorted = ipoint;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(given, sorted);
+  }
+}
+
+namespace {
+
+// The adjacency arrays of a graph given as neighbour lists of nodes 1 to n.
+void Adjacency(const std::vector<std::vector<int>> &nbrs, OrderList *xadj, OrderList *adj) {
+  xadj->assign(nbrs.size() + 2, 0);
+  adj->assign(1, 0);
+  (*xadj)[1] = 1;
+  for (size_t i = 0; i < nbrs.size(); ++i) {
+    adj->insert(adj->end(), nbrs[i].begin(), nbrs[i].end());
+    (*xadj)[i + 2] = static_cast<int>(adj->size());
+  }
+}
+
+}  // namespace
+
+TEST(ElementOrder, NumberingTiesFollowTheirRules) {
+  struct Case {
+    const char *name;
+    std::vector<std::vector<int>> nbrs;
+    OrderList numbers;  // new number of nodes 1 to n
+  } cases[] = {
+      // Start 1, end 3; after 1 the queue holds 2 and 4 at the same priority:
+      // the earlier (2) wins. Both numberings have the compact profile 9, which
+      // is not strictly smaller, so Sloan's stays.
+      {"four-cycle", {{2, 4}, {1, 3}, {2, 4}, {3, 1}}, {0, 1, 2, 4, 3}},
+      // From 1 the last level is 5 (degree 1) and 6 (degree 2). 5 gives width
+      // 2 and becomes the end; 6 reaches width 2 and is aborted there. After
+      // 1 and 4 the queue holds 2 and 6 at priority 0: 2 wins.
+      {"branch", {{2}, {1, 3, 4}, {2, 5, 6}, {2, 6}, {3}, {4, 3}}, {0, 1, 3, 5, 2, 6, 4}},
+      // The same with the last level met as 6, 5: sorted by degree, 5 is
+      // still tried first, and the numbering does not change.
+      {"branch met in reverse", {{2}, {1, 3, 4}, {2, 6, 5}, {2, 6}, {3}, {4, 3}}, {0, 1, 3, 5, 2, 6, 4}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    OrderList xadj, adj, numbers;
+    Adjacency(c.nbrs, &xadj, &adj);
+    label1(static_cast<int>(c.nbrs.size()), xadj, adj, &numbers);
+    EXPECT_EQ(c.numbers, numbers);
+  }
 }

@@ -360,3 +360,58 @@ TEST(StrainMeasure, LinearAtStepOneLogarithmicLater) {
 }
 
 }  // namespace
+
+TEST(Stiffness, PadFrictionNodeByNodeOnACurvedPart) {
+  // Pad pressure at one point g only: the added friction is C N_i N_j on the
+  // diagonal blocks and v N_i C on the loads, C > 0 a factor of the point,
+  // v its slip; with the shape functions summing to 1 the entries sum to C.
+  for (int step : {1, 2})
+    for (int g = 1; g <= 4; ++g) {
+      SCOPED_TRACE(::testing::Message() << "step " << step << " point " << g);
+      SolverFixture f = SolverGridMesh(1, 2, 2, 1.0, 0.2);
+      StretchBlank(&f, 1.05, 0.02, 0.0, 0.97);
+      f.step = step;
+      SolverRunPtr run = BuildSolverRun(f);
+      ASSERT_TRUE(run);
+      SolverArray<double> &pad = run->boundary_conditions.pad_pressure;
+      SolverArray<double> &rload = run->boundary_conditions.rload;
+      const SolverArray<double> &K = run->geometry_data.estif;
+      double N[9], d[18];
+      eform(d, gauss(2, g, 1), gauss(1, g, 1), 4, N);
+      for (int e = 1; e <= run->commons.nelem; ++e) {
+        double dry_K[9][9], dry_f[9];
+        for (int pass = 0; pass < 2; ++pass) {
+          solver_array_fill(pad, 0.0);
+          if (pass == 1) pad(g, e) = 250.0;
+          for (int k = 1; k <= 8; ++k) rload(k, e) = 0.0;
+          int status = 0;
+          stifrm(run.get(), e, &status);
+          ASSERT_EQ(status, 0);
+          if (pass == 1) break;
+          for (int i = 1; i <= 8; ++i) {
+            dry_f[i] = rload(i, e);
+            for (int j = 1; j <= 8; ++j) dry_K[i][j] = K(i, j);
+          }
+        }
+        double C = 0, fx = 0, fy = 0;
+        for (int i = 1; i <= 4; ++i) {
+          fx += rload(2 * i - 1, e) - dry_f[2 * i - 1];
+          fy += rload(2 * i, e) - dry_f[2 * i];
+          for (int j = 1; j <= 4; ++j) C += K(2 * i - 1, 2 * j - 1) - dry_K[2 * i - 1][2 * j - 1];
+        }
+        ASSERT_GT(C, 0) << e;
+        for (int i = 1; i <= 4; ++i) {
+          EXPECT_NEAR(N[i - 1] * fx, rload(2 * i - 1, e) - dry_f[2 * i - 1], 1e-9 * (1 + std::fabs(fx))) << e << " " << i;
+          EXPECT_NEAR(N[i - 1] * fy, rload(2 * i, e) - dry_f[2 * i], 1e-9 * (1 + std::fabs(fy))) << e << " " << i;
+          for (int j = 1; j <= 4; ++j) {
+            EXPECT_NEAR(N[i - 1] * N[j - 1] * C, K(2 * i - 1, 2 * j - 1) - dry_K[2 * i - 1][2 * j - 1], 1e-9 * C);
+            EXPECT_NEAR(N[i - 1] * N[j - 1] * C, K(2 * i, 2 * j) - dry_K[2 * i][2 * j], 1e-9 * C);
+            EXPECT_NEAR(0.0, K(2 * i - 1, 2 * j) - dry_K[2 * i - 1][2 * j], 1e-9 * C);
+          }
+        }
+        if (step == 2) {
+          EXPECT_GT(std::fabs(fx) + std::fabs(fy), 0) << e;  // the blank slips there
+        }
+      }
+    }
+}

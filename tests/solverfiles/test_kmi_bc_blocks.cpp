@@ -273,6 +273,36 @@ TEST(KMIConditionBlocks, LinesOnThePart) {
   EXPECT_EQ(third->first->pos[0], 0.25f);
 }
 
+TEST(KMIConditionBlocks, OffPartLinesAtBothEndsStayOutOfTheCopy) {
+  ModelHolder h(BuildGrid(1, 1));
+  Model *m = h.m;
+  AddLine(m, 1, 1, {{9, 9, 9, false}});
+  AddLine(m, 2, 0, {{0, 0, 0, false}});
+  AddLine(m, 3, 0, {{0.5f, 0, 0, false}});
+  AddLine(m, 4, 1, {{7, 7, 7, false}});
+  BCLineState *copy = GetLinesOnPartOnly(m, m->line_state);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->count, 2);
+  EXPECT_EQ(copy->first->prev, nullptr);
+  EXPECT_EQ(copy->first->next, copy->last);
+  EXPECT_EQ(copy->last->prev, copy->first);
+  ASSERT_EQ(copy->last->next, nullptr);  // not the source's off-part line
+  for (BCLine *l = copy->first; l;) {
+    BCLine *next = l->next;
+    std::free(l);
+    l = next;
+  }
+  std::free(copy);
+  EXPECT_EQ(BlockText(SaveKMIBlockXXXII, m),
+            "block XXXII: Boundary Condition Line Tables \n"
+            "2  0  0\n"
+            "1  1  0  0  0\n"
+            "2  1  0  0  0\n"
+            "1  1  0  0  0  0  0  1\n"
+            "2  1  0.5  0  0  0  0  1\n"
+            "************************\n");
+}
+
 TEST(KMIConditionBlocks, SolverFormTables) {
   ModelHolder h(BuildGrid(1, 1));
   Model *m = h.m;
@@ -429,4 +459,90 @@ TEST(KMIConditionBlocks, WholeFileCountsMatchItsTables) {
   EXPECT_EQ(*KMILineValue(m->control, 6), headers.second);
   EXPECT_EQ(*KMIContValue(m->control, 2, 4), headers.first);
   EXPECT_EQ(line->type, 5);  // the last update's kind
+}
+
+#include "kmi_reader.h"
+
+namespace {
+
+// The block text read into a fresh model by the block's reader, which must
+// stop after the separator; the model's conditions in read order.
+const LineBoundaryCondition *ReadBlock(int (*reader)(Model *, std::FILE *, int), const std::string &text,
+                                       ModelHolder *back) {
+  File f = TextStream(text + "next\n");
+  EXPECT_EQ(reader(back->m, f.get(), 1), 0);
+  EXPECT_EQ(NextLine(f.get()), "next\n");
+  return back->m->line_bcs;
+}
+
+}  // namespace
+
+TEST(KMIConditionBlocks, WeldedBlankFieldsWriteAndReadBack) {
+  ModelHolder h(BuildGrid(2, 1));
+  Model *m = h.m;
+  struct Case {
+    int kind, line, material, value, side, active;
+    int read_kind, read_value;  // a material of 0 reads back as the second kind with no value
+  } cases[] = {{LBC_TAILOR_BLANK, 2, 7, 9, 1, 1, LBC_TAILOR_BLANK, 9},
+               {LBC_TAILOR_BLANK2, 5, 0, 6, 2, 0, LBC_TAILOR_BLANK2, 0},
+               {LBC_TAILOR_BLANK, 8, 3, 4, 0, 1, LBC_TAILOR_BLANK, 4}};
+  for (const Case &c : cases) {
+    LineBoundaryCondition *bc = AddCondition(m, c.kind, AddLine(m, c.line, 0));
+    bc->active = c.active;
+    bc->tailor = QenNew<BCTailorBlankData>();
+    bc->tailor->material = c.material;
+    bc->tailor->value = c.value;
+    bc->tailor->side = c.side;
+  }
+  const std::string text = BlockText(SaveKMIBlockXX, m);
+  EXPECT_EQ(text, "block XX - Tailor Welded Blank Tables\n3 0 0\n1 2 7 9 1 1\n2 5 0 6 2 0\n3 8 3 4 0 1\n"
+                  "************************\n");
+  ModelHolder back(CreateModel(nullptr, 0, 0, 0));
+  const LineBoundaryCondition *bc = ReadBlock(LoadKMIBlockXX, text, &back);
+  for (const Case &c : cases) {
+    ASSERT_NE(bc, nullptr) << c.line;
+    EXPECT_EQ(bc->kind, c.read_kind) << c.line;
+    EXPECT_EQ(bc->line_id, c.line);
+    EXPECT_EQ(bc->active, c.active) << c.line;
+    ASSERT_NE(bc->tailor, nullptr);
+    EXPECT_EQ(bc->tailor->material, c.material) << c.line;
+    EXPECT_EQ(bc->tailor->value, c.read_value) << c.line;
+    EXPECT_EQ(bc->tailor->side, c.side) << c.line;
+    bc = bc->next;
+  }
+  EXPECT_EQ(bc, nullptr);
+}
+
+TEST(KMIConditionBlocks, LockedBeadFieldsWriteAndReadBack) {
+  ModelHolder h(BuildGrid(2, 1));
+  Model *m = h.m;
+  struct Case {
+    int line, active;
+    std::vector<std::array<float, 4>> nodes;
+  } cases[] = {{4, 1, {{2, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 0}}}, {7, 0, {{3, 0, 0, 0}}}};
+  for (const Case &c : cases) {
+    LineBoundaryCondition *bc = AddCondition(m, LBC_LOCKBEAD, AddLine(m, c.line, 0));
+    bc->active = c.active;
+    bc->lockbead = QenNew<BCLockbeadData>();
+    bc->lockbead->nodes = NodeList(c.nodes);
+  }
+  // Count line: conditions, node cells, node cells of active conditions.
+  const std::string text = BlockText(SaveKMIBlockXVIII, m);
+  EXPECT_EQ(text, "block XVIII - Lockbead Tables\n2 4 3\n1 4 3 1\n2 7 1 0\n2 1\n5 1\n6 1\n3 0\n"
+                  "************************\n");
+  ModelHolder back(CreateModel(nullptr, 0, 0, 0));
+  const LineBoundaryCondition *bc = ReadBlock(LoadKMIBlockXVIII, text, &back);
+  for (const Case &c : cases) {
+    ASSERT_NE(bc, nullptr) << c.line;
+    EXPECT_EQ(bc->kind, LBC_LOCKBEAD);
+    EXPECT_EQ(bc->line_id, c.line);
+    EXPECT_EQ(bc->active, c.active) << c.line;
+    ASSERT_NE(bc->lockbead, nullptr);
+    std::vector<int> nodes, expected;
+    for (const BCNodeCell *n = bc->lockbead->nodes; n; n = n->next) nodes.push_back(n->node);
+    for (const auto &n : c.nodes) expected.push_back(static_cast<int>(n[0]));
+    EXPECT_EQ(nodes, expected) << c.line;
+    bc = bc->next;
+  }
+  EXPECT_EQ(bc, nullptr);
 }

@@ -249,3 +249,41 @@ TEST(KMIBlockII, JMIFormWritesTheRecordsOwnValues) {
   EXPECT_EQ(SaveJMIBlockII(nullptr, f.get()), 1);
   DestroyModel(m);
 }
+
+TEST(KMIBlockII, EveryFieldLandsInItsPlaceAndReadsBack) {
+  Model *m = CreateModel(nullptr, 0, 0, 0);
+  m->num_nodes = 12;
+  m->num_elems = 7;
+  KMIControl *c = m->control;
+  for (int v = 1; v <= 29; ++v) *KMILineValue(c, v) = 100 + v;
+  for (int k = 1; k <= 6; ++k)
+    for (int v = 1; v <= 5; ++v) *KMIContValue(c, k, v) = 10 * k + v;
+  SetModelState(m, STATE_BLOCK2_MODE, 1);  // the auto-bend value as held
+  File f(std::tmpfile());
+  ASSERT_EQ(SaveKMIBlockII(m, f.get()), 0);
+  EXPECT_EQ(ReadAll(f.get()),
+            "block II  Control Line \n"
+            "12 7 104 103 105 106 107 108 109 110 111 112 113 114 115 116 117 118 119 120 121 122 0 124 125 126 "
+            "0 128 0 1 \n"
+            "4 3 3 14 15 1 \n"
+            "21 22 23 24 25 1 \n"
+            "22 32 33 34 1 1 \n"
+            "41 42 43 0 0 1 \n"
+            "51 52 53 54 55 1 \n"
+            "61 62 63 64 0 0 \n"
+            "************************\n");
+  // Read back, every field as written.
+  std::rewind(f.get());
+  NextLine(f.get());
+  KMIControl *r = CreateKMIControl();
+  EXPECT_EQ(LoadControl(r, f.get()), 0);
+  const int line1[] = {12, 7, 104, 103, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+                       116, 117, 118, 119, 120, 121, 122, 0, 124, 125, 126, 0, 128, 0};
+  for (int v = 1; v <= 29; ++v) EXPECT_EQ(*KMILineValue(r, v), line1[v - 1]) << v;
+  const int cont[6][5] = {{4, 3, 3, 14, 15}, {21, 22, 23, 24, 25}, {22, 32, 33, 34, 1},
+                          {41, 42, 43, 0, 0}, {51, 52, 53, 54, 55}, {61, 62, 63, 64, 0}};
+  for (int k = 1; k <= 6; ++k)
+    for (int v = 1; v <= 5; ++v) EXPECT_EQ(*KMIContValue(r, k, v), cont[k - 1][v - 1]) << k << "," << v;
+  DestroyKMIControl(r);
+  DestroyModel(m);
+}

@@ -327,6 +327,32 @@ TEST(StrainConversions, FormingLimitUnitModes) {
   EXPECT_EQ(ConvertFLCStrainUserToDB(nullptr, back.get(), block.get()), 1);
 }
 
+TEST(StrainConversions, TruePercentOverSeveralPoints) {
+  // User true percent p is stored as engineering percent 100 (exp(p / 100) - 1).
+  const float user_pts[4][2] = {{5.0f, -4.0f}, {10.0f, 15.0f}, {30.0f, 25.0f}, {-2.0f, 40.0f}};
+  Block block(gfCreateMatPrpBlk());
+  block->data = QenNew<MatEditData>();
+  block->data->unit_mode = 3;
+  std::unique_ptr<XYCurve, decltype(&std::free)> user(QenNew<XYCurve>(), &std::free);
+  std::unique_ptr<XYCurve, decltype(&std::free)> stored(QenNew<XYCurve>(), &std::free);
+  std::unique_ptr<XYCurve, decltype(&std::free)> back(QenNew<XYCurve>(), &std::free);
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 2; ++k) user->pts[i][k] = user_pts[i][k];
+  user->last = 3;
+  ASSERT_EQ(ConvertFLCStrainUserToDB(user.get(), stored.get(), block.get()), 0);
+  EXPECT_EQ(stored->last, 3);
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 2; ++k) {
+      const double p = user_pts[i][k];
+      EXPECT_NEAR(stored->pts[i][k], 100.0 * (std::exp(p / 100.0) - 1.0), 1e-4) << i << "," << k;
+      EXPECT_NEAR(user->pts[i][k], p / 100.0, 1e-7) << i << "," << k;  // the source is left as a fraction
+    }
+  ASSERT_EQ(ConvertFLCStrainDBToUser(stored.get(), back.get(), block.get()), 0);
+  EXPECT_EQ(back->last, 3);
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(back->pts[i][k], user_pts[i][k], 1e-4) << i << "," << k;
+}
+
 TEST(GeometryTables, CreateLinksAndCounts) {
   Geometry *a = CreateGeometry(nullptr, 0, 1, nullptr);
   ASSERT_NE(a, nullptr);

@@ -205,6 +205,37 @@ TEST(ResultLimits, WidenOverNodesPointsAndElementRecord) {
   EXPECT_EQ(GenerateResultLimits(nullptr), 1);
 }
 
+TEST(ResultLimits, ExtremesAtTheFirstNode) {
+  // Node 1 holds the lowest or the highest value of a float slot and of an
+  // integer slot; nodes 2 to 4 hold 4, 5, 6 (integers 2, 3, 4), the point 4 (1).
+  struct Case {
+    int slot, islot;
+    float node1, min, max;
+    int inode1, imin, imax;
+  } cases[] = {{2, 0, -50.0f, -50.0f, 6.0f, -9, -9, 4}, {4, 1, 80.0f, 4.0f, 80.0f, 9, 1, 9}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.slot);
+    ModelPtr m = OneQuad();
+    ASSERT_TRUE(m);
+    m->result = CreateResult();
+    for (int i = 0; i < 4; ++i) {
+      m->nodes[i]->result[c.slot] = i == 0 ? c.node1 : 3.0f + i;
+      m->nodes[i]->iresult[c.islot] = i == 0 ? c.inode1 : 1 + i;
+    }
+    Element *el = m->elements[0];
+    el->num_ips = 1;
+    el->ips = QenNew<IntPoint>(1);
+    el->ips[0].slot[c.slot] = 4.0f;
+    el->ips[0].islot[c.islot] = 1;
+    ASSERT_EQ(GenerateResultLimits(m.get()), 0);
+    const Result *r = m->result;
+    EXPECT_EQ(r->data_min.slot[c.slot], c.min);
+    EXPECT_EQ(r->data_max.slot[c.slot], c.max);
+    EXPECT_EQ(r->data_min.islot[c.islot], c.imin);
+    EXPECT_EQ(r->data_max.islot[c.islot], c.imax);
+  }
+}
+
 TEST(ResultFormulas, UpgradeSpreadsFourPointsOfNineNodeQuad) {
   ModelPtr m(BuildModel({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}, {1, 1, 0},
                          {3, 0, 0}, {3, 1, 0}},
