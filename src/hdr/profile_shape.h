@@ -100,10 +100,12 @@ void L3_1(ProfileShape *shape);         // shelf slope := 0
 float Off_Min(const ProfileShape *shape);
 
 // Searches balancing developed length against material length. -1 when the
-// ends do not bracket (Calc_Offset: 0 or -1), else the point found.
+// ends do not bracket (Calc_Offset: 0 or -1), else the point found. The
+// shelf and bump searches work in the shape and leave the point found in it;
+// the others leave the shape alone.
 
 // Landing between the positions of A and B (trace lengths ca, cb); leaves
-// the landing in A and returns its wall angle.
+// the landing in A and returns its wall angle (A as given on -1).
 float bisection_alfa(ProfileShape *a, const ProfileShape *b, float ca, float cb);
 float bisection_1(const ProfileShape *shape, float pa, float pb);        // wall angle
 float bisection_shelf_1(ProfileShape *shape, float pa, float pb);        // shelf length
