@@ -1,6 +1,8 @@
 // Frontal assembly and elimination: elements assembled in elimination order,
 // every variable eliminated after its last element, the eliminated equations
 // streamed to file 10 and front partitions moved to file 11.
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -37,6 +39,25 @@ struct Elimination {
   long long ptr;
 };
 
+// Pivots of the resident partition whose update of the front waits. The
+// panel holds their equations (1-based, columns up to `last`); an entry of a
+// later pivot of the group is cleared once that pivot has left the front,
+// so the flush does not update it twice.
+struct Group {
+  int size = 0, last = 0;
+  long long ld = 0;
+  std::vector<double> panel, pivot, factors;
+  std::vector<int> used, which;  // per column: its nonzero factors, their pivots
+  std::vector<const double *> rows;
+  double *Row(int m) { return panel.data() + m * ld; }
+};
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct Front {
   solver_run *run;
   FrontalState &fs;
@@ -48,6 +69,7 @@ struct Front {
   long long P = 0;  // equation pointer: last used position
   long long records = 0;
   bool failed = false;
+  Group g;
 
   double &At(int r, int j) { return a[laddr(fs, j) - j + r]; }
 };
@@ -123,6 +145,7 @@ int Gauss(Front &f, int mode, int k, long long ptr, double *pivot) {
     if (std::fabs(p) < kZeroPivot) return 1;
     if (!(p > 0.0)) flag = 2;
   }
+  const double t0 = CpuSeconds();
   eq[k] = 0.0;
   for (int j = fs.partfirst; j <= fs.partlast; ++j) {
     const double cj = eq[j];
@@ -130,9 +153,114 @@ int Gauss(Front &f, int mode, int k, long long ptr, double *pivot) {
     const double factor = cj / p;
     double *col = f.a + (laddr(fs, j) - j);
     for (int r = 1; r <= j; ++r) col[r] -= factor * eq[r];
+    fs.update_flops += 2.0 * j;
   }
   eq[k] = p;
+  fs.update_seconds += CpuSeconds() - t0;
   return flag;
+}
+
+// The pivot tests of Gauss without its update (flag 1 zero, 2 not positive).
+int PivotTest(const double *eq, int k, double *pivot) {
+  const double p = eq[k];
+  *pivot = p;
+  if (std::fabs(p) < kZeroPivot) return 1;
+  return p > 0.0 ? 0 : 2;
+}
+
+void GroupStart(Front &f) {
+  Group &g = f.g;
+  g.size = 0;
+  g.last = f.fs.partlast;
+  g.ld = g.last + 1;
+  const size_t n = static_cast<size_t>(f.fs.group) * static_cast<size_t>(g.ld);
+  if (g.panel.size() < n) g.panel.resize(n);
+  g.pivot.resize(static_cast<size_t>(f.fs.group));
+  g.rows.resize(static_cast<size_t>(f.fs.group));
+}
+
+// Brings column i and row i of the partition up to date with the waiting
+// pivots before the equation of i leaves the front.
+void CatchUp(Front &f, int i) {
+  FrontalState &fs = f.fs;
+  Group &g = f.g;
+  if (g.size == 0) return;
+  const double t0 = CpuSeconds();
+  double *coli = f.a + (laddr(fs, i) - i);
+  for (int m = 0; m < g.size; ++m) {
+    const double *w = g.Row(m);
+    if (w[i] == 0.0) continue;
+    const double factor = w[i] / g.pivot[m];
+    for (int r = 1; r <= i; ++r) coli[r] -= factor * w[r];
+    fs.update_flops += 2.0 * i;
+  }
+  for (int j = i + 1; j <= fs.partlast; ++j) {
+    double &v = f.At(i, j);
+    for (int m = 0; m < g.size; ++m) {
+      const double *w = g.Row(m);
+      if (w[j] != 0.0) v -= w[j] / g.pivot[m] * w[i];
+    }
+  }
+  fs.update_flops += 2.0 * g.size * (fs.partlast - i);
+  fs.update_seconds += CpuSeconds() - t0;
+}
+
+// The equation at eq of position i joins the group (with an update unless
+// its variable is prescribed).
+void GroupAdd(Front &f, int i, const double *eq, bool update) {
+  Group &g = f.g;
+  for (int m = 0; m < g.size; ++m) g.Row(m)[i] = 0.0;
+  if (!update) return;
+  double *w = g.Row(g.size);
+  const int n = std::min(f.fs.eql, g.last);
+  std::copy(eq + 1, eq + n + 1, w + 1);
+  std::fill(w + n + 1, w + g.last + 1, 0.0);
+  g.pivot[g.size] = eq[i];
+  w[i] = 0.0;
+  ++g.size;
+}
+
+// The waiting pivots update the rest of the partition, rows in tiles that
+// stay in cache while the columns pass.
+void GroupFlush(Front &f) {
+  FrontalState &fs = f.fs;
+  Group &g = f.g;
+  if (g.size == 0) return;
+  const double t0 = CpuSeconds();
+  const int pf = fs.partfirst, pl = fs.partlast, n = pl - pf + 1, k = g.size;
+  if (n > 0) {
+    g.factors.resize(static_cast<size_t>(n) * k);
+    g.used.resize(static_cast<size_t>(n));
+    g.which.resize(static_cast<size_t>(n) * k);
+    int *used = g.used.data(), *which = g.which.data();
+    for (int j = pf; j <= pl; ++j) {
+      const size_t c = static_cast<size_t>(j - pf);
+      int u = 0;
+      for (int m = 0; m < k; ++m) {
+        const double w = g.Row(m)[j];
+        if (w == 0.0) continue;
+        g.factors[c * k + u] = w / g.pivot[m];
+        which[c * k + u] = m;
+        ++u;
+      }
+      used[c] = u;
+      fs.update_flops += 2.0 * u * j;
+    }
+    const int tile = 256;
+    const double **rows = g.rows.data();
+    for (int r0 = 1; r0 <= pl; r0 += tile) {
+      const int r1 = std::min(pl, r0 + tile - 1);
+      for (int j = std::max(pf, r0); j <= pl; ++j) {
+        const size_t c = static_cast<size_t>(j - pf);
+        const int u = used[c];
+        if (u == 0) continue;
+        for (int q = 0; q < u; ++q) rows[q] = g.Row(which[c * k + q]);
+        front_update_rows(f.a + (laddr(fs, j) - j), r0, std::min(r1, j), u, rows, &g.factors[c * k]);
+      }
+    }
+  }
+  g.size = 0;
+  fs.update_seconds += CpuSeconds() - t0;
 }
 
 bool WriteFullBlocks(Front &f) {
@@ -252,6 +380,8 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
     if (*no_room) continue;
     int eliminated_here = 0;
     int i = pl;
+    const bool grouped = fs.group > 1;
+    if (grouped) GroupStart(f);
     while (i >= pf && *pending > 0) {
       if (f.code[i] >= 0) {
         --i;
@@ -267,11 +397,12 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
       pass.push_back({i, fs.eql, code, f.P});
       fs.eql_squares += static_cast<double>(fs.eql) * fs.eql;
       if (!Swapf(f, p)) return FRONTAL_TRANSFER;
+      if (grouped) CatchUp(f, i);
       MoveColumn(f, i, f.P);
       ++*count;
       if (code >= -FRONTAL_PRESCRIBED) {
         double pivot = 0.0;
-        int flag = Gauss(f, 1, i, f.P, &pivot);
+        int flag = grouped ? PivotTest(f.a + f.P, i, &pivot) : Gauss(f, 1, i, f.P, &pivot);
         if (flag == 1) {
           PivotMessage(f.run, true, pivot, e, *count);
           return 829;
@@ -283,6 +414,10 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
         if (fs.pivot_tap)
           for (int j = 1; j <= fs.kurel; ++j)
             if (pos[j] == i) fs.pivot_tap(fs.pivot_user, e, j, pivot);
+      }
+      if (grouped) {
+        GroupAdd(f, i, f.a + f.P, code >= -FRONTAL_PRESCRIBED);
+        if (f.g.size == fs.group) GroupFlush(f);
       }
       f.P += fs.eql + 2;
       f.code[i] = 0;
@@ -296,6 +431,7 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
         --i;
       }
     }
+    if (grouped) GroupFlush(f);
     if (eliminated_here > 0) {
       bool empty = true;
       for (int c = pf; c <= f.b[p] && empty; ++c) empty = f.code[c] == 0;
@@ -393,7 +529,7 @@ int sfront(solver_run *run, FrontalWork *w, int kfron, int lbuf) {
     return rc;
   }
   rc = BufferLayout(run, fs, lbuf);
-  Front f{run, fs, buffer.data, codes.data, {}, {}};
+  Front f{run, fs, buffer.data, codes.data, {}, {}, 0, 0, 0, 0, false, {}};
   if (rc == 0 && pali(fs.maxpa, fs.lrsbuf, f.b, &f.np)) {
     frontal_block(run, "ERROR IN SUB SFRONT - 2 - check ", 0, false);
     frontal_free(run, {"*** ERROR IN FRONT:"});

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 struct solver_run;
 
@@ -33,7 +34,16 @@ struct solver_channel {
   long long record_bytes;  // direct access: bytes per record (0: sequential)
   int written;       // a write reached the channel since it was opened
   int write_failed;  // a write, flush or close did not go through
+  // Direct access: the first records stay in memory while the run's scratch
+  // budget lasts (record r at (r - 1) * record_bytes); later ones go to the
+  // file, which is created when the first of them is written.
+  int direct;               // open for direct access (fp may still be null)
+  int memory_full;          // a record did not fit: the memory part is final
+  std::vector<char> memory;
 };
+
+// Bytes of direct-access records a run keeps in memory by default.
+constexpr long long SOLVER_SCRATCH_BUDGET = 256LL << 20;
 
 // Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
 // creates a missing file and never truncates an existing one; a file without
@@ -44,6 +54,10 @@ int chan_open(solver_run *run, int unit, const std::string &path, int mode);
 // Returns 0, or SOLVER_IOS_ERROR when the channel was written and a write,
 // the flush or the close failed (the file is then not whole).
 int chan_close(solver_run *run, int unit, int disposition);
+// The memory records of a direct-access channel given back to the run's
+// budget, written to the file first when it is kept; false when that write
+// failed.
+bool chan_direct_release(solver_run *run, solver_channel *ch, int disposition);
 // Back to the start; the next write cuts the old tail off.
 void chan_rewind(solver_run *run, int unit);
 bool chan_is_open(const solver_run *run, int unit);

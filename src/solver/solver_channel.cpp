@@ -176,7 +176,17 @@ int chan_open(solver_run *run, int unit, const std::string &path, int mode) {
 
 int chan_close(solver_run *run, int unit, int disposition) {
   solver_channel *ch = Channel(run, unit);
-  if (!ch || !ch->fp) return 0;
+  if (!ch) return 0;
+  if (ch->direct && !chan_direct_release(run, ch, disposition)) ch->write_failed = 1;
+  if (!ch->fp) {
+    const bool report = ch->direct && ch->write_failed && ch->written;
+    ch->direct = 0;
+    ch->record_bytes = 0;
+    ch->written = 0;
+    ch->write_failed = 0;
+    ch->path.clear();
+    return report ? SOLVER_IOS_ERROR : 0;
+  }
   bool failed = ch->write_failed != 0;
   if (ch->written && (std::fflush(ch->fp) != 0 || std::ferror(ch->fp))) failed = true;
   if (std::fclose(ch->fp) != 0 && ch->written) failed = true;
@@ -184,6 +194,7 @@ int chan_close(solver_run *run, int unit, int disposition) {
   if (disposition == CHAN_DELETE) std::remove(ch->path.c_str());
   const bool report = failed && ch->written;
   ch->fp = nullptr;
+  ch->direct = 0;
   ch->record_bytes = 0;
   ch->read_only = 0;
   ch->writing = 0;
@@ -207,12 +218,12 @@ void chan_rewind(solver_run *run, int unit) {
 
 bool chan_is_open(const solver_run *run, int unit) {
   const solver_channel *ch = Channel(run, unit);
-  return ch && ch->fp;
+  return ch && (ch->fp || ch->direct);
 }
 
 bool chan_is_read_write(const solver_run *run, int unit) {
   const solver_channel *ch = Channel(run, unit);
-  return ch && ch->fp && !ch->read_only;
+  return ch && (ch->fp || ch->direct) && !ch->read_only;
 }
 
 int chan_read_line(solver_run *run, int unit, std::string *line) {

@@ -170,6 +170,7 @@ TEST(FrontalSolve, FailedLaterStepRemovesThePrefrontFile) {
   const FrontalMesh mesh = GridQuads(3, 2);
   FrontalRun fr;
   BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_OPTIM1, SyntheticElements(mesh, 2));
+  fr.run->scratch_budget = 0;
   fr.run->commons.nstep = 3;
   ASSERT_EQ(0, fr.Solve(1));
   ASSERT_TRUE(fr.dir.Exists("zz_test_9"));
@@ -178,22 +179,30 @@ TEST(FrontalSolve, FailedLaterStepRemovesThePrefrontFile) {
   EXPECT_FALSE(FileLeft(fr.dir));
 }
 
+// With records on disk the prefront file stays between steps; with the
+// default budget the records stay in memory and no scratch file is made.
 TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {
   const FrontalMesh mesh = GridQuads(4, 2);
   const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.0, 0.0}};
-  FrontalRun fr;
-  BuildFrontalRun(&fr, mesh, fixes, ORDER_OPTIM1, SyntheticElements(mesh, 5));
-  fr.run->commons.nstep = 3;
-  const std::vector<double> ref = ReferenceSolve(mesh, fixes, fr.elements);
-  for (int step = 1; step <= 3; ++step) {
-    SCOPED_TRACE(step);
-    ASSERT_EQ(0, fr.Solve(step));
-    EXPECT_LT(RelativeError(fr.Correction(), ref), 1e-10);
-    EXPECT_EQ(step < 3, fr.dir.Exists("zz_test_9"));
-    for (const char *name : {"zz_test_2", "zz_test_3", "zz_test_4", "zz_test_10", "zz_test_11", "zz_test_12"})
-      EXPECT_FALSE(fr.dir.Exists(name)) << name;
+  for (long long budget : {0LL, SOLVER_SCRATCH_BUDGET}) {
+    SCOPED_TRACE(budget);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, fixes, ORDER_OPTIM1, SyntheticElements(mesh, 5));
+    fr.run->scratch_budget = budget;
+    fr.run->commons.nstep = 3;
+    const std::vector<double> ref = ReferenceSolve(mesh, fixes, fr.elements);
+    for (int step = 1; step <= 3; ++step) {
+      SCOPED_TRACE(step);
+      ASSERT_EQ(0, fr.Solve(step));
+      EXPECT_LT(RelativeError(fr.Correction(), ref), 1e-10);
+      EXPECT_EQ(budget == 0 && step < 3, fr.dir.Exists("zz_test_9"));
+      EXPECT_EQ(budget == 0 && step < 3, FileLeft(fr.dir));
+      for (const char *name : {"zz_test_2", "zz_test_3", "zz_test_4", "zz_test_10", "zz_test_11", "zz_test_12"})
+        EXPECT_FALSE(fr.dir.Exists(name)) << name;
+    }
+    EXPECT_FALSE(FileLeft(fr.dir));
+    EXPECT_EQ(0, fr.run->scratch_memory);
   }
-  EXPECT_FALSE(FileLeft(fr.dir));
 }
 
 TEST(FrontalSolve, MissingDirectoryGives813) {
