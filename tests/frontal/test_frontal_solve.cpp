@@ -112,6 +112,51 @@ TEST(FrontalSolve, SmallBufferSplitsTheFrontAndAgrees) {
   }
 }
 
+// Pivots eliminated in groups and records kept in memory (all of them, or
+// up to a small budget) give the pivots and the solution of one pivot at a
+// time with every record on disk, to the last bit; so does a split front.
+TEST(FrontalSolve, GroupsAndMemoryRecordsGiveTheSameSolve) {
+  const FrontalMesh mesh = Join(GridQuads(36, 36), GridQuads9(5, 5));
+  const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.25, 0.5}, {20, 0, 1, 0.0, -1.0}, {300, 1, 1, 1.0, 0.0}};
+  const ElementData el = SyntheticElements(mesh, 4);
+  struct Case {
+    int group;
+    long long budget;
+    int lbuf;
+  };
+  const Case cases[] = {{2, SOLVER_SCRATCH_BUDGET, 0}, {7, 96 * 1024, 0}, {FRONTAL_GROUP, SOLVER_SCRATCH_BUDGET, 0},
+                        {5, 0, 171 + 4 * 512 + 100}, {FRONTAL_GROUP, 40 * 1024, 171 + 4 * 512 + 100}};
+  for (int lbuf : {0, 171 + 4 * 512 + 100}) {
+    FrontalRun today;
+    BuildFrontalRun(&today, mesh, fixes, ORDER_OPTIM1, el);
+    today.run->frontal.group = 1;
+    today.run->scratch_budget = 0;
+    std::vector<Pivot> ref;
+    today.run->frontal.pivot_tap = TapPivot;
+    today.run->frontal.pivot_user = &ref;
+    ASSERT_EQ(0, today.Solve(1, lbuf)) << today.Summary();
+    for (const Case &c : cases) {
+      if (c.lbuf != lbuf) continue;
+      SCOPED_TRACE(std::to_string(c.group) + " " + std::to_string(c.budget) + " " + std::to_string(lbuf));
+      FrontalRun fr;
+      BuildFrontalRun(&fr, mesh, fixes, ORDER_OPTIM1, el);
+      fr.run->frontal.group = c.group;
+      fr.run->scratch_budget = c.budget;
+      std::vector<Pivot> got;
+      fr.run->frontal.pivot_tap = TapPivot;
+      fr.run->frontal.pivot_user = &got;
+      ASSERT_EQ(0, fr.Solve(1, lbuf)) << fr.Summary();
+      ASSERT_EQ(ref.size(), got.size());
+      for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(ref[i].value, got[i].value) << i;
+      EXPECT_EQ(today.Correction(), fr.Correction());
+      EXPECT_EQ(today.run->frontal.bytes_file10, fr.run->frontal.bytes_file10);
+      EXPECT_EQ(lbuf != 0, fr.run->frontal.bytes_file11 > 0);
+      EXPECT_FALSE(FileLeft(fr.dir));
+      EXPECT_EQ(0, fr.run->scratch_memory);
+    }
+  }
+}
+
 TEST(FrontalSolve, PivotsAreThoseOfADenseFactorInEliminationOrder) {
   const FrontalMesh mesh = Join(GridQuads(3, 2), GridTriangles6(1, 1));
   const std::vector<FrontalFix> fixes = {{2, 1, 1, 0.5, 0.25}, {5, 1, 0, -0.5, 0.0}};
