@@ -5,7 +5,9 @@
 // free-format lines. The table lives in the run record (file_io_numbers).
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,12 @@ enum { CHAN_KEEP = 0, CHAN_DELETE = 1 };  // close disposition
 // that is not open.
 enum { SOLVER_IOS_EOF = -1, SOLVER_IOS_ERROR = 5010 };
 
+// A block of memory records (malloc'd, freed with it).
+struct solver_chunk_free {
+  void operator()(char *p) const { std::free(p); }
+};
+typedef std::unique_ptr<char, solver_chunk_free> solver_chunk;
+
 struct solver_channel {
   std::FILE *fp;
   int read_only;     // opened without write access
@@ -35,11 +43,12 @@ struct solver_channel {
   int written;       // a write reached the channel since it was opened
   int write_failed;  // a write, flush or close did not go through
   // Direct access: the first records stay in memory while the run's scratch
-  // budget lasts (record r at (r - 1) * record_bytes); later ones go to the
-  // file, which is created when the first of them is written.
+  // budget lasts, in chunks of whole records; later ones go to the file,
+  // which is created when the first of them is written.
   int direct;               // open for direct access (fp may still be null)
   int memory_full;          // a record did not fit: the memory part is final
-  std::vector<char> memory;
+  long long memory_bytes;   // records 1 .. memory_bytes / record_bytes are in memory
+  std::vector<solver_chunk> memory;
 };
 
 // Bytes of direct-access records a run keeps in memory by default.

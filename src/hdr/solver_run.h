@@ -228,8 +228,8 @@ struct solver_run {
   int input_format_level;
   int control_solver_type;
   // Direct-access records kept in memory: the budget in bytes (0: every
-  // record goes to its file) and the bytes held.
-  long long scratch_budget, scratch_memory;
+  // record goes to its file), the bytes held and the most ever held.
+  long long scratch_budget, scratch_memory, scratch_peak;
   solver_hooks hooks;
   solver_element_provider provider;
 };

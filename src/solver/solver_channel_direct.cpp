@@ -1,10 +1,13 @@
 // Direct-access binary records of the numbered channels.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -56,18 +59,53 @@ int WriteFile(solver_channel *ch, off_t offset, const char *p, long long bytes) 
   return 0;
 }
 
-// Room in memory up to byte `end`, within the run's budget; false once a
-// record did not fit.
-bool MemoryRoom(solver_run *run, solver_channel *ch, long long end) {
-  const long long held = static_cast<long long>(ch->memory.size());
-  if (end <= held) return true;
+// Chunks are whole huge pages where the system has them: a page fault per
+// 4 KB of records costs more than the copy.
+constexpr long long kChunkBytes = 2LL << 20;
+
+solver_chunk NewChunk(long long bytes) {
+  const size_t size = static_cast<size_t>((bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes);
+  char *p = static_cast<char *>(std::aligned_alloc(static_cast<size_t>(kChunkBytes), size));
+  if (!p) return solver_chunk();
+#ifdef MADV_HUGEPAGE
+  madvise(p, size, MADV_HUGEPAGE);
+#endif
+  std::memset(p, 0, static_cast<size_t>(bytes));
+  return solver_chunk(p);
+}
+
+long long ChunkRecords(const solver_channel *ch) { return std::max(1LL, kChunkBytes / ch->record_bytes); }
+
+// The memory of the record at byte offset; null when it is not in memory.
+char *MemoryRecord(solver_channel *ch, off_t offset) {
+  if (offset + ch->record_bytes > ch->memory_bytes) return nullptr;
+  const long long record = offset / ch->record_bytes, per = ChunkRecords(ch);
+  return ch->memory[static_cast<size_t>(record / per)].get() + (record % per) * ch->record_bytes;
+}
+
+// Room in memory for the record at byte offset, within the run's budget;
+// false once a record did not fit.
+bool MemoryRoom(solver_run *run, solver_channel *ch, off_t offset) {
+  const long long end = offset + ch->record_bytes;
+  if (end <= ch->memory_bytes) return true;
   if (ch->memory_full) return false;
-  if (end - held > run->scratch_budget - run->scratch_memory) {
+  if (end - ch->memory_bytes > run->scratch_budget - run->scratch_memory) {
     ch->memory_full = 1;
     return false;
   }
-  ch->memory.resize(static_cast<size_t>(end));
-  run->scratch_memory += end - held;
+  const long long per = ChunkRecords(ch);
+  const size_t chunks = static_cast<size_t>((end / ch->record_bytes + per - 1) / per);
+  while (ch->memory.size() < chunks) {
+    solver_chunk c = NewChunk(per * ch->record_bytes);
+    if (!c) {
+      ch->memory_full = 1;
+      return false;
+    }
+    ch->memory.push_back(std::move(c));
+  }
+  run->scratch_memory += end - ch->memory_bytes;
+  if (run->scratch_memory > run->scratch_peak) run->scratch_peak = run->scratch_memory;
+  ch->memory_bytes = end;
   return true;
 }
 
@@ -89,6 +127,7 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
   }
   ch->direct = 1;
   ch->memory_full = run->scratch_budget <= 0;
+  ch->memory_bytes = 0;
   ch->read_only = 0;
   ch->writing = 0;
   ch->record_bytes = bytes;
@@ -99,12 +138,17 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
 
 bool chan_direct_release(solver_run *run, solver_channel *ch, int disposition) {
   bool ok = true;
-  if (disposition == CHAN_KEEP && !ch->memory.empty()) {
+  if (disposition == CHAN_KEEP && ch->memory_bytes > 0) {
     ch->written = 1;
-    ok = WriteFile(ch, 0, ch->memory.data(), static_cast<long long>(ch->memory.size())) == 0;
+    const long long chunk = ChunkRecords(ch) * ch->record_bytes;
+    for (size_t c = 0; c < ch->memory.size() && ok; ++c) {
+      const long long at = static_cast<long long>(c) * chunk;
+      ok = WriteFile(ch, at, ch->memory[c].get(), std::min(chunk, ch->memory_bytes - at)) == 0;
+    }
   }
-  run->scratch_memory -= static_cast<long long>(ch->memory.size());
-  std::vector<char>().swap(ch->memory);
+  run->scratch_memory -= ch->memory_bytes;
+  std::vector<solver_chunk>().swap(ch->memory);
+  ch->memory_bytes = 0;
   ch->memory_full = 0;
   return ok;
 }
@@ -113,10 +157,9 @@ int chan_write_direct(solver_run *run, int unit, long long record, const void *d
   solver_channel *ch = DirectChannel(run, unit);
   off_t offset = 0;
   if (!ch || !RecordOffset(ch, record, bytes, &offset)) return EINVAL;
-  const long long end = offset + ch->record_bytes;
   // A record is always whole: a shorter one is padded with zeros.
-  if (MemoryRoom(run, ch, end)) {
-    char *to = ch->memory.data() + offset;
+  if (MemoryRoom(run, ch, offset)) {
+    char *to = MemoryRecord(ch, offset);
     if (bytes > 0) std::memcpy(to, data, static_cast<size_t>(bytes));
     std::memset(to + bytes, 0, static_cast<size_t>(ch->record_bytes - bytes));
     return 0;
@@ -137,8 +180,8 @@ int chan_read_direct(solver_run *run, int unit, long long record, void *data, lo
   off_t offset = 0;
   if (!ch || !RecordOffset(ch, record, bytes, &offset)) return EINVAL;
   char *p = static_cast<char *>(data);
-  if (offset + ch->record_bytes <= static_cast<long long>(ch->memory.size())) {
-    if (bytes > 0) std::memcpy(p, ch->memory.data() + offset, static_cast<size_t>(bytes));
+  if (const char *from = MemoryRecord(ch, offset)) {
+    if (bytes > 0) std::memcpy(p, from, static_cast<size_t>(bytes));
     return 0;
   }
   // A record never written reads as the end of a file would.
