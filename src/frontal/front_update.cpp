@@ -43,3 +43,39 @@ void front_update_rows(double *col, long long r0, long long r1, int n, const dou
     col[r] = x;
   }
 }
+
+void front_update_rows2(double *a, double *b, long long r0, long long r1, int n, const double *const *w,
+                        const double *fa, const double *fb) {
+  long long r = r0;
+  // Eight rows of each column in eight register pairs: one load of the
+  // group's rows for both columns, and chains long enough to hide latency.
+  for (; r + 7 <= r1; r += 8) {
+    Pair a0 = Load(a + r), a1 = Load(a + r + 2), a2 = Load(a + r + 4), a3 = Load(a + r + 6);
+    Pair b0 = Load(b + r), b1 = Load(b + r + 2), b2 = Load(b + r + 4), b3 = Load(b + r + 6);
+    for (int m = 0; m < n; ++m) {
+      const double *wm = w[m] + r;
+      const Pair w0 = Load(wm), w1 = Load(wm + 2), w2 = Load(wm + 4), w3 = Load(wm + 6);
+      const Pair ca = {fa[m], fa[m]}, cb = {fb[m], fb[m]};
+      a0 -= ca * w0;
+      a1 -= ca * w1;
+      a2 -= ca * w2;
+      a3 -= ca * w3;
+      b0 -= cb * w0;
+      b1 -= cb * w1;
+      b2 -= cb * w2;
+      b3 -= cb * w3;
+    }
+    Store(a + r, a0);
+    Store(a + r + 2, a1);
+    Store(a + r + 4, a2);
+    Store(a + r + 6, a3);
+    Store(b + r, b0);
+    Store(b + r + 2, b1);
+    Store(b + r + 4, b2);
+    Store(b + r + 6, b3);
+  }
+  if (r <= r1) {
+    front_update_rows(a, r, r1, n, w, fa);
+    front_update_rows(b, r, r1, n, w, fb);
+  }
+}

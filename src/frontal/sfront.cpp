@@ -46,10 +46,12 @@ struct Elimination {
 struct Group {
   int size = 0, last = 0;
   long long ld = 0;
-  std::vector<double> panel, pivot, factors;
-  std::vector<int> used, which;  // per column: its nonzero factors, their pivots
+  // by pivot: the equation and its factors (equation / pivot), columns 0..last
+  std::vector<double> panel, factor_panel;
+  std::vector<double> factors, row;        // work of a column and of a row
   std::vector<const double *> rows;
   double *Row(int m) { return panel.data() + m * ld; }
+  double *Factors(int m) { return factor_panel.data() + m * ld; }
 };
 
 double CpuSeconds() {
@@ -174,34 +176,44 @@ void GroupStart(Front &f) {
   g.last = f.fs.partlast;
   g.ld = g.last + 1;
   const size_t n = static_cast<size_t>(f.fs.group) * static_cast<size_t>(g.ld);
-  if (g.panel.size() < n) g.panel.resize(n);
-  g.pivot.resize(static_cast<size_t>(f.fs.group));
+  if (g.panel.size() < n) {
+    g.panel.resize(n);
+    g.factor_panel.resize(n);
+  }
+  g.factors.resize(static_cast<size_t>(2 * f.fs.group));
   g.rows.resize(static_cast<size_t>(f.fs.group));
+  g.row.resize(static_cast<size_t>(g.ld));
 }
 
-// Brings column i and row i of the partition up to date with the waiting
-// pivots before the equation of i leaves the front.
-void CatchUp(Front &f, int i) {
+// Brings column i and row i (to column last) of the partition up to date
+// with the waiting pivots, before the equation of i leaves the front or an
+// element adds to it.
+void CatchUp(Front &f, int i, int last) {
   FrontalState &fs = f.fs;
   Group &g = f.g;
   if (g.size == 0) return;
   const double t0 = CpuSeconds();
-  double *coli = f.a + (laddr(fs, i) - i);
+  int n = 0;
   for (int m = 0; m < g.size; ++m) {
-    const double *w = g.Row(m);
-    if (w[i] == 0.0) continue;
-    const double factor = w[i] / g.pivot[m];
-    for (int r = 1; r <= i; ++r) coli[r] -= factor * w[r];
-    fs.update_flops += 2.0 * i;
+    if (g.Row(m)[i] == 0.0) continue;
+    g.rows[n] = g.Row(m);
+    g.factors[n++] = g.Factors(m)[i];
   }
-  for (int j = i + 1; j <= fs.partlast; ++j) {
-    double &v = f.At(i, j);
+  front_update_rows(f.a + (laddr(fs, i) - i), 1, i, n, g.rows.data(), g.factors.data());
+  fs.update_flops += 2.0 * n * i;
+  const int pl = last;
+  if (pl > i) {
+    double *r = g.row.data();
+    for (int j = i + 1; j <= pl; ++j) r[j] = f.At(i, j);
     for (int m = 0; m < g.size; ++m) {
-      const double *w = g.Row(m);
-      if (w[j] != 0.0) v -= w[j] / g.pivot[m] * w[i];
+      const double wi = g.Row(m)[i];
+      if (wi == 0.0) continue;
+      const double *fm = g.Factors(m);
+      for (int j = i + 1; j <= pl; ++j) r[j] -= fm[j] * wi;
+      fs.update_flops += 2.0 * (pl - i);
     }
+    for (int j = i + 1; j <= pl; ++j) f.At(i, j) = r[j];
   }
-  fs.update_flops += 2.0 * g.size * (fs.partlast - i);
   fs.update_seconds += CpuSeconds() - t0;
 }
 
@@ -209,58 +221,97 @@ void CatchUp(Front &f, int i) {
 // its variable is prescribed).
 void GroupAdd(Front &f, int i, const double *eq, bool update) {
   Group &g = f.g;
-  for (int m = 0; m < g.size; ++m) g.Row(m)[i] = 0.0;
+  for (int m = 0; m < g.size; ++m) g.Row(m)[i] = g.Factors(m)[i] = 0.0;
   if (!update) return;
-  double *w = g.Row(g.size);
+  double *w = g.Row(g.size), *fw = g.Factors(g.size);
   const int n = std::min(f.fs.eql, g.last);
-  std::copy(eq + 1, eq + n + 1, w + 1);
+  const double p = eq[i];
+  for (int j = 1; j <= n; ++j) {
+    w[j] = eq[j];
+    fw[j] = eq[j] == 0.0 ? 0.0 : eq[j] / p;
+  }
   std::fill(w + n + 1, w + g.last + 1, 0.0);
-  g.pivot[g.size] = eq[i];
-  w[i] = 0.0;
+  std::fill(fw + n + 1, fw + g.last + 1, 0.0);
+  w[i] = fw[i] = 0.0;
   ++g.size;
 }
 
 // The waiting pivots update the rest of the partition, rows in tiles that
-// stay in cache while the columns pass.
+// stay in cache while the columns pass; two columns that take every pivot
+// share the loads of the group's rows.
 void GroupFlush(Front &f) {
   FrontalState &fs = f.fs;
   Group &g = f.g;
   if (g.size == 0) return;
   const double t0 = CpuSeconds();
-  const int pf = fs.partfirst, pl = fs.partlast, n = pl - pf + 1, k = g.size;
-  if (n > 0) {
-    g.factors.resize(static_cast<size_t>(n) * k);
-    g.used.resize(static_cast<size_t>(n));
-    g.which.resize(static_cast<size_t>(n) * k);
-    int *used = g.used.data(), *which = g.which.data();
-    for (int j = pf; j <= pl; ++j) {
-      const size_t c = static_cast<size_t>(j - pf);
-      int u = 0;
-      for (int m = 0; m < k; ++m) {
-        const double w = g.Row(m)[j];
-        if (w == 0.0) continue;
-        g.factors[c * k + u] = w / g.pivot[m];
-        which[c * k + u] = m;
-        ++u;
-      }
-      used[c] = u;
-      fs.update_flops += 2.0 * u * j;
+  const int pf = fs.partfirst, pl = g.last, k = g.size;
+  double *fa = g.factors.data(), *fb = fa + k;
+  const double **rows = g.rows.data();
+  // Which pivots reach column j: all of them, or the list in rows/fa.
+  auto gather = [&](int j, double *to, bool *all) {
+    int u = 0;
+    for (int m = 0; m < k; ++m) {
+      if (g.Row(m)[j] == 0.0) continue;
+      to[u] = g.Factors(m)[j];
+      if (to == fa) rows[u] = g.Row(m);
+      ++u;
     }
-    const int tile = 256;
-    const double **rows = g.rows.data();
-    for (int r0 = 1; r0 <= pl; r0 += tile) {
-      const int r1 = std::min(pl, r0 + tile - 1);
-      for (int j = std::max(pf, r0); j <= pl; ++j) {
-        const size_t c = static_cast<size_t>(j - pf);
-        const int u = used[c];
-        if (u == 0) continue;
-        for (int q = 0; q < u; ++q) rows[q] = g.Row(which[c * k + q]);
-        front_update_rows(f.a + (laddr(fs, j) - j), r0, std::min(r1, j), u, rows, &g.factors[c * k]);
+    *all = u == k;
+    return u;
+  };
+  const int tile = 128;
+  for (int r0 = 1; r0 <= pl; r0 += tile) {
+    const int r1 = std::min(pl, r0 + tile - 1);
+    for (int j = std::max(pf, r0); j <= pl; ++j) {
+      bool all_a = false, all_b = false;
+      const int u = gather(j, fa, &all_a);
+      if (u == 0) continue;
+      double *col = f.a + (laddr(fs, j) - j);
+      if (all_a && j < pl) {
+        gather(j + 1, fb, &all_b);
+        if (all_b) {
+          double *next = f.a + (laddr(fs, j + 1) - (j + 1));
+          front_update_rows2(col, next, r0, std::min(r1, j), k, rows, fa, fb);
+          if (j + 1 <= r1) front_update_rows(next, j + 1, j + 1, k, rows, fb);
+          ++j;
+          continue;
+        }
       }
+      front_update_rows(col, r0, std::min(r1, j), u, rows, fa);
     }
+  }
+  for (int j = pf; j <= pl; ++j) {
+    int u = 0;
+    for (int m = 0; m < k; ++m) u += g.Row(m)[j] != 0.0;
+    fs.update_flops += 2.0 * u * j;
   }
   g.size = 0;
   fs.update_seconds += CpuSeconds() - t0;
+}
+
+// Before a pivot joins: a group that does not reach the partition's last
+// column is flushed and started again.
+void GroupReady(Front &f) {
+  if (f.g.size == 0 || f.fs.partlast > f.g.last) {
+    GroupFlush(f);
+    GroupStart(f);
+  }
+}
+
+// Before element e adds to the front: its variables' rows and columns take
+// the waiting updates now, so that every entry sees the updates and the
+// additions in the order of one pivot at a time; the flush then skips them.
+void CatchUpElement(Front &f, const int *pos, int kurel) {
+  Group &g = f.g;
+  for (int j = 1; j <= kurel; ++j) {
+    const int p = pos[j];
+    if (p == 0 || p > g.last) continue;
+    bool pending = false;
+    for (int m = 0; m < g.size && !pending; ++m) pending = g.Row(m)[p] != 0.0;
+    if (!pending) continue;
+    CatchUp(f, p, g.last);
+    for (int m = 0; m < g.size; ++m) g.Row(m)[p] = g.Factors(m)[p] = 0.0;
+  }
 }
 
 bool WriteFullBlocks(Front &f) {
@@ -380,8 +431,9 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
     if (*no_room) continue;
     int eliminated_here = 0;
     int i = pl;
-    const bool grouped = fs.group > 1;
-    if (grouped) GroupStart(f);
+    // With one partition a group waits across elements; with several, the
+    // partition's pivots are flushed before the next partition comes in.
+    const bool grouped = fs.group > 1, carried = grouped && f.np == 1;
     while (i >= pf && *pending > 0) {
       if (f.code[i] >= 0) {
         --i;
@@ -397,7 +449,10 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
       pass.push_back({i, fs.eql, code, f.P});
       fs.eql_squares += static_cast<double>(fs.eql) * fs.eql;
       if (!Swapf(f, p)) return FRONTAL_TRANSFER;
-      if (grouped) CatchUp(f, i);
+      if (grouped) {
+        GroupReady(f);
+        CatchUp(f, i, fs.partlast);
+      }
       MoveColumn(f, i, f.P);
       ++*count;
       if (code >= -FRONTAL_PRESCRIBED) {
@@ -431,7 +486,7 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
         --i;
       }
     }
-    if (grouped) GroupFlush(f);
+    if (grouped && !carried) GroupFlush(f);
     if (eliminated_here > 0) {
       bool empty = true;
       for (int c = pf; c <= f.b[p] && empty; ++c) empty = f.code[c] == 0;
@@ -496,6 +551,7 @@ int Eliminate(Front &f, FrontalWork *w, int kfron) {
       fs.eql = std::max(fs.eql, p);
       f.code[p] = dest;
     }
+    if (f.g.size > 0) CatchUpElement(f, pos.data(), fs.kurel);
     int top = 1;
     for (int p = 1; p <= f.np; ++p)
       if (f.b[p - 1] + 1 <= fs.eql) top = p;
@@ -508,6 +564,7 @@ int Eliminate(Front &f, FrontalWork *w, int kfron) {
       if (pending == 0 || !no_room) break;
     }
   }
+  GroupFlush(f);
   if (!EmpdiLast(f)) return FRONTAL_TRANSFER;
   fs.neqrec = static_cast<int>(f.records);
   return negative ? 830 : 0;
