@@ -185,6 +185,23 @@ void GroupStart(Front &f) {
   g.row.resize(static_cast<size_t>(g.ld));
 }
 
+// Brings column i up to date with the waiting pivots that have not reached
+// it; the flush then passes it by.
+void CatchUpColumn(Front &f, int i) {
+  FrontalState &fs = f.fs;
+  Group &g = f.g;
+  int n = 0;
+  for (int m = 0; m < g.size; ++m) {
+    double &factor = g.Factors(m)[i];
+    if (factor == 0.0) continue;
+    g.rows[n] = g.Row(m);
+    g.factors[n++] = factor;
+    factor = 0.0;
+  }
+  front_update_rows(f.a + (laddr(fs, i) - i), 1, i, n, g.rows.data(), g.factors.data());
+  fs.update_flops += 2.0 * n * i;
+}
+
 // Brings column i and row i (to column last) of the partition up to date
 // with the waiting pivots, before the equation of i leaves the front or an
 // element adds to it.
@@ -193,14 +210,7 @@ void CatchUp(Front &f, int i, int last) {
   Group &g = f.g;
   if (g.size == 0) return;
   const double t0 = CpuSeconds();
-  int n = 0;
-  for (int m = 0; m < g.size; ++m) {
-    if (g.Row(m)[i] == 0.0) continue;
-    g.rows[n] = g.Row(m);
-    g.factors[n++] = g.Factors(m)[i];
-  }
-  front_update_rows(f.a + (laddr(fs, i) - i), 1, i, n, g.rows.data(), g.factors.data());
-  fs.update_flops += 2.0 * n * i;
+  CatchUpColumn(f, i);
   const int pl = last;
   if (pl > i) {
     double *r = g.row.data();
@@ -247,42 +257,36 @@ void GroupFlush(Front &f) {
   const int pf = fs.partfirst, pl = g.last, k = g.size;
   double *fa = g.factors.data(), *fb = fa + k;
   const double **rows = g.rows.data();
-  // Which pivots reach column j: all of them, or the list in rows/fa.
-  auto gather = [&](int j, double *to, bool *all) {
-    int u = 0;
+  // A column takes every waiting pivot: a zero factor leaves its values as
+  // they are, and whole columns keep the tiles full.
+  for (int m = 0; m < k; ++m) rows[m] = g.Row(m);
+  auto gather = [&](int j, double *to) {
+    bool any = false;
     for (int m = 0; m < k; ++m) {
-      if (g.Row(m)[j] == 0.0) continue;
-      to[u] = g.Factors(m)[j];
-      if (to == fa) rows[u] = g.Row(m);
-      ++u;
+      to[m] = g.Factors(m)[j];
+      any = any || to[m] != 0.0;
     }
-    *all = u == k;
-    return u;
+    return any;
   };
   const int tile = 128;
   for (int r0 = 1; r0 <= pl; r0 += tile) {
     const int r1 = std::min(pl, r0 + tile - 1);
     for (int j = std::max(pf, r0); j <= pl; ++j) {
-      bool all_a = false, all_b = false;
-      const int u = gather(j, fa, &all_a);
-      if (u == 0) continue;
+      if (!gather(j, fa)) continue;
       double *col = f.a + (laddr(fs, j) - j);
-      if (all_a && j < pl) {
-        gather(j + 1, fb, &all_b);
-        if (all_b) {
-          double *next = f.a + (laddr(fs, j + 1) - (j + 1));
-          front_update_rows2(col, next, r0, std::min(r1, j), k, rows, fa, fb);
-          if (j + 1 <= r1) front_update_rows(next, j + 1, j + 1, k, rows, fb);
-          ++j;
-          continue;
-        }
+      if (j < pl && gather(j + 1, fb)) {
+        double *next = f.a + (laddr(fs, j + 1) - (j + 1));
+        front_update_rows2(col, next, r0, std::min(r1, j), k, rows, fa, fb);
+        if (j + 1 <= r1) front_update_rows(next, j + 1, j + 1, k, rows, fb);
+        ++j;
+        continue;
       }
-      front_update_rows(col, r0, std::min(r1, j), u, rows, fa);
+      front_update_rows(col, r0, std::min(r1, j), k, rows, fa);
     }
   }
   for (int j = pf; j <= pl; ++j) {
     int u = 0;
-    for (int m = 0; m < k; ++m) u += g.Row(m)[j] != 0.0;
+    for (int m = 0; m < k; ++m) u += g.Factors(m)[j] != 0.0;
     fs.update_flops += 2.0 * u * j;
   }
   g.size = 0;
@@ -298,20 +302,15 @@ void GroupReady(Front &f) {
   }
 }
 
-// Before element e adds to the front: its variables' rows and columns take
-// the waiting updates now, so that every entry sees the updates and the
-// additions in the order of one pivot at a time; the flush then skips them.
+// Before an element adds to the front: the columns of its variables take the
+// waiting updates now, so that each of their entries sees the updates and
+// the element in the order of one pivot at a time. Entries of its rows in
+// other columns take no addition and wait for the flush.
 void CatchUpElement(Front &f, const int *pos, int kurel) {
-  Group &g = f.g;
-  for (int j = 1; j <= kurel; ++j) {
-    const int p = pos[j];
-    if (p == 0 || p > g.last) continue;
-    bool pending = false;
-    for (int m = 0; m < g.size && !pending; ++m) pending = g.Row(m)[p] != 0.0;
-    if (!pending) continue;
-    CatchUp(f, p, g.last);
-    for (int m = 0; m < g.size; ++m) g.Row(m)[p] = g.Factors(m)[p] = 0.0;
-  }
+  const double t0 = CpuSeconds();
+  for (int j = 1; j <= kurel; ++j)
+    if (pos[j] != 0 && pos[j] <= f.g.last) CatchUpColumn(f, pos[j]);
+  f.fs.update_seconds += CpuSeconds() - t0;
 }
 
 bool WriteFullBlocks(Front &f) {
