@@ -173,7 +173,9 @@ int PivotTest(const double *eq, int k, double *pivot) {
 void GroupStart(Front &f) {
   Group &g = f.g;
   g.size = 0;
-  g.last = f.fs.partlast;
+  // One partition: the panel spans the whole front, so that a front growing
+  // under a waiting group does not end it.
+  g.last = f.np == 1 ? f.b[1] : f.fs.partlast;
   g.ld = g.last + 1;
   const size_t n = static_cast<size_t>(f.fs.group) * static_cast<size_t>(g.ld);
   if (g.panel.size() < n) {
