@@ -270,7 +270,7 @@ void GroupFlush(Front &f) {
     }
     return any;
   };
-  const int tile = 128;
+  const int tile = 256;
   for (int r0 = 1; r0 <= pl; r0 += tile) {
     const int r1 = std::min(pl, r0 + tile - 1);
     for (int j = std::max(pf, r0); j <= pl; ++j) {
