@@ -217,13 +217,16 @@ void CatchUp(Front &f, int i, int last) {
   if (pl > i) {
     double *r = g.row.data();
     for (int j = i + 1; j <= pl; ++j) r[j] = f.At(i, j);
+    // Row i as a column: the factors of each pivot times its entry in row i.
+    int n = 0;
     for (int m = 0; m < g.size; ++m) {
       const double wi = g.Row(m)[i];
       if (wi == 0.0) continue;
-      const double *fm = g.Factors(m);
-      for (int j = i + 1; j <= pl; ++j) r[j] -= fm[j] * wi;
-      fs.update_flops += 2.0 * (pl - i);
+      g.rows[n] = g.Factors(m);
+      g.factors[n++] = wi;
     }
+    front_update_rows(r, i + 1, pl, n, g.rows.data(), g.factors.data());
+    fs.update_flops += 2.0 * n * (pl - i);
     for (int j = i + 1; j <= pl; ++j) f.At(i, j) = r[j];
   }
   fs.update_seconds += CpuSeconds() - t0;
