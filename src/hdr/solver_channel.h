@@ -143,12 +143,19 @@ std::string free_format_line(std::initializer_list<solver_out> values);
 
 // Direct-access binary files of fixed-length records, numbered from 1. The
 // record length is in bytes, or with words = 1 in 4-byte words. Opening
-// creates a missing file and keeps an existing one. Transfers return 0, or
+// creates a missing file (with a memory budget, when the first record goes
+// there) and keeps an existing one. Transfers return 0, or
 // non-zero when the channel is not a direct one, the data exceed the record
 // (a shorter record is written padded with zeros)
 // or the system transfers less than asked (a short read past the end too).
 int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words);
 int chan_write_direct(solver_run *run, int unit, long long record, const void *data, long long bytes);
 int chan_read_direct(solver_run *run, int unit, long long record, void *data, long long bytes);
+// count whole records from `first`, one after the other in data, in one
+// transfer where they reach the file; EINVAL when a record is not `bytes` long.
+int chan_write_direct_records(solver_run *run, int unit, long long first, long long count, const void *data,
+                              long long bytes);
+int chan_read_direct_records(solver_run *run, int unit, long long first, long long count, void *data,
+                             long long bytes);
 
 #endif

@@ -59,6 +59,19 @@ int WriteFile(solver_channel *ch, off_t offset, const char *p, long long bytes) 
   return 0;
 }
 
+int ReadFile(solver_channel *ch, off_t offset, char *p, long long bytes) {
+  // A record never written reads as the end of a file would.
+  if (!ch->fp) return EIO;
+  long long done = 0;
+  while (done < bytes) {
+    ssize_t n = pread(fileno(ch->fp), p + done, static_cast<size_t>(bytes - done), offset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 && errno ? errno : EIO;
+    done += n;
+  }
+  return 0;
+}
+
 // Chunks are whole huge pages where the system has them: a page fault per
 // 4 KB of records costs more than the copy.
 constexpr long long kChunkBytes = 2LL << 20;
@@ -184,14 +197,48 @@ int chan_read_direct(solver_run *run, int unit, long long record, void *data, lo
     if (bytes > 0) std::memcpy(p, from, static_cast<size_t>(bytes));
     return 0;
   }
-  // A record never written reads as the end of a file would.
-  if (!ch->fp) return EIO;
-  long long done = 0;
-  while (done < bytes) {
-    ssize_t n = pread(fileno(ch->fp), p + done, static_cast<size_t>(bytes - done), offset + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 && errno ? errno : EIO;
-    done += n;
+  return ReadFile(ch, offset, p, bytes);
+}
+
+namespace {
+
+// The channel and the offset of the first of count records of `bytes`.
+solver_channel *RecordRun(solver_run *run, int unit, long long first, long long count, long long bytes,
+                          off_t *offset) {
+  solver_channel *ch = DirectChannel(run, unit);
+  off_t last = 0;
+  if (!ch || count < 1 || bytes != ch->record_bytes || !RecordOffset(ch, first, bytes, offset) ||
+      !RecordOffset(ch, first + count - 1, bytes, &last))
+    return nullptr;
+  return ch;
+}
+
+}  // namespace
+
+int chan_write_direct_records(solver_run *run, int unit, long long first, long long count, const void *data,
+                              long long bytes) {
+  off_t offset = 0;
+  solver_channel *ch = RecordRun(run, unit, first, count, bytes, &offset);
+  if (!ch) return EINVAL;
+  const char *p = static_cast<const char *>(data);
+  // The records in memory come first; the rest reach the file in one go.
+  long long r = 0;
+  for (; r < count && MemoryRoom(run, ch, offset + r * bytes); ++r)
+    std::memcpy(MemoryRecord(ch, offset + r * bytes), p + r * bytes, static_cast<size_t>(bytes));
+  return r < count ? WriteFile(ch, offset + r * bytes, p + r * bytes, (count - r) * bytes) : 0;
+}
+
+int chan_read_direct_records(solver_run *run, int unit, long long first, long long count, void *data,
+                             long long bytes) {
+  off_t offset = 0;
+  solver_channel *ch = RecordRun(run, unit, first, count, bytes, &offset);
+  if (!ch) return EINVAL;
+  char *p = static_cast<char *>(data);
+  long long r = 0;
+  for (; r < count; ++r) {
+    const char *from = MemoryRecord(ch, offset + r * bytes);
+    if (!from) break;
+    std::memcpy(p + r * bytes, from, static_cast<size_t>(bytes));
   }
-  return 0;
+  return r < count ? ReadFile(ch, offset + r * bytes, p + r * bytes, (count - r) * bytes) : 0;
 }

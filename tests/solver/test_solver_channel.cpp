@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
 #include "fixtures.h"
@@ -149,6 +150,14 @@ TEST(SolverChannel, DirectRecordsInMemoryUpToTheBudgetThenInTheFile) {
     EXPECT_EQ(0, chan_read_direct(g.run, 20, 2, got, 16));
     EXPECT_EQ(std::string("two\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), std::string(got, 16));
     EXPECT_NE(0, chan_read_direct(g.run, 20, 4, got, 16));  // never written
+    // Records 2 and 3 again in one transfer, read back the same way.
+    const char two_three[] = "two\0\0\0\0\0\0\0\0\0\0\0\0\0record number 3";
+    EXPECT_EQ(0, chan_write_direct_records(g.run, 20, 2, 2, two_three, 16));
+    EXPECT_EQ(EINVAL, chan_write_direct_records(g.run, 20, 2, 1, two_three, 8));
+    char both[32];
+    EXPECT_EQ(0, chan_read_direct_records(g.run, 20, 2, 2, both, 16));
+    EXPECT_EQ(std::string(two_three, 32), std::string(both, 32));
+    EXPECT_NE(0, chan_read_direct_records(g.run, 20, 3, 2, both, 16));  // record 4 never written
     EXPECT_EQ(0, chan_close(g.run, 20, CHAN_KEEP));
     EXPECT_EQ(0, g.run->scratch_memory);
     EXPECT_EQ(std::string(r1, 16) + std::string("two\0\0\0\0\0\0\0\0\0\0\0\0\0", 16) + std::string(r3, 16),
