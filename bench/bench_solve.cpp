@@ -12,37 +12,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "kmi_test_writer.h"
-#include "meshgen_lib.h"
+#include "pan_kmi.h"
 #include "solver_run.h"
 #include "vell.h"
 
 namespace {
 
 constexpr int kSteps = 3;
-
-// The pan with every element count scaled by about factor^2.
-meshgen::Mesh Pan(double factor) {
-  meshgen::Options o;
-  auto scale = [&](int n) { return std::max(1, static_cast<int>(std::lround(n * factor))); };
-  o.nx = scale(36), o.ny = scale(20), o.nz = scale(10), o.nfillet = scale(4), o.nring = scale(4);
-  o.ncorner = 2 * scale(5);
-  return meshgen::BuildPart(o);
-}
-
-TestKmi PanKmi(const meshgen::Mesh &m) {
-  TestKmi k = KmiGrid(1, 1);
-  k.nodes.clear();
-  k.elements.clear();
-  for (std::size_t i = 0; i < m.nodes.size(); ++i)
-    k.nodes.push_back({static_cast<int>(i) + 1, m.nodes[i].x, m.nodes[i].y, m.nodes[i].z});
-  int label = 1;
-  for (const auto &q : m.quads) k.elements.push_back({label++, 1, 1, 0, 1, {q[0] + 1, q[1] + 1, q[2] + 1, q[3] + 1}});
-  k.continuation[1][0] = static_cast<int>(k.nodes.size());
-  k.SetCounts();
-  k.control[25] = kSteps - 3;
-  return k;
-}
 
 // The largest front and the sum of squared front widths over the elimination
 // order, in equations: the front after each element is the running sum of
@@ -68,11 +44,11 @@ void RecordFronts(solver_run *run, int *, void *user) {
 void NoCorrection(solver_run *, int *status, void *) { *status = 0; }
 
 void PanRuns(benchmark::State &state, bool frontal) {
-  const meshgen::Mesh mesh = Pan(std::sqrt(state.range(0) / 4096.0));
+  const meshgen::Mesh mesh = ScaledPan(std::sqrt(state.range(0) / 4096.0));
   char dir_template[] = "/tmp/qen_bench_solveXXXXXX";
   const std::string dir = std::string(mkdtemp(dir_template)) + "/";
   const std::string kmi = dir + "pan.kmi", kmo = dir + "pan.kmo";
-  WriteKmi(kmi, PanKmi(mesh));
+  WriteKmi(kmi, PanKmi(mesh, kSteps));
   FrontFigures fronts;
   solver_hooks hooks{};
   if (!frontal) hooks.frontal = NoCorrection;

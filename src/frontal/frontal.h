@@ -73,6 +73,12 @@ inline long long laddr(const FrontalState &fs, int j) {
   long long p = fs.partfirst - 1, d = j - p;
   return d * p + d * (d + 1) / 2 + fs.frontbase;
 }
+// col[r] -= f[0] w[0][r], then f[1] w[1][r], ... for r0 <= r <= r1.
+void front_update_rows(double *col, long long r0, long long r1, int n, const double *const *w, const double *f);
+// The same for two columns a and b over the same rows.
+void front_update_rows2(double *a, double *b, long long r0, long long r1, int n, const double *const *w,
+                        const double *fa, const double *fb);
+
 // Restraint-code digits, most significant first; the remainder stays in code.
 void dcode(int ndof, int *digits, int *code);
 void dcoden(int *digits, int *code);

@@ -99,6 +99,15 @@ bool writefd(solver_run *run, long long record, int channel, const double *a, in
 bool blkio(solver_run *run, int mode, int channel, long long first, int count, double *a) {
   FrontalState &fs = run->frontal;
   const int blokl = FRONTAL_BLOCK;
+  // All blocks in one transfer; after a failure the blocks go one by one,
+  // which finds and reports the record that fails.
+  if (count > 1 && fs.fail_channel != channel &&
+      (mode == 2 ? chan_write_direct_records(run, channel, first, count, a, 8LL * blokl)
+                 : chan_read_direct_records(run, channel, first, count, a, 8LL * blokl)) == 0) {
+    if (mode == 2 && channel == CH_EQUATIONS) fs.bytes_file10 += 8LL * blokl * count;
+    if (mode == 2 && channel == CH_PARTITIONS) fs.bytes_file11 += 8LL * blokl * count;
+    return true;
+  }
   for (int r = 0; r < count; ++r) {
     if (!Transfer(run, channel, first + r, a + static_cast<long long>(r) * blokl, 8LL * blokl, mode == 2))
       return false;

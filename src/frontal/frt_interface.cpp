@@ -200,6 +200,8 @@ int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, i
   fs.bytes_file10 = 0;
   fs.bytes_file11 = 0;
   fs.eql_squares = 0.0;
+  fs.update_flops = 0.0;
+  fs.update_seconds = 0.0;
   FrontalWork w{};
   int status = AllocateWork(run, &w);
   if (status == 0) {

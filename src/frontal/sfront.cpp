@@ -1,6 +1,8 @@
 // Frontal assembly and elimination: elements assembled in elimination order,
 // every variable eliminated after its last element, the eliminated equations
 // streamed to file 10 and front partitions moved to file 11.
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -37,6 +39,27 @@ struct Elimination {
   long long ptr;
 };
 
+// Pivots of the resident partition whose update of the front waits. The
+// panel holds their equations (1-based, columns up to `last`); an entry of a
+// later pivot of the group is cleared once that pivot has left the front,
+// so the flush does not update it twice.
+struct Group {
+  int size = 0, last = 0;
+  long long ld = 0;
+  // by pivot: the equation and its factors (equation / pivot), columns 0..last
+  std::vector<double> panel, factor_panel;
+  std::vector<double> factors, row;        // work of a column and of a row
+  std::vector<const double *> rows;
+  double *Row(int m) { return panel.data() + m * ld; }
+  double *Factors(int m) { return factor_panel.data() + m * ld; }
+};
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct Front {
   solver_run *run;
   FrontalState &fs;
@@ -48,6 +71,7 @@ struct Front {
   long long P = 0;  // equation pointer: last used position
   long long records = 0;
   bool failed = false;
+  Group g;
 
   double &At(int r, int j) { return a[laddr(fs, j) - j + r]; }
 };
@@ -123,6 +147,7 @@ int Gauss(Front &f, int mode, int k, long long ptr, double *pivot) {
     if (std::fabs(p) < kZeroPivot) return 1;
     if (!(p > 0.0)) flag = 2;
   }
+  const double t0 = CpuSeconds();
   eq[k] = 0.0;
   for (int j = fs.partfirst; j <= fs.partlast; ++j) {
     const double cj = eq[j];
@@ -130,9 +155,167 @@ int Gauss(Front &f, int mode, int k, long long ptr, double *pivot) {
     const double factor = cj / p;
     double *col = f.a + (laddr(fs, j) - j);
     for (int r = 1; r <= j; ++r) col[r] -= factor * eq[r];
+    fs.update_flops += 2.0 * j;
   }
   eq[k] = p;
+  fs.update_seconds += CpuSeconds() - t0;
   return flag;
+}
+
+// The pivot tests of Gauss without its update (flag 1 zero, 2 not positive).
+int PivotTest(const double *eq, int k, double *pivot) {
+  const double p = eq[k];
+  *pivot = p;
+  if (std::fabs(p) < kZeroPivot) return 1;
+  return p > 0.0 ? 0 : 2;
+}
+
+void GroupStart(Front &f) {
+  Group &g = f.g;
+  g.size = 0;
+  // One partition: the panel spans the whole front, so that a front growing
+  // under a waiting group does not end it.
+  g.last = f.np == 1 ? f.b[1] : f.fs.partlast;
+  g.ld = g.last + 1;
+  const size_t n = static_cast<size_t>(f.fs.group) * static_cast<size_t>(g.ld);
+  if (g.panel.size() < n) {
+    g.panel.resize(n);
+    g.factor_panel.resize(n);
+  }
+  g.factors.resize(static_cast<size_t>(2 * f.fs.group));
+  g.rows.resize(static_cast<size_t>(f.fs.group));
+  g.row.resize(static_cast<size_t>(g.ld));
+}
+
+// Brings column i up to date with the waiting pivots that have not reached
+// it; the flush then passes it by.
+void CatchUpColumn(Front &f, int i) {
+  FrontalState &fs = f.fs;
+  Group &g = f.g;
+  int n = 0;
+  for (int m = 0; m < g.size; ++m) {
+    double &factor = g.Factors(m)[i];
+    if (factor == 0.0) continue;
+    g.rows[n] = g.Row(m);
+    g.factors[n++] = factor;
+    factor = 0.0;
+  }
+  front_update_rows(f.a + (laddr(fs, i) - i), 1, i, n, g.rows.data(), g.factors.data());
+  fs.update_flops += 2.0 * n * i;
+}
+
+// Brings column i and row i (to column last) of the partition up to date
+// with the waiting pivots, before the equation of i leaves the front or an
+// element adds to it.
+void CatchUp(Front &f, int i, int last) {
+  FrontalState &fs = f.fs;
+  Group &g = f.g;
+  if (g.size == 0) return;
+  const double t0 = CpuSeconds();
+  CatchUpColumn(f, i);
+  const int pl = last;
+  if (pl > i) {
+    double *r = g.row.data();
+    for (int j = i + 1; j <= pl; ++j) r[j] = f.At(i, j);
+    // Row i as a column: the factors of each pivot times its entry in row i.
+    int n = 0;
+    for (int m = 0; m < g.size; ++m) {
+      const double wi = g.Row(m)[i];
+      if (wi == 0.0) continue;
+      g.rows[n] = g.Factors(m);
+      g.factors[n++] = wi;
+    }
+    front_update_rows(r, i + 1, pl, n, g.rows.data(), g.factors.data());
+    fs.update_flops += 2.0 * n * (pl - i);
+    for (int j = i + 1; j <= pl; ++j) f.At(i, j) = r[j];
+  }
+  fs.update_seconds += CpuSeconds() - t0;
+}
+
+// The equation at eq of position i joins the group (with an update unless
+// its variable is prescribed).
+void GroupAdd(Front &f, int i, const double *eq, bool update) {
+  Group &g = f.g;
+  for (int m = 0; m < g.size; ++m) g.Row(m)[i] = g.Factors(m)[i] = 0.0;
+  if (!update) return;
+  double *w = g.Row(g.size), *fw = g.Factors(g.size);
+  const int n = std::min(f.fs.eql, g.last);
+  const double p = eq[i];
+  for (int j = 1; j <= n; ++j) {
+    w[j] = eq[j];
+    fw[j] = eq[j] == 0.0 ? 0.0 : eq[j] / p;
+  }
+  std::fill(w + n + 1, w + g.last + 1, 0.0);
+  std::fill(fw + n + 1, fw + g.last + 1, 0.0);
+  w[i] = fw[i] = 0.0;
+  ++g.size;
+}
+
+// The waiting pivots update the rest of the partition, rows in tiles that
+// stay in cache while the columns pass; two columns that take every pivot
+// share the loads of the group's rows.
+void GroupFlush(Front &f) {
+  FrontalState &fs = f.fs;
+  Group &g = f.g;
+  if (g.size == 0) return;
+  const double t0 = CpuSeconds();
+  const int pf = fs.partfirst, pl = g.last, k = g.size;
+  double *fa = g.factors.data(), *fb = fa + k;
+  const double **rows = g.rows.data();
+  // A column takes every waiting pivot: a zero factor leaves its values as
+  // they are, and whole columns keep the tiles full.
+  for (int m = 0; m < k; ++m) rows[m] = g.Row(m);
+  auto gather = [&](int j, double *to) {
+    bool any = false;
+    for (int m = 0; m < k; ++m) {
+      to[m] = g.Factors(m)[j];
+      any = any || to[m] != 0.0;
+    }
+    return any;
+  };
+  const int tile = 256;
+  for (int r0 = 1; r0 <= pl; r0 += tile) {
+    const int r1 = std::min(pl, r0 + tile - 1);
+    for (int j = std::max(pf, r0); j <= pl; ++j) {
+      if (!gather(j, fa)) continue;
+      double *col = f.a + (laddr(fs, j) - j);
+      if (j < pl && gather(j + 1, fb)) {
+        double *next = f.a + (laddr(fs, j + 1) - (j + 1));
+        front_update_rows2(col, next, r0, std::min(r1, j), k, rows, fa, fb);
+        if (j + 1 <= r1) front_update_rows(next, j + 1, j + 1, k, rows, fb);
+        ++j;
+        continue;
+      }
+      front_update_rows(col, r0, std::min(r1, j), k, rows, fa);
+    }
+  }
+  for (int j = pf; j <= pl; ++j) {
+    int u = 0;
+    for (int m = 0; m < k; ++m) u += g.Factors(m)[j] != 0.0;
+    fs.update_flops += 2.0 * u * j;
+  }
+  g.size = 0;
+  fs.update_seconds += CpuSeconds() - t0;
+}
+
+// Before a pivot joins: a group that does not reach the partition's last
+// column is flushed and started again.
+void GroupReady(Front &f) {
+  if (f.g.size == 0 || f.fs.partlast > f.g.last) {
+    GroupFlush(f);
+    GroupStart(f);
+  }
+}
+
+// Before an element adds to the front: the columns of its variables take the
+// waiting updates now, so that each of their entries sees the updates and
+// the element in the order of one pivot at a time. Entries of its rows in
+// other columns take no addition and wait for the flush.
+void CatchUpElement(Front &f, const int *pos, int kurel) {
+  const double t0 = CpuSeconds();
+  for (int j = 1; j <= kurel; ++j)
+    if (pos[j] != 0 && pos[j] <= f.g.last) CatchUpColumn(f, pos[j]);
+  f.fs.update_seconds += CpuSeconds() - t0;
 }
 
 bool WriteFullBlocks(Front &f) {
@@ -252,6 +435,9 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
     if (*no_room) continue;
     int eliminated_here = 0;
     int i = pl;
+    // With one partition a group waits across elements; with several, the
+    // partition's pivots are flushed before the next partition comes in.
+    const bool grouped = fs.group > 1, carried = grouped && f.np == 1;
     while (i >= pf && *pending > 0) {
       if (f.code[i] >= 0) {
         --i;
@@ -267,11 +453,15 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
       pass.push_back({i, fs.eql, code, f.P});
       fs.eql_squares += static_cast<double>(fs.eql) * fs.eql;
       if (!Swapf(f, p)) return FRONTAL_TRANSFER;
+      if (grouped) {
+        GroupReady(f);
+        CatchUp(f, i, fs.partlast);
+      }
       MoveColumn(f, i, f.P);
       ++*count;
       if (code >= -FRONTAL_PRESCRIBED) {
         double pivot = 0.0;
-        int flag = Gauss(f, 1, i, f.P, &pivot);
+        int flag = grouped ? PivotTest(f.a + f.P, i, &pivot) : Gauss(f, 1, i, f.P, &pivot);
         if (flag == 1) {
           PivotMessage(f.run, true, pivot, e, *count);
           return 829;
@@ -283,6 +473,10 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
         if (fs.pivot_tap)
           for (int j = 1; j <= fs.kurel; ++j)
             if (pos[j] == i) fs.pivot_tap(fs.pivot_user, e, j, pivot);
+      }
+      if (grouped) {
+        GroupAdd(f, i, f.a + f.P, code >= -FRONTAL_PRESCRIBED);
+        if (f.g.size == fs.group) GroupFlush(f);
       }
       f.P += fs.eql + 2;
       f.code[i] = 0;
@@ -296,6 +490,7 @@ int ElementPass(Front &f, int e, const int *pos, int top, bool first_pass, int *
         --i;
       }
     }
+    if (grouped && !carried) GroupFlush(f);
     if (eliminated_here > 0) {
       bool empty = true;
       for (int c = pf; c <= f.b[p] && empty; ++c) empty = f.code[c] == 0;
@@ -360,6 +555,7 @@ int Eliminate(Front &f, FrontalWork *w, int kfron) {
       fs.eql = std::max(fs.eql, p);
       f.code[p] = dest;
     }
+    if (f.g.size > 0) CatchUpElement(f, pos.data(), fs.kurel);
     int top = 1;
     for (int p = 1; p <= f.np; ++p)
       if (f.b[p - 1] + 1 <= fs.eql) top = p;
@@ -372,6 +568,7 @@ int Eliminate(Front &f, FrontalWork *w, int kfron) {
       if (pending == 0 || !no_room) break;
     }
   }
+  GroupFlush(f);
   if (!EmpdiLast(f)) return FRONTAL_TRANSFER;
   fs.neqrec = static_cast<int>(f.records);
   return negative ? 830 : 0;
@@ -393,7 +590,7 @@ int sfront(solver_run *run, FrontalWork *w, int kfron, int lbuf) {
     return rc;
   }
   rc = BufferLayout(run, fs, lbuf);
-  Front f{run, fs, buffer.data, codes.data, {}, {}};
+  Front f{run, fs, buffer.data, codes.data, {}, {}, 0, 0, 0, 0, false, {}};
   if (rc == 0 && pali(fs.maxpa, fs.lrsbuf, f.b, &f.np)) {
     frontal_block(run, "ERROR IN SUB SFRONT - 2 - check ", 0, false);
     frontal_free(run, {"*** ERROR IN FRONT:"});

@@ -4,6 +4,9 @@
 // first step (which writes the prefront file) to the last.
 
 enum { FRONTAL_MAX_DEST = 122, FRONTAL_PARTITIONS = 50 };
+// Pivots eliminated together by default: their update of the front is one
+// pass over it (1: a pass per pivot).
+enum { FRONTAL_GROUP = 32 };
 
 struct FrontalState {
   // sizes and messages
@@ -32,6 +35,10 @@ struct FrontalState {
   long long live_bytes, peak_bytes;
   long long bytes_file10, bytes_file11;
   double eql_squares;  // sum of the squared front width of every elimination
+  // Flops and CPU seconds of the front updates.
+  double update_flops, update_seconds;
+  // Pivots whose front update is done as one (1 or less: one at a time).
+  int group;
   // Set once a scratch transfer of the solve in hand failed.
   int transfer_failed;
   // Test seams: every transfer on this channel fails (0: none); the tap

@@ -5,8 +5,11 @@
 // free-format lines. The table lives in the run record (file_io_numbers).
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct solver_run;
 
@@ -25,6 +28,12 @@ enum { CHAN_KEEP = 0, CHAN_DELETE = 1 };  // close disposition
 // that is not open.
 enum { SOLVER_IOS_EOF = -1, SOLVER_IOS_ERROR = 5010 };
 
+// A block of memory records (malloc'd, freed with it).
+struct solver_chunk_free {
+  void operator()(char *p) const { std::free(p); }
+};
+typedef std::unique_ptr<char, solver_chunk_free> solver_chunk;
+
 struct solver_channel {
   std::FILE *fp;
   int read_only;     // opened without write access
@@ -33,7 +42,17 @@ struct solver_channel {
   long long record_bytes;  // direct access: bytes per record (0: sequential)
   int written;       // a write reached the channel since it was opened
   int write_failed;  // a write, flush or close did not go through
+  // Direct access: the first records stay in memory while the run's scratch
+  // budget lasts, in chunks of whole records; later ones go to the file,
+  // which is created when the first of them is written.
+  int direct;               // open for direct access (fp may still be null)
+  int memory_full;          // a record did not fit: the memory part is final
+  long long memory_bytes;   // records 1 .. memory_bytes / record_bytes are in memory
+  std::vector<solver_chunk> memory;
 };
+
+// Bytes of direct-access records a run keeps in memory by default.
+constexpr long long SOLVER_SCRATCH_BUDGET = 256LL << 20;
 
 // Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
 // creates a missing file and never truncates an existing one; a file without
@@ -44,6 +63,10 @@ int chan_open(solver_run *run, int unit, const std::string &path, int mode);
 // Returns 0, or SOLVER_IOS_ERROR when the channel was written and a write,
 // the flush or the close failed (the file is then not whole).
 int chan_close(solver_run *run, int unit, int disposition);
+// The memory records of a direct-access channel given back to the run's
+// budget, written to the file first when it is kept; false when that write
+// failed.
+bool chan_direct_release(solver_run *run, solver_channel *ch, int disposition);
 // Back to the start; the next write cuts the old tail off.
 void chan_rewind(solver_run *run, int unit);
 bool chan_is_open(const solver_run *run, int unit);
@@ -120,12 +143,19 @@ std::string free_format_line(std::initializer_list<solver_out> values);
 
 // Direct-access binary files of fixed-length records, numbered from 1. The
 // record length is in bytes, or with words = 1 in 4-byte words. Opening
-// creates a missing file and keeps an existing one. Transfers return 0, or
+// creates a missing file (with a memory budget, when the first record goes
+// there) and keeps an existing one. Transfers return 0, or
 // non-zero when the channel is not a direct one, the data exceed the record
 // (a shorter record is written padded with zeros)
 // or the system transfers less than asked (a short read past the end too).
 int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words);
 int chan_write_direct(solver_run *run, int unit, long long record, const void *data, long long bytes);
 int chan_read_direct(solver_run *run, int unit, long long record, void *data, long long bytes);
+// count whole records from `first`, one after the other in data, in one
+// transfer where they reach the file; EINVAL when a record is not `bytes` long.
+int chan_write_direct_records(solver_run *run, int unit, long long first, long long count, const void *data,
+                              long long bytes);
+int chan_read_direct_records(solver_run *run, int unit, long long first, long long count, void *data,
+                             long long bytes);
 
 #endif

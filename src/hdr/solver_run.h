@@ -227,6 +227,9 @@ struct solver_run {
   int message_channel;  // 12, or 32 in thickmod
   int input_format_level;
   int control_solver_type;
+  // Direct-access records kept in memory: the budget in bytes (0: every
+  // record goes to its file), the bytes held and the most ever held.
+  long long scratch_budget, scratch_memory, scratch_peak;
   solver_hooks hooks;
   solver_element_provider provider;
 };

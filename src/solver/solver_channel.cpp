@@ -176,14 +176,19 @@ int chan_open(solver_run *run, int unit, const std::string &path, int mode) {
 
 int chan_close(solver_run *run, int unit, int disposition) {
   solver_channel *ch = Channel(run, unit);
-  if (!ch || !ch->fp) return 0;
+  if (!ch || (!ch->fp && !ch->direct)) return 0;
   bool failed = ch->write_failed != 0;
-  if (ch->written && (std::fflush(ch->fp) != 0 || std::ferror(ch->fp))) failed = true;
-  if (std::fclose(ch->fp) != 0 && ch->written) failed = true;
-  if (ch->written && run->hooks.fail_close_channel == unit && unit != 0) failed = true;
-  if (disposition == CHAN_DELETE) std::remove(ch->path.c_str());
+  // Memory records go first: a kept channel writes them to its file.
+  if (ch->direct && !chan_direct_release(run, ch, disposition)) failed = true;
+  if (ch->fp) {
+    if (ch->written && (std::fflush(ch->fp) != 0 || std::ferror(ch->fp))) failed = true;
+    if (std::fclose(ch->fp) != 0 && ch->written) failed = true;
+    if (ch->written && run->hooks.fail_close_channel == unit && unit != 0) failed = true;
+    if (disposition == CHAN_DELETE) std::remove(ch->path.c_str());
+  }
   const bool report = failed && ch->written;
   ch->fp = nullptr;
+  ch->direct = 0;
   ch->record_bytes = 0;
   ch->read_only = 0;
   ch->writing = 0;
@@ -207,12 +212,12 @@ void chan_rewind(solver_run *run, int unit) {
 
 bool chan_is_open(const solver_run *run, int unit) {
   const solver_channel *ch = Channel(run, unit);
-  return ch && ch->fp;
+  return ch && (ch->fp || ch->direct);
 }
 
 bool chan_is_read_write(const solver_run *run, int unit) {
   const solver_channel *ch = Channel(run, unit);
-  return ch && ch->fp && !ch->read_only;
+  return ch && (ch->fp || ch->direct) && !ch->read_only;
 }
 
 int chan_read_line(solver_run *run, int unit, std::string *line) {

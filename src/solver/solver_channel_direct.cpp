@@ -1,10 +1,13 @@
 // Direct-access binary records of the numbered channels.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +19,7 @@ namespace {
 solver_channel *DirectChannel(solver_run *run, int unit) {
   if (!run || unit < 0 || unit >= SOLVER_CHANNELS) return nullptr;
   solver_channel *ch = &run->file_io_numbers.channels[unit];
-  return ch->fp && ch->record_bytes > 0 ? ch : nullptr;
+  return ch->direct && ch->record_bytes > 0 ? ch : nullptr;
 }
 
 // Byte offset of a record; false when it does not fit a file offset.
@@ -28,15 +31,11 @@ bool RecordOffset(const solver_channel *ch, long long record, long long bytes, o
   return true;
 }
 
-}  // namespace
-
-int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words) {
-  if (!run || unit < 0 || unit >= SOLVER_CHANNELS) return EBADF;
-  long long bytes = words == 1 ? length * 4 : length;
-  if (bytes <= 0) return EINVAL;
-  chan_close(run, unit, CHAN_KEEP);
+// The file of a direct channel, created on first need.
+int OpenFile(solver_channel *ch) {
+  if (ch->fp) return 0;
   errno = 0;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+  int fd = open(ch->path.c_str(), O_RDWR | O_CREAT, 0666);
   if (fd < 0) return errno ? errno : EIO;
   std::FILE *fp = fdopen(fd, "r+b");
   if (!fp) {
@@ -44,30 +43,12 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
     close(fd);
     return rc;
   }
-  solver_channel *ch = &run->file_io_numbers.channels[unit];
   ch->fp = fp;
-  ch->read_only = 0;
-  ch->writing = 0;
-  ch->path = path;
-  ch->record_bytes = bytes;
-  ch->written = 0;
-  ch->write_failed = 0;
   return 0;
 }
 
-int chan_write_direct(solver_run *run, int unit, long long record, const void *data, long long bytes) {
-  solver_channel *ch = DirectChannel(run, unit);
-  off_t offset = 0;
-  if (!ch || !RecordOffset(ch, record, bytes, &offset)) return EINVAL;
-  // A record is always whole: a shorter one is padded with zeros.
-  std::vector<char> padded;
-  const char *p = static_cast<const char *>(data);
-  if (bytes < ch->record_bytes) {
-    padded.assign(static_cast<size_t>(ch->record_bytes), 0);
-    if (bytes > 0) std::memcpy(padded.data(), data, static_cast<size_t>(bytes));
-    p = padded.data();
-    bytes = ch->record_bytes;
-  }
+int WriteFile(solver_channel *ch, off_t offset, const char *p, long long bytes) {
+  if (int rc = OpenFile(ch)) return rc;
   long long done = 0;
   while (done < bytes) {
     ssize_t n = pwrite(fileno(ch->fp), p + done, static_cast<size_t>(bytes - done), offset + done);
@@ -78,11 +59,9 @@ int chan_write_direct(solver_run *run, int unit, long long record, const void *d
   return 0;
 }
 
-int chan_read_direct(solver_run *run, int unit, long long record, void *data, long long bytes) {
-  solver_channel *ch = DirectChannel(run, unit);
-  off_t offset = 0;
-  if (!ch || !RecordOffset(ch, record, bytes, &offset)) return EINVAL;
-  char *p = static_cast<char *>(data);
+int ReadFile(solver_channel *ch, off_t offset, char *p, long long bytes) {
+  // A record never written reads as the end of a file would.
+  if (!ch->fp) return EIO;
   long long done = 0;
   while (done < bytes) {
     ssize_t n = pread(fileno(ch->fp), p + done, static_cast<size_t>(bytes - done), offset + done);
@@ -91,4 +70,175 @@ int chan_read_direct(solver_run *run, int unit, long long record, void *data, lo
     done += n;
   }
   return 0;
+}
+
+// Chunks are whole huge pages where the system has them: a page fault per
+// 4 KB of records costs more than the copy.
+constexpr long long kChunkBytes = 2LL << 20;
+
+solver_chunk NewChunk(long long bytes) {
+  const size_t size = static_cast<size_t>((bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes);
+  char *p = static_cast<char *>(std::aligned_alloc(static_cast<size_t>(kChunkBytes), size));
+  if (!p) return solver_chunk();
+#ifdef MADV_HUGEPAGE
+  madvise(p, size, MADV_HUGEPAGE);
+#endif
+  std::memset(p, 0, static_cast<size_t>(bytes));
+  return solver_chunk(p);
+}
+
+long long ChunkRecords(const solver_channel *ch) { return std::max(1LL, kChunkBytes / ch->record_bytes); }
+
+// The memory of the record at byte offset; null when it is not in memory.
+char *MemoryRecord(solver_channel *ch, off_t offset) {
+  if (offset + ch->record_bytes > ch->memory_bytes) return nullptr;
+  const long long record = offset / ch->record_bytes, per = ChunkRecords(ch);
+  return ch->memory[static_cast<size_t>(record / per)].get() + (record % per) * ch->record_bytes;
+}
+
+// Room in memory for the record at byte offset, within the run's budget;
+// false once a record did not fit.
+bool MemoryRoom(solver_run *run, solver_channel *ch, off_t offset) {
+  const long long end = offset + ch->record_bytes;
+  if (end <= ch->memory_bytes) return true;
+  if (ch->memory_full) return false;
+  if (end - ch->memory_bytes > run->scratch_budget - run->scratch_memory) {
+    ch->memory_full = 1;
+    return false;
+  }
+  const long long per = ChunkRecords(ch);
+  const size_t chunks = static_cast<size_t>((end / ch->record_bytes + per - 1) / per);
+  while (ch->memory.size() < chunks) {
+    solver_chunk c = NewChunk(per * ch->record_bytes);
+    if (!c) {
+      ch->memory_full = 1;
+      return false;
+    }
+    ch->memory.push_back(std::move(c));
+  }
+  run->scratch_memory += end - ch->memory_bytes;
+  if (run->scratch_memory > run->scratch_peak) run->scratch_peak = run->scratch_memory;
+  ch->memory_bytes = end;
+  return true;
+}
+
+}  // namespace
+
+int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words) {
+  if (!run || unit < 0 || unit >= SOLVER_CHANNELS) return EBADF;
+  long long bytes = words == 1 ? length * 4 : length;
+  if (bytes <= 0) return EINVAL;
+  chan_close(run, unit, CHAN_KEEP);
+  solver_channel *ch = &run->file_io_numbers.channels[unit];
+  ch->path = path;
+  // Without a budget the file is opened now, as every record goes there.
+  if (run->scratch_budget <= 0) {
+    if (int rc = OpenFile(ch)) {
+      ch->path.clear();
+      return rc;
+    }
+  }
+  ch->direct = 1;
+  ch->memory_full = run->scratch_budget <= 0;
+  ch->memory_bytes = 0;
+  ch->read_only = 0;
+  ch->writing = 0;
+  ch->record_bytes = bytes;
+  ch->written = 0;
+  ch->write_failed = 0;
+  return 0;
+}
+
+bool chan_direct_release(solver_run *run, solver_channel *ch, int disposition) {
+  bool ok = true;
+  if (disposition == CHAN_KEEP && ch->memory_bytes > 0) {
+    ch->written = 1;
+    const long long chunk = ChunkRecords(ch) * ch->record_bytes;
+    for (size_t c = 0; c < ch->memory.size() && ok; ++c) {
+      const long long at = static_cast<long long>(c) * chunk;
+      ok = WriteFile(ch, at, ch->memory[c].get(), std::min(chunk, ch->memory_bytes - at)) == 0;
+    }
+  }
+  run->scratch_memory -= ch->memory_bytes;
+  std::vector<solver_chunk>().swap(ch->memory);
+  ch->memory_bytes = 0;
+  ch->memory_full = 0;
+  return ok;
+}
+
+int chan_write_direct(solver_run *run, int unit, long long record, const void *data, long long bytes) {
+  solver_channel *ch = DirectChannel(run, unit);
+  off_t offset = 0;
+  if (!ch || !RecordOffset(ch, record, bytes, &offset)) return EINVAL;
+  // A record is always whole: a shorter one is padded with zeros.
+  if (MemoryRoom(run, ch, offset)) {
+    char *to = MemoryRecord(ch, offset);
+    if (bytes > 0) std::memcpy(to, data, static_cast<size_t>(bytes));
+    std::memset(to + bytes, 0, static_cast<size_t>(ch->record_bytes - bytes));
+    return 0;
+  }
+  std::vector<char> padded;
+  const char *p = static_cast<const char *>(data);
+  if (bytes < ch->record_bytes) {
+    padded.assign(static_cast<size_t>(ch->record_bytes), 0);
+    if (bytes > 0) std::memcpy(padded.data(), data, static_cast<size_t>(bytes));
+    p = padded.data();
+    bytes = ch->record_bytes;
+  }
+  return WriteFile(ch, offset, p, bytes);
+}
+
+int chan_read_direct(solver_run *run, int unit, long long record, void *data, long long bytes) {
+  solver_channel *ch = DirectChannel(run, unit);
+  off_t offset = 0;
+  if (!ch || !RecordOffset(ch, record, bytes, &offset)) return EINVAL;
+  char *p = static_cast<char *>(data);
+  if (const char *from = MemoryRecord(ch, offset)) {
+    if (bytes > 0) std::memcpy(p, from, static_cast<size_t>(bytes));
+    return 0;
+  }
+  return ReadFile(ch, offset, p, bytes);
+}
+
+namespace {
+
+// The channel and the offset of the first of count records of `bytes`.
+solver_channel *RecordRun(solver_run *run, int unit, long long first, long long count, long long bytes,
+                          off_t *offset) {
+  solver_channel *ch = DirectChannel(run, unit);
+  off_t last = 0;
+  if (!ch || count < 1 || bytes != ch->record_bytes || !RecordOffset(ch, first, bytes, offset) ||
+      !RecordOffset(ch, first + count - 1, bytes, &last))
+    return nullptr;
+  return ch;
+}
+
+}  // namespace
+
+int chan_write_direct_records(solver_run *run, int unit, long long first, long long count, const void *data,
+                              long long bytes) {
+  off_t offset = 0;
+  solver_channel *ch = RecordRun(run, unit, first, count, bytes, &offset);
+  if (!ch) return EINVAL;
+  const char *p = static_cast<const char *>(data);
+  // The records in memory come first; the rest reach the file in one go.
+  long long r = 0;
+  for (; r < count && MemoryRoom(run, ch, offset + r * bytes); ++r)
+    std::memcpy(MemoryRecord(ch, offset + r * bytes), p + r * bytes, static_cast<size_t>(bytes));
+  return r < count ? WriteFile(ch, offset + r * bytes, p + r * bytes, (count - r) * bytes) : 0;
+}
+
+int chan_read_direct_records(solver_run *run, int unit, long long first, long long count, void *data,
+                             long long bytes) {
+  off_t offset = 0;
+  solver_channel *ch = RecordRun(run, unit, first, count, bytes, &offset);
+  if (!ch) return EINVAL;
+  char *p = static_cast<char *>(data);
+  long long r = 0;
+  for (; r < count; ++r) {
+    const char *from = MemoryRecord(ch, offset + r * bytes);
+    if (!from) break;
+    std::memcpy(p + r * bytes, from, static_cast<size_t>(bytes));
+  }
+  return r < count ? ReadFile(ch, offset + r * bytes, p + r * bytes, (count - r) * bytes) : 0;
 }

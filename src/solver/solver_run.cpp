@@ -80,6 +80,8 @@ solver_run *create_solver_run(void) {
   solver_set_field(io.v3d_version, SOLVER_VERSION_TEXT, "");
   run->input_channel = 10;
   run->message_channel = SOLVER_MESSAGES;
+  run->frontal.group = FRONTAL_GROUP;
+  run->scratch_budget = SOLVER_SCRATCH_BUDGET;
   return run;
 }
 

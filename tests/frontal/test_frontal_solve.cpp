@@ -112,6 +112,51 @@ TEST(FrontalSolve, SmallBufferSplitsTheFrontAndAgrees) {
   }
 }
 
+// Pivots eliminated in groups and records kept in memory (all of them, or
+// up to a small budget) give the pivots and the solution of one pivot at a
+// time with every record on disk, to the last bit; so does a split front.
+TEST(FrontalSolve, GroupsAndMemoryRecordsGiveTheSameSolve) {
+  const FrontalMesh mesh = Join(GridQuads(36, 36), GridQuads9(5, 5));
+  const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.25, 0.5}, {20, 0, 1, 0.0, -1.0}, {300, 1, 1, 1.0, 0.0}};
+  const ElementData el = SyntheticElements(mesh, 4);
+  struct Case {
+    int group;
+    long long budget;
+    int lbuf;
+  };
+  const Case cases[] = {{2, SOLVER_SCRATCH_BUDGET, 0}, {7, 96 * 1024, 0}, {FRONTAL_GROUP, SOLVER_SCRATCH_BUDGET, 0},
+                        {5, 0, 171 + 4 * 512 + 100}, {FRONTAL_GROUP, 40 * 1024, 171 + 4 * 512 + 100}};
+  for (int lbuf : {0, 171 + 4 * 512 + 100}) {
+    FrontalRun today;
+    BuildFrontalRun(&today, mesh, fixes, ORDER_OPTIM1, el);
+    today.run->frontal.group = 1;
+    today.run->scratch_budget = 0;
+    std::vector<Pivot> ref;
+    today.run->frontal.pivot_tap = TapPivot;
+    today.run->frontal.pivot_user = &ref;
+    ASSERT_EQ(0, today.Solve(1, lbuf)) << today.Summary();
+    for (const Case &c : cases) {
+      if (c.lbuf != lbuf) continue;
+      SCOPED_TRACE(std::to_string(c.group) + " " + std::to_string(c.budget) + " " + std::to_string(lbuf));
+      FrontalRun fr;
+      BuildFrontalRun(&fr, mesh, fixes, ORDER_OPTIM1, el);
+      fr.run->frontal.group = c.group;
+      fr.run->scratch_budget = c.budget;
+      std::vector<Pivot> got;
+      fr.run->frontal.pivot_tap = TapPivot;
+      fr.run->frontal.pivot_user = &got;
+      ASSERT_EQ(0, fr.Solve(1, lbuf)) << fr.Summary();
+      ASSERT_EQ(ref.size(), got.size());
+      for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(ref[i].value, got[i].value) << i;
+      EXPECT_EQ(today.Correction(), fr.Correction());
+      EXPECT_EQ(today.run->frontal.bytes_file10, fr.run->frontal.bytes_file10);
+      EXPECT_EQ(lbuf != 0, fr.run->frontal.bytes_file11 > 0);
+      EXPECT_FALSE(FileLeft(fr.dir));
+      EXPECT_EQ(0, fr.run->scratch_memory);
+    }
+  }
+}
+
 TEST(FrontalSolve, PivotsAreThoseOfADenseFactorInEliminationOrder) {
   const FrontalMesh mesh = Join(GridQuads(3, 2), GridTriangles6(1, 1));
   const std::vector<FrontalFix> fixes = {{2, 1, 1, 0.5, 0.25}, {5, 1, 0, -0.5, 0.0}};
@@ -170,6 +215,7 @@ TEST(FrontalSolve, FailedLaterStepRemovesThePrefrontFile) {
   const FrontalMesh mesh = GridQuads(3, 2);
   FrontalRun fr;
   BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_OPTIM1, SyntheticElements(mesh, 2));
+  fr.run->scratch_budget = 0;
   fr.run->commons.nstep = 3;
   ASSERT_EQ(0, fr.Solve(1));
   ASSERT_TRUE(fr.dir.Exists("zz_test_9"));
@@ -178,22 +224,30 @@ TEST(FrontalSolve, FailedLaterStepRemovesThePrefrontFile) {
   EXPECT_FALSE(FileLeft(fr.dir));
 }
 
+// With records on disk the prefront file stays between steps; with the
+// default budget the records stay in memory and no scratch file is made.
 TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {
   const FrontalMesh mesh = GridQuads(4, 2);
   const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.0, 0.0}};
-  FrontalRun fr;
-  BuildFrontalRun(&fr, mesh, fixes, ORDER_OPTIM1, SyntheticElements(mesh, 5));
-  fr.run->commons.nstep = 3;
-  const std::vector<double> ref = ReferenceSolve(mesh, fixes, fr.elements);
-  for (int step = 1; step <= 3; ++step) {
-    SCOPED_TRACE(step);
-    ASSERT_EQ(0, fr.Solve(step));
-    EXPECT_LT(RelativeError(fr.Correction(), ref), 1e-10);
-    EXPECT_EQ(step < 3, fr.dir.Exists("zz_test_9"));
-    for (const char *name : {"zz_test_2", "zz_test_3", "zz_test_4", "zz_test_10", "zz_test_11", "zz_test_12"})
-      EXPECT_FALSE(fr.dir.Exists(name)) << name;
+  for (long long budget : {0LL, SOLVER_SCRATCH_BUDGET}) {
+    SCOPED_TRACE(budget);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, fixes, ORDER_OPTIM1, SyntheticElements(mesh, 5));
+    fr.run->scratch_budget = budget;
+    fr.run->commons.nstep = 3;
+    const std::vector<double> ref = ReferenceSolve(mesh, fixes, fr.elements);
+    for (int step = 1; step <= 3; ++step) {
+      SCOPED_TRACE(step);
+      ASSERT_EQ(0, fr.Solve(step));
+      EXPECT_LT(RelativeError(fr.Correction(), ref), 1e-10);
+      EXPECT_EQ(budget == 0 && step < 3, fr.dir.Exists("zz_test_9"));
+      EXPECT_EQ(budget == 0 && step < 3, FileLeft(fr.dir));
+      for (const char *name : {"zz_test_2", "zz_test_3", "zz_test_4", "zz_test_10", "zz_test_11", "zz_test_12"})
+        EXPECT_FALSE(fr.dir.Exists(name)) << name;
+    }
+    EXPECT_FALSE(FileLeft(fr.dir));
+    EXPECT_EQ(0, fr.run->scratch_memory);
   }
-  EXPECT_FALSE(FileLeft(fr.dir));
 }
 
 TEST(FrontalSolve, MissingDirectoryGives813) {

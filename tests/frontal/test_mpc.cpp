@@ -246,6 +246,7 @@ TEST(ConstraintStep, ElementsHoldingASlaveAreRewritten) {
   FrontalRun fr;
   const FrontalMesh mesh = GridQuads(1, 3);
   BuildFrontalRun(&fr, mesh, kColumnFixes, ORDER_INPUT, SyntheticElements(mesh, 5));
+  fr.run->scratch_budget = 0;  // the test reads the record files
   AddSliding(fr.run, {{4, 0.3, 0.07}});
   ConstraintPasses cp(fr);
   ASSERT_EQ(0, cp.Transf()) << fr.Summary();
@@ -318,6 +319,7 @@ TEST(ConstraintStep, TablesThatCannotBeMade) {
     FrontalRun fr;
     const FrontalMesh mesh = GridQuads(1, 1);
     BuildFrontalRun(&fr, mesh, kColumnFixes, ORDER_INPUT, SyntheticElements(mesh, 9));
+    fr.run->scratch_budget = 0;  // the test reads the record files
     ConstraintPasses cp(fr);
     ASSERT_EQ(0, cp.Transf());
     cp.List({" 4 1 1 4 2 11 1.0 0.0"});

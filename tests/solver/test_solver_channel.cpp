@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
 #include "fixtures.h"
@@ -119,4 +120,52 @@ TEST(SolverChannel, FreeFormatWritesAndTheMessageChannel) {
   chan_write_free(g.run, 40, {"never opened"});
   chan_close(g.run, SOLVER_SUMMARY, CHAN_KEEP);
   EXPECT_EQ(" to the summary 1\n", dir.Read("x.sum"));
+}
+
+// Direct records stay in memory while the run's budget lasts and go to the
+// file beyond it; a kept channel leaves every record in its file.
+TEST(SolverChannel, DirectRecordsInMemoryUpToTheBudgetThenInTheFile) {
+  struct Case {
+    long long budget;
+    bool file_at_open, file_after_writes;
+    long long memory;
+  };
+  const Case cases[] = {{0, true, true, 0}, {32, false, true, 32}, {40, false, true, 32}, {1 << 20, false, false, 48}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.budget);
+    TempDir dir;
+    RunGuard g;
+    g.run->scratch_budget = c.budget;
+    ASSERT_EQ(0, chan_open_direct(g.run, 20, dir.Path("d"), 16, 0));
+    EXPECT_EQ(c.file_at_open, dir.Exists("d"));
+    const char r1[] = "record number 1", r3[] = "record number 3";
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 1, r1, 16));
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 2, "two", 4));  // padded with zeros
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 3, r3, 16));
+    EXPECT_EQ(c.file_after_writes, dir.Exists("d"));
+    EXPECT_EQ(c.memory, g.run->scratch_memory);
+    char got[16];
+    EXPECT_EQ(0, chan_read_direct(g.run, 20, 3, got, 16));
+    EXPECT_EQ(std::string(r3), got);
+    EXPECT_EQ(0, chan_read_direct(g.run, 20, 2, got, 16));
+    EXPECT_EQ(std::string("two\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), std::string(got, 16));
+    EXPECT_NE(0, chan_read_direct(g.run, 20, 4, got, 16));  // never written
+    // Records 2 and 3 again in one transfer, read back the same way.
+    const char two_three[] = "two\0\0\0\0\0\0\0\0\0\0\0\0\0record number 3";
+    EXPECT_EQ(0, chan_write_direct_records(g.run, 20, 2, 2, two_three, 16));
+    EXPECT_EQ(EINVAL, chan_write_direct_records(g.run, 20, 2, 1, two_three, 8));
+    char both[32];
+    EXPECT_EQ(0, chan_read_direct_records(g.run, 20, 2, 2, both, 16));
+    EXPECT_EQ(std::string(two_three, 32), std::string(both, 32));
+    EXPECT_NE(0, chan_read_direct_records(g.run, 20, 3, 2, both, 16));  // record 4 never written
+    EXPECT_EQ(0, chan_close(g.run, 20, CHAN_KEEP));
+    EXPECT_EQ(0, g.run->scratch_memory);
+    EXPECT_EQ(std::string(r1, 16) + std::string("two\0\0\0\0\0\0\0\0\0\0\0\0\0", 16) + std::string(r3, 16),
+              dir.Read("d"));
+    ASSERT_EQ(0, chan_open_direct(g.run, 20, dir.Path("d"), 16, 0));
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 1, r1, 16));
+    EXPECT_EQ(0, chan_close(g.run, 20, CHAN_DELETE));
+    // A file the channel never needed is not touched.
+    EXPECT_EQ(c.budget != 0, dir.Exists("d"));
+  }
 }
