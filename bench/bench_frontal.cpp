@@ -152,7 +152,7 @@ std::unique_ptr<System> CapturePan(int elements) {
   hooks.frontal = CaptureFrontal;
   hooks.user = &c;
   const vell_call call = {kmi.c_str(), kmo.c_str(), dir.c_str(), 16384, "bench", "pan", 0, "",
-                          nullptr,     nullptr,     nullptr};
+                          nullptr,     nullptr,     nullptr,     0};
   vell3d_bridge(&call, &hooks);
   for (const char *name : {"pan.kmi", "pan.kmo", "pan.sum"}) std::remove((dir + name).c_str());
   rmdir(dir.c_str());

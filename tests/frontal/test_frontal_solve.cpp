@@ -304,6 +304,7 @@ TEST(FrontalSolve, EliminationFilesThatCannotBeOpenedGiveTheirCodes) {
     SCOPED_TRACE(file);
     FrontalRun fr;
     BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_INPUT, SyntheticElements(mesh, 3));
+    fr.run->scratch_budget = 0;  // the files are opened at once
     // A directory in the file's place: the open fails, the others succeed.
     std::filesystem::create_directory(fr.dir.Path("zz_test_" + std::to_string(file)));
     const int code = 810 + file;
