@@ -123,5 +123,7 @@ void frontal_free(solver_run *run, std::initializer_list<solver_out> values);
 void frontal_line(solver_run *run, const std::string &text);
 // An empty line, the text, an optional code, an empty line.
 void frontal_block(solver_run *run, const std::string &text, int code, bool with_code);
+// The lines of a scratch file that could not be opened, with its code.
+void frontal_open_failure(solver_run *run, int code, bool constraint_files);
 
 #endif

@@ -41,7 +41,33 @@ void frontal_block(solver_run *run, const std::string &text, int code, bool with
   frontal_free(run, {});
 }
 
+void frontal_open_failure(solver_run *run, int code, bool constraint_files) {
+  frontal_free(run, {});
+  frontal_free(run, {constraint_files ? "ERROR while attempting to open a file"
+                                      : "ERROR WHILE ATTEMPTING TO OPEN A FILE"});
+  frontal_free(run, {constraint_files ? "file # " : "FILE # ", code});
+  frontal_free(run, {});
+}
+
 namespace {
+
+// The open code of a scratch file, as the solve reports it when the open
+// fails; 0 for a channel that is not one of its files.
+int OpenCode(int channel) {
+  switch (channel) {
+    case CH_STIFFNESS: return 811;
+    case CH_LOAD: return 812;
+    case CH_MPC1: return 815;
+    case CH_MPC2: return 816;
+    case CH_MPC3: return 817;
+    case CH_MPC4: return 818;
+    case CH_PREFRONT: return 819;
+    case CH_EQUATIONS: return 820;
+    case CH_PARTITIONS: return 821;
+    case CH_RESULTS: return 822;
+    default: return 0;
+  }
+}
 
 bool Transfer(solver_run *run, int channel, long long record, void *data, long long bytes, bool write) {
   FrontalState &fs = run->frontal;
@@ -50,6 +76,14 @@ bool Transfer(solver_run *run, int channel, long long record, void *data, long l
                : (write ? chan_write_direct(run, channel, record, data, bytes)
                         : chan_read_direct(run, channel, record, data, bytes));
   if (rc == 0) return true;
+  // A file kept back while its records fitted in memory fails to open only
+  // now: report it as the open it is, with its own code.
+  const int open_code = OpenCode(channel);
+  if (!fs.transfer_failed && open_code && chan_direct_open_failed(run, channel)) {
+    frontal_open_failure(run, open_code, open_code >= 815 && open_code <= 818);
+    fs.transfer_failed = open_code;
+    return false;
+  }
   if (!fs.transfer_failed)
     frontal_free(run, {write ? "ERROR WRITING SCRATCH FILE CHANNEL" : "ERROR READING SCRATCH FILE CHANNEL",
                        channel, "RECORD", static_cast<long>(record)});

@@ -50,14 +50,6 @@ int OpenDirect(solver_run *run, const std::string &base, std::initializer_list<S
   return rc;
 }
 
-void OpenFailure(solver_run *run, int code, bool constraint_files) {
-  frontal_free(run, {});
-  frontal_free(run, {constraint_files ? "ERROR while attempting to open a file"
-                                      : "ERROR WHILE ATTEMPTING TO OPEN A FILE"});
-  frontal_free(run, {constraint_files ? "file # " : "FILE # ", code});
-  frontal_free(run, {});
-}
-
 void CopyLoads(solver_run *run, int istep) {
   solver_geometry_data &g = run->geometry_data;
   SolverArray<double> &rload = run->boundary_conditions.rload;
@@ -124,7 +116,7 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
                       {8LL * ne * (ne + 1) / 2, 8LL * FRONTAL_NRHS * ne});
   if (chan_open(run, CH_CONSTRAINTS, frontal_file_name(base, 4), CHAN_UNKNOWN)) rc = 813;
   if (rc) {
-    OpenFailure(run, rc, false);
+    frontal_open_failure(run, rc, false);
     return rc;
   }
   CopyLoads(run, istep);
@@ -138,7 +130,7 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
                     {8LL * fs.nnode + 176, 8LL * m * (m + 1) / 2, 8LL * FRONTAL_NRHS * m,
                      8LL * FRONTAL_NRHS * m});
     if (rc) {
-      OpenFailure(run, rc, true);
+      frontal_open_failure(run, rc, true);
       return rc;
     }
     mpc(run, w, &rc);
@@ -156,7 +148,7 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
                      {4096, 4096, 8LL * FRONTAL_NRHS * ne});
   if (r) rc = r;
   if (rc) {
-    OpenFailure(run, rc, false);
+    frontal_open_failure(run, rc, false);
     return rc;
   }
   if (istep == 1 && (rc = prefr(run, w, kfron, list_length))) return rc;
@@ -207,6 +199,8 @@ int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, i
   if (status == 0) {
     status = Passes(run, &w, istep, scratch_base, memory_size, lbuf);
     if (status == 0 && fs.transfer_failed) status = FRONTAL_TRANSFER;
+    // A deferred scratch file that could not be created keeps its open code.
+    if (status == FRONTAL_TRANSFER && fs.transfer_failed > 1) status = fs.transfer_failed;
     if (status == 0) CloseScratch(run, istep == run->commons.nstep, w.nmpc != 0);
   }
   // A failed solve ends the run: its scratch files, the prefront's included,

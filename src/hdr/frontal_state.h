@@ -39,7 +39,8 @@ struct FrontalState {
   double update_flops, update_seconds;
   // Pivots whose front update is done as one (1 or less: one at a time).
   int group;
-  // Set once a scratch transfer of the solve in hand failed.
+  // Set once a scratch transfer of the solve in hand failed: 1, or the open
+  // code of a scratch file that could not be created at its first spill.
   int transfer_failed;
   // Test seams: every transfer on this channel fails (0: none); the tap
   // sees each pivot with its element and element variable.

@@ -47,6 +47,7 @@ struct solver_channel {
   // which is created when the first of them is written.
   int direct;               // open for direct access (fp may still be null)
   int memory_full;          // a record did not fit: the memory part is final
+  int open_failed;          // the file a record needed could not be created
   long long memory_bytes;   // records 1 .. memory_bytes / record_bytes are in memory
   std::vector<solver_chunk> memory;
 };
@@ -149,6 +150,9 @@ std::string free_format_line(std::initializer_list<solver_out> values);
 // (a shorter record is written padded with zeros)
 // or the system transfers less than asked (a short read past the end too).
 int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words);
+// True when the channel's last transfer failed because its file, deferred
+// while the records fitted in memory, could not be created.
+bool chan_direct_open_failed(const solver_run *run, int unit);
 int chan_write_direct(solver_run *run, int unit, long long record, const void *data, long long bytes);
 int chan_read_direct(solver_run *run, int unit, long long record, void *data, long long bytes);
 // count whole records from `first`, one after the other in data, in one

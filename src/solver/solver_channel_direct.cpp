@@ -48,7 +48,10 @@ int OpenFile(solver_channel *ch) {
 }
 
 int WriteFile(solver_channel *ch, off_t offset, const char *p, long long bytes) {
-  if (int rc = OpenFile(ch)) return rc;
+  if (int rc = OpenFile(ch)) {
+    ch->open_failed = 1;
+    return rc;
+  }
   long long done = 0;
   while (done < bytes) {
     ssize_t n = pwrite(fileno(ch->fp), p + done, static_cast<size_t>(bytes - done), offset + done);
@@ -139,6 +142,7 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
     }
   }
   ch->direct = 1;
+  ch->open_failed = 0;
   ch->memory_full = run->scratch_budget <= 0;
   ch->memory_bytes = 0;
   ch->read_only = 0;
@@ -147,6 +151,12 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
   ch->written = 0;
   ch->write_failed = 0;
   return 0;
+}
+
+bool chan_direct_open_failed(const solver_run *run, int unit) {
+  if (!run || unit < 0 || unit >= SOLVER_CHANNELS) return false;
+  const solver_channel &ch = run->file_io_numbers.channels[unit];
+  return ch.direct && ch.open_failed;
 }
 
 bool chan_direct_release(solver_run *run, solver_channel *ch, int disposition) {

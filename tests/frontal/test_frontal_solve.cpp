@@ -300,18 +300,30 @@ TEST(FrontalSolve, BufferPartitionAndWidthLimits) {
 
 TEST(FrontalSolve, EliminationFilesThatCannotBeOpenedGiveTheirCodes) {
   const FrontalMesh mesh = GridQuads(2, 2);
-  for (int file : {10, 11, 12}) {
+  // Budget 0 opens the files at once. A budget too small for one record
+  // defers each open to the file's first record, with the same code; the
+  // partition file of a front that is never split is never needed.
+  struct Case {
+    long long budget;
+    int file, code;
+  };
+  for (const Case &c : {Case{0, 10, 820}, Case{0, 11, 821}, Case{0, 12, 822}, Case{1, 10, 820}, Case{1, 11, 0},
+                        Case{1, 12, 822}}) {
+    const int file = c.file;
     SCOPED_TRACE(file);
+    SCOPED_TRACE(c.budget);
     FrontalRun fr;
     BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_INPUT, SyntheticElements(mesh, 3));
-    fr.run->scratch_budget = 0;  // the files are opened at once
+    fr.run->scratch_budget = c.budget;
     // A directory in the file's place: the open fails, the others succeed.
     std::filesystem::create_directory(fr.dir.Path("zz_test_" + std::to_string(file)));
-    const int code = 810 + file;
-    EXPECT_EQ(code, fr.Solve());
-    EXPECT_NE(std::string::npos, fr.Summary().find(" ERROR WHILE ATTEMPTING TO OPEN A FILE\n FILE #  " +
-                                                   std::to_string(code)))
-        << fr.Summary();
+    EXPECT_EQ(c.code, fr.Solve());
+    if (c.code) {
+      EXPECT_NE(std::string::npos, fr.Summary().find(" ERROR WHILE ATTEMPTING TO OPEN A FILE\n FILE #  " +
+                                                     std::to_string(c.code)))
+          << fr.Summary();
+    }
+    EXPECT_EQ(std::string::npos, fr.Summary().find("SCRATCH FILE CHANNEL")) << fr.Summary();
     EXPECT_EQ(0, fr.run->frontal.live_bytes);
     std::filesystem::remove(fr.dir.Path("zz_test_" + std::to_string(file)));
     EXPECT_FALSE(FileLeft(fr.dir));
