@@ -39,8 +39,8 @@ struct RunMaterial {
   float yield;
 };
 
-// Makes material 1 with the values the head of the model's material block
-// and, when the model has no file records yet, registers work_dir + name
+// Makes material 1 with the values, at the head of the model's material
+// block, and, when the model has no file records yet, registers work_dir + name
 // (joined directly) as its solver input. 0, or 1 when out of memory.
 int PrepareSolverInput(Model *model, const RunMaterial &material, const std::string &work_dir, const char *name);
 

@@ -77,10 +77,6 @@ int RegisterInput(Model *model, const std::string &work_dir, const char *name) {
   return 0;
 }
 
-int PrepareSolve(Model *model, const RunConfig &config, const char *name) {
-  return PrepareSolverInput(model, config.material, config.work_dir, name);
-}
-
 // 0, or the run's code with its message printed.
 int ReadRunConfig(const std::string &path, RunConfig *config) {
   const int rc = ReadConfigParameters(path, &config->dp, &config->material, &config->first_text,
@@ -105,7 +101,7 @@ int SetDesignRecord(Model *part, DesignParameters *dp) {
 // The binder's one solve; its results are never loaded. 0, or 2.
 int SolveBinder(Model *binder, Model *part, const RunConfig &config, const SolverSeam *seam) {
   if (!binder || !binder->materials) return 0;
-  if (PrepareSolve(binder, config, "qenLibPart-binder.kmi") != 0) return 2;
+  if (PrepareSolverInput(binder, config.material, config.work_dir, "qenLibPart-binder.kmi") != 0) return 2;
   if (SolveLibraryModel(binder, config.first_text.c_str(), config.work_dir, seam) != 0) return 2;
   // The part's solves then read the binder's files as a curved binder.
   if (part->control) *KMILineValue(part->control, 5) = 1;
@@ -128,7 +124,7 @@ int SolveModels(RunModels *run, RunConfig *config, const SolverSeam *seam) {
   Model *part = run->part;
   if (SetDesignRecord(part, &config->dp) != 0) return 1;
   if (!part->materials) return 10;
-  if (PrepareSolve(part, *config, "qenLibPart.kmi") != 0) return 10;
+  if (PrepareSolverInput(part, config->material, config->work_dir, "qenLibPart.kmi") != 0) return 10;
   if (SolveBinder(run->binder, part, *config, seam) != 0) return 2;
   std::printf("Profile generation in progress \n");
   const DesignParameters &dp = config->dp;

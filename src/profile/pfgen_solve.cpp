@@ -49,9 +49,7 @@ int RegisterOutput(Model *model, const std::string &output) {
 
 // Both nodes of the record must name nodes of the model; the solver refuses
 // a reference node it does not have.
-int ValidNodeOr(const Model *model, int node, int fallback) {
-  return node >= 1 && node <= model->num_nodes ? node : fallback;
-}
+bool IsModelNode(const Model *model, int node) { return node >= 1 && node <= model->num_nodes; }
 
 void FillFromRequest(Model *model, VellBC *vb, const VellBCRequest *request) {
   if (!request) {
@@ -70,8 +68,8 @@ void FillFromRequest(Model *model, VellBC *vb, const VellBCRequest *request) {
   }
   vb->req_major = request->major_strain;
   vb->req_minor = request->minor_strain;
-  const bool target_ok = ValidNodeOr(model, vb->target_node, 0) != 0;
-  const bool ref_ok = ValidNodeOr(model, vb->ref_node, 0) != 0;
+  const bool target_ok = IsModelNode(model, vb->target_node);
+  const bool ref_ok = IsModelNode(model, vb->ref_node);
   if (!target_ok || !ref_ok) {
     const int centroid = FindGeometricCentroidNodeId2(model);
     if (!target_ok) vb->target_node = centroid;
