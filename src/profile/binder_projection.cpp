@@ -76,22 +76,20 @@ int CornerCount(const Element *el) {
   }
 }
 
-// The element's corners in top view; false when a corner is no node.
-bool CornerPolygon(const Model *model, const Element *el, std::vector<float> *xy,
-                   std::vector<const float *> *corners) {
+// The element's corners in top view, at most four; 0 when a corner is no
+// node.
+int CornerPolygon(const Model *model, const Element *el, float xy[8], const float *corners[4]) {
   const int n = CornerCount(el);
   const bool quadratic = el->kind == ELEM_QUAD9 || el->kind == ELEM_TRIA6;
-  if (n == 0 || el->conn == nullptr || el->nodes < (quadratic ? 2 * n - 1 : n)) return false;
-  xy->clear();
-  corners->clear();
+  if (n == 0 || el->conn == nullptr || el->nodes < (quadratic ? 2 * n - 1 : n)) return 0;
   for (int k = 0; k < n; ++k) {
     const Node *node = ModelNode(model, CornerNode(el, k));
-    if (node == nullptr) return false;
-    corners->push_back(node->coord[0]);
-    xy->push_back(node->coord[0][0]);
-    xy->push_back(node->coord[0][1]);
+    if (node == nullptr) return 0;
+    corners[k] = node->coord[0];
+    xy[2 * k] = node->coord[0][0];
+    xy[2 * k + 1] = node->coord[0][1];
   }
-  return true;
+  return n;
 }
 
 // The surface height at the point from the first element of the node that
@@ -100,13 +98,13 @@ bool CornerPolygon(const Model *model, const Element *el, std::vector<float> *xy
 float HeightNearNode(const Model *binder, int node_id, const float point[3]) {
   const Node *node = ModelNode(binder, node_id);
   float z = node->coord[0][2];
-  std::vector<float> xy;
-  std::vector<const float *> c;
+  float xy[8];
+  const float *c[4];
   for (int i = 0; i < node->num_elems; ++i) {
     const Element *el = ModelElement(binder, node->elems[i]);
-    if (el == nullptr || !CornerPolygon(binder, el, &xy, &c)) continue;
-    if (!PointInPolyForFloat(point[0], point[1], xy.data(), int(c.size()))) continue;
-    const bool first_half = c.size() != 4 || PointInPolyForFloat(point[0], point[1], xy.data(), 3);
+    const int n = el != nullptr ? CornerPolygon(binder, el, xy, c) : 0;
+    if (n == 0 || !PointInPolyForFloat(point[0], point[1], xy, n)) continue;
+    const bool first_half = n != 4 || PointInPolyForFloat(point[0], point[1], xy, 3);
     if (first_half)
       InterpolateZ(c[0], c[1], c[2], point, &z);
     else

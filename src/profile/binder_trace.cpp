@@ -24,12 +24,6 @@ bool AppendPoint(Curve *curve, float x, float y, float z) {
   return true;
 }
 
-void FreeCurve(Curve **curve) {
-  if (*curve == nullptr) return;
-  (*curve)->next = (*curve)->prev = nullptr;
-  DeleteACurve(curve);
-}
-
 // A free-standing two-point line from a to b, looked at from above.
 BCLine *SectionLine(const GeometryPoint *a, const GeometryPoint *b) {
   BCLine *line = QenNew<BCLine>();
@@ -128,14 +122,14 @@ Curve *GetLineOnBinder(TraceElement *chain) {
     last = x;
   }
   if (ok) ok = AppendPoint(curve, float(last->exit[0]), float(last->exit[1]), float(last->exit[2]));
-  if (!ok) FreeCurve(&curve);
+  if (!ok) DeleteACurve(&curve);
   return curve;
 }
 
 int FindProjectedEndPoints(Profile *profile, float height) {
   if (profile == nullptr || profile->start == nullptr) return 1;
   std::free(profile->end);
-  FreeCurve(&profile->trace);
+  DeleteACurve(&profile->trace);
   const GeometryPoint *s = profile->start;
   profile->end = QenNew<GeometryPoint>();
   profile->trace = QenNew<Curve>();

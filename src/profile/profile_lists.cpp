@@ -72,12 +72,7 @@ static void FreeProfileContents(Profile *profile) {
   std::free(profile->end);
   profile->start = nullptr;
   profile->end = nullptr;
-  if (profile->trace != nullptr) {
-    // The trace belongs to no curve list.
-    profile->trace->next = nullptr;
-    profile->trace->prev = nullptr;
-    DeleteACurve(&profile->trace);
-  }
+  DeleteACurve(&profile->trace);  // the trace belongs to no curve list
 }
 
 void DeleteProfileInList(Profile *profile, Profile **first, Profile **last) {

@@ -15,12 +15,6 @@
 
 namespace {
 
-void FreeLooseCurve(Curve **curve) {
-  if (*curve == nullptr) return;
-  (*curve)->next = (*curve)->prev = nullptr;
-  DeleteACurve(curve);
-}
-
 // The boundary's points get the horizontal normal towards the last curve
 // of the auxiliary list; false when no point reaches it.
 bool OutwardNormals(Model *part, Curve *boundary, Curve *target, int symmetry, Curve *start_end,
@@ -100,7 +94,7 @@ int MeshForCapmx2(Model *part, Curve **boundary_out, Curve **aux_first_out, Curv
   const bool ok = OutwardNormals(part, boundary, last, symmetry, start_end, end_end);
   DestroyCurves(start_end);
   if (!ok) {
-    FreeLooseCurve(&boundary);
+    DeleteACurve(&boundary);
     DeleteListOfCurves(&first, &last);
     return 5;
   }
@@ -130,8 +124,8 @@ int DefineProfilePlanes(Model *part, Model *binder, Profile **first_out, Profile
     if (profile == nullptr) rc = 1;
     InsertProfileInList(*last_out, profile, first_out, last_out);
   }
-  FreeLooseCurve(&outline);
-  FreeLooseCurve(&boundary);
+  DeleteACurve(&outline);
+  DeleteACurve(&boundary);
   DeleteListOfCurves(&aux_first, &aux_last);
   return rc;
 }
