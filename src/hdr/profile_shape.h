@@ -73,6 +73,7 @@ float maximum(float a, float b);  // the second on equality
 float minimum(float a, float b);  // the second on equality
 // Appends a point with p's coordinates; 0, or -1 when out of memory.
 int projection_to_section(SectionPoint **head, SectionPoint **tail, const float p[3]);
+void section_point_xyz(const SectionPoint *s, float out[3]);
 void list_slopes(SectionPoint *first, SectionPoint *last);
 void list_lengths(SectionPoint *first, SectionPoint *last);
 void free_section_points(SectionPoint *head);  // the list from head on

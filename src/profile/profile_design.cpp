@@ -14,10 +14,6 @@
 
 namespace {
 
-const float kHalfPi = 1.5707963705062866f;
-const float kDegree = 0.01745329238474369f;
-const float kRadiusFloor = 9.999999747378752e-05f;
-
 void Copy3(const float *from, float *to) {
   for (int i = 0; i < 3; ++i) to[i] = from[i];
 }
@@ -82,9 +78,10 @@ int full_list_create(ProfileDesign **head, ProfileDesign **tail, const float par
 int CreateDesignRecords(Model *part, Profile *first_profile, const DesignParameters *dp,
                         ProfileDesign **head, ProfileDesign **tail) {
   if (part == nullptr || dp == nullptr || head == nullptr || tail == nullptr) return -1;
-  const float r1 = dp->radius1 < kRadiusFloor ? kRadiusFloor : dp->radius1;
-  const float r2 = dp->radius2 < kRadiusFloor ? kRadiusFloor : dp->radius2;
-  const float limit = dp->wall_angle_limit * kDegree;
+  const float least = static_cast<float>(kShapeMinRadius);
+  const float r1 = dp->radius1 < least ? least : dp->radius1;
+  const float r2 = dp->radius2 < least ? least : dp->radius2;
+  const float limit = static_cast<float>(dp->wall_angle_limit * kShapeDegree);
   int count = 0;
   for (Profile *p = first_profile; p != nullptr; p = p->next) {
     const Node *node = StartNode(part, p);
@@ -123,7 +120,7 @@ float ComputeNormalAtPart(const float direction[3]) {
   double dz = direction[2];
   if (dz > 1.0) dz = 1.0;
   if (dz < -1.0) dz = -1.0;
-  return static_cast<float>(std::acos(dz) - kHalfPi);
+  return static_cast<float>(std::acos(dz) - kShapeHalfPi);
 }
 
 void RecomputeBlankPoint(const float part_point[3], float blank_point[3], const Profile *profile) {

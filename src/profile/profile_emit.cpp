@@ -12,7 +12,6 @@
 
 namespace {
 
-const double kHalfPi = 1.5707963705062866;
 const float kArcRadius = 9.999999747378752e-06f;
 
 GeometryPoint *NewPoint(const float xyz[3]) {
@@ -89,7 +88,7 @@ void Wall(Walk *w, double length, double angle) {
 
 void UpperBlock(Walk *w, ProfileShape *s) {
   const double beta = s->beta;
-  const bool forward = kHalfPi - beta - (double(s->alpha) + s->phi) > 0.0;
+  const bool forward = kShapeHalfPi - beta - (double(s->alpha) + s->phi) > 0.0;
   const bool two_blocks = s->type == 4 || s->type == 6;
   const double length = two_blocks ? line1_1(s) : line1_0(s);
   const double wall = double(s->alpha) + s->phi;

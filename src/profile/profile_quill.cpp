@@ -12,8 +12,8 @@
 
 namespace {
 
-// Radii below this act as this value (single precision 1e-4).
-constexpr float kMinRadius = 1e-4f;
+// Radii below the least act as the least.
+constexpr float kMinRadius = static_cast<float>(kShapeMinRadius);
 
 struct Counts {
   int solved = 0;

@@ -4,21 +4,13 @@
 #include <cmath>
 
 #include "profile_design.h"
+#include "shape_search.h"
 
 namespace {
-
-const double kHalfPi = 1.5707963705062866;
-const int kMaxMidpoints = 999;
 
 struct Pt {
   double u, v;
 };
-
-void Xyz(const SectionPoint *p, float out[3]) {
-  out[0] = p->x;
-  out[1] = p->y;
-  out[2] = p->z;
-}
 
 // Length balance of a shape landing at trace length c.
 float Balance(const ProfileShape *s, double c) {
@@ -35,13 +27,13 @@ float MeetAtBump(ProfileShape *s, double hp) {
   const double length = line1_0(&c);
   const double at = c.alpha, w = double(c.alpha) + c.phi;
   double u = length * std::sin(w);
-  u += beta <= kHalfPi - at ? r1 * (std::cos(w) - std::sin(beta)) : r1 * (std::sin(beta) - std::cos(w));
+  u += beta <= kShapeHalfPi - at ? r1 * (std::cos(w) - std::sin(beta)) : r1 * (std::sin(beta) - std::cos(w));
   u += r2 * (std::cos(w) - std::sin(gamma));
   const double rem = x - l * std::cos(beta) - u;
   double q = 1.0 - std::cos(w) * rem / (r1 + r2);
   if (q > 1.0) q = 1.0;
   if (q < -1.0) q = -1.0;
-  double bump = (kHalfPi - at) - std::acos(q);
+  double bump = (kShapeHalfPi - at) - std::acos(q);
   if (rem >= 0.0 && bump < 0.0) bump = 0.0;
   s->bump_angle = static_cast<float>(bump);
   s->shelf_length = 0.0f;
@@ -77,7 +69,7 @@ struct Walk4 {
 // One cursor point; true when the walk of the record ends here.
 bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
   float p[3];
-  Xyz(pt, p);
+  section_point_xyz(pt, p);
   const float x = dist_xy(rec->part_point, p);
   const float z = rec->part_point[2] - p[2];
   w->a.gamma = w->b.gamma = pt->slope;
@@ -181,7 +173,7 @@ float Profile4Slope(ProfileShape *shape, float hp) {
   p2.v = m * p2.u + b2;
   if (p2.u < p1.u) return -1.0f;
   const double d = std::hypot(p2.u - p1.u, p2.v - p1.v);
-  const double theta = kHalfPi - alpha - sh;
+  const double theta = kShapeHalfPi - alpha - sh;
   const double t1 = r1 * std::tan(theta / 2.0), t2 = r2 * std::tan(theta / 2.0);
   const double shelf = d - t1 - t2;
   if (shelf < 0.0) return MeetAtBump(shape, hp);
@@ -197,12 +189,12 @@ float Profile4Slope(ProfileShape *shape, float hp) {
 void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const SectionPoint *a,
                   const SectionPoint *b, float f_a, float f_b, float c_b, float hp) {
   float pa[3], pb[3];
-  Xyz(a, pa);
-  Xyz(b, pb);
+  section_point_xyz(a, pa);
+  section_point_xyz(b, pb);
   const float *part = design->part_point;
   float fm = 0.0f;
   bool have = false;
-  for (int n = 0; n < kMaxMidpoints; ++n) {
+  for (int n = 0; n < kSearchMidpoints; ++n) {
     if (!(double(dist(pa, pb)) > 0.001)) break;
     float pm[3];
     for (int i = 0; i < 3; ++i) pm[i] = (pa[i] + pb[i]) / 2.0f;

@@ -68,7 +68,7 @@ int projection_to_section(SectionPoint **head, SectionPoint **tail, const float 
   return 0;
 }
 
-static void Coordinates(const SectionPoint *s, float out[3]) {
+void section_point_xyz(const SectionPoint *s, float out[3]) {
   out[0] = s->x;
   out[1] = s->y;
   out[2] = s->z;
@@ -80,8 +80,8 @@ void list_slopes(SectionPoint *first, SectionPoint *last) {
   float p[3], q[3];
   SectionPoint *s = first;
   for (; s != last && s->next; s = s->next) {
-    Coordinates(s, p);
-    Coordinates(s->next, q);
+    section_point_xyz(s, p);
+    section_point_xyz(s->next, q);
     s->slope = uvo_angle(p, q);
   }
   if (s != first) s->slope = s->prev->slope;
@@ -92,8 +92,8 @@ void list_lengths(SectionPoint *first, SectionPoint *last) {
   first->length = 0.0f;
   float p[3], q[3];
   for (SectionPoint *s = first; s != last && s->next; s = s->next) {
-    Coordinates(s, p);
-    Coordinates(s->next, q);
+    section_point_xyz(s, p);
+    section_point_xyz(s->next, q);
     s->next->length = s->length + dist(p, q);
   }
 }
