@@ -184,7 +184,10 @@ bool ProfileStage(RunModels *run, StageTimes *t) {
   GroupOfProfiles group{};
   float offset = 0.0f;
   auto t0 = Clock::now();
-  if (DefineProfilePlanes(part, binder, &group.first, &group.last) > 0) return false;
+  if (DefineProfilePlanes(part, binder, &group.first, &group.last) > 0) {
+    DeleteGroupOfProfiles(&group);  // the profiles made before the failure
+    return false;
+  }
   t->planes = Since(t0);
   t->built = CountProfiles(&group);
   t0 = Clock::now();

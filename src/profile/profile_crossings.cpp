@@ -231,12 +231,6 @@ int RecountCrossings(GroupOfProfiles *group, const ChordCrossings &cross) {
   return CountPairs(cross);
 }
 
-int RecountInvolved(const ChordCrossings &cross) {
-  for (int i : cross.involved)
-    if (cross.profiles[i]->status >= 2) cross.profiles[i]->crossings = 0;
-  return CountPairs(cross);
-}
-
 int CheckProfilesInt(GroupOfProfiles *group, int *max_out) {
   ChordCrossings cross;
   FindChordCrossings(group, &cross);

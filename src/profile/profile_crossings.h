@@ -1,7 +1,7 @@
 #ifndef QEN_PROFILE_CROSSINGS_H
 #define QEN_PROFILE_CROSSINGS_H
 // Top-view chord crossings of the valid profiles of a group, found once
-// through a grid and recounted cheaply while profiles are being rejected.
+// through a tree over runs of chords.
 
 #include <utility>
 #include <vector>
@@ -23,8 +23,5 @@ void FindChordCrossingsPlain(const GroupOfProfiles *group, ChordCrossings *out);
 // profiles are still valid; returns the largest count. The profiles must be
 // a superset of the group's valid ones.
 int RecountCrossings(GroupOfProfiles *group, const ChordCrossings &cross);
-// The same once RecountCrossings has run and no profile outside the pairs
-// became valid since: only the profiles in some pair are touched.
-int RecountInvolved(const ChordCrossings &cross);
 
 #endif

@@ -33,14 +33,83 @@ void RejectShortAndOdd(GroupOfProfiles *group, float tolerance) {
   }
 }
 
+// The crossing counts of the valid profiles kept up to date as profiles are
+// rejected: counts only fall, so each pair is taken off at most once, and the
+// profiles at a count are found through a bucket instead of a walk of all.
+struct CrossingCounts {
+  const ChordCrossings *cross;
+  std::vector<int> start, partner;       // partners of profile i: [start[i], start[i + 1])
+  std::vector<std::vector<int>> bucket;  // profiles that have had count c, unordered
+  std::vector<int> valid_at;             // valid profiles at count c
+};
+
+void BuildCounts(const ChordCrossings &cross, int m, CrossingCounts *counts) {
+  const int n = static_cast<int>(cross.profiles.size());
+  counts->cross = &cross;
+  counts->start.assign(n + 1, 0);
+  for (const auto &pair : cross.pairs) {
+    ++counts->start[pair.first + 1];
+    ++counts->start[pair.second + 1];
+  }
+  for (int i = 0; i < n; ++i) counts->start[i + 1] += counts->start[i];
+  counts->partner.resize(counts->start[n]);
+  std::vector<int> fill(counts->start.begin(), counts->start.end() - 1);
+  for (const auto &pair : cross.pairs) {
+    counts->partner[fill[pair.first]++] = pair.second;
+    counts->partner[fill[pair.second]++] = pair.first;
+  }
+  counts->bucket.assign(m + 1, {});
+  counts->valid_at.assign(m + 1, 0);
+  for (int i : cross.involved) {
+    const Profile *p = cross.profiles[i];
+    if (!Valid(p)) continue;
+    counts->bucket[p->crossings].push_back(i);
+    ++counts->valid_at[p->crossings];
+  }
+}
+
+// The valid profiles with m crossings, in list order.
+std::vector<int> AtCount(CrossingCounts *counts, int m) {
+  std::vector<int> &b = counts->bucket[m];
+  std::vector<int> at;
+  for (int i : b) {
+    const Profile *p = counts->cross->profiles[i];
+    if (Valid(p) && p->crossings == m) at.push_back(i);
+  }
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  b = at;
+  return at;
+}
+
+// Takes the profiles rejected in a round off their valid partners' counts;
+// a rejected profile keeps the count it had. Returns the new largest count.
+int TakeOff(CrossingCounts *counts, const std::vector<int> &touched, int m) {
+  const ChordCrossings &cross = *counts->cross;
+  for (int i : touched)
+    if (!Valid(cross.profiles[i])) --counts->valid_at[cross.profiles[i]->crossings];
+  for (int i : touched) {
+    if (Valid(cross.profiles[i])) continue;
+    for (int k = counts->start[i]; k < counts->start[i + 1]; ++k) {
+      Profile *q = cross.profiles[counts->partner[k]];
+      if (!Valid(q)) continue;
+      --counts->valid_at[q->crossings];
+      --q->crossings;
+      ++counts->valid_at[q->crossings];
+      counts->bucket[q->crossings].push_back(counts->partner[k]);
+    }
+  }
+  while (m > 0 && counts->valid_at[m] == 0) --m;
+  return m;
+}
+
 // One iteration's rejection of the profiles with m crossings; returns the
 // smallest of them, which from the third one on is kept.
-Profile *RejectMostCrossing(const ChordCrossings &cross, int m) {
+Profile *RejectMostCrossing(const ChordCrossings &cross, const std::vector<int> &at) {
   Profile *smallest = nullptr;
   int counted = 0;
-  for (int i : cross.involved) {
+  for (int i : at) {
     Profile *p = cross.profiles[i];
-    if (!Valid(p) || p->crossings != m) continue;
     p->status = -2;
     ++counted;
     if (!smallest || p->size < smallest->size) smallest = p;
@@ -50,13 +119,17 @@ Profile *RejectMostCrossing(const ChordCrossings &cross, int m) {
 }
 
 int RejectManyCrossings(const ChordCrossings &cross, int m, int many_iter, int single_iter) {
+  if (m < 2) return m;
+  CrossingCounts counts;
+  BuildCounts(cross, m, &counts);
   int previous = -1;
   for (int r = 1; m >= 2; ++r) {
-    Profile *smallest = RejectMostCrossing(cross, m);
+    const std::vector<int> at = AtCount(&counts, m);
+    Profile *smallest = RejectMostCrossing(cross, at);
     // A stalled maximum: give up keeping the smallest one.
     if (r > single_iter && previous == m && smallest) smallest->status = -2;
     previous = m;
-    m = RecountInvolved(cross);
+    m = TakeOff(&counts, at, m);
     if (r > many_iter) break;
   }
   return m;

@@ -163,8 +163,8 @@ TEST(TrimProfiles, CrossingPassesMatchThePlainPasses) {
   for (unsigned seed = 11; seed <= 16; ++seed) {
     SCOPED_TRACE(seed);
     Group trimmed, plain;
-    RandomRing(&trimmed, seed, 400, 1.2f);
-    RandomRing(&plain, seed, 400, 1.2f);
+    RandomRing(&trimmed, seed, 400, seed % 2 ? 1.2f : 3.0f);
+    RandomRing(&plain, seed, 400, seed % 2 ? 1.2f : 3.0f);
     TrimProfiles(nullptr, nullptr, &trimmed.g, 0.0f);
     PlainCrossingPasses(&plain);
     EXPECT_LT(plain.Labels().size(), 380u);
