@@ -79,6 +79,11 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
     files.kmi = std::fopen(kmiName, "w");
     if (!files.kmi) return DYNA_KMI_NOT_OPENED;
     rc = WriteKmiFile(dyna, files.kmi, deckName, kmiName);
+    // A solver input cut short (disk full) must not pass for a whole one.
+    std::FILE *kmi = files.kmi;
+    files.kmi = nullptr;
+    const bool failed = std::ferror(kmi) != 0;
+    if ((std::fclose(kmi) != 0 || failed) && rc == 0) rc = DYNA_KMI_NOT_OPENED;
   }
   return rc;
 }

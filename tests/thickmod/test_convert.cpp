@@ -49,6 +49,7 @@ TEST(DynaConvert, StepsAndTheirCodes) {
       {"no_include.dyn", nullptr, 13, " --- NO_DYNA_INPUT_FILE2 ---\n"},
       {"no_mesh.dyn", nullptr, 14, " --- NO_DYNA_INPUT_FILE2_OPENED ---\n"},
       {"punch_deck.dyn", "no/such/dir/qen.kmi", 15, " --- NO_KMI_OUTPUT_FILE_OPENED ---\n"},
+      {"punch_deck.dyn", "/dev/full", 15, " --- NO_KMI_OUTPUT_FILE_OPENED ---\n"},  // writes fail
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.deck);
