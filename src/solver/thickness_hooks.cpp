@@ -1,5 +1,6 @@
 // thickmod's hooks after the last step: nodal thicknesses in the model's
 // length unit and the predicted blank outline as a line file.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -104,5 +105,11 @@ void create_blank_outline(solver_run *run, int *status, const char *outline_path
     chan_write_line(run, OUTLINE_CHANNEL, OutlinePoint(run, edge.node1, factor));
     chan_write_line(run, OUTLINE_CHANNEL, OutlinePoint(run, edge.node2, factor));
   }
-  chan_close(run, OUTLINE_CHANNEL, CHAN_KEEP);
+  const std::string path = run->file_io_numbers.channels[OUTLINE_CHANNEL].path;
+  if (chan_close(run, OUTLINE_CHANNEL, CHAN_KEEP)) {
+    // A partial outline must not pass for a result.
+    std::remove(path.c_str());
+    Summary(run, {"ERROR: could not write file ", path});
+    *status = SOLVER_IOS_ERROR;
+  }
 }

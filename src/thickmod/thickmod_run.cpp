@@ -83,6 +83,8 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
   std::remove("qen.jad");
   std::remove(kKmo);
   if (code != 0) {
+    // The solver may fail after its hooks wrote the outline.
+    if (outlineName) std::remove(outlineName);
     std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
     std::fflush(stdout);
     DestroyDyna(dyna);

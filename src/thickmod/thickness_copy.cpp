@@ -138,7 +138,8 @@ int Copy::Run() {
     const int rc = Block(two_cards);
     if (rc) return rc;
   }
-  return std::ferror(out) ? 1 : 0;
+  // A read error ends the lines as the end of the file would: not a whole copy.
+  return std::ferror(out) || std::ferror(in) ? 1 : 0;
 }
 
 }  // namespace

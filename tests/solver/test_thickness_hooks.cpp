@@ -171,6 +171,17 @@ TEST(ThicknessHooks, OutlineThatCannotBeOpened) {
             h.Summary());
 }
 
+TEST(ThicknessHooks, OutlineThatCannotBeWrittenWholeIsRemoved) {
+  HookRun h;
+  h.FreeEdges({{2, 5}});
+  h.run->hooks.fail_close_channel = 37;
+  int status = 0;
+  create_blank_outline(h.run, &status, h.dir.Path("b.lin").c_str(), 25.4);
+  EXPECT_NE(0, status);
+  EXPECT_FALSE(h.dir.Exists("b.lin"));
+  EXPECT_NE(std::string::npos, h.Summary().find("could not write file " + h.dir.Path("b.lin")));
+}
+
 // The thickmod form of a whole run fills the caller's arrays and writes the
 // outline of the square: four free edges. The quadrilateral is tilted so
 // that its area is sqrt(1.25) times its flat projection, the blank: at

@@ -74,7 +74,7 @@ TEST(ThickmodRun, FailedSolveKeepsSummaryAndInput) {
   EXPECT_EQ(" Failed to run QEN's one_step solver.\n", testing::internal::GetCapturedStdout());
   EXPECT_TRUE(c.dir.Exists("qen.sum"));
   EXPECT_TRUE(c.dir.Exists("qen.kmi"));
-  for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg", "QEN_blank_est_thickness.mod"})
+  for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg", "QEN_blank_est.lin", "QEN_blank_est_thickness.mod"})
     EXPECT_FALSE(c.dir.Exists(name)) << name;
   // The process keeps the low byte of its status.
   EXPECT_EQ(200, DynaExitStatus(712) & 0xff);

@@ -84,6 +84,15 @@ TEST(ThicknessCopy, UnreadableElementLines) {
   for (const char *m : meshes) EXPECT_EQ(3, CopyOf(m).rc) << m;
 }
 
+TEST(ThicknessCopy, MeshReadErrorIsNoWholeCopy) {
+  Dyna *d = MakeDyna(SmallSpec());
+  File in(std::fopen("/dev/null", "w"));  // reading a write-only stream fails
+  ASSERT_TRUE(in);
+  File out(std::tmpfile());
+  EXPECT_EQ(1, GenerateThicknessOutputFile(nullptr, kThickness.data(), 5, in.get(), out.get(), d));
+  DestroyDyna(d);
+}
+
 TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
   TempDir dir;
   WorkIn in(dir.dir.string());
