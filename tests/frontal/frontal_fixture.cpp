@@ -187,7 +187,11 @@ int DirectPasses::Prefr(int kfron, long long list_length) {
                list_length ? list_length : 10LL * run->commons.nelem);
 }
 
-int DirectPasses::Sfront(int lbuf) { return sfront(fr.run, &w, fr.run->commons.kfron, lbuf); }
+int DirectPasses::UpToResol(int lbuf) {
+  if (int rc = Transf()) return rc;
+  if (int rc = Prefr()) return rc;
+  return sfront(fr.run, &w, fr.run->commons.kfron, lbuf);
+}
 
 int DirectPasses::Resol(int lbuf) { return resol(fr.run, &w, fr.run->commons.kfron, lbuf); }
 

@@ -58,7 +58,8 @@ struct DirectPasses {
   DirectPasses &operator=(const DirectPasses &) = delete;
   int Transf();
   int Prefr(int kfron = 0, long long list_length = 0);   // 0: the run's
-  int Sfront(int lbuf);
+  // Transf, Prefr and sfront with lbuf: the first status that is not 0.
+  int UpToResol(int lbuf);
   int Resol(int lbuf);
   std::vector<int> Prefront(int element);     // lpreq, kurel, destinations
   std::vector<double> Stiffness(int element);  // the 171 values

@@ -426,9 +426,7 @@ TEST(FrontalResol, PrescribedValuesMissingGive837) {
   FrontalRun fr;
   BuildFrontalRun(&fr, m, {{2, 1, 1, 0.5, 0.5}}, ORDER_INPUT, SyntheticElements(m, 4));
   DirectPasses d(fr);
-  ASSERT_EQ(0, d.Transf());
-  ASSERT_EQ(0, d.Prefr());
-  ASSERT_EQ(0, d.Sfront(300000));
+  ASSERT_EQ(0, d.UpToResol(300000));
   // The carrier of node 2 is element 2 (order position 2): drop its flag.
   ASSERT_EQ(-1, d.w.fixflag(2));
   d.w.fixflag(2) = 0;
@@ -471,9 +469,7 @@ TEST(FrontalResol, CorruptEquationRecordGives839) {
     FrontalRun fr;
     BuildFrontalRun(&fr, m, {{1, 1, 1, 0.0, 0.0}}, ORDER_INPUT, SyntheticElements(m, 6));
     DirectPasses d(fr);
-    ASSERT_EQ(0, d.Transf());
-    ASSERT_EQ(0, d.Prefr());
-    ASSERT_EQ(0, d.Sfront(300000));
+    ASSERT_EQ(0, d.UpToResol(300000));
     std::vector<double> block(FRONTAL_BLOCK, 0.0);
     if (!zeroed) {
       ASSERT_EQ(0, chan_read_direct(fr.run, CH_EQUATIONS, 1, block.data(), 8LL * FRONTAL_BLOCK));

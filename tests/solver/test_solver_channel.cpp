@@ -169,3 +169,19 @@ TEST(SolverChannel, DirectRecordsInMemoryUpToTheBudgetThenInTheFile) {
     EXPECT_EQ(c.budget != 0, dir.Exists("d"));
   }
 }
+
+// Records held in memory reach the file only at a kept close: a file that
+// cannot be created then makes the close fail; a deleted channel needs none.
+TEST(SolverChannel, KeptCloseOfMemoryRecordsReportsAFileThatCannotBeMade) {
+  TempDir dir;
+  RunGuard g;
+  const std::string path = dir.Path("missing/d");
+  for (int disposition : {CHAN_KEEP, CHAN_DELETE}) {
+    SCOPED_TRACE(disposition);
+    ASSERT_EQ(0, chan_open_direct(g.run, 20, path, 16, 0));
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 1, "record number 1", 16));
+    EXPECT_EQ(disposition == CHAN_KEEP ? SOLVER_IOS_ERROR : 0, chan_close(g.run, 20, disposition));
+    EXPECT_EQ(0, g.run->scratch_memory);
+    EXPECT_FALSE(chan_is_open(g.run, 20));
+  }
+}
