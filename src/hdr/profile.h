@@ -54,6 +54,9 @@ void DeleteListOfLine_Arc(Line_Arc **first, Line_Arc **last);
 void DeleteProfileInList(Profile *profile, Profile **first, Profile **last);
 void DeleteListOfProfiles(Profile **first, Profile **last);
 void DeleteGroupOfProfiles(GroupOfProfiles *group);
+// Deletes the profiles of every group of the chain, then frees the group
+// nodes themselves (made with calloc); accepts null.
+void DestroyGroupsOfProfiles(GroupOfProfiles *group);
 
 // Section planes.
 int MeshForCapmx2(Model *part, Curve **boundary_out, Curve **aux_first_out, Curve **aux_last_out);

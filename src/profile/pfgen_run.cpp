@@ -133,16 +133,6 @@ int SolveModels(RunModels *run, RunConfig *config, const SolverSeam *seam) {
   return 0;
 }
 
-// The chain of groups with whatever profiles they still hold.
-void FreeProfileGroups(GroupOfProfiles *group) {
-  DeleteGroupOfProfiles(group);
-  while (group) {
-    GroupOfProfiles *next = group->next;
-    std::free(group);
-    group = next;
-  }
-}
-
 }  // namespace
 
 int PrepareSolverInput(Model *model, const RunMaterial &material, const std::string &work_dir, const char *name) {
@@ -184,12 +174,12 @@ int MainPMXLibrary(const std::string &part_path, const std::string &binder_path,
   GroupOfProfiles *groups = nullptr;
   const int rc = UVO_PMX_library(part_path, binder_path, config_path, profile_path, &groups, seam);
   if (rc != 0) {
-    FreeProfileGroups(groups);
+    DestroyGroupsOfProfiles(groups);
     return rc;
   }
   // The line file empties the groups' profile lists; the group nodes stay.
   const int written = TestingOutput(groups);
-  FreeProfileGroups(groups);
+  DestroyGroupsOfProfiles(groups);
   if (written != 0) {
     std::printf("ERROR: could not write testlin.lin \n");
     return 4;

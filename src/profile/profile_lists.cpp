@@ -87,3 +87,12 @@ void DeleteListOfProfiles(Profile **first, Profile **last) { FreeFrom(first, las
 void DeleteGroupOfProfiles(GroupOfProfiles *group) {
   for (; group != nullptr; group = group->next) DeleteListOfProfiles(&group->first, &group->last);
 }
+
+void DestroyGroupsOfProfiles(GroupOfProfiles *group) {
+  DeleteGroupOfProfiles(group);
+  while (group) {
+    GroupOfProfiles *next = group->next;
+    std::free(group);
+    group = next;
+  }
+}

@@ -22,14 +22,7 @@ namespace {
 #ifdef QEN_EXAMPLES
 struct Groups {
   GroupOfProfiles *first = nullptr;
-  ~Groups() {
-    DeleteGroupOfProfiles(first);
-    while (first) {
-      GroupOfProfiles *next = first->next;
-      std::free(first);
-      first = next;
-    }
-  }
+  ~Groups() { DestroyGroupsOfProfiles(first); }
 };
 
 float LowestNode(const std::string &nas) {

@@ -33,7 +33,7 @@ TEST(ComputeProfiles, GroupInEveryCase) {
   EXPECT_EQ(group->first, nullptr);
   EXPECT_EQ(group->quality_code, 0);
   EXPECT_EQ(offset, 0.0f);
-  std::free(group);
+  DestroyGroupsOfProfiles(group);
 }
 
 #ifdef QEN_EXAMPLES
