@@ -1,5 +1,6 @@
 // One two-radius block (arc R1, straight wall, arc R2) solved for its wall,
 // and the wall angle that lands a block at a given point.
+#include <cfloat>
 #include <cmath>
 
 #include "profile_shape.h"
@@ -47,6 +48,11 @@ float SolveCopy(ProfileShape *shape, double depth, float alpha, float beta, floa
   return wall;
 }
 
+// The single-precision discriminant of a tangent landing cancels to a few
+// ulps of b*b either side of 0 (the rounding of a, b, c and of both
+// products); within that it counts as 0, the double root.
+constexpr double kRoundedDiscriminant = 4.0 * FLT_EPSILON;
+
 // turn +1: first arc forward, -1: backward. With s = r2 + turn*r1 both
 // quadratics read the same.
 float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, float l,
@@ -61,7 +67,10 @@ float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, f
   const double a = double(q) * q + double(p) * p;
   const double b = -2.0 * s * q;
   const double c = double(s) * s - double(p) * p;
-  const float d = deltadet(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c));
+  // deltadet gives sqrt(D), or D itself when it is negative.
+  float d = deltadet(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c));
+  const double disc = d >= 0.0f ? double(d) * d : double(d);
+  if (std::fabs(disc) <= kRoundedDiscriminant * b * b) d = 0.0f;  // a tangent landing
   if (a == 0.0 || d < 0.0f) return -1.0f;  // no landing for this block
   const double alpha1 = std::acos(Limited((-b + d) / (2.0 * a)));
   if (alpha1 <= kShapeHalfPi) return static_cast<float>(alpha1);

@@ -248,4 +248,17 @@ TEST(ShapeBlock, WallAngleWithoutLanding) {
   EXPECT_EQ(cal_alfa(5, 5, 0, 0, 1, 10, 0), 0.0f);
 }
 
+TEST(ShapeBlock, TangentLandingDespiteRounding) {
+  // Landing at the depth of both arcs (Z = l sin 0 + R1 + R2): the wall is
+  // the tangent of the two arc circles, cos(alpha) = (R1 + R2) / (X - l), a
+  // double root whose single-precision discriminant cancels to a few ulps of
+  // either sign (negative at X = 2.1 and 2.7, among others).
+  for (int k = 20; k <= 40; ++k) {
+    const float x = 0.1f * float(k);
+    const double expected = std::acos(1.5 / (double(x) - double(0.4f)));
+    EXPECT_NEAR(cal_alfa(0.5f, 1.0f, 0.0f, 0.0f, x, 1.5f, 0.4f), expected, 1e-6) << k;
+  }
+  EXPECT_NEAR(cal_alfa(0.5f, 1.0f, 0.0f, 0.0f, 0.1f * 27, 1.5f, 0.4f), 0.860348, 2e-6);
+}
+
 }  // namespace
