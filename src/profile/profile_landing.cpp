@@ -42,9 +42,12 @@ ProfileShape ZeroRoomShape(const ProfileDesign &d, const ProfileShape &s, const 
   return shape;
 }
 
-// Stores the landing between A and B into the record and counts it.
-void Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, float c_b, int *solved, int *within) {
+// Stores the landing between A and B into the record and counts it; false,
+// with nothing stored, when no wall lands there: that is no design.
+bool Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, float c_b, int *solved,
+          int *within) {
   const float alpha = bisection_alfa(a, b, c_a, c_b);
+  if (alpha < 0.0f) return false;
   ++*solved;
   ProfileShape &r = d->shape;
   r.type = 2;
@@ -58,7 +61,12 @@ void Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, f
   } else {
     r.state = 2;
   }
+  return true;
 }
+
+// A shape whose landing point no wall reaches has no length balance, so it
+// takes no part in the sign test.
+bool HasWall(const ProfileShape &s) { return s.alpha >= 0.0f; }
 
 void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
   if (!d->trace || !d->trace->next) return;  // no segment to land on
@@ -67,6 +75,7 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
   const float beta = d->edge_slope;
   ProfileShape t{};
   float f_t = 0.0f;
+  bool t_balanced = false;
   bool first = true;
   for (SectionPoint *p = d->trace->next; p; p = p->next) {
     d->cursor = p;
@@ -77,16 +86,21 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
     const double room = Room(s, beta, s.horizontal);
     if (room < 0.0) continue;
     FitWall(&s, beta);
-    const float f_s = TraceBalance(s, p->length);
+    const bool s_balanced = HasWall(s);
+    const float f_s = s_balanced ? TraceBalance(s, p->length) : 0.0f;
     if (first) {
       float c_q = 0.0f;
       t = ZeroRoomShape(*d, s, *p, room, &c_q);
       FitWall(&t, beta);
-      f_t = TraceBalance(t, c_q);
-      if (f_t * f_s < 0.0f) return Land(d, &t, &s, c_q, p->length, solved, within);
+      if (s_balanced && HasWall(t)) {
+        f_t = TraceBalance(t, c_q);
+        if (f_t * f_s < 0.0f && Land(d, &t, &s, c_q, p->length, solved, within)) return;
+      }
       first = false;
     } else {
-      if (f_t * f_s < 0.0f) return Land(d, &t, &s, p->prev->length, p->length, solved, within);
+      if (s_balanced && t_balanced && f_t * f_s < 0.0f &&
+          Land(d, &t, &s, p->prev->length, p->length, solved, within))
+        return;
       if (!p->next) {
         ++*failed;
         d->shape.state = 0;
@@ -94,6 +108,7 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
     }
     f_t = f_s;
     t = s;
+    t_balanced = s_balanced;
   }
 }
 

@@ -2,6 +2,7 @@
 // quality code, on hand-made records, traces and parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "profile_design.h"
 #include "profile_quill.h"
 #include "profile_shape.h"
+#include "shape_walk.h"
 
 namespace {
 
@@ -151,6 +153,44 @@ TEST(Calculate_2_radii, RecordsWithoutRoomOrBalance) {
   EXPECT_EQ(n.failed, 1);
   EXPECT_EQ(n.solved, 0);
   EXPECT_EQ(s->state, 0);
+}
+
+// The farthest landing of a block one unit below a steep edge (slope 1.2)
+// with R1 = 2 and R2 = 0.5 on a level binder, walked for every wall angle:
+// the arcs alone take depth d(a), a wall of the rest adds (1 - d) tan a.
+double FarthestLanding() {
+  double reach = -1.0;
+  for (double a = 0.0; a < kHalfPi; a += 1e-4) {
+    Walk w(Falling(1.2));
+    w.ArcTo(2.0, FallingWall(a));
+    w.ArcTo(0.5, Falling(0.0));
+    if (w.Depth() <= 1.0) reach = std::max(reach, w.u + (1.0 - w.Depth()) * std::tan(a));
+  }
+  return reach;
+}
+
+TEST(Calculate_2_radii, NoLandingWithoutAWallAngle) {
+  // The trace reaches 19.75 but no wall lands beyond the first points: the
+  // walk must not balance across the points where no wall lands, nor keep
+  // a landing without a wall angle.
+  ASSERT_LT(FarthestLanding(), 1.0);
+  HandSection sec;
+  for (int i = 0; i < 80; ++i) sec.trace.push_back({0.25f * float(i), -1.0f});
+  sec.r1 = 2.0f;
+  sec.r2 = 0.5f;
+  sec.wall_limit = 1.0f;
+  HandDesign hd;
+  ProfileDesign *r = AddHandSection(&hd, sec);
+  ASSERT_NE(r, nullptr);
+  r->edge_slope = r->shape.beta = 1.2f;
+  const Counters n = Land(hd.head);
+  EXPECT_EQ(n.solved, 0);
+  EXPECT_EQ(n.within, 0);
+  EXPECT_EQ(n.failed, 1);
+  EXPECT_EQ(r->shape.state, 0);
+  EXPECT_EQ(r->shape.type, 0);
+  EXPECT_EQ(RegisterProfile(hd.head, hd.first), 0);
+  EXPECT_EQ(hd.first->first_seg, nullptr);
 }
 
 TEST(Calculate_2_radii, CountsOverAListOfRecords) {
