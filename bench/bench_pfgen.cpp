@@ -172,12 +172,6 @@ struct StageTimes {
   int built = 0, kept = 0;
 };
 
-int CountProfiles(const GroupOfProfiles *g) {
-  int n = 0;
-  for (const Profile *p = g->first; p; p = p->next) ++n;
-  return n;
-}
-
 // The steps of the profile stage one by one, then the two files.
 bool ProfileStage(RunModels *run, StageTimes *t) {
   Model *part = run->part, *binder = run->binder;

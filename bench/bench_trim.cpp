@@ -1,5 +1,6 @@
-// Crossing count and trimming of rings of straight profiles, far beyond the
-// profile counts of the generated pans: the growth with the profile count.
+// Crossing count, trimming and the drop of malformed profiles on rings of
+// straight profiles, far beyond the profile counts of the generated pans:
+// the growth with the profile count.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,7 +72,36 @@ void BM_TrimProfilesRing(benchmark::State &state) {
   state.SetComplexityN(state.range(0));
 }
 
+// The last look before writing, on a ring whose every profile has its frame
+// and one in a hundred a point out of range: linear in the profiles.
+void BM_DropMalformedProfilesRing(benchmark::State &state) {
+  int dropped = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    GroupOfProfiles g{};
+    MakeRing(&g, static_cast<int>(state.range(0)));
+    int k = 0;
+    for (Profile *p = g.first; p; p = p->next, ++k) {
+      const float a = 6.2831853f * k / static_cast<float>(state.range(0));
+      p->axis[0] = std::cos(a);
+      p->axis[1] = std::sin(a);
+      p->normal[0] = std::sin(a);
+      p->normal[1] = -std::cos(a);
+      p->vertical[2] = 1.0f;
+      if (k % 100 == 0) p->last_seg->end->z = INFINITY;
+    }
+    state.ResumeTiming();
+    dropped = DropMalformedProfiles(&g);
+    state.PauseTiming();
+    DeleteGroupOfProfiles(&g);
+    state.ResumeTiming();
+  }
+  state.counters["dropped"] = dropped;
+  state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_DropMalformedProfilesRing)->RangeMultiplier(8)->Range(1 << 11, 1 << 17)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_CheckProfilesIntRing)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TrimProfilesRing)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond)->Complexity();

@@ -7,6 +7,7 @@
 
 struct Model;
 struct GroupOfProfiles;
+struct Profile;
 
 // 0, or 1 when the section profiles cannot be built. *group_out gets a new
 // zero-filled group in every case (null only when memory runs out);
@@ -18,6 +19,14 @@ void FixEndProfile(GroupOfProfiles *group);
 // Recounts the crossings of every valid profile; returns the largest count.
 int CheckProfilesInt(GroupOfProfiles *group, int *max_out);
 void TrimProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance);
+
+// A profile fit to be written: segments, unit in-plane, vertical and normal
+// axes, and finite points, section direction, size and radii, none beyond
+// 1e18 in size.
+bool SoundProfile(const Profile *profile);
+// Deletes every profile of the chain that is not sound; returns how many.
+int DropMalformedProfiles(GroupOfProfiles *first_group);
+int CountProfiles(const GroupOfProfiles *first_group);
 
 // Shifts every stored point of every profile in the chain by the offset in z.
 void CorrectPartOffset(float offset, GroupOfProfiles *first_group);

@@ -101,8 +101,15 @@ int SetDesignRecord(Model *part, DesignParameters *dp) {
 // The binder's one solve; its results are never loaded. 0, or 2.
 int SolveBinder(Model *binder, Model *part, const RunConfig &config, const SolverSeam *seam) {
   if (!binder || !binder->materials) return 0;
-  if (PrepareSolverInput(binder, config.material, config.work_dir, "qenLibPart-binder.kmi") != 0) return 2;
-  if (SolveLibraryModel(binder, config.first_text.c_str(), config.work_dir, seam) != 0) return 2;
+  if (PrepareSolverInput(binder, config.material, config.work_dir, "qenLibPart-binder.kmi") != 0) {
+    std::printf("ERROR: out of memory for the binder's material \n");
+    return 2;
+  }
+  std::string cause;
+  if (SolveLibraryModel(binder, config.first_text.c_str(), config.work_dir, seam, &cause) != 0) {
+    std::printf("ERROR: binder solve: %s \n", cause.c_str());
+    return 2;
+  }
   // The part's solves then read the binder's files as a curved binder.
   if (part->control) *KMILineValue(part->control, 5) = 1;
   return 0;
@@ -122,14 +129,27 @@ void RemoveSolverFiles(Model *model) {
 // Everything from the material set-up to the part solves; 0 or the run's code.
 int SolveModels(RunModels *run, RunConfig *config, const SolverSeam *seam) {
   Model *part = run->part;
-  if (SetDesignRecord(part, &config->dp) != 0) return 1;
-  if (!part->materials) return 10;
-  if (PrepareSolverInput(part, config->material, config->work_dir, "qenLibPart.kmi") != 0) return 10;
+  if (SetDesignRecord(part, &config->dp) != 0) {
+    std::printf("ERROR: out of memory for the die-face design record \n");
+    return 1;
+  }
+  if (!part->materials) {
+    std::printf("ERROR: the part has no material block \n");
+    return 10;
+  }
+  if (PrepareSolverInput(part, config->material, config->work_dir, "qenLibPart.kmi") != 0) {
+    std::printf("ERROR: out of memory for the part's material \n");
+    return 10;
+  }
   if (SolveBinder(run->binder, part, *config, seam) != 0) return 2;
   std::printf("Profile generation in progress \n");
   const DesignParameters &dp = config->dp;
   const VellBCRequest request = {2, dp.vell_node, dp.vell_node, dp.vell_strain, dp.vell_strain};
-  if (VellBCOnModel(part, config->first_text.c_str(), config->work_dir, &request, seam) != 0) return 10;
+  std::string cause;
+  if (VellBCOnModel(part, config->first_text.c_str(), config->work_dir, &request, seam, &cause) != 0) {
+    std::printf("ERROR: part solve: %s \n", cause.c_str());
+    return 10;
+  }
   return 0;
 }
 
@@ -159,6 +179,12 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
     rc = 3;
   }
   CorrectPartOffset(offset, *groups_out);
+  // What the files would carry unreadably counts as not designed.
+  DropMalformedProfiles(*groups_out);
+  if (rc == 0 && CountProfiles(*groups_out) == 0) {
+    std::printf("ERROR: no section profile could be designed \n");
+    rc = 3;
+  }
   RemoveSolverFiles(models.run.binder);
   RemoveSolverFiles(models.run.part);
   DestroyRunModels(&models.run);

@@ -1,12 +1,14 @@
 // The solves of a profile run: one solver pass on a model, and the two
 // passes on the part with the prescribed strain set between them.
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "bc.h"
 #include "binder_projection.h"
 #include "kmi_writer.h"
 #include "kmo_reader.h"
+#include "material.h"
 #include "model.h"
 #include "pfgen_run.h"
 #include "vell.h"
@@ -79,13 +81,51 @@ void FillFromRequest(Model *model, VellBC *vb, const VellBCRequest *request) {
   if (vb->req_minor < 0.0) vb->req_minor = 1.0;
 }
 
+void SetCause(std::string *cause, const std::string &text) {
+  if (cause) *cause = text;
+}
+
+// The first value of the material that the check refuses, in the check's
+// own order.
+std::string RefusedMaterial(const MatPrpBlk *block) {
+  if (!block || !block->head) return "no material";
+  const MatPrp *m = block->head;
+  const bool curve = m->curve_selector == 2 || m->curve_selector == 3;
+  const struct {
+    const char *name;
+    float value;
+    bool checked;
+  } values[] = {{"hardening exponent n", m->n, !curve},
+                {"anisotropy r", m->r, !curve},
+                {"strength coefficient K", m->K, !curve},
+                {"sheet thickness", m->thickness, true}};
+  for (const auto &v : values) {
+    if (!v.checked || double(v.value) > 1e-10) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "material check failed, %s %g", v.name, double(v.value));
+    return text;
+  }
+  return "material check failed";
+}
+
+std::string OutputPath(Model *model) {
+  const FileName *f = FindFileByType(model, FILE_KMO);
+  return f && f->path ? f->path : "";
+}
+
 // One solve and its load; 0, or the two-pass code of the failure.
 int SolveAndLoad(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam,
-                 int not_solved_code) {
-  if (SolveLibraryModel(model, first_text, work_dir, seam) > 0) return 1;
-  if (GetModelState(model, STATE_RESULTS) != 1) return not_solved_code;
+                 int not_solved_code, std::string *cause) {
+  if (SolveLibraryModel(model, first_text, work_dir, seam, cause) > 0) return 1;
+  if (GetModelState(model, STATE_RESULTS) != 1) {
+    SetCause(cause, "the solve left the model unsolved");
+    return not_solved_code;
+  }
   // A file that could not be read leaves the results unloaded: no success.
-  if (seam->load(seam->context, model) > 0 || GetModelState(model, STATE_RESULTS) != 2) return 4;
+  if (seam->load(seam->context, model) > 0 || GetModelState(model, STATE_RESULTS) != 2) {
+    SetCause(cause, "could not load the results from " + OutputPath(model));
+    return 4;
+  }
   return 0;
 }
 
@@ -93,40 +133,69 @@ int SolveAndLoad(Model *model, const char *first_text, const std::string &work_d
 
 const SolverSeam *DefaultSolverSeam() { return &kDefaultSeam; }
 
-int SolveLibraryModel(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam) {
+int SolveLibraryModel(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam,
+                      std::string *cause) {
   if (!seam) seam = &kDefaultSeam;
+  SetCause(cause, "");
   if (!model) return 1;
   SetModelState(model, STATE_BLOCK2_MODE, 0);
   const FileName *input = FindFileByType(model, FILE_KMI);
-  if (!input || !input->path) return 1;
+  if (!input || !input->path) {
+    SetCause(cause, "no solver input name registered");
+    return 1;
+  }
   // The write below replaces the record: keep what the solve needs.
   const std::string path = input->path;
   const std::string job = input->short_name ? input->short_name : "";
-  if (!EndsInKmi(path)) return 2;
+  if (!EndsInKmi(path)) {
+    SetCause(cause, "the solver input " + path + " does not end in kmi");
+    return 2;
+  }
   const std::string output = OutputName(path);
-  if (SaveKMIFile(path.c_str(), model) != 0) return 3;
-  if (RegisterOutput(model, output) != 0) return 1;
-  SetModelState(model, STATE_RESULTS, 0);
-  if (MaterialsCheck(model->materials) != 1 || !first_text) return 3;
-  if (seam->solve(seam->context, path.c_str(), output.c_str(), work_dir.c_str(), 16384, "8.0", job.c_str()) != 0)
+  if (SaveKMIFile(path.c_str(), model) != 0) {
+    SetCause(cause, "could not write the solver input " + path);
     return 3;
+  }
+  if (RegisterOutput(model, output) != 0) {
+    SetCause(cause, "out of memory");
+    return 1;
+  }
+  SetModelState(model, STATE_RESULTS, 0);
+  if (MaterialsCheck(model->materials) != 1) {
+    SetCause(cause, RefusedMaterial(model->materials));
+    return 3;
+  }
+  if (!first_text) {
+    SetCause(cause, "no first text");
+    return 3;
+  }
+  const int status =
+      seam->solve(seam->context, path.c_str(), output.c_str(), work_dir.c_str(), 16384, "8.0", job.c_str());
+  if (status != 0) {
+    SetCause(cause, "the solver returned status " + std::to_string(status));
+    return 3;
+  }
   SetModelState(model, STATE_RESULTS, 1);
   return 0;
 }
 
 int VellBCOnModel(Model *model, const char *first_text, const std::string &work_dir, const VellBCRequest *request,
-                  const SolverSeam *seam) {
+                  const SolverSeam *seam, std::string *cause) {
   if (!seam) seam = &kDefaultSeam;
+  SetCause(cause, "");
   if (!model) return 1;
-  int rc = SolveAndLoad(model, first_text, work_dir, seam, 5);
+  int rc = SolveAndLoad(model, first_text, work_dir, seam, 5, cause);
   if (rc != 0) return rc;
   if (!model->vellbc) model->vellbc = CreateVellBC();
   VellBC *vb = model->vellbc;
-  if (!vb) return 1;
+  if (!vb) {
+    SetCause(cause, "out of memory");
+    return 1;
+  }
   vb->active = 1;
   FillFromRequest(model, vb, request);
   VBGetLocalStrains(model, vb);
   VBCheck(model, vb, 0);
   VBCalculateDeltaStrains(model, vb);
-  return SolveAndLoad(model, first_text, work_dir, seam, 6);
+  return SolveAndLoad(model, first_text, work_dir, seam, 6, cause);
 }

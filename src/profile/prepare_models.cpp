@@ -83,6 +83,11 @@ Model *LoadRunMesh(std::FILE *console, const char *path, std::string *run_report
   return model;
 }
 
+int NoMemory(std::FILE *console, const char *what, int code) {
+  std::fprintf(console, "ERROR: out of memory for %s \n", what);
+  return code;
+}
+
 void SayWhyNotUsed(std::FILE *console, const char *path, const std::string &reason) {
   if (!reason.empty()) std::fprintf(console, "%s not used: %s\n", path, reason.c_str());
 }
@@ -98,15 +103,16 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
     SayWhyNotUsed(console, part_path, reason);
     return 1;
   }
-  if (PrepareRunModel(run->part) != 0) return 10;
+  if (PrepareRunModel(run->part) != 0) return NoMemory(console, "the part's mesh status", 10);
   run->binder = LoadRunMesh(console, binder_path, &run_report, &reason);
   if (!run->binder) {
     std::fprintf(console, "No binder exists \n");
     SayWhyNotUsed(console, binder_path, reason);
     return 0;
   }
-  if (PrepareRunModel(run->binder) != 0) return 10;
-  return GroupBinder(run->part, run->binder);
+  if (PrepareRunModel(run->binder) != 0) return NoMemory(console, "the binder's mesh status", 10);
+  if (GroupBinder(run->part, run->binder) != 0) return NoMemory(console, "the binder's container", 1);
+  return 0;
 }
 
 void DestroyRunModels(RunModels *run) {

@@ -102,13 +102,16 @@ bool InDirectory(const std::string &dir, F f) {
 }
 
 // Small-field NASTRAN of an nx by ny grid of unit quadrilaterals at height
-// z, numbered row by row from (x0, y0).
-inline std::string GridNas(int nx, int ny, float z = 0.0f, float x0 = 0.0f, float y0 = 0.0f) {
+// z, numbered row by row from (x0, y0); the nodes inside the outline lie
+// dip lower.
+inline std::string GridNas(int nx, int ny, float z = 0.0f, float x0 = 0.0f, float y0 = 0.0f, float dip = 0.0f) {
   std::string text;
   char line[96];
   for (int j = 0; j <= ny; ++j)
     for (int i = 0; i <= nx; ++i) {
-      std::snprintf(line, sizeof line, "GRID,%d,,%g,%g,%g\n", j * (nx + 1) + i + 1, x0 + i, y0 + j, z);
+      const bool inside = i > 0 && i < nx && j > 0 && j < ny;
+      std::snprintf(line, sizeof line, "GRID,%d,,%g,%g,%g\n", j * (nx + 1) + i + 1, x0 + i, y0 + j,
+                    inside ? z - dip : z);
       text += line;
     }
   for (int j = 0; j < ny; ++j)

@@ -2,6 +2,7 @@
 // standard output, and which files the run leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -28,10 +29,28 @@ const char kProfileHeader[] =
     "Offset value to be used = ";
 const char kLineHeader[] = "TOLV DATA (LARGE FORMAT) \nPART GEOMET \n";
 
+const char kMaterial[] = "0.031 0.22 1.6 78000 26000";
+// Radii, largest raise, third-line offset, punch-opening offset.
+const char kDesign[] = "0.5 0.5 1.0 1.0 0.4";
+
 // Line 4 is the working directory; line 8's fourth value asks for mode 3.
-std::string ConfigText(const std::string &work_dir) {
-  return "1\nfirst\nsecond\n" + work_dir + "\n0.031 0.22 1.6 78000 26000\n0.5 0.5 1.0 1.0 0.4\n13 2.0 80 1.0 1.5\n"
-         "2.0 0.01 0.5 3 0\n";
+std::string ConfigText(const std::string &work_dir, const std::string &material = kMaterial,
+                       const std::string &design = kDesign) {
+  return "1\nfirst\nsecond\n" + work_dir + "\n" + material + "\n" + design + "\n13 2.0 80 1.0 1.5\n2.0 0.01 0.5 3 0\n";
+}
+
+// The parts of the runs: a flat grid, the same with its inside one deeper
+// (a dish whose rim stands above the binder), and a single element.
+enum class Part { none, flat, dish, single };
+
+std::string PartNas(Part part) {
+  switch (part) {
+    case Part::flat: return GridNas(4, 4, 0.0f);
+    case Part::dish: return GridNas(4, 4, 0.0f, 0.0f, 0.0f, 1.0f);
+    case Part::single: return GridNas(1, 1, 0.0f);
+    case Part::none: break;
+  }
+  return std::string();
 }
 
 const std::vector<std::string> kSolverFiles = {
@@ -40,7 +59,8 @@ const std::vector<std::string> kSolverFiles = {
 
 struct RunCase {
   const char *name;
-  bool part, binder;
+  Part part;
+  bool binder;
   const char *config;       // null: no file
   const char *profile;      // the profile name given
   int fail_solve_at;
@@ -68,40 +88,68 @@ struct RunDir : TempDir {
 TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
   const std::string good = ConfigText("./");
   const std::string out_dir = ConfigText("out");
+  const std::string missing_dir = ConfigText("missing/");
+  const std::string no_thickness = ConfigText("./", "0 0.22 1.6 78000 26000");
+  const std::string huge_radius = ConfigText("./", kMaterial, "1e30 0.5 1.0 1.0 0.4");
+  const std::string huge_third_line = ConfigText("./", kMaterial, "0.5 0.5 1.0 1e30 0.4");
   const std::string incomplete = "1\nfirst\nsecond\n./\n0.031 0.22 1.6 78000 26000\n0.5 0.5\n";
   const std::string progress = "Profile generation in progress \n";
   const std::string no_binder = "No binder exists \n";
-  const std::vector<std::string> part_files(kSolverFiles.begin(), kSolverFiles.begin() + 4);
+  const std::string none_designed = progress + "ERROR: no section profile could be designed \n";
   std::vector<std::string> all_gone = kSolverFiles;
+  std::vector<std::string> header_only = kSolverFiles;
+  header_only.push_back("testlin.lin");
   const RunCase cases[] = {
-      {"no part file", false, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 1,
+      {"no part file", Part::none, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 1,
        "ERROR: did not find part file \n", {}, {"QEN_profile_pfg.txt", "testlin.lin"}},
-      {"no config file", true, false, nullptr, "QEN_profile_pfg.txt", 0, nullptr, 1,
+      {"no config file", Part::flat, false, nullptr, "QEN_profile_pfg.txt", 0, nullptr, 1,
        no_binder + "ERROR: did not find config file \n", {}, {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
-      {"incomplete config file", true, false, incomplete.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 1,
+      {"incomplete config file", Part::flat, false, incomplete.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 1,
        no_binder + "ERROR: config file is incomplete \n", {}, {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
-      {"no binder", true, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, no_binder + progress,
+      {"no binder", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, no_binder + progress,
        {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
-      {"binder", true, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, progress,
+      {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, progress,
        {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
-      {"short profile name", true, false, good.c_str(), "ab", 0, nullptr, 0, no_binder + progress,
+      {"short profile name", Part::flat, false, good.c_str(), "ab", 0, nullptr, 0, no_binder + progress,
        {"profile.txt", "testlin.lin"}, {"ab", "QEN_profile_pfg.txt"}},
-      {"working directory without separator", true, false, out_dir.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
+      {"working directory without separator", Part::flat, false, out_dir.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder + progress, {"QEN_profile_pfg.txt"},
        {"outqenLibPart.kmi", "outqenLibPart.kmo", "outqenLibPart.sum", "outqenLibPart.jad"}},
-      {"second part solve fails", true, false, good.c_str(), "QEN_profile_pfg.txt", 2, nullptr, 10,
-       no_binder + progress, {"qenLibPart.kmi", "qenLibPart.kmo", "qenLibPart.sum", "qenLibPart.jad"},
+      {"second part solve fails", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 2, nullptr, 10,
+       no_binder + progress + "ERROR: part solve: the solver returned status 7 \n",
+       {"qenLibPart.kmi", "qenLibPart.kmo", "qenLibPart.sum", "qenLibPart.jad"}, {"QEN_profile_pfg.txt", "testlin.lin"}},
+      {"binder solve fails", Part::flat, true, good.c_str(), "QEN_profile_pfg.txt", 1, nullptr, 2,
+       "ERROR: binder solve: the solver returned status 7 \n", {"qenLibPart-binder.kmi"},
+       {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
+      {"working directory missing, binder first", Part::flat, true, missing_dir.c_str(), "QEN_profile_pfg.txt", 0,
+       nullptr, 2, "ERROR: binder solve: could not write the solver input missing/qenLibPart-binder.kmi \n", {},
        {"QEN_profile_pfg.txt", "testlin.lin"}},
-      {"binder solve fails", true, true, good.c_str(), "QEN_profile_pfg.txt", 1, nullptr, 2, "",
-       {"qenLibPart-binder.kmi"}, {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
-      {"profile file not writable", true, false, good.c_str(), "QEN_profile_pfg.txt", 0, "QEN_profile_pfg.txt", 4,
+      {"working directory missing", Part::flat, false, missing_dir.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 10,
+       no_binder + progress + "ERROR: part solve: could not write the solver input missing/qenLibPart.kmi \n", {},
+       {"QEN_profile_pfg.txt", "testlin.lin"}},
+      {"sheet thickness 0", Part::flat, false, no_thickness.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 10,
+       no_binder + progress + "ERROR: part solve: material check failed, sheet thickness 0 \n", {"qenLibPart.kmi"},
+       {"QEN_profile_pfg.txt", "testlin.lin"}},
+      {"profile file not writable", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "QEN_profile_pfg.txt", 4,
        no_binder + progress + "ERROR: could not write QEN_profile_pfg.txt \n", {}, all_gone},
-      {"line file not writable", true, false, good.c_str(), "QEN_profile_pfg.txt", 0, "testlin.lin", 4,
+      {"line file not writable", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "testlin.lin", 4,
        no_binder + progress + "ERROR: could not write testlin.lin \n", {"QEN_profile_pfg.txt"}, all_gone},
+      // No success without a profile: the file keeps its header alone.
+      {"flat part on its binder lands nothing", Part::flat, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
+       none_designed, {"QEN_profile_pfg.txt"}, header_only},
+      {"radius 1 of 1e30 lands nothing", Part::dish, true, huge_radius.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
+       none_designed, {"QEN_profile_pfg.txt"}, header_only},
+      {"a single element lands nothing", Part::single, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
+       none_designed, {"QEN_profile_pfg.txt"}, header_only},
+      // Designed, but too large for the files: dropped as malformed.
+      {"third line 1e30 out", Part::dish, true, huge_third_line.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
+       none_designed, {"QEN_profile_pfg.txt"}, header_only},
+      {"radius 1 of 1e30 without binder", Part::flat, false, huge_radius.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
+       no_binder + none_designed, {"QEN_profile_pfg.txt"}, header_only},
   };
   for (const RunCase &c : cases) {
     RunDir t;
-    if (c.part) t.Write("QEN_punch_pfg.nas", GridNas(4, 4, 0.0f));
+    if (c.part != Part::none) t.Write("QEN_punch_pfg.nas", PartNas(c.part));
     if (c.binder) t.Write("QEN_binder_pfg.nas", GridNas(8, 8, 0.0f, -2.0f, -2.0f));
     if (c.config) t.Write("QEN_config_pfg.txt", c.config);
     if (c.blocked) fs::create_directory(t.Path(c.blocked));
@@ -120,9 +168,16 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
     for (const std::string &f : c.absent) EXPECT_FALSE(t.Exists(f)) << c.name << ": " << f;
     if (c.rc == 0) {
       const std::string profile = std::string(c.profile).size() >= 3 ? c.profile : "profile.txt";
-      EXPECT_EQ(t.Read(profile).rfind(kProfileHeader, 0), 0u) << c.name;
+      const std::string text = t.Read(profile);
+      EXPECT_EQ(text.rfind(kProfileHeader, 0), 0u) << c.name;
+      EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 4) << c.name << ": profiles written";
       EXPECT_EQ(t.Read("testlin.lin").rfind(kLineHeader, 0), 0u) << c.name;
       EXPECT_EQ(positioning, 1) << c.name << ": positioning mode forced";
+    }
+    if (c.rc == 3) {
+      const std::string text = t.Read(c.profile);
+      EXPECT_EQ(text.rfind(kProfileHeader, 0), 0u) << c.name;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << c.name << ": the header alone";
     }
   }
 }
@@ -160,7 +215,7 @@ TEST(MainPMXLibrary, LongWorkingDirectory) {
   t.Write("QEN_config_pfg.txt", ConfigText(dir));
   t.Run("QEN_profile_pfg.txt");
   EXPECT_EQ(t.rc, 10);
-  EXPECT_EQ(t.out, "No binder exists \nProfile generation in progress \n");
+  EXPECT_EQ(t.out, "No binder exists \nProfile generation in progress \nERROR: part solve: the solver returned status 1 \n");
   ASSERT_EQ(t.solver.calls.size(), 1u);
   EXPECT_EQ(t.solver.calls[0].input, dir + "qenLibPart.kmi");
   EXPECT_TRUE(t.Exists(dir + "qenLibPart.kmi"));
@@ -185,8 +240,10 @@ TEST(MainPMXLibrary, SolverFailureLineReachesTheOutput) {
   const int status = std::atoi(sum.c_str() + at + 9);
   EXPECT_NE(status, 0);
   EXPECT_EQ(std::atoi(t.out.c_str() + head.size()), status) << t.out;
-  EXPECT_EQ(t.out.back(), '\n');
-  EXPECT_EQ(t.out.find('\n', head.size()), t.out.size() - 1) << t.out;
+  // Then the run's own line naming the solve and the status.
+  const std::size_t end = t.out.find('\n', head.size());
+  ASSERT_NE(end, std::string::npos) << t.out;
+  EXPECT_EQ(t.out.substr(end + 1), "ERROR: part solve: the solver returned status " + std::to_string(status) + " \n");
 }
 
 #ifdef QEN_EXAMPLES

@@ -56,15 +56,17 @@ TEST(SolveLibraryModel, ResultCodesAndNames) {
     int solver_code;
     int rc;
     const char *output;    // output path passed to the solver, below the directory; null: no solve
+    const char *cause;     // "@" stands for the directory
   };
   const Case cases[] = {
-      {"no input record", nullptr, 0.031f, true, 0, 1, nullptr},
-      {"not a solver input", "x.txt", 0.031f, true, 0, 2, nullptr},
-      {"upper-case extension", "DIR/X.KMI", 0.031f, true, 0, 0, "DIR/X.KMO"},
-      {"mixed-case extension", "x.kmI", 0.031f, true, 0, 0, "x.kmO"},
-      {"zero thickness", "part.kmi", 0.0f, true, 0, 3, nullptr},
-      {"no first text", "part.kmi", 0.031f, false, 0, 3, nullptr},
-      {"solver fails", "part.kmi", 0.031f, true, 7, 3, "part.kmo"},
+      {"no input record", nullptr, 0.031f, true, 0, 1, nullptr, "no solver input name registered"},
+      {"not a solver input", "x.txt", 0.031f, true, 0, 2, nullptr, "the solver input @x.txt does not end in kmi"},
+      {"upper-case extension", "DIR/X.KMI", 0.031f, true, 0, 0, "DIR/X.KMO", ""},
+      {"mixed-case extension", "x.kmI", 0.031f, true, 0, 0, "x.kmO", ""},
+      {"zero thickness", "part.kmi", 0.0f, true, 0, 3, nullptr, "material check failed, sheet thickness 0"},
+      {"negative thickness", "part.kmi", -0.5f, true, 0, 3, nullptr, "material check failed, sheet thickness -0.5"},
+      {"no first text", "part.kmi", 0.031f, false, 0, 3, nullptr, "no first text"},
+      {"solver fails", "part.kmi", 0.031f, true, 7, 3, "part.kmo", "the solver returned status 7"},
   };
   for (const Case &c : cases) {
     RunMaterial m = kMaterial;
@@ -81,7 +83,11 @@ TEST(SolveLibraryModel, ResultCodesAndNames) {
     s.fail_solve_at = c.solver_code ? 1 : 0;
     s.solve_code = c.solver_code;
     const SolverSeam seam = s.Seam();
-    EXPECT_EQ(SolveLibraryModel(t.model, c.first_text ? "first" : nullptr, t.work, &seam), c.rc) << c.name;
+    std::string cause = "stale";
+    EXPECT_EQ(SolveLibraryModel(t.model, c.first_text ? "first" : nullptr, t.work, &seam, &cause), c.rc) << c.name;
+    std::string expected = c.cause;
+    if (expected.find('@') != std::string::npos) expected.replace(expected.find('@'), 1, t.work);
+    EXPECT_EQ(cause, expected) << c.name;
     ASSERT_EQ(s.calls.size(), c.output ? 1u : 0u) << c.name;
     if (!c.output) continue;
     const SolveCall &call = s.calls[0];
@@ -112,11 +118,15 @@ TEST(VellBCOnModel, ResultCodes) {
     const char *name;
     int fail_solve_at, garbage_kmo_at, fail_load_at;
     int rc;
+    const char *cause;  // the results file follows a cause ending in "from "
   } cases[] = {
-      {"both solved and loaded", 0, 0, 0, 0},  {"first solve fails", 1, 0, 0, 1},
-      {"second solve fails", 2, 0, 0, 1},      {"first load fails", 0, 0, 1, 4},
-      {"second load fails", 0, 0, 2, 4},       {"first output unreadable", 0, 1, 0, 4},
-      {"second output unreadable", 0, 2, 0, 4},
+      {"both solved and loaded", 0, 0, 0, 0, ""},
+      {"first solve fails", 1, 0, 0, 1, "the solver returned status 7"},
+      {"second solve fails", 2, 0, 0, 1, "the solver returned status 7"},
+      {"first load fails", 0, 0, 1, 4, "could not load the results from "},
+      {"second load fails", 0, 0, 2, 4, "could not load the results from "},
+      {"first output unreadable", 0, 1, 0, 4, "could not load the results from "},
+      {"second output unreadable", 0, 2, 0, 4, "could not load the results from "},
   };
   for (const auto &c : cases) {
     SolvePart t;
@@ -126,7 +136,11 @@ TEST(VellBCOnModel, ResultCodes) {
     s.fail_load_at = c.fail_load_at;
     const SolverSeam seam = s.Seam();
     const VellBCRequest request = {2, 13, 13, 2.0f, 2.0f};
-    EXPECT_EQ(VellBCOnModel(t.model, "first", t.work, &request, &seam), c.rc) << c.name;
+    std::string cause;
+    EXPECT_EQ(VellBCOnModel(t.model, "first", t.work, &request, &seam, &cause), c.rc) << c.name;
+    std::string expected = c.cause;
+    if (!expected.empty() && expected.back() == ' ') expected += t.work + "part.kmo";
+    EXPECT_EQ(cause, expected) << c.name;
     if (c.rc == 0) {
       EXPECT_EQ(GetModelState(t.model, STATE_RESULTS), 2) << c.name;
     }

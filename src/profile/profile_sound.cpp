@@ -1,0 +1,74 @@
+// The last look at the profiles before they are written: a profile without
+// segments, whose frame is not unit or whose points are not finite (or so
+// large that the writers' arithmetic overflows) would make files that no
+// reader can use, so it goes like one never designed.
+#include <cmath>
+
+#include "geometry3d.h"
+#include "profile.h"
+#include "profile_stage.h"
+
+namespace {
+
+// The frame as written is read back at six decimals; this is far above
+// their rounding and far below any real fault.
+constexpr double kUnitTolerance = 1e-5;
+
+// Beyond this the squares that the line file's arc sampling takes overflow
+// single precision: such a point is as unusable as an infinite one.
+constexpr float kLargestCoordinate = 1e18f;
+
+bool InRange(float x) { return std::fabs(x) <= kLargestCoordinate; }  // false for NaN
+
+bool InRange(const float v[3]) { return InRange(v[0]) && InRange(v[1]) && InRange(v[2]); }
+
+bool InRangePoint(const GeometryPoint *p) {
+  if (!p) return false;
+  const float v[3] = {p->x, p->y, p->z};
+  return InRange(v);
+}
+
+bool Unit(const float v[3]) {
+  if (!InRange(v)) return false;
+  const double length = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+  return std::fabs(length - 1.0) <= kUnitTolerance;
+}
+
+bool SoundSegment(const Line_Arc *s) {
+  if (!InRangePoint(s->start) || !InRangePoint(s->end) || !InRange(s->radius)) return false;
+  return !s->centre || InRangePoint(s->centre);
+}
+
+}  // namespace
+
+bool SoundProfile(const Profile *p) {
+  if (!InRangePoint(p->start) || !InRangePoint(p->end) || !InRange(p->direction)) return false;
+  // The section direction may be (0, 0, 0): a node whose section has no slope.
+  if (!Unit(p->axis) || !Unit(p->vertical) || !Unit(p->normal)) return false;
+  if (!InRange(p->size) || !p->first_seg) return false;
+  for (const Line_Arc *s = p->first_seg; s; s = s->next)
+    if (!SoundSegment(s)) return false;
+  return true;
+}
+
+int DropMalformedProfiles(GroupOfProfiles *first_group) {
+  int dropped = 0;
+  for (GroupOfProfiles *g = first_group; g; g = g->next) {
+    for (Profile *p = g->first; p;) {
+      Profile *next = p->next;
+      if (!SoundProfile(p)) {
+        DeleteProfileInList(p, &g->first, &g->last);
+        ++dropped;
+      }
+      p = next;
+    }
+  }
+  return dropped;
+}
+
+int CountProfiles(const GroupOfProfiles *first_group) {
+  int n = 0;
+  for (const GroupOfProfiles *g = first_group; g; g = g->next)
+    for (const Profile *p = g->first; p; p = p->next) ++n;
+  return n;
+}

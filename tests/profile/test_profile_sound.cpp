@@ -1,0 +1,83 @@
+// The profiles that may be written: a unit frame, finite points of a size
+// that the writers carry, segments.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "profile_rings.h"
+#include "profile_stage.h"
+
+using namespace rings;
+
+namespace {
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Line, arc, line in the x-z plane of a (1, 0, 0) / (0, 0, 1) / (0, -1, 0) frame.
+Profile *Designed(int label) {
+  Profile *p = NewProfile(label, {0, 0, 0}, {6, 0, -7});
+  Append(p, Line({0, 0, 0}, {1, 0, 0}));
+  Append(p, Arc({1, 0, 0}, {6, 0, -5}, {1, 0, -5}, 5.0f));
+  Append(p, Line({6, 0, -5}, {6, 0, -7}));
+  p->arc_count = 1;
+  return p;
+}
+
+TEST(SoundProfile, FrameAxesAndPoints) {
+  const struct {
+    const char *what;
+    std::function<void(Profile *)> spoil;
+    bool sound;
+  } cases[] = {
+      {"as designed", [](Profile *) {}, true},
+      {"no section direction", [](Profile *p) { p->direction[0] = 0.0f; }, true},
+      {"axis off unit by 1e-6", [](Profile *p) { p->axis[0] = 1.000001f; }, true},
+      {"zero in-plane axis", [](Profile *p) { p->axis[0] = 0.0f; }, false},
+      {"in-plane axis of length 1.0001", [](Profile *p) { p->axis[0] = 1.0001f; }, false},
+      {"zero plane normal", [](Profile *p) { p->normal[1] = 0.0f; }, false},
+      {"vertical axis of length 2", [](Profile *p) { p->vertical[2] = 2.0f; }, false},
+      {"vertical axis not a number", [](Profile *p) { p->vertical[0] = kNaN; }, false},
+      {"section direction infinite", [](Profile *p) { p->direction[2] = -kInf; }, false},
+      {"start point not a number", [](Profile *p) { p->start->y = kNaN; }, false},
+      {"start point 1e17 out", [](Profile *p) { p->start->x = 1e17f; }, true},
+      {"start point 1e30 out", [](Profile *p) { p->start->x = 1e30f; }, false},
+      {"no end point", [](Profile *p) { std::free(p->end); p->end = nullptr; }, false},
+      {"segment end infinite", [](Profile *p) { p->last_seg->end->z = -kInf; }, false},
+      {"arc centre not a number", [](Profile *p) { p->first_seg->next->centre->x = kNaN; }, false},
+      {"radius infinite", [](Profile *p) { p->first_seg->next->radius = kInf; }, false},
+      {"size not a number", [](Profile *p) { p->size = kNaN; }, false},
+      {"no segments", [](Profile *p) { DeleteListOfLine_Arc(&p->first_seg, &p->last_seg); }, false},
+  };
+  for (const auto &c : cases) {
+    Group group;
+    group.Add(Designed(1));
+    c.spoil(group.g.first);
+    EXPECT_EQ(SoundProfile(group.g.first), c.sound) << c.what;
+  }
+}
+
+TEST(DropMalformedProfiles, DeletesTheUnsoundOfEveryGroupInOrder) {
+  Group a, b;
+  for (int label = 1; label <= 4; ++label) a.Add(Designed(label));
+  b.Add(Designed(5));
+  a.g.next = &b.g;
+  a.g.first->axis[0] = 0.0f;                    // the first
+  a.g.first->next->next->start->x = kNaN;       // one inside
+  b.g.first->normal[1] = 0.0f;                  // all of the second group
+  EXPECT_EQ(DropMalformedProfiles(&a.g), 3);
+  EXPECT_EQ(a.Labels(), (std::vector<int>{2, 4}));
+  EXPECT_EQ(a.g.first->prev, nullptr);
+  EXPECT_EQ(a.g.last->start_label, 4);
+  EXPECT_EQ(b.g.first, nullptr);
+  EXPECT_EQ(b.g.last, nullptr);
+  EXPECT_EQ(CountProfiles(&a.g), 2);
+  a.g.next = nullptr;
+  EXPECT_EQ(DropMalformedProfiles(nullptr), 0);
+  EXPECT_EQ(CountProfiles(nullptr), 0);
+}
+
+}  // namespace
