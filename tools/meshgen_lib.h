@@ -24,6 +24,7 @@ struct Options {
   int ncorner = 10;       // elements around each vertical corner (even)
   int nring = 4;          // rings between the core grid and the fillet
   int binderN = 30;       // binder elements along x
+  bool noseUp = true;     // draw position: face on top at z = depth, rim at z = 0
   std::string out = ".";
 };
 
@@ -45,6 +46,8 @@ struct NasHeader {
 const char *CheckGeometry(const Options &o);
 const char *CheckDensity(const Options &o);
 Mesh BuildPart(const Options &o);
+// Height of the punch face: depth nose up, -depth nose down.
+double FaceHeight(const Options &o);
 Mesh BuildBinder(const Options &o);
 // Label of the node nearest the point (0, 0, z).
 int CentreNode(const Mesh &mesh, double z);
