@@ -65,7 +65,7 @@ struct PanDir {
     std::string opts = meshgen::OptionText(o);
     ok = meshgen::WriteNas(meshgen::JoinPath(dir, "QEN_punch_pfg.nas"), {"bench pan", opts}, part) &&
          meshgen::WriteNas(meshgen::JoinPath(dir, "QEN_binder_pfg.nas"), {"bench binder", opts}, binder) &&
-         meshgen::WriteConfig(meshgen::JoinPath(dir, "QEN_config_pfg.txt"), o, meshgen::CentreNode(part, -o.depth));
+         meshgen::WriteConfig(meshgen::JoinPath(dir, "QEN_config_pfg.txt"), o, meshgen::CentreNode(part, meshgen::FaceHeight(o)));
   }
   ~PanDir() {
     std::error_code ec;

@@ -16,20 +16,22 @@ void PrintUsage(FILE *f) {
   std::fprintf(f,
       "usage: qen_meshgen [options]\n"
       "  --out DIR          output directory (default .)\n"
-      "  --length L         bottom length in x, in (default 12)\n"
-      "  --width W          bottom width in y, in (default 8)\n"
+      "  --length L         punch face length in x, in (default 12)\n"
+      "  --width W          punch face width in y, in (default 8)\n"
       "  --depth D          pan depth, in (default 3)\n"
-      "  --radius R         corner radius at the bottom, in (default 1.5)\n"
+      "  --radius R         corner radius at the face, in (default 1.5)\n"
       "  --draft A          wall draft from vertical, degrees (default 10)\n"
-      "  --fillet F         bottom fillet radius, in, 0 for none (default 0.5)\n"
-      "  --margin M         binder overhang beyond the part, in (default 8)\n"
+      "  --fillet F         fillet between face and wall, in, 0 for none (default 0.5)\n"
+      "  --margin M         binder overhang beyond the rim, in (default 8)\n"
       "  --nx N             elements along the straight sides in x (default 36)\n"
       "  --ny N             elements along the straight sides in y (default 20)\n"
       "  --nz N             elements up the straight wall (default 10)\n"
-      "  --nfillet N        elements across the bottom fillet (default 4)\n"
+      "  --nfillet N        elements across the fillet (default 4)\n"
       "  --ncorner N        elements around each corner, even (default 10)\n"
-      "  --nring N          bottom rings around the core grid (default 4)\n"
+      "  --nring N          face rings around the core grid (default 4)\n"
       "  --binder-n N       binder elements along x (default 30)\n"
+      "  --nose-down        the part opening upward: rim on top at z 0, face at\n"
+      "                     z -depth (default: nose up, face at z depth)\n"
       "  -h, --help         show this text\n");
 }
 
@@ -65,6 +67,10 @@ int ParseArgs(int argc, char **argv, Options *o) {
   for (int i = 1; i < argc; ++i) {
     const char *a = argv[i];
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) return 1;
+    if (std::strcmp(a, "--nose-down") == 0) {
+      o->noseUp = false;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "qen_meshgen: %s needs a value\n", a);
       return 2;
@@ -110,12 +116,14 @@ int main(int argc, char **argv) {
   }
   Mesh part = BuildPart(o);
   Mesh binder = BuildBinder(o);
-  int centre = CentreNode(part, -o.depth);
+  int centre = CentreNode(part, FaceHeight(o));
   std::string opts = OptionText(o);
   bool ok = WriteNas(JoinPath(o.out, "QEN_punch_pfg.nas"),
-                     {"pfgen example part (punch): rectangular drawn pan", opts}, part);
+                     {o.noseUp ? "pfgen example part (punch): rectangular drawn pan, nose up"
+                                 : "pfgen example part (punch): rectangular drawn pan, nose down",
+                      opts}, part);
   ok = ok && WriteNas(JoinPath(o.out, "QEN_binder_pfg.nas"),
-                      {"pfgen example binder: flat plate at the top of the pan walls", opts},
+                      {"pfgen example binder: flat plate at the level of the rim", opts},
                       binder);
   ok = ok && WriteConfig(JoinPath(o.out, "QEN_config_pfg.txt"), o, centre);
   if (!ok) return 1;

@@ -240,6 +240,12 @@ void SmoothBottom(const Layout &g, int firstFixed, size_t bottomQuads, double si
   }
 }
 
+// Mirrors the pan in z about its rim. The node order stays: seen from above
+// every element still runs counter-clockwise, so the mesh keeps facing up.
+void TurnNoseUp(Mesh *mesh) {
+  for (Vec3 &p : mesh->nodes) p.z = -p.z;
+}
+
 Mesh BuildPart(const Options &o) {
   std::vector<RingSlot> slots = BuildRingSlots(o);
   std::vector<Level> levels = BuildLevels(o);
@@ -261,8 +267,11 @@ Mesh BuildPart(const Options &o) {
   AddQuads(g, ringLevels, &mesh);
   size_t bottomQuads = static_cast<size_t>(g.cols) * g.rows + static_cast<size_t>(g.m) * o.nring;
   SmoothBottom(g, RingIndex(g, o.nring, 0), bottomQuads, std::max(o.length, o.width), &mesh);
+  if (o.noseUp) TurnNoseUp(&mesh);
   return mesh;
 }
+
+double FaceHeight(const Options &o) { return o.noseUp ? o.depth : -o.depth; }
 
 int CentreNode(const Mesh &mesh, double z) {
   int best = 0;
@@ -384,9 +393,9 @@ std::string OptionText(const Options &o) {
   std::snprintf(buf, sizeof buf,
                 "qen_meshgen --length %g --width %g --depth %g --radius %g --draft %g "
                 "--fillet %g --margin %g --nx %d --ny %d --nz %d --nfillet %d --ncorner %d "
-                "--nring %d --binder-n %d",
+                "--nring %d --binder-n %d%s",
                 o.length, o.width, o.depth, o.radius, o.draft, o.fillet, o.margin, o.nx, o.ny,
-                o.nz, o.nfillet, o.ncorner, o.nring, o.binderN);
+                o.nz, o.nfillet, o.ncorner, o.nring, o.binderN, o.noseUp ? "" : " --nose-down");
   return buf;
 }
 

@@ -10,20 +10,21 @@
 namespace meshgen {
 
 struct Options {
-  double length = 12.0;   // bottom outline length (x)
-  double width = 8.0;     // bottom outline width (y)
+  double length = 12.0;   // punch face outline length (x)
+  double width = 8.0;     // punch face outline width (y)
   double depth = 3.0;
-  double radius = 1.5;    // vertical corner radius at the bottom outline
+  double radius = 1.5;    // vertical corner radius at the face outline
   double draft = 10.0;    // wall angle from vertical, degrees
-  double fillet = 0.5;    // bottom fillet radius, 0 for a sharp bottom edge
-  double margin = 8.0;    // binder overhang beyond the top outline
+  double fillet = 0.5;    // fillet radius between face and wall, 0 for a sharp edge
+  double margin = 8.0;    // binder overhang beyond the rim
   int nx = 36;            // elements along each straight side in x
   int ny = 20;            // elements along each straight side in y
   int nz = 10;            // elements up the straight part of the wall
-  int nfillet = 4;        // elements across the bottom fillet
+  int nfillet = 4;        // elements across the fillet
   int ncorner = 10;       // elements around each vertical corner (even)
-  int nring = 4;          // rings between the core grid and the fillet
+  int nring = 4;          // face rings between the core grid and the fillet
   int binderN = 30;       // binder elements along x
+  bool noseUp = true;     // draw position: face on top at z = depth, rim at z = 0
   std::string out = ".";
 };
 
@@ -45,6 +46,8 @@ struct NasHeader {
 const char *CheckGeometry(const Options &o);
 const char *CheckDensity(const Options &o);
 Mesh BuildPart(const Options &o);
+// Height of the punch face: depth nose up, -depth nose down.
+double FaceHeight(const Options &o);
 Mesh BuildBinder(const Options &o);
 // Label of the node nearest the point (0, 0, z).
 int CentreNode(const Mesh &mesh, double z);

@@ -1,4 +1,4 @@
-$ pfgen example binder: flat plate at the top of the pan walls
+$ pfgen example binder: flat plate at the level of the rim
 $ qen_meshgen --length 12 --width 8 --depth 3 --radius 1.5 --draft 10
 $ --fillet 0.5 --margin 8 --nx 36 --ny 20 --nz 10 --nfillet 4 --ncorner
 $ 10 --nring 4 --binder-n 30

@@ -13,32 +13,13 @@
 
 #include "model.h"
 #include "nastran.h"
+#include "profile_landing.h"
+#include "profile_records.h"
 
 namespace pfcheck {
 namespace {
 
 constexpr float kContinuity = 1e-4f;
-
-struct Seg {
-  float a[3], b[3];
-  float radius;
-  float centre[3];
-  bool arc;
-};
-
-struct Prof {
-  int line;  // line of its label in the profile file
-  int label, arcs;
-  float start[3], end[3], dir[3], axis[3], vertical[3], normal[3];
-  std::vector<Seg> segs;
-};
-
-struct Errors {
-  std::vector<std::string> *list;
-  void Add(const std::string &where, int line, const std::string &what) {
-    list->push_back(where + ":" + std::to_string(line) + ": " + what);
-  }
-};
 
 bool ReadLines(const std::string &path, std::vector<std::string> *lines) {
   std::ifstream in(path, std::ios::binary);
@@ -208,7 +189,7 @@ float Length(const float *v) {
 }
 
 void CheckProfile(const Prof &p, Errors *err) {
-  auto bad = [&](const std::string &what) { err->Add("profile file", p.line, "profile " + std::to_string(p.label) + ": " + what); };
+  auto bad = [&](const std::string &what) { err->Profile(p, what); };
   for (const float *v : {p.axis, p.vertical, p.normal})
     if (std::fabs(Length(v) - 1.0f) > 1e-5f) bad("an axis is not of unit length");
   if (p.vertical[0] != 0.0f || p.vertical[1] != 0.0f || p.vertical[2] != 1.0f) bad("vertical axis is not (0, 0, 1)");
@@ -385,26 +366,6 @@ void CheckStartNodes(const std::string &part_nas, const std::vector<Prof> &profi
   DestroyModel(part);
 }
 
-void CheckEndHeights(const std::string &binder_nas, const std::vector<Prof> &profiles, float offset, Errors *err) {
-  Model *binder = LoadNASFile(binder_nas.c_str(), nullptr);
-  if (!binder || binder->num_nodes < 1) {
-    err->Add(binder_nas, 0, "binder mesh cannot be read");
-    if (binder) DestroyModel(binder);
-    return;
-  }
-  float lo = ModelNode(binder, 1)->coord[0][2], hi = lo;
-  for (int n = 1; n <= binder->num_nodes; ++n) {
-    lo = std::fmin(lo, ModelNode(binder, n)->coord[0][2]);
-    hi = std::fmax(hi, ModelNode(binder, n)->coord[0][2]);
-  }
-  DestroyModel(binder);
-  for (const Prof &p : profiles) {
-    float z = p.end[2] - offset;
-    if (z < lo - kContinuity || z > hi + kContinuity)
-      err->Add("profile file", p.line, "profile " + std::to_string(p.label) + " does not end at binder height plus the offset");
-  }
-}
-
 }  // namespace
 
 bool CheckOutputs(const Inputs &in, Report *report) {
@@ -412,11 +373,16 @@ bool CheckOutputs(const Inputs &in, Report *report) {
   std::vector<Prof> profiles;
   if (ParseProfileFile(in.profile_file, &report->offset, &profiles, &err)) {
     report->profiles = static_cast<int>(profiles.size());
+    if (profiles.empty()) err.Add("profile file", 4, "no profile after the header");
     for (const Prof &p : profiles) CheckProfile(p, &err);
+    MeasureProfiles(profiles, report);
     std::vector<LinRecord> recs;
     if (ParseLineFile(in.line_file, &recs, &err)) CheckLineFile(recs, profiles, report, &err);
     if (!in.part_nas.empty()) CheckStartNodes(in.part_nas, profiles, report, &err);
-    if (!in.binder_nas.empty()) CheckEndHeights(in.binder_nas, profiles, report->offset, &err);
+    if (!in.binder_nas.empty())
+      CheckLandingsOnBinder(in.binder_nas, profiles, report, &err);
+    else
+      CheckLandingsOnLevel(profiles, report, &err);
   }
   return report->errors.empty();
 }

@@ -5,7 +5,10 @@
 
 int main(int argc, char **argv) {
   if (argc < 3 || argc > 5) {
-    std::fprintf(stderr, "usage: pfgen_check PROFILE_FILE LINE_FILE [PART_NAS [BINDER_NAS]]\n");
+    std::fprintf(stderr,
+                 "usage: pfgen_check PROFILE_FILE LINE_FILE [PART_NAS [BINDER_NAS]]\n"
+                 "  without BINDER_NAS the run is taken as one without binder: every profile\n"
+                 "  must land on one level\n");
     return 2;
   }
   pfcheck::Inputs in{argv[1], argv[2], argc > 3 ? argv[3] : "", argc > 4 ? argv[4] : ""};
@@ -19,6 +22,16 @@ int main(int argc, char **argv) {
     std::printf(" of %d outer-boundary nodes (%.1f%%)", report.boundary_nodes,
                 100.0 * report.profiles / report.boundary_nodes);
   std::printf(", %d line points, offset %f\n", report.line_points, report.offset);
+  if (report.profiles > 0) {
+    std::printf("developed lengths %f to %f, largest rise above the node %f (profile %d)\n", report.shortest,
+                report.longest, report.largest_rise, report.largest_rise_label);
+    if (report.arcs_off_circle > 0)
+      std::printf("profiles with an arc whose ends are off its circle: %d\n", report.arcs_off_circle);
+    if (report.on_binder)
+      std::printf("final straights overhanging the binder's edge: %d\n", report.overhangs);
+    else if (in.binder_nas.empty())
+      std::printf("every profile lands on the level %f\n", report.level);
+  }
   std::printf("%s\n", ok ? "output files pass the checks" : "output files FAIL the checks");
   return ok ? 0 : 1;
 }

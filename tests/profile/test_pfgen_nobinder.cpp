@@ -67,15 +67,18 @@ TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart
   ASSERT_NE(at, std::string::npos);
   const float offset = std::strtof(file.c_str() + at + tag.size(), nullptr);
   EXPECT_FLOAT_EQ(offset, lowest);
-  // Every start lies more than R1 + R2 = 1 above the lowered part's lowest
-  // node, so the level is 0 there: offset + 0 in the file.
+  // The part stands nose up: every start is a rim node, lowest of all, so
+  // at 0 once lowered. The wall leaves the rim falling at 80 degrees (10
+  // degrees draft), and 90 less that is under the 80 degree wall angle
+  // limit: the first arc needs no depth, the level lies R2 = 0.5 below the
+  // starts, offset - 0.5 in the file.
   ASSERT_NE(groups.first, nullptr);
   int profiles = 0;
   for (const Profile *p = groups.first->first; p; p = p->next, ++profiles) {
     ASSERT_NE(p->last_seg, nullptr);
-    EXPECT_GT(p->start->z - offset, 1.0f) << p->start_label;
-    EXPECT_NEAR(p->last_seg->end->z, offset, 1e-4) << p->start_label;
-    EXPECT_NEAR(p->end->z, offset, 1e-4) << p->start_label;
+    EXPECT_NEAR(p->start->z, offset, 1e-6) << p->start_label;
+    EXPECT_NEAR(p->last_seg->end->z, offset - 0.5f, 1e-4) << p->start_label;
+    EXPECT_NEAR(p->end->z, offset - 0.5f, 1e-4) << p->start_label;
   }
   EXPECT_GT(profiles, 0);
 }

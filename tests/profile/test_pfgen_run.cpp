@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -269,10 +270,15 @@ TEST(MainPMXLibrary, ExampleRunMovesTheTargetStrainTowardsTheRequest) {
   ASSERT_EQ(t.rc, 0) << t.out;
   EXPECT_EQ(t.out, "Profile generation in progress \n");
   for (const std::string &f : kSolverFiles) EXPECT_FALSE(t.Exists(f)) << f;
-  // The part lowered by 3 onto the binder, and designed profiles of five
-  // segments in the file.
+  // The rim already sits on the binder, so only the design moved the part:
+  // up by R1 = 0.5, then by steps of (R1 + R2) / 4 within the largest raise
+  // 1.0 (configuration line 6). Designed profiles of five segments follow.
   const std::string profiles = t.Read("QEN_profile_pfg.txt");
-  EXPECT_EQ(profiles.rfind(std::string(kProfileHeader) + "-3.000000 \n", 0), 0u);
+  ASSERT_EQ(profiles.rfind(kProfileHeader, 0), 0u);
+  const float raise = -std::strtof(profiles.c_str() + std::string(kProfileHeader).size(), nullptr);
+  EXPECT_GE(raise, 0.5f);
+  EXPECT_LE(raise, 1.0f);
+  EXPECT_FLOAT_EQ(std::fmod(raise - 0.5f, 0.25f), 0.0f) << raise;
   std::size_t chains = 0;
   for (std::size_t at = profiles.find(" \n5 \n"); at != std::string::npos; at = profiles.find(" \n5 \n", at + 1))
     ++chains;

@@ -1,0 +1,188 @@
+// Top-view lookup of the binder surface for the output checker.
+#include "binder_height.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "model.h"
+
+namespace pfcheck {
+
+namespace {
+
+// Slack of the containment test in natural coordinates: a point on a
+// shared edge or on the binder's outline still finds its element.
+constexpr double kEdgeSlack = 1e-4;
+constexpr int kMaxCellsPerSide = 2048;
+
+// Floats, as the model holds them: half the memory of doubles.
+struct Facet {
+  int n;  // 3 or 4 corners
+  float x[4], y[4], z[4];
+  float lo[2], hi[2];
+};
+
+}  // namespace
+
+struct BinderSurface {
+  std::vector<Facet> facets;
+  double x0 = 0.0, y0 = 0.0, cell = 1.0;
+  int nx = 1, ny = 1;
+  std::vector<int> first;  // facets of cell c: items[first[c]] .. items[first[c + 1] - 1]
+  std::vector<int> items;
+};
+
+namespace {
+
+// The corners of an element of kind 1, 2, 4 or 5; false for anything else.
+bool MakeFacet(const Model *m, const Element *e, Facet *f) {
+  const bool tri = e->kind == 2 || e->kind == 5;
+  const bool quad = e->kind == 1 || e->kind == 4;
+  const int step = e->kind == 4 || e->kind == 5 ? 2 : 1;
+  if (!(tri || quad) || !e->conn) return false;
+  f->n = tri ? 3 : 4;
+  if (e->nodes < f->n * step) return false;
+  for (int k = 0; k < f->n; ++k) {
+    const int id = e->conn[k * step];
+    if (id < 1 || id > m->num_nodes) return false;
+    const Node *node = ModelNode(m, id);
+    if (!node) return false;
+    f->x[k] = node->coord[0][0];
+    f->y[k] = node->coord[0][1];
+    f->z[k] = node->coord[0][2];
+  }
+  f->lo[0] = *std::min_element(f->x, f->x + f->n);
+  f->hi[0] = *std::max_element(f->x, f->x + f->n);
+  f->lo[1] = *std::min_element(f->y, f->y + f->n);
+  f->hi[1] = *std::max_element(f->y, f->y + f->n);
+  const float slack = static_cast<float>(kEdgeSlack) * std::max(f->hi[0] - f->lo[0], f->hi[1] - f->lo[1]);
+  for (int k = 0; k < 2; ++k) {
+    f->lo[k] -= slack;
+    f->hi[k] += slack;
+  }
+  return true;
+}
+
+bool TriangleHeight(const Facet &f, double px, double py, double *z) {
+  const double x0 = f.x[0], x1 = f.x[1], x2 = f.x[2], y0 = f.y[0], y1 = f.y[1], y2 = f.y[2];
+  const double d = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
+  if (std::fabs(d) < 1e-300) return false;
+  const double l0 = ((y1 - y2) * (px - x2) + (x2 - x1) * (py - y2)) / d;
+  const double l1 = ((y2 - y0) * (px - x2) + (x0 - x2) * (py - y2)) / d;
+  const double l2 = 1.0 - l0 - l1;
+  if (l0 < -kEdgeSlack || l1 < -kEdgeSlack || l2 < -kEdgeSlack) return false;
+  *z = l0 * f.z[0] + l1 * f.z[1] + l2 * f.z[2];
+  return true;
+}
+
+// Bilinear map of the corners (r, s) = (-1, -1), (1, -1), (1, 1), (-1, 1),
+// inverted in top view by Newton's method.
+bool QuadHeight(const Facet &f, double px, double py, double *z) {
+  const double cr[4] = {-1, 1, 1, -1}, cs[4] = {-1, -1, 1, 1};
+  double r = 0.0, s = 0.0, w[4] = {};
+  for (int it = 0; it < 30; ++it) {
+    double fx = -px, fy = -py, xr = 0, xs = 0, yr = 0, ys = 0;
+    for (int k = 0; k < 4; ++k) {
+      w[k] = 0.25 * (1 + cr[k] * r) * (1 + cs[k] * s);
+      const double wr = 0.25 * cr[k] * (1 + cs[k] * s), ws = 0.25 * cs[k] * (1 + cr[k] * r);
+      fx += w[k] * f.x[k];
+      fy += w[k] * f.y[k];
+      xr += wr * f.x[k];
+      xs += ws * f.x[k];
+      yr += wr * f.y[k];
+      ys += ws * f.y[k];
+    }
+    const double det = xr * ys - xs * yr;
+    if (std::fabs(det) < 1e-300) return false;
+    const double dr = (ys * fx - xs * fy) / det, ds = (xr * fy - yr * fx) / det;
+    r -= dr;
+    s -= ds;
+    if (std::fabs(dr) + std::fabs(ds) < 1e-13) break;
+    if (std::fabs(r) > 10.0 || std::fabs(s) > 10.0) return false;  // far outside: diverging
+  }
+  if (std::fabs(r) > 1.0 + kEdgeSlack || std::fabs(s) > 1.0 + kEdgeSlack) return false;
+  *z = 0.0;
+  for (int k = 0; k < 4; ++k) *z += 0.25 * (1 + cr[k] * r) * (1 + cs[k] * s) * f.z[k];
+  return true;
+}
+
+int CellAt(const BinderSurface &b, double v, double origin, int n) {
+  const double c = std::floor((v - origin) / b.cell);
+  return static_cast<int>(std::min(std::max(c, 0.0), n - 1.0));
+}
+
+void BuildCells(BinderSurface *b) {
+  double lo[2] = {b->facets[0].lo[0], b->facets[0].lo[1]}, hi[2] = {b->facets[0].hi[0], b->facets[0].hi[1]};
+  double area = 0.0;
+  for (const Facet &f : b->facets) {
+    for (int k = 0; k < 2; ++k) {
+      lo[k] = std::min<double>(lo[k], f.lo[k]);
+      hi[k] = std::max<double>(hi[k], f.hi[k]);
+    }
+    area += (double(f.hi[0]) - f.lo[0]) * (double(f.hi[1]) - f.lo[1]);
+  }
+  // About one element per cell.
+  b->cell = std::max(std::sqrt(area / b->facets.size()), 1e-6 * std::max(hi[0] - lo[0], hi[1] - lo[1]));
+  if (!(b->cell > 0.0)) b->cell = 1.0;
+  b->x0 = lo[0];
+  b->y0 = lo[1];
+  b->nx = static_cast<int>(std::min<double>(kMaxCellsPerSide, std::floor((hi[0] - lo[0]) / b->cell) + 1));
+  b->ny = static_cast<int>(std::min<double>(kMaxCellsPerSide, std::floor((hi[1] - lo[1]) / b->cell) + 1));
+  b->cell = std::max({b->cell, (hi[0] - lo[0]) / b->nx, (hi[1] - lo[1]) / b->ny});
+  std::vector<int> &count = b->first;
+  count.assign(static_cast<std::size_t>(b->nx) * b->ny + 1, 0);
+  auto each_cell = [&](const Facet &f, auto visit) {
+    const int i0 = CellAt(*b, f.lo[0], b->x0, b->nx), i1 = CellAt(*b, f.hi[0], b->x0, b->nx);
+    const int j0 = CellAt(*b, f.lo[1], b->y0, b->ny), j1 = CellAt(*b, f.hi[1], b->y0, b->ny);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) visit(static_cast<std::size_t>(j) * b->nx + i);
+  };
+  // Count per cell, sum up to each cell's end, then fill every cell from
+  // its end down, which leaves count[c] at the cell's start.
+  for (const Facet &f : b->facets) each_cell(f, [&](std::size_t c) { ++count[c]; });
+  for (std::size_t c = 1; c + 1 < count.size(); ++c) count[c] += count[c - 1];
+  count.back() = count[count.size() - 2];
+  b->items.resize(count.back());
+  for (std::size_t k = b->facets.size(); k-- > 0;)
+    each_cell(b->facets[k], [&](std::size_t c) { b->items[--count[c]] = static_cast<int>(k); });
+}
+
+}  // namespace
+
+BinderSurface *CreateBinderSurface(const Model *binder) {
+  if (!binder) return nullptr;
+  try {
+    std::unique_ptr<BinderSurface> b(new BinderSurface);
+    b->facets.reserve(binder->num_elems > 0 ? binder->num_elems : 0);
+    for (int e = 1; e <= binder->num_elems; ++e) {
+      const Element *el = ModelElement(binder, e);
+      Facet f{};
+      if (el && MakeFacet(binder, el, &f)) b->facets.push_back(f);
+    }
+    if (b->facets.empty()) return nullptr;
+    BuildCells(b.get());
+    return b.release();
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+}
+
+void DestroyBinderSurface(BinderSurface *surface) { delete surface; }
+
+int BinderHeightUnder(const BinderSurface *b, double x, double y, double *z) {
+  if (!b || !z) return 1;
+  const double right = b->x0 + b->nx * b->cell, top = b->y0 + b->ny * b->cell;
+  if (x < b->x0 || y < b->y0 || x > right || y > top) return 1;
+  const std::size_t c = static_cast<std::size_t>(CellAt(*b, y, b->y0, b->ny)) * b->nx + CellAt(*b, x, b->x0, b->nx);
+  for (int k = b->first[c]; k < b->first[c + 1]; ++k) {
+    const Facet &f = b->facets[b->items[k]];
+    if (x < f.lo[0] || x > f.hi[0] || y < f.lo[1] || y > f.hi[1]) continue;
+    if (f.n == 3 ? TriangleHeight(f, x, y, z) : QuadHeight(f, x, y, z)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace pfcheck

@@ -1,0 +1,75 @@
+// The checker's binder height under a point: the element under it in top
+// view, interpolated with its own shape functions.
+#include <gtest/gtest.h>
+
+#include "binder_height.h"
+#include "fixtures.h"
+#include "model.h"
+
+namespace {
+
+using pfcheck::BinderHeightUnder;
+
+struct Surface {
+  Model *model;
+  pfcheck::BinderSurface *s;
+  explicit Surface(Model *m) : model(m), s(pfcheck::CreateBinderSurface(m)) {}
+  ~Surface() {
+    pfcheck::DestroyBinderSurface(s);
+    DestroyModel(model);
+  }
+  int At(double x, double y, double *z) const { return BinderHeightUnder(s, x, y, z); }
+};
+
+TEST(BinderHeight, OneElementInterpolatesWithItsShapeFunctions) {
+  // A skewed quadrilateral carrying the plane z = 1 + x + 2y, which its
+  // bilinear functions reproduce exactly once the point is mapped back.
+  Surface skew(BuildModel({{0, 0, 1}, {2, 0, 3}, {3, 2, 8}, {0, 1, 3}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}));
+  ASSERT_NE(skew.s, nullptr);
+  double z = 0.0;
+  ASSERT_EQ(skew.At(1.2, 0.9, &z), 0);
+  EXPECT_NEAR(z, 4.0, 1e-9);
+  ASSERT_EQ(skew.At(1.0, 0.0, &z), 0);  // on the outline
+  EXPECT_NEAR(z, 2.0, 1e-9);
+  EXPECT_EQ(skew.At(2.6, 0.5, &z), 1);  // inside the box, outside the element
+  EXPECT_EQ(skew.At(-0.1, 0.5, &z), 1);
+
+  // A warped square, z = xy: bilinear, not either of its two triangles
+  // (0.3 or 0.7 at this point).
+  Surface warp(BuildModel({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}));
+  ASSERT_EQ(warp.At(0.3, 0.7, &z), 0);
+  EXPECT_NEAR(z, 0.21, 1e-9);
+
+  EXPECT_EQ(pfcheck::CreateBinderSurface(nullptr), nullptr);
+  Model *bare = BuildModel({{0, 0, 0}}, {});
+  EXPECT_EQ(pfcheck::CreateBinderSurface(bare), nullptr);
+  DestroyModel(bare);
+}
+
+// Over a tilted grid of quadrilaterals or triangles every lattice point
+// (nodes, edges, cell insides) finds the plane's height, and points beyond
+// the outline find none.
+TEST(BinderHeight, GridOfCellsFindsTheElementEverywhere) {
+  for (bool triangles : {false, true}) {
+    SCOPED_TRACE(triangles ? "triangles" : "quadrilaterals");
+    GridShape shape;
+    shape.z = 1.0f, shape.tilt_x = 0.5f, shape.tilt_y = -0.25f, shape.x0 = -3.0f, shape.y0 = 2.0f;
+    shape.triangles = triangles;
+    Surface grid(BuildGrid(60, 40, 0.25f, shape));  // x -3..12, y 2..12
+    ASSERT_NE(grid.s, nullptr);
+    int found = 0;
+    for (int j = -2; j <= 82; ++j)
+      for (int i = -2; i <= 122; ++i) {
+        const double x = -3.0 + i * 0.125, y = 2.0 + j * 0.125;
+        double z = 0.0;
+        const bool inside = i >= 0 && i <= 120 && j >= 0 && j <= 80;
+        ASSERT_EQ(grid.At(x, y, &z), inside ? 0 : 1) << x << " " << y;
+        if (!inside) continue;
+        ++found;
+        ASSERT_NEAR(z, 1.0 + 0.5 * x - 0.25 * y, 1e-5) << x << " " << y;
+      }
+    EXPECT_EQ(found, 121 * 81);
+  }
+}
+
+}  // namespace

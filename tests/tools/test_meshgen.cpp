@@ -1,0 +1,91 @@
+// The example generator's part in draw position (nose up) and in the old
+// form (nose down), as pfgen reads and prepares them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fixtures.h"
+#include "meshgen_lib.h"
+#include "model.h"
+#include "nastran.h"
+
+namespace {
+
+meshgen::Options Small(bool nose_up) {
+  meshgen::Options o;
+  o.nx = 12, o.ny = 8, o.nz = 4, o.nfillet = 2, o.ncorner = 4, o.nring = 2, o.binderN = 10;
+  o.noseUp = nose_up;
+  return o;
+}
+
+TEST(MeshgenPart, NoseUpIsTheOldFormMirroredAboutItsRim) {
+  const meshgen::Options up = Small(true), down = Small(false);
+  const meshgen::Mesh a = meshgen::BuildPart(up), b = meshgen::BuildPart(down);
+  ASSERT_EQ(a.nodes.size(), b.nodes.size());
+  ASSERT_EQ(a.quads, b.quads);
+  double lo = 1e30, hi = -1e30;
+  for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+    EXPECT_EQ(a.nodes[i].x, b.nodes[i].x);
+    EXPECT_EQ(a.nodes[i].y, b.nodes[i].y);
+    EXPECT_EQ(a.nodes[i].z, -b.nodes[i].z);
+    lo = std::fmin(lo, a.nodes[i].z);
+    hi = std::fmax(hi, a.nodes[i].z);
+  }
+  EXPECT_EQ(lo, 0.0);
+  EXPECT_NEAR(hi, up.depth, 1e-12);
+  // The prescribed-strain node: the middle of the punch face, for both forms.
+  for (const meshgen::Options &o : {up, down}) {
+    const meshgen::Mesh m = meshgen::BuildPart(o);
+    const meshgen::Vec3 &c = m.nodes[meshgen::CentreNode(m, meshgen::FaceHeight(o)) - 1];
+    EXPECT_NEAR(c.x, 0.0, 1e-6);
+    EXPECT_NEAR(c.y, 0.0, 1e-6);
+    EXPECT_EQ(c.z, o.noseUp ? o.depth : -o.depth);
+  }
+}
+
+// pfgen's preparation flips nothing in either form: both face up, the face
+// with +z, and the trim line is the outer boundary at the binder's level.
+TEST(MeshgenPart, BothFormsFaceUpAndTrimAtTheBinderLevel) {
+  for (bool nose_up : {true, false}) {
+    SCOPED_TRACE(nose_up ? "nose up" : "nose down");
+    const meshgen::Options o = Small(nose_up);
+    const meshgen::Mesh mesh = meshgen::BuildPart(o);
+    TempDir t;
+    ASSERT_TRUE(meshgen::WriteNas(t.Path("part.nas"), {"part", "test"}, mesh));
+    ASSERT_TRUE(meshgen::WriteNas(t.Path("binder.nas"), {"binder", "test"}, meshgen::BuildBinder(o)));
+    PreparedModel part(LoadNASFile(t.Path("part.nas").c_str(), nullptr));
+    PreparedModel binder(LoadNASFile(t.Path("binder.nas").c_str(), nullptr));
+    ASSERT_NE(part.model, nullptr);
+    ASSERT_NE(binder.model, nullptr);
+    Model *m = part.model;
+    ASSERT_EQ(m->num_elems, static_cast<int>(mesh.quads.size()));
+    const float face = static_cast<float>(meshgen::FaceHeight(o));
+    int face_elems = 0;
+    for (int e = 1; e <= m->num_elems; ++e) {
+      const Element *el = ModelElement(m, e);
+      bool on_face = true;
+      for (int k = 0; k < 4; ++k) {
+        const Node *n = ModelNode(m, el->conn[k]);
+        ASSERT_EQ(n->label, mesh.quads[el->label - 1][k] + 1) << "element " << el->label;
+        on_face = on_face && n->coord[0][2] == face;
+      }
+      if (on_face) {
+        ++face_elems;
+        EXPECT_NEAR(el->normal[2], 1.0f, 1e-6f) << "element " << el->label;
+      }
+    }
+    EXPECT_GT(face_elems, 0);
+    int outer = 0;
+    for (int e = 1; e <= m->num_edges; ++e) {
+      const Edge *edge = ModelEdge(m, e);
+      if (edge->loop != 2) continue;
+      ++outer;
+      EXPECT_EQ(ModelNode(m, edge->low)->coord[0][2], 0.0f);
+      EXPECT_EQ(ModelNode(m, edge->high)->coord[0][2], 0.0f);
+    }
+    EXPECT_EQ(outer, 2 * (o.nx + o.ny) + 4 * o.ncorner);
+    for (int n = 1; n <= binder.model->num_nodes; ++n) ASSERT_EQ(ModelNode(binder.model, n)->coord[0][2], 0.0f);
+  }
+}
+
+}  // namespace
