@@ -54,6 +54,12 @@ int ThickmodRealSolver(const ThickmodSolve *s, void *) {
                        s->element_array2);
 }
 
+int ThickmodProgram(void) {
+  char deck[100] = "QEN_blank_est.dyn";
+  char outline[100] = "QEN_blank_est.lin";
+  return qenThicknessAndBlankModule(deck, outline, DYNA_CLASS_PUNCH, 1);
+}
+
 int qenThicknessAndBlankModule(const char *deckName, const char *outlineName, int targetTool, int unitCode) {
   return qenThicknessAndBlankModuleWith(deckName, outlineName, targetTool, unitCode, nullptr);
 }

@@ -27,6 +27,7 @@ struct ConvertDir {
 
 int Convert(const char *deck, const char *kmi, std::string *out) {
   DynaPtr d(CreateDyna());
+  SetUnitFactors(d.get(), 1);
   const int rc = MainDyna2QEN(deck, kmi, d.get(), DYNA_CLASS_PUNCH);
   testing::internal::CaptureStdout();
   Message(rc);

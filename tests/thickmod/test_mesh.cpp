@@ -37,7 +37,6 @@ TEST(DynaMesh, PunchOfTheFixtureMesh) {
   EXPECT_EQ(et->max_selected_id, 15);
   EXPECT_EQ(nt->min_selected_id, 1);
   EXPECT_EQ(nt->max_selected_id, 10);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(et->id_to_selected[k], 0);
   EXPECT_EQ(NodeById(d.get(), 9)->selected, 1);  // shared with the die element
   EXPECT_EQ(NodeById(d.get(), 11)->selected, 0);
   EXPECT_DOUBLE_EQ(NodeById(d.get(), 10)->x, 3.0);
@@ -58,10 +57,10 @@ TEST(DynaMesh, PunchOfTheFixtureMesh) {
   // Id maps of the deck tables.
   EXPECT_EQ(d->curves->min_id, 5);
   EXPECT_EQ(d->curves->max_id, 8);
-  EXPECT_EQ(d->curves->id_to_index[0], 2);
-  EXPECT_EQ(d->curves->id_to_index[1], -1);
-  EXPECT_EQ(d->curves->id_to_index[2], 0);
-  EXPECT_EQ(d->part_list->id_to_index[0], 0);
+  EXPECT_EQ(IdIndexLookup(&d->curves->by_id, 5), 2);
+  EXPECT_EQ(IdIndexLookup(&d->curves->by_id, 6), -1);
+  EXPECT_EQ(IdIndexLookup(&d->curves->by_id, 7), 0);
+  EXPECT_EQ(IdIndexLookup(&d->part_list->by_id, d->part_list->parts[0].id), 0);
 }
 
 TEST(DynaMesh, DownwardSelectionIsReversedAndOtherToolsAreNot) {
@@ -101,7 +100,6 @@ TEST(DynaMesh, FailureCodes) {
                                                   "*END"}), 33},
       {"part without material", kPunch + Lines({"*PART", "p", "1 1 1", "*SECTION_SHELL", "1", "1", "*END"}),
        Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 0 1 0", "*ELEMENT_SHELL", "1 1 1 2 3", "*END"}), 52},
-      {"ids too far apart", "*END\n", Lines({"*NODE", "1 0 0 0", "2000000000 1 0 0", "*END"}), 21},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -79,8 +79,8 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
 
 TEST(ThicknessCopy, UnreadableElementLines) {
   const char *meshes[] = {"*ELEMENT_SHELL\n      21       2      11      12\n",
-                          "*ELEMENT_SHELL\n      21       2     1.0      12      13      14\n",
-                          "*ELEMENT_SHELL_THICKNESS\n" "      21       2      11      12      13      14\n*END\n"};
+                          "*ELEMENT_SHELL\n      21       2      1x      12      13      14\n",
+                          "*ELEMENT_SHELL\n21,2,11,,nan,14\n"};
   for (const char *m : meshes) EXPECT_EQ(3, CopyOf(m).rc) << m;
 }
 
