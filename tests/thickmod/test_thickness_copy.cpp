@@ -102,12 +102,25 @@ TEST(ThicknessCopy, MeshReadErrorIsNoWholeCopy) {
   DestroyDyna(d);
 }
 
-TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
+// The small job in a fresh working directory, its mesh file "mesh.k".
+struct CopyDir {
   TempDir dir;
-  WorkIn in(dir.dir.string());
-  DynaSpec s = SmallSpec();
-  s.include = "mesh.k";
-  Dyna *d = MakeDyna(s);
+  WorkIn in{dir.dir.string()};
+  Dyna *d;
+  CopyDir() {
+    DynaSpec s = SmallSpec();
+    s.include = "mesh.k";
+    d = MakeDyna(s);
+  }
+  ~CopyDir() { DestroyDyna(d); }
+  CopyDir(const CopyDir &) = delete;
+  CopyDir &operator=(const CopyDir &) = delete;
+};
+
+TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
+  CopyDir c;
+  TempDir &dir = c.dir;
+  Dyna *d = c.d;
   const std::vector<int> labels(5, 0);
   testing::internal::CaptureStdout();
   EXPECT_EQ(1, UpdateOutputFile("a.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
@@ -124,7 +137,6 @@ TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(3, UpdateOutputFile("b.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
   testing::internal::GetCapturedStdout();
-  DestroyDyna(d);
 }
 
 TEST(ThicknessCopy, ReadLineKeepsAtMost254Characters) {
@@ -142,11 +154,9 @@ TEST(ThicknessCopy, ReadLineKeepsAtMost254Characters) {
 // A copy that cannot be written whole leaves no file under either name and
 // says why; the temporary name lies beside the final one.
 TEST(ThicknessCopy, FullDiskLeavesNoCutCopy) {
-  TempDir dir;
-  WorkIn in(dir.dir.string());
-  DynaSpec s = SmallSpec();
-  s.include = "mesh.k";
-  Dyna *d = MakeDyna(s);
+  CopyDir c;
+  TempDir &dir = c.dir;
+  Dyna *d = c.d;
   std::string mesh;
   for (int k = 0; k < 4000; ++k) mesh += "*ELEMENT_SHELL\n" + kQuad;
   dir.Write("mesh.k", mesh);
@@ -165,5 +175,4 @@ TEST(ThicknessCopy, FullDiskLeavesNoCutCopy) {
             testing::internal::GetCapturedStdout());
   EXPECT_FALSE(dir.Exists("a_thickness.mod"));
   EXPECT_FALSE(dir.Exists("a_thickness.mod.tmp"));
-  DestroyDyna(d);
 }
