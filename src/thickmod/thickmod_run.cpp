@@ -54,10 +54,12 @@ int ThickmodRealSolver(const ThickmodSolve *s, void *) {
                        s->element_array2);
 }
 
-int ThickmodProgram(void) {
+int ThickmodProgram(void) { return ThickmodProgramWith(nullptr); }
+
+int ThickmodProgramWith(const ThickmodSolverSeam *seam) {
   char deck[100] = "QEN_blank_est.dyn";
   char outline[100] = "QEN_blank_est.lin";
-  return qenThicknessAndBlankModule(deck, outline, DYNA_CLASS_PUNCH, 1);
+  return qenThicknessAndBlankModuleWith(deck, outline, DYNA_CLASS_PUNCH, 1, seam);
 }
 
 int qenThicknessAndBlankModule(const char *deckName, const char *outlineName, int targetTool, int unitCode) {

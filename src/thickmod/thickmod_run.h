@@ -27,9 +27,6 @@ struct ThickmodSolverSeam {
 // The in-process solver (thickmod's form of mainForVell3d).
 int ThickmodRealSolver(const ThickmodSolve *solve, void *user);
 
-// The program: the module on the fixed names of the current directory, for
-// the punch, in millimetre, tonne, second. The module's code.
-int ThickmodProgram(void);
 
 // 0; 1 no memory or the thickness copy cannot be written; 3 an element line
 // of the mesh file cannot be read; otherwise the solver's code. A converter
@@ -38,6 +35,12 @@ int qenThicknessAndBlankModule(const char *deckName, const char *outlineName, in
 // The same with the solver behind the seam (null: the real one).
 int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName, int targetTool, int unitCode,
                                    const ThickmodSolverSeam *seam);
+
+// The program: the module on the fixed names of the current directory, for
+// the punch, in millimetre, tonne, second. The module's code.
+int ThickmodProgram(void);
+// The same with the solver behind the seam.
+int ThickmodProgramWith(const ThickmodSolverSeam *seam);
 
 // Name of the thickness copy: the deck name without its last four
 // characters, then "_thickness.mod"; false when the name is shorter.
