@@ -40,23 +40,18 @@ RecordT *ContactCards(Dyna *dyna, DeckReader &r, TableT **table, bool *more, int
   rec->slave_type = CardInt(c);
   rec->master_type = CardInt(c);
   if (c.bad) {
-    *rc = NumberFault(dyna, c.bad_text, r.line_number);
+    *rc = CheckedCard(dyna, r, c);
     return nullptr;
   }
   if (!NextCard(r)) return rec;
   Card f = MakeCard(r.line, kDeckCard);
   rec->static_friction = CardReal(f);
   if (f.bad) {
-    *rc = NumberFault(dyna, f.bad_text, r.line_number);
+    *rc = CheckedCard(dyna, r, f);
     return nullptr;
   }
   *more = true;
   return rec;
-}
-
-// 0, or 55 when a value of the card read from the line in hand is no number.
-int Checked(Dyna *dyna, const DeckReader &r, const Card &card) {
-  return card.bad ? NumberFault(dyna, card.bad_text, r.line_number) : 0;
 }
 
 }  // namespace
@@ -68,7 +63,7 @@ int SetPartListBlock(Dyna *dyna, DeckReader &r) {
   DynaPartList *list = Table(&dyna->part_list);
   if (!list) return DYNA_NO_MEMORY;
   list->set_id = CardInt(c);
-  if (c.bad) return Checked(dyna, r, c);
+  if (c.bad) return CheckedCard(dyna, r, c);
   // The part ids are not used: the parts come from the part keywords.
   while (NextListCard(r, false)) {
   }
@@ -86,7 +81,7 @@ int PartBlock(Dyna *dyna, DeckReader &r) {
   part->id = CardInt(c);
   part->section_id = CardInt(c);
   part->material_id = CardInt(c);
-  return Checked(dyna, r, c);
+  return CheckedCard(dyna, r, c);
 }
 
 void SetDefaultMat(DynaMaterial *mat) {
@@ -108,7 +103,7 @@ int Mat37Block(Dyna *dyna, DeckReader &r) {
   mat->tangent = CardReal(c);
   mat->r = CardReal(c);
   mat->curve_id = CardReal(c);
-  return Checked(dyna, r, c);
+  return CheckedCard(dyna, r, c);
 }
 
 int MatBlock(Dyna *dyna, DeckReader &r) {
@@ -129,12 +124,12 @@ int SectionBlock(Dyna *dyna, DeckReader &r) {
   sec->propt = CardReal(c);
   sec->qr = CardReal(c);
   sec->icomp = CardInt(c);
-  if (c.bad) return Checked(dyna, r, c);
+  if (c.bad) return CheckedCard(dyna, r, c);
   if (!NextCard(r)) return 0;
   Card t = MakeCard(r.line, kDeckCard);
   for (double &v : sec->t) v = CardReal(t);
   sec->nloc = CardReal(t);
-  return Checked(dyna, r, t);
+  return CheckedCard(dyna, r, t);
 }
 
 int ContactBlock(Dyna *dyna, DeckReader &r) {
@@ -158,7 +153,7 @@ int DrawbeadBlock(Dyna *dyna, DeckReader &r) {
   if (CardNear(b, false, &v)) db->normal_curve_id = CardTextInt(b, v);
   if (CardNear(b, false, &v)) db->depth = CardTextReal(b, v);
   if (CardNear(b, false, &v)) db->force_scale = CardTextReal(b, v, 1.0);
-  return Checked(dyna, r, b);
+  return CheckedCard(dyna, r, b);
 }
 
 int ConstrainedNodeSetBlock(Dyna *dyna, DeckReader &r) {
@@ -166,7 +161,7 @@ int ConstrainedNodeSetBlock(Dyna *dyna, DeckReader &r) {
   Card c = MakeCard(r.line, kDeckCard);
   const int part_id = CardInt(c);
   const int set_id = CardInt(c);
-  if (c.bad) return Checked(dyna, r, c);
+  if (c.bad) return CheckedCard(dyna, r, c);
   DynaNodeSet *set = FindOrAddNodeSet(dyna, set_id);
   if (!set) return DYNA_NO_MEMORY;
   set->part_id = part_id;

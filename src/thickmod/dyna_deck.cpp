@@ -82,6 +82,10 @@ int NumberFault(Dyna *dyna, const std::string &text, int lineNumber) {
   return DYNA_NOT_A_NUMBER;
 }
 
+int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card) {
+  return card.bad ? NumberFault(dyna, card.bad_text, r.line_number) : 0;
+}
+
 bool NextCard(DeckReader &r) {
   while (NextLine(r)) {
     if (!IsCommentLine(r.line)) return !IsKeywordLine(r.line);

@@ -145,6 +145,9 @@ std::string KeywordName(const std::string &line);
 // Code 55 for a value that is not a number on the line; the value is kept
 // for the message.
 int NumberFault(Dyna *dyna, const std::string &text, int lineNumber);
+// 0, or 55 when a value of the card read from the reader's line was no
+// number.
+int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card);
 
 // Tool class set by one comment line, given the class so far.
 int CommentLineClass(const std::string &line, int toolClass);

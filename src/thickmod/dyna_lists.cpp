@@ -39,7 +39,7 @@ int SetNodeListBlock(Dyna *dyna, DeckReader &r) {
   if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
   const int id = CardInt(c);
-  if (c.bad) return NumberFault(dyna, c.bad_text, r.line_number);
+  if (c.bad) return CheckedCard(dyna, r, c);
   DynaNodeSet *set = FindOrAddNodeSet(dyna, id);
   if (!set) return DYNA_NO_MEMORY;
   std::vector<int> ids;
@@ -58,7 +58,7 @@ int CurveData(Dyna *dyna, DeckReader &r, DynaCurve *curve) {
     Card p = MakeCard(r.line, kPointCard);
     xs.push_back(CardReal(p));
     ys.push_back(CardReal(p));
-    if (p.bad) return NumberFault(dyna, p.bad_text, r.line_number);
+    if (p.bad) return CheckedCard(dyna, r, p);
   }
   if (xs.size() > static_cast<std::size_t>(INT_MAX)) return DYNA_NO_MEMORY;
   if (!CopyToArray(xs, &curve->x) || !CopyToArray(ys, &curve->y)) return DYNA_NO_MEMORY;
@@ -83,6 +83,6 @@ int DefineCurveBlock(Dyna *dyna, DeckReader &r) {
     if (CardNear(c, true, &v)) *field = CardTextReal(c, v, *field);
   }
   curve->data_type = CardInt(c);
-  if (c.bad) return NumberFault(dyna, c.bad_text, r.line_number);
+  if (c.bad) return CheckedCard(dyna, r, c);
   return CurveData(dyna, r, curve);
 }
