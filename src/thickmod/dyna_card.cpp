@@ -204,17 +204,15 @@ bool CardNear(Card &card, bool digitFirst, std::string *value) {
   return NextToken(card, value);
 }
 
-bool ReadElementLine(const std::string &line, DynaElement *e, int *values, std::string *badText) {
+bool ReadElementLine(const std::string &line, DynaElement *e, std::string *badText) {
   Card c = MakeCard(line, kElementCard);
   int fields[6] = {0, 0, 0, 0, 0, 0};
   bool fourth = false;
-  *values = 0;
   for (int k = 0; k < 6; ++k) {
     std::string v;
     if (!CardNext(c, &v)) continue;
     fields[k] = CardTextInt(c, v);
     fourth = k == 5;
-    ++*values;
   }
   if (c.bad) {
     if (badText) *badText = c.bad_text;

@@ -71,9 +71,9 @@ bool CardNear(Card &card, bool digitFirst, std::string *value);
 bool ParseNumber(const std::string &text, double *value);
 
 // One element line: element id, part id and nodes 1 to 4 (a fourth node
-// equal to the third, or none, makes a triangle). False when a value is not
-// a number; values gives how many of the six fields held one.
-bool ReadElementLine(const std::string &line, DynaElement *element, int *values, std::string *badText);
+// equal to the third, or none, makes a triangle; a missing value is 0).
+// False, with the value in badText, when a value is not a number.
+bool ReadElementLine(const std::string &line, DynaElement *element, std::string *badText);
 
 // Appends one zero-filled record to a counted array, doubling its room.
 template <class T>

@@ -117,9 +117,8 @@ int ReadNode(Dyna *dyna, const MeshScanner &s, DynaNode *n) {
 }
 
 int ReadElement(Dyna *dyna, const MeshScanner &s, DynaElement *e) {
-  int values = 0;
   std::string bad;
-  return ReadElementLine(s.record, e, &values, &bad) ? 0 : NumberFault(dyna, bad, s.record_line);
+  return ReadElementLine(s.record, e, &bad) ? 0 : NumberFault(dyna, bad, s.record_line);
 }
 
 int ReadSpc(Dyna *dyna, const MeshScanner &s, DynaSpc *spc) {

@@ -56,8 +56,7 @@ int UpdateOutputFile(const char *deckName, const int *nodeLabels, const double *
                      int selectedElementCount, const Dyna *dyna);
 
 // The copy itself, up to (not including) the closing "*END \n": 0, 1 a read
-// or write error, 3 an element line that the mesh reader would not take or
-// that has fewer than five values.
+// or write error, 3 an element line that the mesh reader would not take.
 int GenerateThicknessOutputFile(const int *nodeLabels, const double *nodeThickness, int selectedNodeCount,
                                 std::FILE *meshStream, std::FILE *outStream, const Dyna *dyna);
 

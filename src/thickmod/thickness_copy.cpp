@@ -78,8 +78,7 @@ struct Copy {
 // One element line, read as the mesh reader reads it, and its thicknesses.
 int Copy::Element(bool two_cards) {
   DynaElement e{};
-  int values = 0;
-  if (!ReadElementLine(line.text, &e, &values, nullptr) || values < 5) {
+  if (!ReadElementLine(line.text, &e, nullptr)) {
     bad_line = line_number;
     return 3;
   }

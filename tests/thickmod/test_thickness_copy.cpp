@@ -74,6 +74,9 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
       {"commas and a blank line", "*ELEMENT_SHELL\n21,2,11,12,13,14\n\n22, 2, 12, 15, 13\n",
        kCreated + "21,2,11,12,13,14\n" + kQuadT + "\n22, 2, 12, 15, 13\n" + kTriT},
       {"free fields", "*ELEMENT_SHELL\n  21 2 11 12 13 14\n", kCreated + "  21 2 11 12 13 14\n" + kQuadT},
+      {"missing nodes read as the mesh reader reads them", "*ELEMENT_SHELL\n      21       2      11      12\n",
+       kCreated + "      21       2      11      12\n" +
+           "  1.100000000E+00  1.200000000E+00  0.000000000E+00  0.000000000E+00 \n"},
       {"comment in a thickness block: no column line", "*ELEMENT_SHELL_THICKNESS\n$ eid\n" + kQuad + kOldCard,
        kCreated + "$ eid\n" + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n"},
       {"thickness block without its last card", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "*NODE\n",
@@ -87,8 +90,7 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
 }
 
 TEST(ThicknessCopy, UnreadableElementLines) {
-  const char *meshes[] = {"*ELEMENT_SHELL\n      21       2      11      12\n",
-                          "*ELEMENT_SHELL\n      21       2      1x      12      13      14\n",
+  const char *meshes[] = {"*ELEMENT_SHELL\n      21       2      1x      12      13      14\n",
                           "*ELEMENT_SHELL\n21,2,11,,nan,14\n"};
   for (const char *m : meshes) EXPECT_EQ(3, CopyOf(m).rc) << m;
 }
@@ -131,7 +133,7 @@ TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
   EXPECT_EQ(kCreated + kQuad + kQuadT + "*END \n", dir.Read("a_thickness.mod"));
   EXPECT_EQ(1, UpdateOutputFile("abc", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
   EXPECT_EQ(1, UpdateOutputFile("a.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, nullptr));
-  dir.Write("bad.k", "*ELEMENT_SHELL\n      21\n");
+  dir.Write("bad.k", "*ELEMENT_SHELL\n      21      2x\n");
   std::free(d->include_name);
   d->include_name = QenStrDup("bad.k");
   testing::internal::CaptureStdout();
