@@ -20,6 +20,7 @@ struct FakeSolver {
   bool stale_gone = false;
   bool kmi_written = false;
   std::string kmi = std::string();
+  std::string outline = std::string();  // the call's texts live for the call only
   int unit_code = -1;
 
   static int Solve(const ThickmodSolve *s, void *user) {
@@ -29,6 +30,7 @@ struct FakeSolver {
     f->kmi = ThickmodCase::Text("qen.kmi");
     f->kmi_written = f->kmi.find("block XXXII") != std::string::npos;
     f->unit_code = s->call.unit_box[0];
+    f->outline = s->call.outline_path;
     for (const char *name : {"qen.kmo", "qen.sum", "qen.jad", "qen.dbg", "QEN_blank_est.lin"}) f->dir->Write(name, "x");
     for (int i = 0; i < s->call.node_count; ++i) s->call.node_thicknesses[i] = 0.5 + 0.1 * i;
     return f->code;
@@ -96,7 +98,7 @@ TEST(ThickmodRun, ProgramConvertsThePunchFromMillimetre) {
   EXPECT_EQ(0, ThickmodProgramWith(&seam));
   EXPECT_EQ(1, fake.unit_code);
   EXPECT_EQ(169, fake.seen.call.node_count);  // the punch's nodes only
-  EXPECT_STREQ("QEN_blank_est.lin", fake.seen.call.outline_path);
+  EXPECT_EQ("QEN_blank_est.lin", fake.outline);
   // Node 1 at x = -64.362374 mm, y = -49.362374 mm.
   EXPECT_NE(std::string::npos, fake.kmi.find("\n1 -2.533952 -1.943401 0.000000\n"));
   EXPECT_TRUE(c.dir.Exists("QEN_blank_est_thickness.mod"));
