@@ -1,6 +1,7 @@
 // qen_thickmodgen: writes a thickmod example deck "QEN_blank_est.dyn" and
-// its mesh file: a rectangular cup punch (class 52) and a flat blank (51)
-// in millimetre, tonne, second. Switches add the test variants.
+// its mesh file: a rectangular cup punch (class 52), or a flat plate, and a
+// flat blank (51) in millimetre, tonne, second. Switches add the test
+// variants.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@ namespace {
 
 const char kRuler[] = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
 const int kBlankIds = 100000;  // blank nodes and elements start above this
+const int kWideBlankIds = 2000000000;  // the same with --keyword-forms
 
 struct Options {
   std::string out = ".";
@@ -25,6 +27,8 @@ struct Options {
   int blank_n = 12;
   bool drawbead = false, lockbead = false, bhf = false, spc = false;
   bool thickness = false, beta = false, reversed = false, no_part_list = false, two_parts = false;
+  bool keyword_forms = false, plate = false;
+  double sheet = 1.0;  // mm
 };
 
 void Usage(std::FILE *f) {
@@ -43,7 +47,13 @@ void Usage(std::FILE *f) {
                "  --beta           element blocks as *ELEMENT_SHELL_BETA\n"
                "  --reversed       punch elements facing down\n"
                "  --no-part-list   no part set or part of the punch\n"
-               "  --two-parts      the flange as a second punch part with its own material\n");
+               "  --two-parts      the flange as a second punch part with its own material\n"
+               "  --keyword-forms  the same model in other forms of the keyword format: comma\n"
+               "                   cards with blank fields, _TITLE options, *INCLUDE_PATH,\n"
+               "                   20-column node cards, comma element lines, blank lines,\n"
+               "                   blank ids from 2000000001\n"
+               "  --plate          the punch a flat 360 x 240 mm plate of 12 x 8 elements,\n"
+               "                   the sheet 2 mm (no beads or constraints)\n");
 }
 
 bool ParseInt(const char *text, int lo, int *out) {
@@ -63,7 +73,8 @@ int Parse(int argc, char **argv, Options *o) {
   } flags[] = {{"--drawbead", &o->drawbead},   {"--lockbead", &o->lockbead}, {"--bhf", &o->bhf},
                {"--spc", &o->spc},             {"--thickness", &o->thickness}, {"--beta", &o->beta},
                {"--reversed", &o->reversed},   {"--no-part-list", &o->no_part_list},
-               {"--two-parts", &o->two_parts}};
+               {"--two-parts", &o->two_parts}, {"--keyword-forms", &o->keyword_forms},
+               {"--plate", &o->plate}};
   for (int k = 1; k < argc; ++k) {
     const char *a = argv[k];
     if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) return 1;
@@ -80,25 +91,56 @@ int Parse(int argc, char **argv, Options *o) {
     else if (!std::strcmp(a, "--blank-n")) { if (!ParseInt(v, 1, &o->blank_n)) return 2; }
     else return 2;
   }
-  return o->cup.top_rings + 2 <= o->cup.rings && !(o->thickness && o->beta) ? 0 : 2;
+  if (o->plate) o->sheet = 2.0;
+  const bool beads = o->drawbead || o->lockbead || o->bhf || o->spc;
+  return o->cup.top_rings + 2 <= o->cup.rings && !(o->thickness && o->beta) && !(o->plate && beads) ? 0 : 2;
 }
 
-void Curve(std::FILE *f, int id, const std::vector<std::pair<double, double>> &points) {
-  std::fprintf(f, "*DEFINE_CURVE\n$     lcid      sidr       sfa       sfo      offa      offo    dattyp\n");
-  std::fprintf(f, "%10d%10d%10.3f%10.3f%10.3f%10.3f%10d\n", id, 0, 1.0, 1.0, 0.0, 0.0, 0);
+// A card of the values in their fixed fields, or comma-separated with
+// --keyword-forms, where a value written as blank ("") leaves its field
+// empty.
+void Card(std::FILE *f, const Options &o, const std::vector<std::string> &values, int width) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (o.keyword_forms) std::fprintf(f, "%s%s", k ? "," : "", values[k].c_str());
+    else std::fprintf(f, "%*s", width, values[k].c_str());
+  }
+  std::fprintf(f, "\n");
+}
+
+std::string Text(const char *format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::string Text(int v) { return std::to_string(v); }
+
+// The keyword line, and the title card of its _TITLE option.
+void Keyword(std::FILE *f, const Options &o, const char *keyword, const char *title) {
+  if (o.keyword_forms) std::fprintf(f, "%s_TITLE\n%s\n", keyword, title);
+  else std::fprintf(f, "%s\n", keyword);
+}
+
+void Curve(std::FILE *f, const Options &o, int id, const std::vector<std::pair<double, double>> &points) {
+  Keyword(f, o, "*DEFINE_CURVE", "curve");
+  std::fprintf(f, "$     lcid      sidr       sfa       sfo      offa      offo    dattyp\n");
+  const std::string zero = o.keyword_forms ? "" : Text("%.3f", 0.0);
+  Card(f, o, {Text(id), o.keyword_forms ? "" : "0", Text("%.3f", 1.0), Text("%.3f", 1.0), zero, zero, "0"}, 10);
   std::fprintf(f, "$                 a1                  o1\n");
-  for (const auto &p : points) std::fprintf(f, "%20.6f%20.6f\n", p.first, p.second);
+  for (const auto &p : points) Card(f, o, {Text("%.6f", p.first), Text("%.6f", p.second)}, 20);
 }
 
-void Material(std::FILE *f, int id, double yield, int curve) {
-  std::fprintf(f, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC\n");
+void Material(std::FILE *f, const Options &o, int id, double yield, int curve) {
+  Keyword(f, o, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "sheet steel");
   std::fprintf(f, "$      mid        ro         e        pr      sigy      etan         r     hlcid\n");
-  std::fprintf(f, "%10d%10.3E%10.1f%10.3f%10.1f%10.1f%10.3f%10d\n", id, 7.85e-9, 210000.0, 0.3, yield, 0.0, 1.6,
-               curve);
+  Card(f, o, {Text(id), Text("%.3E", 7.85e-9), Text("%.1f", 210000.0), Text("%.3f", 0.3), Text("%.1f", yield),
+              o.keyword_forms ? "" : Text("%.1f", 0.0), Text("%.3f", 1.6), Text(curve)},
+       10);
 }
 
-void Part(std::FILE *f, const char *title, int pid, int mid) {
-  std::fprintf(f, "*PART\n%s\n$      pid     secid       mid\n%10d%10d%10d\n", title, pid, 1, mid);
+void Part(std::FILE *f, const Options &o, const char *title, int pid, int mid) {
+  std::fprintf(f, "*PART\n%s\n$      pid     secid       mid\n", title);
+  Card(f, o, {Text(pid), "1", Text(mid)}, 10);
 }
 
 void NodeSet(std::FILE *f, int id, const std::vector<int> &ids) {
@@ -132,52 +174,66 @@ bool WriteDeck(const Options &o, const CupMesh &punch) {
   const std::string path = o.out + "/" + o.name + ".dyn";
   std::FILE *f = std::fopen(path.c_str(), "w");
   if (!f) return false;
-  std::fprintf(f, "$ Blank size and thickness deck of a rectangular cup, mm t s\n*KEYWORD\n");
+  std::fprintf(f, "$ Blank size and thickness deck of a %s, mm t s\n*KEYWORD\n",
+               o.plate ? "flat plate" : "rectangular cup");
   std::fprintf(f, "%s$             BLANK\n%s", kRuler, kRuler);
-  Part(f, "blank", 1, 1);
-  Material(f, 1, 180.0, 100);
-  std::fprintf(f, "*SECTION_SHELL\n$    secid    elform      shrf       nip     propt        qr     icomp\n");
-  std::fprintf(f, "%10d%10d%10.3f%10.1f%10.1f%10.1f%10d\n", 1, 2, 1.0, 5.0, 1.0, 0.0, 0);
-  std::fprintf(f, "$       t1        t2        t3        t4      nloc\n%10.3f%10.3f%10.3f%10.3f%10.1f\n", 1.0, 1.0,
-               1.0, 1.0, 0.0);
+  Part(f, o, "blank", 1, 1);
+  Material(f, o, 1, 180.0, 100);
+  Keyword(f, o, "*SECTION_SHELL", "sheet");
+  std::fprintf(f, "$    secid    elform      shrf       nip     propt        qr     icomp\n");
+  Card(f, o, {"1", "2", Text("%.3f", 1.0), Text("%.1f", 5.0), Text("%.1f", 1.0), o.keyword_forms ? "" : "0.0", "0"},
+       10);
+  const std::string t = Text("%.3f", o.sheet);
+  std::fprintf(f, "$       t1        t2        t3        t4      nloc\n");
+  Card(f, o, {t, t, t, t, Text("%.1f", 0.0)}, 10);
   std::fprintf(f, "%s$             PUNCH\n%s", kRuler, kRuler);
   if (!o.no_part_list) {
-    std::fprintf(f, "*SET_PART_LIST\n$      sid\n%10d\n$     pid1      pid2\n", 2);
-    if (o.two_parts) std::fprintf(f, "%10d%10d\n", 2, 3);
-    else std::fprintf(f, "%10d\n", 2);
-    Part(f, "punch", 2, 1);
+    Keyword(f, o, "*SET_PART_LIST", "punch parts");
+    std::fprintf(f, "$      sid\n");
+    Card(f, o, {"2"}, 10);
+    std::fprintf(f, "$     pid1      pid2\n");
+    if (o.two_parts) Card(f, o, {"2", "3"}, 10);
+    else Card(f, o, {"2"}, 10);
+    Part(f, o, "punch", 2, 1);
     if (o.two_parts) {
-      Part(f, "punch flange", 3, 2);
-      Material(f, 2, 240.0, 101);
+      Part(f, o, "punch flange", 3, 2);
+      Material(f, o, 2, 240.0, 101);
     }
   }
   std::fprintf(f, "%s$             CONTACTS, BEADS AND CURVES\n%s", kRuler, kRuler);
-  std::fprintf(f, "*CONTACT_FORMING_ONE_WAY_SURFACE_TO_SURFACE\n$     ssid      msid     sstyp     mstyp\n");
-  std::fprintf(f, "%10d%10d%10d%10d\n", 1, 2, 3, 2);
-  std::fprintf(f, "$       fs        fd        dc        vc\n%10.3f%10.3f%10.3f%10.3f\n", 0.125, 0.0, 0.0, 0.0);
-  std::fprintf(f, "$      sfs       sfm       sst       mst\n%10.1f%10.1f%10.1f%10.1f\n", 1.0, 1.0, 0.0, 0.0);
+  Keyword(f, o, "*CONTACT_FORMING_ONE_WAY_SURFACE_TO_SURFACE", "forming");
+  std::fprintf(f, "$     ssid      msid     sstyp     mstyp\n");
+  Card(f, o, {"1", "2", "3", "2"}, 10);
+  std::fprintf(f, "$       fs        fd        dc        vc\n");
+  Card(f, o, {Text("%.3f", 0.125), Text("%.3f", 0.0), Text("%.3f", 0.0), Text("%.3f", 0.0)}, 10);
+  std::fprintf(f, "$      sfs       sfm       sst       mst\n");
+  Card(f, o, {Text("%.1f", 1.0), Text("%.1f", 1.0), Text("%.1f", 0.0), Text("%.1f", 0.0)}, 10);
   if (o.drawbead) {
     Drawbead(f, 10, 200, 201, 4.0);
     NodeSet(f, 10, Ids(RingNodes(punch, o.cup.rings - 2)));
-    Curve(f, 200, {{0.0, 0.0}, {1.0, 60.0}, {2.0, 80.0}});
-    Curve(f, 201, {{0.0, 0.0}, {2.0, 100.0}});
+    Curve(f, o, 200, {{0.0, 0.0}, {1.0, 60.0}, {2.0, 80.0}});
+    Curve(f, o, 201, {{0.0, 0.0}, {2.0, 100.0}});
   }
   if (o.lockbead) {
     Drawbead(f, 11, 200, 201, -4.0);
     NodeSet(f, 11, SideMidpoints(o.cup));
-    if (!o.drawbead) Curve(f, 200, {{0.0, 0.0}, {1.0, 60.0}, {2.0, 80.0}});
-    if (!o.drawbead) Curve(f, 201, {{0.0, 0.0}, {2.0, 100.0}});
+    if (!o.drawbead) Curve(f, o, 200, {{0.0, 0.0}, {1.0, 60.0}, {2.0, 80.0}});
+    if (!o.drawbead) Curve(f, o, 201, {{0.0, 0.0}, {2.0, 100.0}});
   }
   if (o.bhf) {
     Drawbead(f, 12, 300, 301, 0.0);
     NodeSet(f, 12, Ids(RingNodes(punch, o.cup.rings)));
-    Curve(f, 300, {{0.0, 0.0}, {1.0, 0.0}});
-    Curve(f, 301, {{0.0, 0.0}, {1.0, 100.0}});
+    Curve(f, o, 300, {{0.0, 0.0}, {1.0, 0.0}});
+    Curve(f, o, 301, {{0.0, 0.0}, {1.0, 100.0}});
   }
   // Effective plastic strain against yield stress, MPa.
-  Curve(f, 100, {{0.0, 180.0}, {0.05, 255.0}, {0.1, 290.0}, {0.2, 335.0}, {0.4, 385.0}, {0.8, 440.0}, {1.5, 500.0}});
-  if (o.two_parts) Curve(f, 101, {{0.0, 240.0}, {0.1, 360.0}, {0.3, 450.0}, {1.0, 600.0}});
-  std::fprintf(f, "*INCLUDE\n%s_mesh.mod\n*END\n", o.name.c_str());
+  Curve(f, o, 100,
+        {{0.0, 180.0}, {0.05, 255.0}, {0.1, 290.0}, {0.2, 335.0}, {0.4, 385.0}, {0.8, 440.0}, {1.5, 500.0}});
+  if (o.two_parts) Curve(f, o, 101, {{0.0, 240.0}, {0.1, 360.0}, {0.3, 450.0}, {1.0, 600.0}});
+  std::fprintf(f, "*INCLUDE\n%s_mesh.mod\n", o.name.c_str());
+  // A search folder, which names no mesh file.
+  if (o.keyword_forms) std::fprintf(f, "*INCLUDE_PATH\n.\n");
+  std::fprintf(f, "*END\n");
   return std::fclose(f) == 0;
 }
 
@@ -188,9 +244,21 @@ void Elements(std::FILE *f, const Options &o, const CupMesh &m, int id0, int pid
     std::array<int, 4> q = m.quads[e];
     if (reverse) q = {q[3], q[2], q[1], q[0]};
     const int pid = pid0 + (o.two_parts && pid0 == 2 ? m.part[e] : 0);
-    std::fprintf(f, "%8d%8d%8d%8d%8d%8d\n", id0 + static_cast<int>(e) + 1, pid, id0 + q[0] + 1, id0 + q[1] + 1,
-                 id0 + q[2] + 1, id0 + q[3] + 1);
+    const char *format = o.keyword_forms ? "%d,%d,%d,%d,%d,%d\n" : "%8d%8d%8d%8d%8d%8d\n";
+    std::fprintf(f, format, id0 + static_cast<int>(e) + 1, pid, id0 + q[0] + 1, id0 + q[1] + 1, id0 + q[2] + 1,
+                 id0 + q[3] + 1);
     if (o.thickness || o.beta) std::fprintf(f, "%16.6f%16.6f%16.6f%16.6f%16.6f\n", 1.0, 1.0, 1.0, 1.0, 0.0);
+    if (o.keyword_forms && e == m.quads.size() / 2) std::fprintf(f, "\n");
+  }
+}
+
+void Nodes(std::FILE *f, const Options &o, const CupMesh &m, int id0) {
+  for (std::size_t k = 0; k < m.nodes.size(); ++k) {
+    const CupNode &n = m.nodes[k];
+    const int id = id0 + static_cast<int>(k) + 1;
+    // 20-column cards, as wide-field writers leave them.
+    if (o.keyword_forms) std::fprintf(f, "%20d%20.6f%20.6f%20.6f\n", id, n.x, n.y, n.z);
+    else std::fprintf(f, "%8d%16.6f%16.6f%16.6f%8d%8d\n", id, n.x, n.y, n.z, 0, 0);
   }
 }
 
@@ -198,16 +266,14 @@ bool WriteMesh(const Options &o, const CupMesh &punch, const CupMesh &blank) {
   const std::string path = o.out + "/" + o.name + "_mesh.mod";
   std::FILE *f = std::fopen(path.c_str(), "w");
   if (!f) return false;
-  std::fprintf(f, "$ Mesh of the rectangular cup punch and its blank, mm\n*KEYWORD\n*NODE\n");
+  std::fprintf(f, "$ Mesh of the %s punch and its blank, mm\n*KEYWORD\n*NODE\n",
+               o.plate ? "flat plate" : "rectangular cup");
   std::fprintf(f, "$    nid               x               y               z      tc      rc\n");
-  for (std::size_t k = 0; k < punch.nodes.size(); ++k)
-    std::fprintf(f, "%8d%16.6f%16.6f%16.6f%8d%8d\n", static_cast<int>(k) + 1, punch.nodes[k].x, punch.nodes[k].y,
-                 punch.nodes[k].z, 0, 0);
-  for (std::size_t k = 0; k < blank.nodes.size(); ++k)
-    std::fprintf(f, "%8d%16.6f%16.6f%16.6f%8d%8d\n", kBlankIds + static_cast<int>(k) + 1, blank.nodes[k].x,
-                 blank.nodes[k].y, blank.nodes[k].z, 0, 0);
+  const int blank_ids = o.keyword_forms ? kWideBlankIds : kBlankIds;
+  Nodes(f, o, punch, 0);
+  Nodes(f, o, blank, blank_ids);
   Elements(f, o, punch, 0, 2, o.reversed);
-  Elements(f, o, blank, kBlankIds, 1, false);
+  Elements(f, o, blank, blank_ids, 1, false);
   if (o.spc) {
     // The middle of the outer edge's two sides on the axes.
     const std::vector<int> mid = SideMidpoints(o.cup);
@@ -230,10 +296,11 @@ int main(int argc, char **argv) {
   }
   std::error_code ec;
   std::filesystem::create_directories(o.out, ec);
-  const CupMesh punch = BuildCup(o.cup);
+  const CupMesh punch = o.plate ? BuildBlank(360.0, 240.0, 12, 8, 0.0) : BuildCup(o.cup);
   const CupShape &s = o.cup;
-  const double reach = 2.0 * (s.nose + s.flange_radius + s.flange + s.depth);
-  const double length = 2.0 * s.half_length + reach, width = 2.0 * s.half_width + reach;
+  const double reach = o.plate ? 40.0 : 2.0 * (s.nose + s.flange_radius + s.flange + s.depth);
+  const double length = (o.plate ? 360.0 : 2.0 * s.half_length) + reach;
+  const double width = (o.plate ? 240.0 : 2.0 * s.half_width) + reach;
   const int ny = o.blank_n * static_cast<int>(width) / static_cast<int>(length) + 1;
   const CupMesh blank = BuildBlank(length, width, o.blank_n, ny, -5.0);
   if (!WriteDeck(o, punch) || !WriteMesh(o, punch, blank)) {

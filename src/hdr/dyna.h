@@ -5,10 +5,11 @@
 // KMI writer turns into the solver input. Records are zero-filled (calloc)
 // and owned by the job record; DestroyDyna frees everything.
 //
-// Every id map is indexed by id minus the smallest id of its range and holds
-// -1 for an id without record. References between records are pointers into
-// the tables' arrays; the tables do not grow once the deck and the mesh are
-// read.
+// Every id map holds the ids of its table sorted, with their record indices,
+// so that its memory grows with the records whatever the ids; of records that
+// share an id the last one is found. References between records are pointers
+// into the tables' arrays; the tables do not grow once the deck and the mesh
+// are read.
 
 #include <cstdio>
 
@@ -37,7 +38,24 @@ enum {
   DYNA_TWO_PART_SETS = 41,
   DYNA_WRONG_LOCAL_NODE_ID = 51,
   DYNA_NO_SECTION_OR_MATERIAL = 52,
-  DYNA_NO_HARDENING_CURVE = 53
+  DYNA_NO_HARDENING_CURVE = 53,
+  DYNA_WRONG_MATERIAL_VALUE = 54,
+  DYNA_NOT_A_NUMBER = 55
+};
+
+// Record index by id: the distinct ids ascending, each with the index of the
+// last record that has it.
+struct DynaIdIndex {
+  int count;
+  int *ids;
+  int *records;
+};
+
+// What stopped a conversion with code 54 or 55, for its message.
+struct DynaFault {
+  int line;          // line of the file, 0 for a value
+  char text[96];     // the field as written, or the value named
+  char file[256];    // the file read
 };
 
 struct DynaPart;
@@ -70,10 +88,10 @@ struct MeshTable {
   DynaNode *nodes;
   DynaElement *elements;
   int min_id, max_id;
-  int *id_to_index;            // (max_id - min_id + 1), -1 for absent ids
+  DynaIdIndex by_id;
   int selected_count;
   int min_selected_id, max_selected_id;
-  int *id_to_selected;         // (max_selected_id - min_selected_id + 1), zero-filled; the writer fills it
+  int *selected_index;         // (count) place of a selected record among the selected, from 0; the writer fills it
 };
 
 struct DynaSpc {
@@ -101,7 +119,7 @@ struct DynaPartList {
   int count;
   DynaPart *parts;
   int min_id, max_id;
-  int *id_to_index;
+  DynaIdIndex by_id;
   DynaContact *contact;  // contact of the part set
 };
 
@@ -118,7 +136,7 @@ struct DynaSectionTable {
   int count;
   DynaSection *records;
   int min_id, max_id;
-  int *id_to_index;
+  DynaIdIndex by_id;
 };
 
 struct DynaMaterial {
@@ -132,7 +150,7 @@ struct DynaMaterialTable {
   int count;
   DynaMaterial *records;
   int min_id, max_id;
-  int *id_to_index;
+  DynaIdIndex by_id;
 };
 
 struct DynaCurve {
@@ -149,7 +167,7 @@ struct DynaCurveTable {
   int count;
   DynaCurve *records;
   int min_id, max_id;
-  int *id_to_index;
+  DynaIdIndex by_id;
 };
 
 struct DynaContact {
@@ -245,6 +263,7 @@ struct Dyna {
   BeadEdgeTables *bhf;       // blankholder-force tables
   BeadEdgeTables *beads;     // drawbead tables
   LockbeadTables *lockbeads;
+  DynaFault fault;
 };
 
 // Zero-filled job record, or null.
@@ -266,18 +285,20 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
 // Prints the two lines of a converter code on standard output (nothing for
 // an unknown code).
 void Message(int code);
+// The same, naming the field or value at fault for codes 54 and 55.
+void DynaMessage(const Dyna *dyna, int code);
 // The line of a known code, or null.
 const char *MessageText(int code);
 // Exit status of a converter code: a non-zero code never maps to 0.
 int DynaExitStatus(int code);
 
-// Keyword deck (the target tool's class, 52 for the punch): 0, 21 or 41.
+// Keyword deck (the target tool's class, 52 for the punch): 0, 21, 41 or 55.
 int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool);
 // Links parts, sections, materials, contacts, curves and node sets.
 int SetLink(Dyna *dyna);
 
 // Mesh file, selection, id maps, bead tables and constraints: 0, 21, 31,
-// 32, 33 or 52.
+// 32, 33, 52 or 55.
 int ReadModFile(Dyna *dyna, std::FILE *mesh);
 int SetSize(Dyna *dyna, std::FILE *mesh);
 int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh);
@@ -294,12 +315,15 @@ int SetBHF(Dyna *dyna);
 int SetDB(Dyna *dyna);
 int SetLB(Dyna *dyna);
 
-// Record index of an id in a mesh table, or -1.
+// Record index of an id in an id map or a mesh table, or -1.
+int IdIndexLookup(const DynaIdIndex *index, long long id);
 int MeshIndex(const MeshTable *table, long long id);
 
 // The converter's KMI writer: 0, or 51 for a drawbead edge it cannot write,
-// 52 for a part without section or material, 53 for a material without a
-// usable hardening curve (checked before anything is written).
+// 52 for a part without section or material, 54 for a material whose E,
+// yield stress or R, or a section whose thickness, is not finite and above
+// 0, 53 for a material without a usable hardening curve (checked before
+// anything is written).
 int WriteKmiFile(Dyna *dyna, std::FILE *stream, const char *deckName, const char *kmiName);
 
 #endif

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "dyna_internal.h"
-#include "textio.h"
 
 namespace {
 
@@ -23,12 +22,13 @@ RecordT *AppendTo(TableT **table) {
 
 // Cards 1 and 2 of a contact (ids and types, static friction) into a new
 // record of the table; more is false when the block ended before card 2.
-// Null when the block is empty or memory runs out (rc 21).
+// Null when the block is empty, memory runs out (rc 21) or a value is no
+// number (rc 55).
 template <class TableT, class RecordT>
-RecordT *ContactCards(DeckReader &r, TableT **table, bool *more, int *rc) {
+RecordT *ContactCards(Dyna *dyna, DeckReader &r, TableT **table, bool *more, int *rc) {
   *more = false;
   *rc = 0;
-  if (!NextCard(r)) return nullptr;
+  if (!FirstCard(r)) return nullptr;
   Card c = MakeCard(r.line, kDeckCard);
   RecordT *rec = AppendTo<TableT, RecordT>(table);
   if (!rec) {
@@ -39,9 +39,17 @@ RecordT *ContactCards(DeckReader &r, TableT **table, bool *more, int *rc) {
   rec->master_id = CardInt(c);
   rec->slave_type = CardInt(c);
   rec->master_type = CardInt(c);
+  if (c.bad) {
+    *rc = CheckedCard(dyna, r, c);
+    return nullptr;
+  }
   if (!NextCard(r)) return rec;
   Card f = MakeCard(r.line, kDeckCard);
   rec->static_friction = CardReal(f);
+  if (f.bad) {
+    *rc = CheckedCard(dyna, r, f);
+    return nullptr;
+  }
   *more = true;
   return rec;
 }
@@ -50,11 +58,12 @@ RecordT *ContactCards(DeckReader &r, TableT **table, bool *more, int *rc) {
 
 int SetPartListBlock(Dyna *dyna, DeckReader &r) {
   if (dyna->part_list) return DYNA_TWO_PART_SETS;
-  if (!NextCard(r)) return 0;
+  if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
   DynaPartList *list = Table(&dyna->part_list);
   if (!list) return DYNA_NO_MEMORY;
   list->set_id = CardInt(c);
+  if (c.bad) return CheckedCard(dyna, r, c);
   // The part ids are not used: the parts come from the part keywords.
   while (NextListCard(r, false)) {
   }
@@ -72,7 +81,7 @@ int PartBlock(Dyna *dyna, DeckReader &r) {
   part->id = CardInt(c);
   part->section_id = CardInt(c);
   part->material_id = CardInt(c);
-  return 0;
+  return CheckedCard(dyna, r, c);
 }
 
 void SetDefaultMat(DynaMaterial *mat) {
@@ -81,7 +90,7 @@ void SetDefaultMat(DynaMaterial *mat) {
 }
 
 int Mat37Block(Dyna *dyna, DeckReader &r) {
-  if (!NextCard(r)) return 0;
+  if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
   DynaMaterial *mat = AppendTo<DynaMaterialTable, DynaMaterial>(&dyna->materials);
   if (!mat) return DYNA_NO_MEMORY;
@@ -94,7 +103,7 @@ int Mat37Block(Dyna *dyna, DeckReader &r) {
   mat->tangent = CardReal(c);
   mat->r = CardReal(c);
   mat->curve_id = CardReal(c);
-  return 0;
+  return CheckedCard(dyna, r, c);
 }
 
 int MatBlock(Dyna *dyna, DeckReader &r) {
@@ -104,7 +113,7 @@ int MatBlock(Dyna *dyna, DeckReader &r) {
 }
 
 int SectionBlock(Dyna *dyna, DeckReader &r) {
-  if (!NextCard(r)) return 0;
+  if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
   DynaSection *sec = AppendTo<DynaSectionTable, DynaSection>(&dyna->sections);
   if (!sec) return DYNA_NO_MEMORY;
@@ -115,24 +124,25 @@ int SectionBlock(Dyna *dyna, DeckReader &r) {
   sec->propt = CardReal(c);
   sec->qr = CardReal(c);
   sec->icomp = CardInt(c);
+  if (c.bad) return CheckedCard(dyna, r, c);
   if (!NextCard(r)) return 0;
   Card t = MakeCard(r.line, kDeckCard);
   for (double &v : sec->t) v = CardReal(t);
   sec->nloc = CardReal(t);
-  return 0;
+  return CheckedCard(dyna, r, t);
 }
 
 int ContactBlock(Dyna *dyna, DeckReader &r) {
   bool more = false;
   int rc = 0;
-  ContactCards<DynaContactTable, DynaContact>(r, &dyna->contacts, &more, &rc);
+  ContactCards<DynaContactTable, DynaContact>(dyna, r, &dyna->contacts, &more, &rc);
   return rc;
 }
 
 int DrawbeadBlock(Dyna *dyna, DeckReader &r) {
   bool more = false;
   int rc = 0;
-  DynaDrawbead *db = ContactCards<DynaDrawbeadTable, DynaDrawbead>(r, &dyna->drawbeads, &more, &rc);
+  DynaDrawbead *db = ContactCards<DynaDrawbeadTable, DynaDrawbead>(dyna, r, &dyna->drawbeads, &more, &rc);
   if (!db) return rc;
   db->force_scale = 1.0;
   if (!more || !NextCard(r)) return 0;  // card 3
@@ -140,17 +150,19 @@ int DrawbeadBlock(Dyna *dyna, DeckReader &r) {
   Card b = MakeCard(r.line, kDeckCard);
   db->force_curve_id = CardInt(b);
   std::string v;
-  if (CardNear(b, false, &v)) db->normal_curve_id = QenToInt(v.c_str());
-  if (CardNear(b, false, &v)) db->depth = QenToReal(v.c_str());
-  if (CardNear(b, false, &v)) db->force_scale = QenToReal(v.c_str());
-  return 0;
+  if (CardNear(b, false, &v)) db->normal_curve_id = CardTextInt(b, v);
+  if (CardNear(b, false, &v)) db->depth = CardTextReal(b, v);
+  if (CardNear(b, false, &v)) db->force_scale = CardTextReal(b, v, 1.0);
+  return CheckedCard(dyna, r, b);
 }
 
 int ConstrainedNodeSetBlock(Dyna *dyna, DeckReader &r) {
-  if (!NextCard(r)) return 0;
+  if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
   const int part_id = CardInt(c);
-  DynaNodeSet *set = FindOrAddNodeSet(dyna, CardInt(c));
+  const int set_id = CardInt(c);
+  if (c.bad) return CheckedCard(dyna, r, c);
+  DynaNodeSet *set = FindOrAddNodeSet(dyna, set_id);
   if (!set) return DYNA_NO_MEMORY;
   set->part_id = part_id;
   return 0;

@@ -1,5 +1,7 @@
 // Lines and data cards of the keyword files.
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "dyna_internal.h"
@@ -14,7 +16,6 @@ const int kEight[] = {8};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool IsFreeSeparator(char c) { return IsBlank(c) || c == ','; }
 
 std::string Trim(const std::string &s) {
   std::size_t a = 0, b = s.size();
@@ -23,11 +24,15 @@ std::string Trim(const std::string &s) {
   return s.substr(a, b - a);
 }
 
+bool IsSign(char c) { return c == '+' || c == '-'; }
+bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+
 // One complete decimal number: sign, digits with an optional point, an
-// optional exponent with letter E or D.
-bool IsWholeNumber(const std::string &s) {
+// optional exponent with letter E or D (or, with bareExponent, a sign
+// alone, as in "1.0-3").
+bool IsWholeNumber(const std::string &s, bool bareExponent = false) {
   std::size_t i = 0, n = s.size();
-  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  if (i < n && IsSign(s[i])) ++i;
   std::size_t digits = 0;
   while (i < n && IsDigit(s[i])) ++i, ++digits;
   if (i < n && s[i] == '.') {
@@ -35,9 +40,10 @@ bool IsWholeNumber(const std::string &s) {
     while (i < n && IsDigit(s[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
-  if (i < n && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-    ++i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  const bool letter = i < n && IsExponentLetter(s[i]);
+  if (letter || (bareExponent && i < n && IsSign(s[i]))) {
+    if (letter) ++i;
+    if (i < n && IsSign(s[i])) ++i;
     std::size_t exp = 0;
     while (i < n && IsDigit(s[i])) ++i, ++exp;
     if (exp == 0) return false;
@@ -46,7 +52,7 @@ bool IsWholeNumber(const std::string &s) {
 }
 
 // Fields of the line by the widths; false when one is neither blank nor
-// one whole number.
+// one whole number, or when an id card's first field is blank.
 bool SplitFixed(const std::string &line, CardWidths w, std::vector<std::string> *fields) {
   std::size_t pos = 0;
   for (int k = 0; pos < line.size(); ++k) {
@@ -56,31 +62,49 @@ bool SplitFixed(const std::string &line, CardWidths w, std::vector<std::string> 
     fields->push_back(f);
     pos += width;
   }
-  return true;
+  return !w.id_first || (!fields->empty() && !fields->front().empty());
+}
+
+// Comma-separated fields; an empty field is a blank one.
+std::vector<std::string> SplitCommas(const std::string &line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = line.find(',', start);
+    fields.push_back(Trim(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (comma == std::string::npos) return fields;
+    start = comma + 1;
+  }
 }
 
 // The free card's next token from the cursor, which moves past it.
 bool NextToken(Card &card, std::string *value) {
   const std::string &t = card.text;
   std::size_t i = card.cursor;
-  while (i < t.size() && IsFreeSeparator(t[i])) ++i;
+  while (i < t.size() && IsBlank(t[i])) ++i;
   if (i >= t.size()) {
     card.cursor = t.size();
     return false;
   }
   std::size_t start = i;
-  while (i < t.size() && !IsFreeSeparator(t[i])) ++i;
+  while (i < t.size() && !IsBlank(t[i])) ++i;
   *value = t.substr(start, i - start);
   card.cursor = i;
   return true;
 }
 
+void MarkBad(Card &card, const std::string &text) {
+  if (!card.bad) card.bad_text = text;
+  card.bad = true;
+}
+
 }  // namespace
 
-const CardWidths kDeckCard = {kTen, 1};
-const CardWidths kPointCard = {kTwenty, 1};
-const CardWidths kNodeCard = {kNodeWidths, 6};
-const CardWidths kElementCard = {kEight, 1};
+const CardWidths kDeckCard = {kTen, 1, false};
+const CardWidths kPointCard = {kTwenty, 1, false};
+const CardWidths kNodeCard = {kNodeWidths, 6, true};
+const CardWidths kWideNodeCard = {kTwenty, 1, true};
+const CardWidths kElementCard = {kEight, 1, true};
 
 bool DynaReadLine(std::FILE *stream, std::string *line) {
   line->clear();
@@ -112,11 +136,20 @@ bool IsBlankLine(const std::string &line) {
 Card MakeCard(const std::string &line, CardWidths widths) {
   Card card;
   card.text = line;
-  if (line.find(',') == std::string::npos) {
+  if (line.find(',') != std::string::npos) {
+    card.fixed = true;
+    card.fields = SplitCommas(line);
+  } else {
     card.fixed = SplitFixed(line, widths, &card.fields);
     if (!card.fixed) card.fields.clear();
   }
   return card;
+}
+
+Card MakeNodeCard(const std::string &line) {
+  Card card = MakeCard(line, kNodeCard);
+  if (card.fixed) return card;
+  return MakeCard(line, kWideNodeCard);
 }
 
 bool CardNext(Card &card, std::string *value) {
@@ -126,14 +159,37 @@ bool CardNext(Card &card, std::string *value) {
   return !value->empty();
 }
 
+bool ParseNumber(const std::string &text, double *value) {
+  *value = 0.0;
+  if (!IsWholeNumber(text, true)) return false;
+  double v = 0.0;
+  if (!QenParseReal(text.c_str(), &v) || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+double CardTextReal(Card &card, const std::string &text, double fallback) {
+  double v = 0.0;
+  if (ParseNumber(text, &v)) return v;
+  MarkBad(card, text);
+  return fallback;
+}
+
+int CardTextInt(Card &card, const std::string &text, int fallback) {
+  double v = 0.0;
+  if (ParseNumber(text, &v) && std::trunc(v) >= INT_MIN && std::trunc(v) <= INT_MAX) return static_cast<int>(v);
+  MarkBad(card, text);
+  return fallback;
+}
+
 int CardInt(Card &card, int fallback) {
   std::string v;
-  return CardNext(card, &v) ? QenToInt(v.c_str()) : fallback;
+  return CardNext(card, &v) ? CardTextInt(card, v, fallback) : fallback;
 }
 
 double CardReal(Card &card, double fallback) {
   std::string v;
-  return CardNext(card, &v) ? QenToReal(v.c_str()) : fallback;
+  return CardNext(card, &v) ? CardTextReal(card, v, fallback) : fallback;
 }
 
 bool CardNear(Card &card, bool digitFirst, std::string *value) {
@@ -142,15 +198,30 @@ bool CardNear(Card &card, bool digitFirst, std::string *value) {
   const std::string &t = card.text;
   std::size_t i = card.cursor;
   const std::size_t end = card.cursor + 10;
-  while (i < t.size() && i < end && IsFreeSeparator(t[i])) ++i;
+  while (i < t.size() && i < end && IsBlank(t[i])) ++i;
   if (i >= t.size() || i >= end) return false;
   if (digitFirst && !IsDigit(t[i])) return false;
   return NextToken(card, value);
 }
 
-bool CardAtEnd(const Card &card) {
-  for (std::size_t i = card.cursor; i < card.text.size(); ++i) {
-    if (!IsFreeSeparator(card.text[i])) return false;
+bool ReadElementLine(const std::string &line, DynaElement *e, std::string *badText) {
+  Card c = MakeCard(line, kElementCard);
+  int fields[6] = {0, 0, 0, 0, 0, 0};
+  bool fourth = false;
+  for (int k = 0; k < 6; ++k) {
+    std::string v;
+    if (!CardNext(c, &v)) continue;
+    fields[k] = CardTextInt(c, v);
+    fourth = k == 5;
   }
+  if (c.bad) {
+    if (badText) *badText = c.bad_text;
+    return false;
+  }
+  e->id = fields[0];
+  e->part_id = fields[1];
+  for (int k = 0; k < 4; ++k) e->nodes[k] = fields[k + 2];
+  e->node_count = fourth && e->nodes[3] != e->nodes[2] ? 4 : 3;
+  if (e->node_count == 3) e->nodes[3] = 0;
   return true;
 }

@@ -26,7 +26,17 @@ const CodeText kMessages[] = {
     {DYNA_WRONG_LOCAL_NODE_ID, " --- WRONG_LOCAL_NODE_ID ---\n"},
     {DYNA_NO_SECTION_OR_MATERIAL, " --- NO_SECTION_OR_MATERIAL ---\n"},
     {DYNA_NO_HARDENING_CURVE, " --- NO_HARDENING_CURVE ---\n"},
+    {DYNA_WRONG_MATERIAL_VALUE, " --- WRONG_MATERIAL_VALUE ---\n"},
+    {DYNA_NOT_A_NUMBER, " --- NOT_A_NUMBER ---\n"},
 };
+
+const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
+
+// Names the file of a reader's fault.
+int InFile(Dyna *dyna, int rc, const char *name) {
+  if (rc == DYNA_NOT_A_NUMBER) std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", name);
+  return rc;
+}
 
 // Closes the files on every return path.
 struct ConvertFiles {
@@ -52,8 +62,20 @@ const char *MessageText(int code) {
 void Message(int code) {
   const char *text = MessageText(code);
   if (!text) return;
-  std::fputs(" Failed to transfer from TORVANEX to QEN:\n", stdout);
+  std::fputs(kHead, stdout);
   std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+void DynaMessage(const Dyna *dyna, int code) {
+  const DynaFault *f = dyna ? &dyna->fault : nullptr;
+  if (code == DYNA_NOT_A_NUMBER && f) {
+    std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d ---\n", kHead, f->text, f->file, f->line);
+  } else if (code == DYNA_WRONG_MATERIAL_VALUE && f) {
+    std::printf("%s --- WRONG_MATERIAL_VALUE: %s (must be finite and above 0) ---\n", kHead, f->text);
+  } else {
+    Message(code);
+  }
   std::fflush(stdout);
 }
 
@@ -68,12 +90,12 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   ConvertFiles files;
   files.deck = std::fopen(deckName, "rb");
   if (!files.deck) return DYNA_DECK_NOT_OPENED;
-  int rc = ReadDynFile(dyna, files.deck, targetTool);
+  int rc = InFile(dyna, ReadDynFile(dyna, files.deck, targetTool), deckName);
   if (rc != 0) return rc;
   if (!dyna->include_name || !*dyna->include_name) return DYNA_NO_MESH_NAME;
   files.mesh = std::fopen(dyna->include_name, "rb");
   if (!files.mesh) return DYNA_MESH_NOT_OPENED;
-  rc = ReadModFile(dyna, files.mesh);
+  rc = InFile(dyna, ReadModFile(dyna, files.mesh), dyna->include_name);
   if (rc != 0) return rc;
   if (kmiName && *kmiName) {
     files.kmi = std::fopen(kmiName, "w");
@@ -91,7 +113,7 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
 int mainForDyna2QEN(const char *deckName, int targetTool, int unitCode, const char *kmiName, Dyna *dyna) {
   SetUnitFactors(dyna, unitCode);
   const int rc = MainDyna2QEN(deckName, kmiName, dyna, targetTool);
-  Message(rc);
+  DynaMessage(dyna, rc);
   if (rc != 0) std::exit(DynaExitStatus(rc));
   return 0;
 }

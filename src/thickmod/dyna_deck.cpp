@@ -1,5 +1,7 @@
 // Keyword deck: the loop over comment blocks and keywords, the tool class of
 // a comment block and the dispatch of a keyword to its reader.
+#include <cstdio>
+
 #include "dyna_internal.h"
 
 namespace {
@@ -56,7 +58,32 @@ bool NextLine(DeckReader &r) {
     r.line.clear();
     return false;
   }
+  ++r.line_number;
   return true;
+}
+
+std::string KeywordName(const std::string &line) {
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+  return line.substr(0, end);
+}
+
+bool FirstCard(DeckReader &r) {
+  const std::string name = KeywordName(r.line);
+  const std::string option = "_TITLE";
+  const bool title = name.size() > option.size() && name.compare(name.size() - option.size(), option.size(), option) == 0;
+  if (!NextCard(r)) return false;
+  return !title || NextCard(r);
+}
+
+int NumberFault(Dyna *dyna, const std::string &text, int lineNumber) {
+  dyna->fault.line = lineNumber;
+  std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", text.c_str());
+  return DYNA_NOT_A_NUMBER;
+}
+
+int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card) {
+  return card.bad ? NumberFault(dyna, card.bad_text, r.line_number) : 0;
 }
 
 bool NextCard(DeckReader &r) {
@@ -119,7 +146,8 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
     return SetNodeListBlock(dyna, r);
   } else if (StartsWith(k, "*DEFINE_CURVE")) {
     return DefineCurveBlock(dyna, r);
-  } else if (StartsWith(k, "*INCLUDE")) {
+  } else if (KeywordName(k) == "*INCLUDE") {
+    // *INCLUDE_PATH and the other options name no mesh file.
     return IncludeBlock(dyna, r);
   }
   NextLine(r);

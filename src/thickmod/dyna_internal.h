@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dyna.h"
@@ -21,39 +22,58 @@ bool StartsWith(const std::string &line, const char *prefix);
 // True when the line holds blanks and tabs only.
 bool IsBlankLine(const std::string &line);
 
-// One data card. A card without comma whose fixed fields are each blank or
-// one whole number is read by those fields (a blank field gives the
-// default); any other card is read as numbers separated by blanks, tabs or
-// commas.
+// One data card. A card with a comma is read by its comma-separated
+// fields. A card without comma whose fixed fields are each blank or one
+// whole number is read by those fields (a blank field gives the default);
+// for an id card the first field must hold its number. Any other card is
+// read as numbers separated by blanks or tabs.
 struct Card {
   std::string text;
-  bool fixed = false;
+  bool fixed = false;               // read by fields (fixed or comma)
   std::vector<std::string> fields;  // fixed: trimmed field texts
   std::size_t next_field = 0;       // fixed: next field to read
   std::size_t cursor = 0;           // free: position after the last value read
+  bool bad = false;                 // a value read was not a number
+  std::string bad_text;             // the first such value
 };
 
 // Field widths of a card kind: the last width repeats to the end of the line.
 struct CardWidths {
   const int *widths;
   int count;
+  bool id_first;  // an id card: a blank first field means free format
 };
-extern const CardWidths kDeckCard;    // 10 columns
-extern const CardWidths kPointCard;   // 20 columns (curve points)
-extern const CardWidths kNodeCard;    // 8, 16, 16, 16, 8, 8
-extern const CardWidths kElementCard; // 8 columns
+extern const CardWidths kDeckCard;      // 10 columns
+extern const CardWidths kPointCard;     // 20 columns (curve points)
+extern const CardWidths kNodeCard;      // 8, 16, 16, 16, 8, 8
+extern const CardWidths kWideNodeCard;  // 20 columns
+extern const CardWidths kElementCard;   // 8 columns
 
 Card MakeCard(const std::string &line, CardWidths widths);
+// A node card: by its 8/16 fields, else by 20-column fields, else free.
+Card MakeNodeCard(const std::string &line);
 // The next value's text; false when it is absent (blank field, end of card).
 bool CardNext(Card &card, std::string *value);
+// The next value, or the fallback when it is absent; a value that is not a
+// number (or an integer beyond int) marks the card bad and gives the
+// fallback.
 int CardInt(Card &card, int fallback = 0);
 double CardReal(Card &card, double fallback = 0.0);
+// The value of a text taken with CardNext or CardNear, with the same rule.
+int CardTextInt(Card &card, const std::string &text, int fallback = 0);
+double CardTextReal(Card &card, const std::string &text, double fallback = 0.0);
 // A value read only when it starts within the next 10 characters (a free
 // card) or stands in the next field (a fixed card); with digitFirst the
 // first non-blank character must be a digit.
 bool CardNear(Card &card, bool digitFirst, std::string *value);
-// True when the free card's cursor is at its end (nothing but blanks left).
-bool CardAtEnd(const Card &card);
+// A complete finite decimal number (sign, digits with an optional point, an
+// optional exponent with letter E or D or a sign alone).
+bool ParseNumber(const std::string &text, double *value);
+
+// One element line: element id, part id and nodes 1 to 4 (a fourth node
+// equal to the third, or none, makes a triangle; a missing value is 0).
+// False, with the value in badText, when a value is not a number.
+bool ReadElementLine(const std::string &line, DynaElement *element, std::string *badText);
 
 // Appends one zero-filled record to a counted array, doubling its room.
 template <class T>
@@ -84,26 +104,20 @@ bool CopyToArray(const std::vector<T> &values, T **out) {
   return true;
 }
 
-// Id map for ids min..max: every entry -1. Null when the span is too wide
-// for the number of records or memory runs out.
-int *MakeIdMap(int minId, int maxId, int records);
-// Index in an id map, or -1 outside its range.
-int IdMapLookup(const int *map, int minId, int maxId, long long id);
-// Id range and map of a table's records; 0 or 21.
+// Builds the sorted id map of (id, record index) pairs; false without memory.
+bool MakeIdIndex(std::vector<std::pair<int, int>> &pairs, DynaIdIndex *index);
+void FreeIdIndex(DynaIdIndex *index);
+// Id range and id map of a table's records; 0 or 21.
 template <class T>
-int BuildIdMap(const T *records, int count, int *minId, int *maxId, int **map) {
+int BuildIdIndex(const T *records, int count, int *minId, int *maxId, DynaIdIndex *index) {
+  FreeIdIndex(index);
   if (count <= 0) return 0;
-  int lo = records[0].id, hi = records[0].id;
-  for (int i = 1; i < count; ++i) {
-    if (records[i].id < lo) lo = records[i].id;
-    if (records[i].id > hi) hi = records[i].id;
-  }
-  int *m = MakeIdMap(lo, hi, count);
-  if (!m) return DYNA_NO_MEMORY;
-  for (int i = 0; i < count; ++i) m[static_cast<long long>(records[i].id) - lo] = i;
-  *minId = lo;
-  *maxId = hi;
-  *map = m;
+  std::vector<std::pair<int, int>> pairs;
+  pairs.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) pairs.emplace_back(records[i].id, i);
+  if (!MakeIdIndex(pairs, index)) return DYNA_NO_MEMORY;
+  *minId = index->ids[0];
+  *maxId = index->ids[index->count - 1];
   return 0;
 }
 
@@ -111,6 +125,7 @@ int BuildIdMap(const T *records, int count, int *minId, int *maxId, int **map) {
 struct DeckReader {
   std::FILE *stream = nullptr;
   std::string line;
+  int line_number = 0;  // of the line in hand, from 1
   bool eof = false;
 };
 
@@ -122,6 +137,17 @@ bool NextCard(DeckReader &r);
 // The same for the cards of a list, which also ends at a ruler line; blank
 // cards are passed over when skipBlank is set.
 bool NextListCard(DeckReader &r, bool skipBlank);
+// The first card of the keyword in hand, past its title card when the
+// keyword has the _TITLE option; false as NextCard.
+bool FirstCard(DeckReader &r);
+// The keyword of a keyword line: its text up to the first blank.
+std::string KeywordName(const std::string &line);
+// Code 55 for a value that is not a number on the line; the value is kept
+// for the message.
+int NumberFault(Dyna *dyna, const std::string &text, int lineNumber);
+// 0, or 55 when a value of the card read from the reader's line was no
+// number.
+int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card);
 
 // Tool class set by one comment line, given the class so far.
 int CommentLineClass(const std::string &line, int toolClass);
@@ -140,7 +166,7 @@ int ConstrainedNodeSetBlock(Dyna *dyna, DeckReader &r);
 int SetNodeListBlock(Dyna *dyna, DeckReader &r);
 int NodeList(DeckReader &r, std::vector<int> *ids);
 int DefineCurveBlock(Dyna *dyna, DeckReader &r);
-int CurveData(DeckReader &r, DynaCurve *curve);
+int CurveData(Dyna *dyna, DeckReader &r, DynaCurve *curve);
 int IncludeBlock(Dyna *dyna, DeckReader &r);
 
 // Node-set entry with the id, made (empty) when absent; null without memory.

@@ -21,17 +21,16 @@ std::string ClockText(const struct tm &t) {
   return buf;
 }
 
-// Index of an id in a map over lo..hi, or -1.
-int MapIndex(const int *map, int lo, int hi, long long id) {
-  if (!map || id < lo || id > hi) return -1;
-  return map[id - lo];
+// Gives the selected record i the next place (from 0) among the selected.
+bool NumberSelected(MeshTable *t, int i, int *number) {
+  if (!t->selected_index) return false;
+  t->selected_index[i] = (*number)++;
+  return true;
 }
 
-// Gives a selected record the next number (from 1) in its table's map.
-bool NumberSelected(MeshTable *t, int id, int *number) {
-  if (id < t->min_selected_id || id > t->max_selected_id || !t->id_to_selected) return false;
-  t->id_to_selected[id - t->min_selected_id] = (*number)++;
-  return true;
+// Number (from 1) of a selected record, or 0.
+int SelectedNumber(const MeshTable *t, int i, bool selected) {
+  return selected && t->selected_index ? t->selected_index[i] + 1 : 0;
 }
 
 int CountNodeSpcs(const Dyna *dyna) { return dyna->spcs ? dyna->spcs->selected_count : 0; }
@@ -43,31 +42,24 @@ int BhfTables(const Dyna *dyna) { return dyna->bhf ? dyna->bhf->count : 0; }
 }  // namespace
 
 const DynaNode *KmiNode(const Dyna *dyna, int node_id) {
-  const MeshTable *t = dyna->node_table;
-  if (!t) return nullptr;
-  const int i = MapIndex(t->id_to_index, t->min_id, t->max_id, node_id);
-  return i >= 0 && i < t->count ? &t->nodes[i] : nullptr;
+  const int i = MeshIndex(dyna->node_table, node_id);
+  return i >= 0 && i < dyna->node_table->count ? &dyna->node_table->nodes[i] : nullptr;
 }
 
 const DynaElement *KmiElement(const Dyna *dyna, int element_id) {
-  const MeshTable *t = dyna->element_table;
-  if (!t) return nullptr;
-  const int i = MapIndex(t->id_to_index, t->min_id, t->max_id, element_id);
-  return i >= 0 && i < t->count ? &t->elements[i] : nullptr;
+  const int i = MeshIndex(dyna->element_table, element_id);
+  return i >= 0 && i < dyna->element_table->count ? &dyna->element_table->elements[i] : nullptr;
 }
 
 int KmiNodeNumber(const Dyna *dyna, int node_id) {
   const DynaNode *n = KmiNode(dyna, node_id);
-  if (!n || !n->selected) return 0;
-  const MeshTable *t = dyna->node_table;
-  return MapIndex(t->id_to_selected, t->min_selected_id, t->max_selected_id, node_id) + 1;
+  return n ? SelectedNumber(dyna->node_table, static_cast<int>(n - dyna->node_table->nodes), n->selected) : 0;
 }
 
 int KmiElementNumber(const Dyna *dyna, int element_id) {
   const DynaElement *e = KmiElement(dyna, element_id);
-  if (!e || !e->selected) return 0;
   const MeshTable *t = dyna->element_table;
-  return MapIndex(t->id_to_selected, t->min_selected_id, t->max_selected_id, element_id) + 1;
+  return e ? SelectedNumber(t, static_cast<int>(e - t->elements), e->selected) : 0;
 }
 
 void KmiTitle(KmiWriter *w, const char *title) { std::fputs(title, w->out); }
@@ -116,7 +108,7 @@ int WriteBlockIII(KmiWriter *w) {
   for (int i = 0; i < t->count; ++i) {
     const DynaNode &n = t->nodes[i];
     if (!n.selected) continue;
-    if (!NumberSelected(t, n.id, &number)) return DYNA_NO_MESH_NODE;
+    if (!NumberSelected(t, i, &number)) return DYNA_NO_MESH_NODE;
     const double f = w->units.length;
     std::fprintf(w->out, "%d %f %f %f\n", number, n.x * f, n.y * f, n.z * f);
   }
@@ -131,7 +123,7 @@ int WriteBlockIV(KmiWriter *w) {
   for (int i = 0; i < t->count; ++i) {
     const DynaElement &e = t->elements[i];
     if (!e.selected) continue;
-    if (!NumberSelected(t, e.id, &number)) return DYNA_NO_MESH_ELEMENT;
+    if (!NumberSelected(t, i, &number)) return DYNA_NO_MESH_ELEMENT;
     const int corners = e.node_count == 3 ? 3 : 4;
     int nodes[4] = {0, 0, 0, 0};
     for (int k = 0; k < corners; ++k) {

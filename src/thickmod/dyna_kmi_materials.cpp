@@ -50,6 +50,30 @@ bool KmiCurveUsable(const DynaCurve *c) {
   return true;
 }
 
+// 0, or 54 naming the first of E, yield stress, R and sheet thickness that
+// is not finite and above 0, as read or in the solver's units.
+int CheckGroupValues(KmiWriter *w, const KmiGroup &g) {
+  const DynaMaterial *m = g.material;
+  const KmiUnits &u = w->units;
+  const struct {
+    const char *name;
+    double value, factor;
+    const char *owner;
+    int id;
+  } values[] = {{"E", m->youngs, u.stress, "material", m->id},
+                {"yield stress", m->yield, u.stress, "material", m->id},
+                {"R", m->r, 1.0, "material", m->id},
+                {"thickness", KmiSheetThickness(g.section), u.length, "section", g.section->id}};
+  for (const auto &v : values) {
+    if (v.value > 0.0 && std::isfinite(v.value) && std::isfinite(v.value * v.factor)) continue;
+    DynaFault &f = w->dyna->fault;
+    f.line = 0;
+    std::snprintf(f.text, sizeof f.text, "%s of %s %d is %g", v.name, v.owner, v.id, v.value);
+    return DYNA_WRONG_MATERIAL_VALUE;
+  }
+  return 0;
+}
+
 int KmiCollectGroups(KmiWriter *w) {
   const Dyna *d = w->dyna;
   w->groups.clear();
@@ -64,6 +88,8 @@ int KmiCollectGroups(KmiWriter *w) {
   }
   for (const KmiGroup &g : w->groups) {
     if (!g.material || !g.section) return DYNA_NO_SECTION_OR_MATERIAL;
+    const int rc = CheckGroupValues(w, g);
+    if (rc) return rc;
     if (!KmiCurveUsable(g.material->curve)) return DYNA_NO_HARDENING_CURVE;
   }
   return 0;

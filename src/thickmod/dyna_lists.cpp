@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "dyna_internal.h"
-#include "textio.h"
 
 namespace {
 
@@ -37,9 +36,11 @@ int NodeList(DeckReader &r, std::vector<int> *ids) {
 }
 
 int SetNodeListBlock(Dyna *dyna, DeckReader &r) {
-  if (!NextCard(r)) return 0;
+  if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
-  DynaNodeSet *set = FindOrAddNodeSet(dyna, CardInt(c));
+  const int id = CardInt(c);
+  if (c.bad) return CheckedCard(dyna, r, c);
+  DynaNodeSet *set = FindOrAddNodeSet(dyna, id);
   if (!set) return DYNA_NO_MEMORY;
   std::vector<int> ids;
   NodeList(r, &ids);
@@ -51,12 +52,13 @@ int SetNodeListBlock(Dyna *dyna, DeckReader &r) {
   return 0;
 }
 
-int CurveData(DeckReader &r, DynaCurve *curve) {
+int CurveData(Dyna *dyna, DeckReader &r, DynaCurve *curve) {
   std::vector<double> xs, ys;
   while (NextListCard(r, true)) {
     Card p = MakeCard(r.line, kPointCard);
     xs.push_back(CardReal(p));
     ys.push_back(CardReal(p));
+    if (p.bad) return CheckedCard(dyna, r, p);
   }
   if (xs.size() > static_cast<std::size_t>(INT_MAX)) return DYNA_NO_MEMORY;
   if (!CopyToArray(xs, &curve->x) || !CopyToArray(ys, &curve->y)) return DYNA_NO_MEMORY;
@@ -65,7 +67,7 @@ int CurveData(DeckReader &r, DynaCurve *curve) {
 }
 
 int DefineCurveBlock(Dyna *dyna, DeckReader &r) {
-  if (!NextCard(r)) return 0;
+  if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
   if (!dyna->curves) dyna->curves = QenNew<DynaCurveTable>();
   if (!dyna->curves) return DYNA_NO_MEMORY;
@@ -75,11 +77,12 @@ int DefineCurveBlock(Dyna *dyna, DeckReader &r) {
   curve->sfo = 1.0;
   curve->id = CardInt(c);
   std::string v;
-  if (CardNear(c, true, &v)) curve->sidr = QenToInt(v.c_str());
+  if (CardNear(c, true, &v)) curve->sidr = CardTextInt(c, v);
   double *reals[] = {&curve->sfa, &curve->sfo, &curve->offa, &curve->offo};
   for (double *field : reals) {
-    if (CardNear(c, true, &v)) *field = QenToReal(v.c_str());
+    if (CardNear(c, true, &v)) *field = CardTextReal(c, v, *field);
   }
   curve->data_type = CardInt(c);
-  return CurveData(r, curve);
+  if (c.bad) return CheckedCard(dyna, r, c);
+  return CurveData(dyna, r, curve);
 }

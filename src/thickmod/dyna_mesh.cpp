@@ -1,9 +1,9 @@
 // Mesh file: the two passes over nodes, shell elements and single-point
 // constraints, and the order of the steps that follow them.
 #include <climits>
+#include <cstdio>
 
 #include "dyna_internal.h"
-#include "textio.h"
 
 namespace {
 
@@ -13,11 +13,19 @@ enum MeshBlock { BLOCK_NONE, BLOCK_NODE, BLOCK_ELEMENT, BLOCK_SPC };
 struct MeshScanner {
   std::FILE *stream = nullptr;
   std::string line;     // the line in hand
+  int line_number = 0;  // of the line in hand, from 1
   std::string record;   // the data line last returned
+  int record_line = 0;  // its line number
   bool pending = false; // line holds a keyword line not yet examined
   int block = BLOCK_NONE;
   bool extraCard = false;  // thickness or angle card after each element line
 };
+
+bool ScanLine(MeshScanner &s) {
+  if (!DynaReadLine(s.stream, &s.line)) return false;
+  ++s.line_number;
+  return true;
+}
 
 void EnterBlock(MeshScanner &s) {
   const std::string &k = s.line;
@@ -37,7 +45,7 @@ void EnterBlock(MeshScanner &s) {
 // Drops the card that follows an element line in a thickness or angle
 // block; a keyword line in its place stays for the scanner.
 void SkipExtraCard(MeshScanner &s) {
-  while (DynaReadLine(s.stream, &s.line)) {
+  while (ScanLine(s)) {
     if (IsCommentLine(s.line)) continue;
     if (IsKeywordLine(s.line)) s.pending = true;
     return;
@@ -48,7 +56,7 @@ void SkipExtraCard(MeshScanner &s) {
 // the end of the file.
 bool NextMeshRecord(MeshScanner &s, int *block) {
   for (;;) {
-    if (!s.pending && !DynaReadLine(s.stream, &s.line)) return false;
+    if (!s.pending && !ScanLine(s)) return false;
     s.pending = false;
     if (IsKeywordLine(s.line)) {
       if (StartsWith(s.line, "*END")) return false;
@@ -58,6 +66,7 @@ bool NextMeshRecord(MeshScanner &s, int *block) {
     if (s.block == BLOCK_NONE || IsCommentLine(s.line) || IsBlankLine(s.line)) continue;
     *block = s.block;
     s.record.swap(s.line);
+    s.record_line = s.line_number;
     if (s.block == BLOCK_ELEMENT && s.extraCard) SkipExtraCard(s);
     return true;
   }
@@ -73,7 +82,8 @@ struct IdCount {
   }
 };
 
-// A node or element table of the counted records; 0 or 21.
+// A node or element table of the counted records; 0 or 21. The id map
+// follows once the records are read.
 int MakeMeshTable(const IdCount &c, bool nodes, MeshTable **out) {
   if (c.count == 0) return 0;
   if (c.count > INT_MAX) return DYNA_NO_MEMORY;
@@ -86,53 +96,44 @@ int MakeMeshTable(const IdCount &c, bool nodes, MeshTable **out) {
   else t->elements = QenNew<DynaElement>(n);
   t->min_id = c.min_id;
   t->max_id = c.max_id;
-  t->id_to_index = MakeIdMap(c.min_id, c.max_id, n);
-  if ((nodes ? !t->nodes : !t->elements) || !t->id_to_index) return DYNA_NO_MEMORY;
+  if (nodes ? !t->nodes : !t->elements) return DYNA_NO_MEMORY;
   return 0;
 }
 
-// Maps the id to the record, when the id lies in the table's range.
-void MapId(MeshTable *t, int id, int index) {
-  if (id >= t->min_id && id <= t->max_id) t->id_to_index[static_cast<long long>(id) - t->min_id] = index;
+// 0, or 55 naming the scanner's record when the card had a bad value.
+int RecordFault(Dyna *dyna, const MeshScanner &s, const Card &c) {
+  return c.bad ? NumberFault(dyna, c.bad_text, s.record_line) : 0;
 }
 
-void ReadNode(const std::string &line, DynaNode *n) {
-  Card c = MakeCard(line, kNodeCard);
+int ReadNode(Dyna *dyna, const MeshScanner &s, DynaNode *n) {
+  Card c = MakeNodeCard(s.record);
   n->id = CardInt(c);
   n->x = CardReal(c);
   n->y = CardReal(c);
   n->z = CardReal(c);
   n->tc = CardReal(c);
   n->rc = CardReal(c);
+  return RecordFault(dyna, s, c);
 }
 
-void ReadElement(const std::string &line, DynaElement *e) {
-  Card c = MakeCard(line, kElementCard);
-  e->id = CardInt(c);
-  e->part_id = CardInt(c);
-  for (int k = 0; k < 3; ++k) e->nodes[k] = CardInt(c);
-  std::string v;
-  e->node_count = 3;
-  if (CardNext(c, &v)) {
-    e->nodes[3] = QenToInt(v.c_str());
-    e->node_count = 4;
-  }
-  if (e->nodes[3] == e->nodes[2]) {
-    e->nodes[3] = 0;
-    e->node_count = 3;
-  }
+int ReadElement(Dyna *dyna, const MeshScanner &s, DynaElement *e) {
+  std::string bad;
+  return ReadElementLine(s.record, e, &bad) ? 0 : NumberFault(dyna, bad, s.record_line);
 }
 
-void ReadSpc(const std::string &line, DynaSpc *s) {
-  Card c = MakeCard(line, kDeckCard);
-  s->node_id = CardInt(c);
-  s->cid = CardInt(c);
-  for (int &d : s->dof) d = CardInt(c);
+int ReadSpc(Dyna *dyna, const MeshScanner &s, DynaSpc *spc) {
+  Card c = MakeCard(s.record, kDeckCard);
+  spc->node_id = CardInt(c);
+  spc->cid = CardInt(c);
+  for (int &d : spc->dof) d = CardInt(c);
+  return RecordFault(dyna, s, c);
 }
 
-int FirstInt(const std::string &line, CardWidths widths) {
-  Card c = MakeCard(line, widths);
-  return CardInt(c);
+// The id of the scanner's node or element record; 55 when it is no number.
+int RecordId(Dyna *dyna, const MeshScanner &s, bool node, int *id) {
+  Card c = node ? MakeNodeCard(s.record) : MakeCard(s.record, kElementCard);
+  *id = CardInt(c);
+  return RecordFault(dyna, s, c);
 }
 
 }  // namespace
@@ -144,9 +145,14 @@ int SetSize(Dyna *dyna, std::FILE *mesh) {
   long long spcs = 0;
   int block = BLOCK_NONE;
   while (NextMeshRecord(s, &block)) {
-    if (block == BLOCK_NODE) nodes.Add(FirstInt(s.record, kNodeCard));
-    else if (block == BLOCK_ELEMENT) elements.Add(FirstInt(s.record, kElementCard));
-    else ++spcs;
+    if (block == BLOCK_SPC) {
+      ++spcs;
+      continue;
+    }
+    int id = 0;
+    const int rc = RecordId(dyna, s, block == BLOCK_NODE, &id);
+    if (rc != 0) return rc;
+    (block == BLOCK_NODE ? nodes : elements).Add(id);
   }
   int rc = MakeMeshTable(nodes, true, &dyna->node_table);
   if (rc == 0) rc = MakeMeshTable(elements, false, &dyna->element_table);
@@ -167,19 +173,20 @@ int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh) {
   int nodes = 0, elements = 0, spcs = 0, block = BLOCK_NONE;
   MeshTable *nt = dyna->node_table, *et = dyna->element_table;
   while (NextMeshRecord(s, &block)) {
+    int rc = 0;
     if (block == BLOCK_NODE && nt && nodes < nt->count) {
-      ReadNode(s.record, &nt->nodes[nodes]);
-      MapId(nt, nt->nodes[nodes].id, nodes);
-      ++nodes;
+      rc = ReadNode(dyna, s, &nt->nodes[nodes++]);
     } else if (block == BLOCK_ELEMENT && et && elements < et->count) {
-      ReadElement(s.record, &et->elements[elements]);
-      MapId(et, et->elements[elements].id, elements);
-      ++elements;
+      rc = ReadElement(dyna, s, &et->elements[elements++]);
     } else if (block == BLOCK_SPC && dyna->spcs && spcs < dyna->spcs->count) {
-      ReadSpc(s.record, &dyna->spcs->records[spcs++]);
+      rc = ReadSpc(dyna, s, &dyna->spcs->records[spcs++]);
     }
+    if (rc != 0) return rc;
   }
-  return 0;
+  int rc = 0;
+  if (nt) rc = BuildIdIndex(nt->nodes, nt->count, &nt->min_id, &nt->max_id, &nt->by_id);
+  if (rc == 0 && et) rc = BuildIdIndex(et->elements, et->count, &et->min_id, &et->max_id, &et->by_id);
+  return rc;
 }
 
 int ReadModFile(Dyna *dyna, std::FILE *mesh) {

@@ -1,8 +1,7 @@
 // Creation and release of the converter's job record, and its unit factors.
 #include <cstdlib>
 
-#include "dyna.h"
-#include "qalloc.h"
+#include "dyna_internal.h"
 
 Dyna *CreateDyna(void) { return QenNew<Dyna>(); }
 
@@ -18,8 +17,8 @@ static void DestroyMeshTable(MeshTable *table) {
   if (!table) return;
   std::free(table->nodes);
   std::free(table->elements);
-  std::free(table->id_to_index);
-  std::free(table->id_to_selected);
+  FreeIdIndex(&table->by_id);
+  std::free(table->selected_index);
   std::free(table);
 }
 
@@ -50,7 +49,7 @@ template <class T>
 static void DestroyIdTable(T *table) {
   if (!table) return;
   std::free(table->records);
-  std::free(table->id_to_index);
+  FreeIdIndex(&table->by_id);
   std::free(table);
 }
 
@@ -63,7 +62,7 @@ int DestroyDyna(Dyna *dyna) {
   DestroyMeshTable(dyna->element_table);
   if (dyna->part_list) {
     std::free(dyna->part_list->parts);
-    std::free(dyna->part_list->id_to_index);
+    FreeIdIndex(&dyna->part_list->by_id);
     std::free(dyna->part_list);
   }
   DestroyIdTable(dyna->sections);

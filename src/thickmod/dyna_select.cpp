@@ -7,13 +7,6 @@
 
 namespace {
 
-// Widest id span of a map: a fixed floor, else proportional to the records.
-long long MaxSpan(int records) {
-  const long long floor = 1LL << 24;
-  const long long scaled = 16LL * (records > 0 ? records : 0);
-  return scaled > floor ? scaled : floor;
-}
-
 // Sorted (part id, index) pairs of the part list, first entry of an id first.
 std::vector<std::pair<int, int>> PartIndex(const DynaPartList *list) {
   std::vector<std::pair<int, int>> index;
@@ -40,7 +33,7 @@ void SelectByPart(Dyna *dyna) {
   }
 }
 
-// Selected count, id range and zero-filled selected-index map; 0 or 21.
+// Selected count, id range and zero-filled selected-index array; 0 or 21.
 template <class T>
 int SelectedRange(MeshTable *t, const T *records) {
   t->selected_count = 0;
@@ -52,11 +45,9 @@ int SelectedRange(MeshTable *t, const T *records) {
     ++t->selected_count;
   }
   if (t->selected_count == 0) return 0;
-  const long long span = static_cast<long long>(t->max_selected_id) - t->min_selected_id + 1;
-  if (span > MaxSpan(t->count)) return DYNA_NO_MEMORY;
-  std::free(t->id_to_selected);
-  t->id_to_selected = QenNew<int>(static_cast<std::size_t>(span));
-  return t->id_to_selected ? 0 : DYNA_NO_MEMORY;
+  std::free(t->selected_index);
+  t->selected_index = QenNew<int>(static_cast<std::size_t>(t->count));
+  return t->selected_index ? 0 : DYNA_NO_MEMORY;
 }
 
 // Sign of the element's orientation in the x-y plane: +1, -1 or 0.
@@ -70,22 +61,44 @@ int OrientationSign(const MeshTable *nt, const DynaElement &e) {
 
 }  // namespace
 
-int *MakeIdMap(int minId, int maxId, int records) {
-  const long long span = static_cast<long long>(maxId) - minId + 1;
-  if (span <= 0 || span > MaxSpan(records)) return nullptr;
-  int *map = QenNew<int>(static_cast<std::size_t>(span));
-  if (map) std::fill(map, map + span, -1);
-  return map;
+bool MakeIdIndex(std::vector<std::pair<int, int>> &pairs, DynaIdIndex *index) {
+  FreeIdIndex(index);
+  if (pairs.empty()) return true;
+  std::sort(pairs.begin(), pairs.end());
+  // Of the records of one id the last is kept.
+  std::size_t distinct = 0;
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    if (k + 1 < pairs.size() && pairs[k + 1].first == pairs[k].first) continue;
+    pairs[distinct++] = pairs[k];
+  }
+  index->ids = QenNew<int>(distinct);
+  index->records = QenNew<int>(distinct);
+  if (!index->ids || !index->records) {
+    FreeIdIndex(index);
+    return false;
+  }
+  for (std::size_t k = 0; k < distinct; ++k) {
+    index->ids[k] = pairs[k].first;
+    index->records[k] = pairs[k].second;
+  }
+  index->count = static_cast<int>(distinct);
+  return true;
 }
 
-int IdMapLookup(const int *map, int minId, int maxId, long long id) {
-  if (!map || id < minId || id > maxId) return -1;
-  return map[id - minId];
+void FreeIdIndex(DynaIdIndex *index) {
+  std::free(index->ids);
+  std::free(index->records);
+  *index = DynaIdIndex{};
 }
 
-int MeshIndex(const MeshTable *table, long long id) {
-  return table ? IdMapLookup(table->id_to_index, table->min_id, table->max_id, id) : -1;
+int IdIndexLookup(const DynaIdIndex *index, long long id) {
+  if (!index || index->count <= 0) return -1;
+  const int *first = index->ids, *end = index->ids + index->count;
+  const int *it = std::lower_bound(first, end, id, [](int a, long long b) { return a < b; });
+  return it != end && *it == id ? index->records[it - first] : -1;
 }
+
+int MeshIndex(const MeshTable *table, long long id) { return table ? IdIndexLookup(&table->by_id, id) : -1; }
 
 int GetDie(Dyna *dyna) {
   if (!dyna->element_table) return DYNA_NO_MESH_ELEMENT;
@@ -130,19 +143,13 @@ int ResetNormal(Dyna *dyna) {
 
 int SetPrtId(Dyna *dyna) {
   DynaPartList *t = dyna->part_list;
-  if (!t) return 0;
-  std::free(t->id_to_index);
-  t->id_to_index = nullptr;
-  return BuildIdMap(t->parts, t->count, &t->min_id, &t->max_id, &t->id_to_index);
+  return t ? BuildIdIndex(t->parts, t->count, &t->min_id, &t->max_id, &t->by_id) : 0;
 }
 
 // The id map of a deck table, when the table exists.
 template <class T>
 int SetTableIds(T *t) {
-  if (!t) return 0;
-  std::free(t->id_to_index);
-  t->id_to_index = nullptr;
-  return BuildIdMap(t->records, t->count, &t->min_id, &t->max_id, &t->id_to_index);
+  return t ? BuildIdIndex(t->records, t->count, &t->min_id, &t->max_id, &t->by_id) : 0;
 }
 
 int SetSecId(Dyna *dyna) { return SetTableIds(dyna->sections); }

@@ -54,6 +54,14 @@ int ThickmodRealSolver(const ThickmodSolve *s, void *) {
                        s->element_array2);
 }
 
+int ThickmodProgram(void) { return ThickmodProgramWith(nullptr); }
+
+int ThickmodProgramWith(const ThickmodSolverSeam *seam) {
+  char deck[100] = "QEN_blank_est.dyn";
+  char outline[100] = "QEN_blank_est.lin";
+  return qenThicknessAndBlankModuleWith(deck, outline, DYNA_CLASS_PUNCH, 1, seam);
+}
+
 int qenThicknessAndBlankModule(const char *deckName, const char *outlineName, int targetTool, int unitCode) {
   return qenThicknessAndBlankModuleWith(deckName, outlineName, targetTool, unitCode, nullptr);
 }

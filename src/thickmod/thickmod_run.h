@@ -27,6 +27,7 @@ struct ThickmodSolverSeam {
 // The in-process solver (thickmod's form of mainForVell3d).
 int ThickmodRealSolver(const ThickmodSolve *solve, void *user);
 
+
 // 0; 1 no memory or the thickness copy cannot be written; 3 an element line
 // of the mesh file cannot be read; otherwise the solver's code. A converter
 // failure ends the process with the converter's code.
@@ -35,19 +36,27 @@ int qenThicknessAndBlankModule(const char *deckName, const char *outlineName, in
 int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName, int targetTool, int unitCode,
                                    const ThickmodSolverSeam *seam);
 
+// The program: the module on the fixed names of the current directory, for
+// the punch, in millimetre, tonne, second. The module's code.
+int ThickmodProgram(void);
+// The same with the solver behind the seam.
+int ThickmodProgramWith(const ThickmodSolverSeam *seam);
+
 // Name of the thickness copy: the deck name without its last four
 // characters, then "_thickness.mod"; false when the name is shorter.
 bool ThicknessFileName(const char *deckName, char *out, std::size_t size);
 
-// Writes the thickness copy of the job's mesh file: 0; 1 a file cannot be
-// opened, written or closed, or the name cannot be built; 3 an element line
-// of the mesh file cannot be read.
+// Writes the thickness copy of the job's mesh file under a temporary name
+// beside it and renames it when whole: 0; 1 a file cannot be opened,
+// written or closed, or the name cannot be built; 3 an element line of the
+// mesh file cannot be read. On failure nothing stays under either name and a
+// line naming the file and the cause is printed.
 int UpdateOutputFile(const char *deckName, const int *nodeLabels, const double *nodeThickness,
                      int selectedNodeCount, const double *elementArray1, const double *elementArray2,
                      int selectedElementCount, const Dyna *dyna);
 
-// The copy itself, up to (not including) the closing "*END \n": 0, 1 no
-// memory or a write error, 3 an element line without five or six integers.
+// The copy itself, up to (not including) the closing "*END \n": 0, 1 a read
+// or write error, 3 an element line that the mesh reader would not take.
 int GenerateThicknessOutputFile(const int *nodeLabels, const double *nodeThickness, int selectedNodeCount,
                                 std::FILE *meshStream, std::FILE *outStream, const Dyna *dyna);
 

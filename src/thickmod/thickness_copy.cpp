@@ -1,11 +1,13 @@
 // The thickness copy of the mesh file: every shell element block becomes a
 // *ELEMENT_SHELL_THICKNESS block carrying the computed nodal thicknesses.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "dyna_internal.h"
 #include "thickmod_run.h"
 
 namespace {
@@ -16,33 +18,16 @@ const char kColumns[] = "$          THIC1           THIC2           THIC3       
 
 bool StartsWith(const char *text, const char *prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-// Selected index of every node id of the node table, -1 for the others.
-struct NodeIndex {
-  int lo = 0;
-  std::vector<int> index;
-  int Of(long long id) const {
-    if (id < lo || id - lo >= static_cast<long long>(index.size())) return -1;
-    return index[static_cast<std::size_t>(id - lo)];
-  }
-};
-
-bool BuildIndex(const Dyna *dyna, NodeIndex *map) {
-  const MeshTable *t = dyna ? dyna->node_table : nullptr;
-  if (!t || t->count <= 0 || t->max_id < t->min_id) return true;
-  map->lo = t->min_id;
-  map->index.assign(static_cast<std::size_t>(static_cast<long long>(t->max_id) - t->min_id + 1), -1);
+// Place of every selected node record among the selected, in table order;
+// -1 for the others.
+std::vector<int> SelectedPlaces(const MeshTable *t) {
+  std::vector<int> place;
+  if (!t || t->count <= 0) return place;
+  place.assign(static_cast<std::size_t>(t->count), -1);
   int next = 0;
-  for (int i = 0; i < t->count; ++i) {
-    const DynaNode &n = t->nodes[i];
-    if (n.selected != 1 || n.id < t->min_id || n.id > t->max_id) continue;
-    map->index[static_cast<std::size_t>(n.id - t->min_id)] = next++;
-  }
-  return true;
-}
-
-// Up to six integers of at most eight characters each after leading blanks.
-int ElementFields(const char *line, int v[6]) {
-  return std::sscanf(line, "%8d%8d%8d%8d%8d%8d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+  for (int i = 0; i < t->count; ++i)
+    if (t->nodes[i].selected == 1) place[static_cast<std::size_t>(i)] = next++;
+  return place;
 }
 
 // Fifth value of an old thickness card, as written there, or empty.
@@ -64,18 +49,25 @@ struct Copy {
   std::FILE *in, *out;
   const double *thickness;
   int count;
-  NodeIndex map;
+  const MeshTable *nodes;
+  std::vector<int> place;
   ThickmodLine line;
+  int line_number = 0;
   bool eof = false;
+  int bad_line = 0;  // element line that could not be read
 
-  void Next() { eof = ReadLine(in, &line) != 0; }
+  void Next() {
+    eof = ReadLine(in, &line) != 0;
+    if (!eof) ++line_number;
+  }
   void Put(const char *text) { std::fputs(text, out); }
   void PutLine() {
     Put(line.text);
     Put("\n");
   }
   double At(int node_id) const {
-    const int i = map.Of(node_id);
+    const int r = MeshIndex(nodes, node_id);
+    const int i = r >= 0 ? place[static_cast<std::size_t>(r)] : -1;
     return i >= 0 && i < count ? thickness[i] : 0.0;
   }
   int Element(bool two_cards);
@@ -83,29 +75,35 @@ struct Copy {
   int Run();
 };
 
+// One element line, read as the mesh reader reads it, and its thicknesses.
 int Copy::Element(bool two_cards) {
-  int v[6] = {0, 0, 0, 0, 0, 0};
-  const int n = ElementFields(line.text, v);
-  if (n < 5) return 3;
-  if (n == 5) v[5] = v[4];  // a triangle: node 4 is node 3
+  DynaElement e{};
+  if (!ReadElementLine(line.text, &e, nullptr)) {
+    bad_line = line_number;
+    return 3;
+  }
   PutLine();
   std::string fifth;
+  bool keyword = false;
   if (two_cards) {
-    // The old card is the next line that is not a comment.
+    // The old card is the next line that is not a comment; a keyword line in
+    // its place ends the block.
     do Next();
     while (!eof && line.text[0] == '$');
-    if (eof || line.text[0] == '*') return 3;
-    fifth = FifthToken(line.text);
+    keyword = !eof && line.text[0] == '*';
+    if (!eof && !keyword) fifth = FifthToken(line.text);
   }
+  const int n4 = e.node_count == 4 ? e.nodes[3] : e.nodes[2];
   char buf[160];
-  std::snprintf(buf, sizeof buf, " % 16.9E % 16.9E % 16.9E % 16.9E ", At(v[2]), At(v[3]), At(v[4]), At(v[5]));
+  std::snprintf(buf, sizeof buf, " % 16.9E % 16.9E % 16.9E % 16.9E ", At(e.nodes[0]), At(e.nodes[1]), At(e.nodes[2]),
+                At(n4));
   Put(buf);
   if (!fifth.empty()) {
     Put(fifth.c_str());
     Put(" ");
   }
   Put("\n");
-  return 0;
+  return keyword || eof ? -1 : 0;
 }
 
 // From the line after the keyword to the next keyword line or the end.
@@ -118,8 +116,13 @@ int Copy::Block(bool two_cards) {
       if (!two_cards) Put(kColumns);
       continue;
     }
+    if (IsBlankLine(line.text)) {
+      PutLine();
+      continue;
+    }
     const int rc = Element(two_cards);
-    if (rc) return rc;
+    if (rc > 0) return rc;
+    if (rc < 0) break;  // the line in hand ends the block
   }
   return 0;
 }
@@ -140,6 +143,39 @@ int Copy::Run() {
   }
   // A read error ends the lines as the end of the file would: not a whole copy.
   return std::ferror(out) || std::ferror(in) ? 1 : 0;
+}
+
+// The copy of the mesh stream; on failure the cause for the message.
+int CopyMesh(const double *nodeThickness, int selectedNodeCount, std::FILE *meshStream, std::FILE *outStream,
+             const Dyna *dyna, const char *meshName, std::string *cause) {
+  Copy c{meshStream, outStream, nodeThickness, nodeThickness ? selectedNodeCount : 0,
+         dyna ? dyna->node_table : nullptr, SelectedPlaces(dyna ? dyna->node_table : nullptr), {}};
+  errno = 0;
+  const int rc = c.Run();
+  if (rc == 3) {
+    *cause = "element line " + std::to_string(c.bad_line) + " of " + meshName + " cannot be read";
+  } else if (rc != 0) {
+    *cause = std::ferror(meshStream) ? std::string(meshName) + " cannot be read" : std::strerror(errno ? errno : EIO);
+  }
+  return rc;
+}
+
+// Writes the whole copy into the open temporary file; 0, 1 or 3.
+int WriteCopy(std::FILE *out, const double *nodeThickness, int selectedNodeCount, const Dyna *dyna,
+              std::string *cause) {
+  std::FILE *mesh = std::fopen(dyna->include_name, "rb");
+  if (!mesh) {
+    *cause = std::string(dyna->include_name) + ": " + std::strerror(errno);
+    return 1;
+  }
+  int rc = CopyMesh(nodeThickness, selectedNodeCount, mesh, out, dyna, dyna->include_name, cause);
+  std::fclose(mesh);
+  errno = 0;
+  if (rc == 0 && (std::fputs("*END \n", out) < 0 || std::fflush(out) != 0 || std::ferror(out))) {
+    *cause = std::strerror(errno ? errno : EIO);
+    rc = 1;
+  }
+  return rc;
 }
 
 }  // namespace
@@ -165,25 +201,38 @@ bool ThicknessFileName(const char *deckName, char *out, std::size_t size) {
 
 int GenerateThicknessOutputFile(const int *, const double *nodeThickness, int selectedNodeCount,
                                 std::FILE *meshStream, std::FILE *outStream, const Dyna *dyna) {
-  Copy c{meshStream, outStream, nodeThickness, nodeThickness ? selectedNodeCount : 0, {}, {}};
-  if (!BuildIndex(dyna, &c.map)) return 1;
-  return c.Run();
+  std::string cause;
+  return CopyMesh(nodeThickness, selectedNodeCount, meshStream, outStream, dyna, "the mesh file", &cause);
 }
 
-int UpdateOutputFile(const char *deckName, const int *nodeLabels, const double *nodeThickness,
-                     int selectedNodeCount, const double *, const double *, int, const Dyna *dyna) {
+int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickness, int selectedNodeCount,
+                     const double *, const double *, int, const Dyna *dyna) {
   char name[512];
   if (!dyna || !dyna->include_name || !ThicknessFileName(deckName, name, sizeof name)) return 1;
-  std::FILE *mesh = std::fopen(dyna->include_name, "rb");
-  if (!mesh) return 1;
-  std::FILE *out = std::fopen(name, "w");
+  // Written whole under a temporary name beside the final one, then renamed,
+  // so that no cut copy ever stands under the final name.
+  const std::string temp = std::string(name) + ".tmp";
+  std::string cause;
+  int rc = 1;
+  std::FILE *out = std::fopen(temp.c_str(), "w");
   if (!out) {
-    std::fclose(mesh);
-    return 1;
+    cause = temp + ": " + std::strerror(errno);
+  } else {
+    rc = WriteCopy(out, nodeThickness, selectedNodeCount, dyna, &cause);
+    errno = 0;
+    if (std::fclose(out) != 0 && rc == 0) {
+      cause = std::strerror(errno ? errno : EIO);
+      rc = 1;
+    }
+    if (rc == 0 && std::rename(temp.c_str(), name) != 0) {
+      cause = std::string("cannot rename ") + temp + ": " + std::strerror(errno);
+      rc = 1;
+    }
   }
-  int rc = GenerateThicknessOutputFile(nodeLabels, nodeThickness, selectedNodeCount, mesh, out, dyna);
-  if (rc == 0 && std::fputs("*END \n", out) < 0) rc = 1;
-  std::fclose(mesh);
-  if (std::fclose(out) != 0 && rc == 0) rc = 1;
+  if (rc != 0) {
+    std::remove(temp.c_str());
+    std::printf(" Failed to write the thickness file %s: %s\n", name, cause.c_str());
+    std::fflush(stdout);
+  }
   return rc;
 }

@@ -2,12 +2,16 @@
 #define QEN_FUZZ_DYNA_INPUT_H
 // Input of the keyword deck and mesh reader fuzz target, shared with the
 // test that replays its corpus. The one text is read as the deck and then
-// as the mesh, so a seed may hold deck keywords, mesh keywords or both.
+// as the mesh, so a seed may hold deck keywords, mesh keywords or both. A
+// text that reads is then written as solver input and copied with
+// thicknesses, as a run does with it.
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "dyna.h"
+#include "thickmod_run.h"
 
 namespace dyna_fuzz {
 
@@ -20,9 +24,20 @@ inline int RunDyna(const std::uint8_t *data, std::size_t size) {
   Dyna *dyna = CreateDyna();
   int result = -1;
   if (dyna) {
+    SetUnitFactors(dyna, 1);
     result = ReadDynFile(dyna, f, DYNA_CLASS_PUNCH);
     std::rewind(f);
     if (result == 0) result = ReadModFile(dyna, f);
+    std::FILE *out = result == 0 ? std::tmpfile() : nullptr;
+    if (out) {
+      result = WriteKmiFile(dyna, out, "fuzz.dyn", "fuzz.kmi");
+      const int nodes = dyna->node_table ? dyna->node_table->selected_count : 0;
+      const std::vector<double> thickness(static_cast<std::size_t>(nodes), 1.0);
+      std::rewind(f);
+      std::rewind(out);
+      if (result == 0) result = GenerateThicknessOutputFile(nullptr, thickness.data(), nodes, f, out, dyna);
+      std::fclose(out);
+    }
     DestroyDyna(dyna);
   }
   std::fclose(f);

@@ -3,27 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dyna_internal.h"
 #include "qalloc.h"
 
 namespace {
 
 template <class T>
-int *IdMap(const T *records, int count, int *lo, int *hi) {
-  *lo = 0;
-  *hi = -1;
-  for (int i = 0; i < count; ++i) {
-    *lo = i == 0 ? records[i].id : std::min(*lo, records[i].id);
-    *hi = i == 0 ? records[i].id : std::max(*hi, records[i].id);
-  }
-  int *map = QenNew<int>(static_cast<std::size_t>(*hi - *lo + 1 > 0 ? *hi - *lo + 1 : 1));
-  for (int k = 0; k <= *hi - *lo; ++k) map[k] = -1;
-  for (int i = 0; i < count; ++i) map[records[i].id - *lo] = i;
-  return map;
-}
-
-template <class T>
 void Selection(MeshTable *t, const T *records) {
-  t->id_to_index = IdMap(records, t->count, &t->min_id, &t->max_id);
+  BuildIdIndex(records, t->count, &t->min_id, &t->max_id, &t->by_id);
   bool first = true;
   for (int i = 0; i < t->count; ++i) {
     if (!records[i].selected) continue;
@@ -32,8 +19,7 @@ void Selection(MeshTable *t, const T *records) {
     t->max_selected_id = first ? records[i].id : std::max(t->max_selected_id, records[i].id);
     first = false;
   }
-  const int span = t->selected_count ? t->max_selected_id - t->min_selected_id + 1 : 1;
-  t->id_to_selected = QenNew<int>(static_cast<std::size_t>(span));
+  t->selected_index = QenNew<int>(static_cast<std::size_t>(t->count > 0 ? t->count : 1));
 }
 
 MeshTable *Nodes(const DynaSpec &s) {

@@ -25,8 +25,14 @@ struct ConvertDir {
   ~ConvertDir() { std::filesystem::current_path(old); }
 };
 
+std::string ThickmodText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 int Convert(const char *deck, const char *kmi, std::string *out) {
   DynaPtr d(CreateDyna());
+  SetUnitFactors(d.get(), 1);
   const int rc = MainDyna2QEN(deck, kmi, d.get(), DYNA_CLASS_PUNCH);
   testing::internal::CaptureStdout();
   Message(rc);
@@ -72,6 +78,59 @@ TEST(DynaConvert, MessagesOfTheNewCodes) {
   Message(100);
   Message(0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The messages of codes 54 and 55 name what stopped the conversion: the
+// field with its file and line, or the value.
+TEST(DynaConvert, MessagesNameTheFieldOrTheValue) {
+  ConvertDir dir;
+  const std::string deck = ThickmodText(DataPath("thickmod/punch_deck.dyn"));
+  const std::string mesh = ThickmodText(DataPath("thickmod/punch_mesh.k"));
+  const std::string head = " Failed to transfer from TORVANEX to QEN:\n";
+  struct Case {
+    std::string from, to;
+    bool inMesh;
+    int rc;
+    const char *line;
+  } cases[] = {
+      {"  210000.0", "  207x00.0", false, 55, " --- NOT_A_NUMBER: \"207x00.0\" in bad.dyn line 7 ---\n"},
+      {"             2.0             0.0             0.0", "             2.0             nan             0.0",
+       true, 55, " --- NOT_A_NUMBER: \"nan\" in bad_mesh.k line 7 ---\n"},
+      {"       1.6       5.0", "    -1.593       5.0", false, 54,
+       " --- WRONG_MATERIAL_VALUE: R of material 1 is -1.593 (must be finite and above 0) ---\n"},
+      {"     200.0     500.0", "    -200.0     500.0", false, 54,
+       " --- WRONG_MATERIAL_VALUE: yield stress of material 1 is -200 (must be finite and above 0) ---\n"},
+      {"       1.0       1.0       1.0       1.0       0.0\n$---", "       0.0       0.0       0.0       1.0       0.0\n$---",
+       false, 54, " --- WRONG_MATERIAL_VALUE: thickness of section 1 is 0 (must be finite and above 0) ---\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string d = deck, m = mesh;
+    std::string &text = c.inMesh ? m : d;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    const std::size_t inc = d.find("punch_mesh.k");
+    d.replace(inc, 12, "bad_mesh.k");
+    dir.tmp.Write("bad.dyn", d);
+    dir.tmp.Write("bad_mesh.k", m);
+    DynaPtr job(CreateDyna());
+    SetUnitFactors(job.get(), 1);
+    const int rc = MainDyna2QEN("bad.dyn", "qen.kmi", job.get(), DYNA_CLASS_PUNCH);
+    EXPECT_EQ(rc, c.rc);
+    testing::internal::CaptureStdout();
+    DynaMessage(job.get(), rc);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), head + c.line);
+    // The process ends with the code.
+    DynaPtr again(CreateDyna());
+    EXPECT_EXIT(mainForDyna2QEN("bad.dyn", DYNA_CLASS_PUNCH, 1, "qen.kmi", again.get()),
+                testing::ExitedWithCode(c.rc), "");
+  }
+  testing::internal::CaptureStdout();
+  DynaMessage(nullptr, 55);
+  DynaMessage(nullptr, 12);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            head + " --- NOT_A_NUMBER ---\n" + head + " --- NO_DYNA_INPUT_FILE1_OPENED ---\n");
 }
 
 TEST(DynaConvert, ExitStatusAndEntry) {

@@ -40,6 +40,10 @@ TEST(DynaDeck, CommentLineClassesInAllThreeForms) {
       {"$,UPPER,x", 0, DYNA_CLASS_UPPER},
       {"$\tdie", 0, 0},                            // words are upper case
       {"$ (6) sixth", 0, 6},
+      {"$ (7)", 0, 7},
+      {"$ (8)", 0, 0},
+      {"$                    (7)", 0, 7},
+      {"$                    (8)", 5, 5},
       {"$ tool (6)", 0, 0},                        // only the second token counts
       {"$ PUNCH", 53, 53},                         // the token form needs class 0
       {"$---+----1----+----2", 0, 0},
@@ -158,7 +162,7 @@ TEST(DynaDeck, CurveFirstCardFieldsNearTheLastField) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.card);
     int rc = -1;
-    DynaPtr d = ReadDeckText(Lines({"*DEFINE_CURVE", c.card, "0.0 1.0", "$ comment", "2.5, 7.0", "*END"}), &rc);
+    DynaPtr d = ReadDeckText(Lines({"*DEFINE_CURVE", c.card, "0.0 1.0", "", "$ comment", "2.5, 7.0", "*END"}), &rc);
     ASSERT_EQ(rc, 0);
     ASSERT_TRUE(d->curves);
     const DynaCurve &k = d->curves->records[0];
@@ -317,6 +321,109 @@ TEST(DynaDeck, SetLinkFallbacks) {
   EXPECT_EQ(e->part_list->contact, &e->contacts->records[0]);
   EXPECT_EQ(e->part_list->parts[0].section, nullptr);
   EXPECT_EQ(e->drawbeads->records[0].node_set, nullptr);
+}
+
+TEST(DynaDeck, CommaCardsKeepTheirBlankFields) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  int rc = -1;
+  DynaPtr d = ReadDeckText(punch + Lines({"*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC",
+                                          "1,7.85e-9,210000.,0.3,200.,,1.5,5", "*SECTION_SHELL", "3,,0.8",
+                                          "1.2,,1.4", "*DEFINE_CURVE", "5,,-2.0,,1.5", "0.0,", ",7.0",
+                                          "*CONTACT_DRAWBEAD", "1,2,4,3", "0.3", "0", "7,,-0.5", "*END"}),
+                           &rc);
+  ASSERT_EQ(rc, 0);
+  const DynaMaterial &m = d->materials->records[0];
+  EXPECT_EQ(m.id, 1);
+  EXPECT_DOUBLE_EQ(m.yield, 200.0);
+  EXPECT_DOUBLE_EQ(m.tangent, 0.0);
+  EXPECT_DOUBLE_EQ(m.r, 1.5);
+  EXPECT_DOUBLE_EQ(m.curve_id, 5.0);
+  const DynaSection &s = d->sections->records[0];
+  EXPECT_EQ(s.id, 3);
+  EXPECT_EQ(s.elform, 0);
+  EXPECT_DOUBLE_EQ(s.shrf, 0.8);
+  EXPECT_DOUBLE_EQ(s.t[0], 1.2);
+  EXPECT_DOUBLE_EQ(s.t[1], 0.0);
+  EXPECT_DOUBLE_EQ(s.t[2], 1.4);
+  // A comma field is a field whatever its first character.
+  const DynaCurve &c = d->curves->records[0];
+  EXPECT_EQ(c.id, 5);
+  EXPECT_EQ(c.sidr, 0);
+  EXPECT_DOUBLE_EQ(c.sfa, -2.0);
+  EXPECT_DOUBLE_EQ(c.sfo, 1.0);
+  EXPECT_DOUBLE_EQ(c.offa, 1.5);
+  ASSERT_EQ(c.point_count, 2);
+  EXPECT_DOUBLE_EQ(c.y[0], 0.0);
+  EXPECT_DOUBLE_EQ(c.x[1], 0.0);
+  EXPECT_DOUBLE_EQ(c.y[1], 7.0);
+  const DynaDrawbead &b = d->drawbeads->records[0];
+  EXPECT_EQ(b.force_curve_id, 7);
+  EXPECT_EQ(b.normal_curve_id, 0);
+  EXPECT_DOUBLE_EQ(b.depth, -0.5);
+  EXPECT_DOUBLE_EQ(b.force_scale, 1.0);
+}
+
+TEST(DynaDeck, TitleOptionsAndIncludeOptions) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  int rc = -1;
+  DynaPtr d = ReadDeckText(
+      punch + Lines({"*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC_TITLE", "steel 1 2 3", "4 7.9e-9 210000 0.3 200",
+                     "*SECTION_SHELL_TITLE", "$ c", "sheet", "6 2", "1.5 1.5 1.5", "*DEFINE_CURVE_TITLE", "hardening",
+                     "5", "0.0 1.0", "*SET_NODE_LIST_TITLE", "set", "9", "1 2", "*CONTACT_FORMING_TITLE", "forming",
+                     "1 2 3 3", "0.2", "*INCLUDE", "mesh.k", "*INCLUDE_PATH", ".", "*INCLUDE_PATH_RELATIVE", "sub",
+                     "*SET_PART_LIST_TITLE", "parts", "11", "*END"}),
+      &rc);
+  ASSERT_EQ(rc, 0);
+  const DynaMaterial &m = d->materials->records[0];
+  EXPECT_EQ(m.id, 4);
+  EXPECT_DOUBLE_EQ(m.youngs, 210000.0);
+  EXPECT_EQ(d->sections->records[0].id, 6);
+  EXPECT_DOUBLE_EQ(d->sections->records[0].t[0], 1.5);
+  ASSERT_EQ(d->curves->count, 1);
+  EXPECT_EQ(d->curves->records[0].id, 5);
+  EXPECT_EQ(d->curves->records[0].point_count, 1);
+  EXPECT_EQ(SetNodes(d.get(), 9), (std::vector<int>{1, 2}));
+  EXPECT_DOUBLE_EQ(d->contacts->records[0].static_friction, 0.2);
+  EXPECT_STREQ(d->include_name, "mesh.k");
+  EXPECT_EQ(d->part_list->set_id, 11);
+}
+
+TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  const std::string mat = "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC\n";
+  struct Case {
+    std::string cards;
+    const char *text;
+    int line;
+  } cases[] = {
+      {mat + "         1 7.850E-09  207x00.0     0.300\n", "207x00.0", 4},
+      {mat + "1,7.85e-9,nan\n", "nan", 4},
+      {mat + "1 7.85e-9 inf\n", "inf", 4},
+      {mat + "1 7.85e-9 1e999\n", "1e999", 4},
+      {"*SECTION_SHELL\n1 2\n$ t\n1.0 1.0 1..0\n", "1..0", 6},
+      {"*DEFINE_CURVE\n5\n0.0 180.0\n0.1 2x0.0\n", "2x0.0", 6},
+      {"*DEFINE_CURVE\n5 0 2.0x\n", "2.0x", 4},
+      {"*PART\nheading\n1 1 one\n", "one", 5},
+      {"*SET_PART_LIST\n3000000000\n", "3000000000", 4},
+      {"*CONTACT_FORMING\n1 2 3 3\n0.1f\n", "0.1f", 5},
+      {"*CONTACT_DRAWBEAD\n1 2 4 3\n0.1\n0\n7 8 0.5mm\n", "0.5mm", 7},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.cards);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(punch + c.cards + "*END\n", &rc);
+    EXPECT_EQ(rc, DYNA_NOT_A_NUMBER);
+    EXPECT_STREQ(d->fault.text, c.text);
+    EXPECT_EQ(d->fault.line, c.line);
+  }
+  // Exponent forms, with or without letter, are numbers.
+  int rc = -1;
+  DynaPtr d = ReadDeckText(punch + mat + "1 7.85D-9 2.1+5 .3 +2.0E2\n*END\n", &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_DOUBLE_EQ(d->materials->records[0].density, 7.85e-9);
+  EXPECT_DOUBLE_EQ(d->materials->records[0].youngs, 210000.0);
+  EXPECT_DOUBLE_EQ(d->materials->records[0].poisson, 0.3);
+  EXPECT_DOUBLE_EQ(d->materials->records[0].yield, 200.0);
 }
 
 }  // namespace

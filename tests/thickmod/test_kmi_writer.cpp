@@ -119,14 +119,30 @@ TEST(KmiWriter, MaterialFaultsStopBeforeWriting) {
       {"equal as written", [](DynaSpec &s) { s.curves[0].x = {0.0, 0.1, 0.1000001}; }, DYNA_NO_HARDENING_CURVE},
       {"no section", [](DynaSpec &s) { s.parts[0].section_id = 9; }, DYNA_NO_SECTION_OR_MATERIAL},
       {"no material", [](DynaSpec &s) { s.parts[0].material_id = 9; }, DYNA_NO_SECTION_OR_MATERIAL},
+      {"E 0", [](DynaSpec &s) { s.materials[0].youngs = 0.0; }, DYNA_WRONG_MATERIAL_VALUE},
+      {"E beyond psi", [](DynaSpec &s) { s.materials[0].youngs = 1e307; }, DYNA_WRONG_MATERIAL_VALUE},
+      {"yield NaN", [](DynaSpec &s) { s.materials[0].yield = std::nan(""); }, DYNA_WRONG_MATERIAL_VALUE},
+      {"R negative", [](DynaSpec &s) { s.materials[0].r = -1.593; }, DYNA_WRONG_MATERIAL_VALUE},
+      {"thickness 0", [](DynaSpec &s) { s.sections[0] = {1, {0.0, 0.0, 0.0, 1.0}}; }, DYNA_WRONG_MATERIAL_VALUE},
+      {"thin but positive", [](DynaSpec &s) { s.sections[0] = {1, {0.0, 0.0, 0.03, 0.0}}; }, 0},
   };
   for (const Case &c : cases) {
     DynaSpec s = SmallSpec();
     c.change(s);
     const KmiOut k = Write(s);
     EXPECT_EQ(c.rc, k.rc) << c.what;
-    EXPECT_EQ("", k.text) << c.what;
+    if (c.rc) {
+      EXPECT_EQ("", k.text) << c.what;
+    }
   }
+  // The value is named; without part list the first material and section are the ones used.
+  DynaSpec s = SmallSpec();
+  s.parts.clear();
+  s.materials.insert(s.materials.begin(), {7, 7.85e-9, 210000.0, 0.3, 180.0, 0.0, 100});
+  Dyna *d = MakeDyna(s);
+  EXPECT_EQ(DYNA_WRONG_MATERIAL_VALUE, WriteKmiText(d).rc);
+  EXPECT_STREQ("R of material 7 is 0", d->fault.text);
+  DestroyDyna(d);
 }
 
 TEST(KmiWriter, ConstraintsFixXAndYOnly) {

@@ -1,6 +1,7 @@
 // Mesh file reader, target-tool selection and orientation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -37,7 +38,6 @@ TEST(DynaMesh, PunchOfTheFixtureMesh) {
   EXPECT_EQ(et->max_selected_id, 15);
   EXPECT_EQ(nt->min_selected_id, 1);
   EXPECT_EQ(nt->max_selected_id, 10);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(et->id_to_selected[k], 0);
   EXPECT_EQ(NodeById(d.get(), 9)->selected, 1);  // shared with the die element
   EXPECT_EQ(NodeById(d.get(), 11)->selected, 0);
   EXPECT_DOUBLE_EQ(NodeById(d.get(), 10)->x, 3.0);
@@ -58,10 +58,10 @@ TEST(DynaMesh, PunchOfTheFixtureMesh) {
   // Id maps of the deck tables.
   EXPECT_EQ(d->curves->min_id, 5);
   EXPECT_EQ(d->curves->max_id, 8);
-  EXPECT_EQ(d->curves->id_to_index[0], 2);
-  EXPECT_EQ(d->curves->id_to_index[1], -1);
-  EXPECT_EQ(d->curves->id_to_index[2], 0);
-  EXPECT_EQ(d->part_list->id_to_index[0], 0);
+  EXPECT_EQ(IdIndexLookup(&d->curves->by_id, 5), 2);
+  EXPECT_EQ(IdIndexLookup(&d->curves->by_id, 6), -1);
+  EXPECT_EQ(IdIndexLookup(&d->curves->by_id, 7), 0);
+  EXPECT_EQ(IdIndexLookup(&d->part_list->by_id, d->part_list->parts[0].id), 0);
 }
 
 TEST(DynaMesh, DownwardSelectionIsReversedAndOtherToolsAreNot) {
@@ -101,7 +101,6 @@ TEST(DynaMesh, FailureCodes) {
                                                   "*END"}), 33},
       {"part without material", kPunch + Lines({"*PART", "p", "1 1 1", "*SECTION_SHELL", "1", "1", "*END"}),
        Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 0 1 0", "*ELEMENT_SHELL", "1 1 1 2 3", "*END"}), 52},
-      {"ids too far apart", "*END\n", Lines({"*NODE", "1 0 0 0", "2000000000 1 0 0", "*END"}), 21},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +171,120 @@ TEST(DynaMesh, WithoutPartListEveryElementIsSelected) {
   EXPECT_EQ(d->element_table->selected_count, 6);
   EXPECT_EQ(d->node_table->selected_count, 13);
   EXPECT_EQ(d->spcs->selected_count, 2);
+}
+
+std::string Printed(const char *format, int id, double x, double y, double z) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, format, id, x, y, z);
+  return buf;
+}
+
+TEST(DynaMesh, NodeCardsInEveryLayout) {
+  struct Case {
+    std::string card;
+    int id;
+    double x, y, z;
+  } cases[] = {
+      {"2,10.0,,5.0", 2, 10.0, 0.0, 5.0},  // an empty comma field is blank
+      {"2, 10.0 , 4.0 ,5.0,0,0", 2, 10.0, 4.0, 5.0},
+      {Printed("%20d%20.1f%20.1f%20.1f", 7, 1.5, 2.5, 3.5), 7, 1.5, 2.5, 3.5},
+      {Printed("%20d%20.13E%20.13E%20.13E", 2147483647, -123.456, 0.5, -7.25), 2147483647, -123.456, 0.5, -7.25},
+      {Printed("%20d%20.1f%20.1f%20.1f", 8, 1.5, 9.0, 3.5).replace(40, 20, std::string(20, ' ')), 8, 1.5, 0.0, 3.5},
+      {Printed("%8d%16.9f%16.9f%16.9f", 12345678, -0.5, 1.25, 2.0), 12345678, -0.5, 1.25, 2.0},
+      {"  9    1.0   2.0   3.0", 9, 1.0, 2.0, 3.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.card);
+    int rc = -1;
+    DynaPtr d = ReadDeckAndMesh("*END\n", "*NODE\n" + c.card + "\n*END\n", &rc);
+    ASSERT_EQ(rc, DYNA_NO_MESH_ELEMENT);  // read to the end: a mesh without elements
+    const DynaNode *n = NodeById(d.get(), c.id);
+    ASSERT_TRUE(n);
+    EXPECT_DOUBLE_EQ(n->x, c.x);
+    EXPECT_DOUBLE_EQ(n->y, c.y);
+    EXPECT_DOUBLE_EQ(n->z, c.z);
+  }
+}
+
+TEST(DynaMesh, ElementLinesWithCommasAndBlankLines) {
+  const std::string mesh = Lines({"*NODE", "1,0,0,0", "2,1,0,0", "3,1,1,0", "4,0,1,0", "*ELEMENT_SHELL", "1,1,1,2,3,4",
+                                  "", "2, 1, 1, 2, 3, 3", "   ", "3,1,1,2,3", "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(d->element_table->count, 3);
+  EXPECT_EQ(Nodes(ElementById(d.get(), 1)), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{1, 2, 3, 0}));
+  EXPECT_EQ(ElementById(d.get(), 3)->node_count, 3);
+}
+
+// Ids anywhere in 1 .. 2^31 - 1 map through memory that follows the records.
+TEST(DynaMesh, IdsSpreadOverTheWholeRange) {
+  const std::string mesh = Lines({"*NODE", "2147483647 0 0 0", "1 1 0 0", "20000000 1 1 0", "1000 0 1 0",
+                                  "555 9 9 9", "*ELEMENT_SHELL", "2000000000 1 2147483647 1 20000000 1000",
+                                  "1 2 1 1000 555", "*END"});
+  const std::string deck = kPunch + Lines({"*PART", "punch", "1 7 2000000001",
+                                           "*SECTION_SHELL", "7 2", "1 1 1 1",
+                                           "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "2000000001 7.9e-9 210000",
+                                           "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "3 7.9e-9 70000",
+                                           "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(deck, mesh, &rc);
+  ASSERT_EQ(rc, 0);
+  const MeshTable *nt = d->node_table;
+  EXPECT_EQ(nt->min_id, 1);
+  EXPECT_EQ(nt->max_id, 2147483647);
+  EXPECT_EQ(nt->by_id.count, 5);
+  EXPECT_DOUBLE_EQ(NodeById(d.get(), 20000000)->y, 1.0);
+  EXPECT_EQ(NodeById(d.get(), 2147483647), &nt->nodes[0]);
+  EXPECT_EQ(NodeById(d.get(), 555)->selected, 0);
+  EXPECT_EQ(NodeById(d.get(), 556), nullptr);
+  EXPECT_EQ(NodeById(d.get(), 2147483648LL), nullptr);
+  EXPECT_EQ(nt->selected_count, 4);
+  EXPECT_EQ(nt->min_selected_id, 1);
+  EXPECT_EQ(nt->max_selected_id, 2147483647);
+  EXPECT_EQ(ElementById(d.get(), 2000000000)->selected, 1);
+  EXPECT_EQ(ElementById(d.get(), 1)->selected, 0);
+  EXPECT_EQ(d->part_list->parts[0].material->id, 2000000001);
+  EXPECT_EQ(IdIndexLookup(&d->materials->by_id, 2000000001), 0);
+  EXPECT_EQ(IdIndexLookup(&d->materials->by_id, 3), 1);
+  // Of two records with one id the later is found, as the file reads.
+  DynaPtr twice = ReadDeckAndMesh("*END\n", Lines({"*NODE", "5 1 0 0", "5 2 0 0", "*END"}), &rc);
+  EXPECT_DOUBLE_EQ(NodeById(twice.get(), 5)->x, 2.0);
+}
+
+TEST(DynaMesh, FieldsThatAreNoNumbersStopTheMesh) {
+  struct Case {
+    std::string mesh;
+    const char *text;
+    int line;
+  } cases[] = {
+      {"$ c\n*NODE\n       1      -64.3x2374      -49.362374        0.000000\n", "-64.3x2374", 3},
+      {"*NODE\n1 0 0 0\n2 nan 0 0\n", "nan", 3},
+      {"*NODE\n1 0 0 inf\n", "inf", 2},
+      {"*NODE\n1x 0 0 0\n", "1x", 2},  // the first pass reads the ids
+      {"*NODE\n1 0 0 0\n*ELEMENT_SHELL\n1 1 1 1 1 1\n\n2 1 1 1 one 1\n", "one", 6},
+      {"*ELEMENT_SHELL_THICKNESS\n1 1 1 1 1 1\n$\n1.0 1.0 1.0 1.0\n2,1,1x,1,1,1\n", "1x", 5},
+      {"*BOUNDARY_SPC_NODE\n1 0 1 ?\n", "?", 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.mesh);
+    int rc = -1;
+    DynaPtr d = ReadDeckAndMesh("*END\n", c.mesh + "*END\n", &rc);
+    EXPECT_EQ(rc, DYNA_NOT_A_NUMBER);
+    EXPECT_STREQ(d->fault.text, c.text);
+    EXPECT_EQ(d->fault.line, c.line);
+  }
+}
+
+TEST(DynaMesh, HalfUpAndHalfDownIsNotReversed) {
+  const std::string mesh = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", "*ELEMENT_SHELL",
+                                  "1 1 1 2 3 4", "2 1 4 3 2 1", "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(Nodes(ElementById(d.get(), 1)), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{4, 3, 2, 1}));
 }
 
 }  // namespace

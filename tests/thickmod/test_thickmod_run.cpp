@@ -19,12 +19,18 @@ struct FakeSolver {
   ThickmodSolve seen{};
   bool stale_gone = false;
   bool kmi_written = false;
+  std::string kmi = std::string();
+  std::string outline = std::string();  // the call's texts live for the call only
+  int unit_code = -1;
 
   static int Solve(const ThickmodSolve *s, void *user) {
     FakeSolver *f = static_cast<FakeSolver *>(user);
     f->seen = *s;
     f->stale_gone = !f->dir->Exists("QEN_blank_est.lin") && !f->dir->Exists("QEN_blank_est_thickness.mod");
-    f->kmi_written = ThickmodCase::Text("qen.kmi").find("block XXXII") != std::string::npos;
+    f->kmi = ThickmodCase::Text("qen.kmi");
+    f->kmi_written = f->kmi.find("block XXXII") != std::string::npos;
+    f->unit_code = s->call.unit_box[0];
+    f->outline = s->call.outline_path;
     for (const char *name : {"qen.kmo", "qen.sum", "qen.jad", "qen.dbg", "QEN_blank_est.lin"}) f->dir->Write(name, "x");
     for (int i = 0; i < s->call.node_count; ++i) s->call.node_thicknesses[i] = 0.5 + 0.1 * i;
     return f->code;
@@ -80,4 +86,20 @@ TEST(ThickmodRun, FailedSolveKeepsSummaryAndInput) {
   EXPECT_EQ(200, DynaExitStatus(712) & 0xff);
   EXPECT_EQ(255, DynaExitStatus(256) & 0xff);
   EXPECT_EQ(0, DynaExitStatus(0));
+}
+
+// What main hands on: the fixed names, the punch, millimetre to inch in the
+// solver input and the unit code that turns the solver's inches back into
+// millimetres.
+TEST(ThickmodRun, ProgramConvertsThePunchFromMillimetre) {
+  ThickmodCase c("thickmod/cup_plain");
+  FakeSolver fake{&c.dir, 0};
+  const ThickmodSolverSeam seam = {FakeSolver::Solve, &fake};
+  EXPECT_EQ(0, ThickmodProgramWith(&seam));
+  EXPECT_EQ(1, fake.unit_code);
+  EXPECT_EQ(169, fake.seen.call.node_count);  // the punch's nodes only
+  EXPECT_EQ("QEN_blank_est.lin", fake.outline);
+  // Node 1 at x = -64.362374 mm, y = -49.362374 mm.
+  EXPECT_NE(std::string::npos, fake.kmi.find("\n1 -2.533952 -1.943401 0.000000\n"));
+  EXPECT_TRUE(c.dir.Exists("QEN_blank_est_thickness.mod"));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
        kCreated + kQuad + kQuadT + "$ next\n" + kColumns + kTri + kTriT + "*NODE\n"},
       {"no end", "*ELEMENT_SHELL\n" + kQuad, kCreated + kQuad + kQuadT},
       {"text after the end is left out", "*ELEMENT_SHELL\n" + kQuad + "*END\n*NODE\n", kCreated + kQuad + kQuadT},
+      // Element lines as the mesh reader takes them: commas, blanks, blank lines.
+      {"commas and a blank line", "*ELEMENT_SHELL\n21,2,11,12,13,14\n\n22, 2, 12, 15, 13\n",
+       kCreated + "21,2,11,12,13,14\n" + kQuadT + "\n22, 2, 12, 15, 13\n" + kTriT},
+      {"free fields", "*ELEMENT_SHELL\n  21 2 11 12 13 14\n", kCreated + "  21 2 11 12 13 14\n" + kQuadT},
+      {"missing nodes read as the mesh reader reads them", "*ELEMENT_SHELL\n      21       2      11      12\n",
+       kCreated + "      21       2      11      12\n" +
+           "  1.100000000E+00  1.200000000E+00  0.000000000E+00  0.000000000E+00 \n"},
+      {"comment in a thickness block: no column line", "*ELEMENT_SHELL_THICKNESS\n$ eid\n" + kQuad + kOldCard,
+       kCreated + "$ eid\n" + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n"},
+      {"thickness block without its last card", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "*NODE\n",
+       kCreated + kQuad + kQuadT + "*NODE\n"},
   };
   for (const auto &c : cases) {
     const Copied got = CopyOf(c.mesh);
@@ -78,9 +90,8 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
 }
 
 TEST(ThicknessCopy, UnreadableElementLines) {
-  const char *meshes[] = {"*ELEMENT_SHELL\n      21       2      11      12\n",
-                          "*ELEMENT_SHELL\n      21       2     1.0      12      13      14\n",
-                          "*ELEMENT_SHELL_THICKNESS\n" "      21       2      11      12      13      14\n*END\n"};
+  const char *meshes[] = {"*ELEMENT_SHELL\n      21       2      1x      12      13      14\n",
+                          "*ELEMENT_SHELL\n21,2,11,,nan,14\n"};
   for (const char *m : meshes) EXPECT_EQ(3, CopyOf(m).rc) << m;
 }
 
@@ -93,24 +104,41 @@ TEST(ThicknessCopy, MeshReadErrorIsNoWholeCopy) {
   DestroyDyna(d);
 }
 
-TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
+// The small job in a fresh working directory, its mesh file "mesh.k".
+struct CopyDir {
   TempDir dir;
-  WorkIn in(dir.dir.string());
-  DynaSpec s = SmallSpec();
-  s.include = "mesh.k";
-  Dyna *d = MakeDyna(s);
+  WorkIn in{dir.dir.string()};
+  Dyna *d;
+  CopyDir() {
+    DynaSpec s = SmallSpec();
+    s.include = "mesh.k";
+    d = MakeDyna(s);
+  }
+  ~CopyDir() { DestroyDyna(d); }
+  CopyDir(const CopyDir &) = delete;
+  CopyDir &operator=(const CopyDir &) = delete;
+};
+
+TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
+  CopyDir c;
+  TempDir &dir = c.dir;
+  Dyna *d = c.d;
   const std::vector<int> labels(5, 0);
+  testing::internal::CaptureStdout();
   EXPECT_EQ(1, UpdateOutputFile("a.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
+  EXPECT_EQ(" Failed to write the thickness file a_thickness.mod: mesh.k: No such file or directory\n",
+            testing::internal::GetCapturedStdout());
   dir.Write("mesh.k", "*ELEMENT_SHELL\n" + kQuad);
   EXPECT_EQ(0, UpdateOutputFile("a.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
   EXPECT_EQ(kCreated + kQuad + kQuadT + "*END \n", dir.Read("a_thickness.mod"));
   EXPECT_EQ(1, UpdateOutputFile("abc", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
   EXPECT_EQ(1, UpdateOutputFile("a.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, nullptr));
-  dir.Write("bad.k", "*ELEMENT_SHELL\n      21\n");
+  dir.Write("bad.k", "*ELEMENT_SHELL\n      21      2x\n");
   std::free(d->include_name);
   d->include_name = QenStrDup("bad.k");
+  testing::internal::CaptureStdout();
   EXPECT_EQ(3, UpdateOutputFile("b.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
-  DestroyDyna(d);
+  testing::internal::GetCapturedStdout();
 }
 
 TEST(ThicknessCopy, ReadLineKeepsAtMost254Characters) {
@@ -123,4 +151,30 @@ TEST(ThicknessCopy, ReadLineKeepsAtMost254Characters) {
   EXPECT_EQ(0, ReadLine(f.get(), &line));
   EXPECT_EQ("last", std::string(line.text));
   EXPECT_EQ(1, ReadLine(f.get(), &line));
+}
+
+// A copy that cannot be written whole leaves no file under either name and
+// says why; the temporary name lies beside the final one.
+TEST(ThicknessCopy, FullDiskLeavesNoCutCopy) {
+  CopyDir c;
+  TempDir &dir = c.dir;
+  Dyna *d = c.d;
+  std::string mesh;
+  for (int k = 0; k < 4000; ++k) mesh += "*ELEMENT_SHELL\n" + kQuad;
+  dir.Write("mesh.k", mesh);
+  std::filesystem::create_symlink("/dev/full", dir.dir / "a_thickness.mod.tmp");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(1, UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, d));
+  EXPECT_EQ(" Failed to write the thickness file a_thickness.mod: No space left on device\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(dir.Exists("a_thickness.mod"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.dir / "a_thickness.mod.tmp"));
+  // An unreadable element line: the same, naming the line.
+  dir.Write("mesh.k", "*NODE\n*ELEMENT_SHELL\n" + kQuad + "      22       2      1x\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(3, UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, d));
+  EXPECT_EQ(" Failed to write the thickness file a_thickness.mod: element line 4 of mesh.k cannot be read\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(dir.Exists("a_thickness.mod"));
+  EXPECT_FALSE(dir.Exists("a_thickness.mod.tmp"));
 }
