@@ -39,19 +39,20 @@ int Cell(double v, double origin, double cell, int count) {
   return k >= count ? count - 1 : static_cast<int>(k);
 }
 
-struct Box {
-  double lo[2], hi[2];
+// An edge's ends in top view: its high and its low node.
+struct Ends {
+  double h[2], l[2];
 };
 
-// The edge's top-view box, false for an edge the cut skips.
-bool EdgeBox(const Model *model, int i, int set, Box *b) {
+// False for an edge the cut skips.
+bool EdgeEnds(const Model *model, int i, int set, Ends *ends) {
   const Edge *e = model->edges[i];
   const float *h = e ? NodeXYZ(model, e->high, set) : nullptr;
   const float *l = e ? NodeXYZ(model, e->low, set) : nullptr;
   if (!h || !l) return false;
   for (int k = 0; k < 2; ++k) {
-    b->lo[k] = std::min(h[k], l[k]);
-    b->hi[k] = std::max(h[k], l[k]);
+    ends->h[k] = h[k];
+    ends->l[k] = l[k];
   }
   return true;
 }
@@ -59,18 +60,19 @@ bool EdgeBox(const Model *model, int i, int set, Box *b) {
 // Extent and cell size: square cells of the given side, or about one cell
 // per two edges for 0. False when a coordinate is not finite, which the
 // cut's test would not sort out by position.
-bool SizeGrid(TraceIndex *ix, const std::vector<Box> &boxes, const std::vector<char> &used, double side) {
+bool SizeGrid(TraceIndex *ix, const std::vector<Ends> &ends, const std::vector<char> &used, double side) {
   for (int i = 1; i <= ix->num_nodes; ++i) {
     const float *p = NodeXYZ(ix->model, i, ix->set);
     if (p && !(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))) return false;
   }
   double lo[2] = {0, 0}, hi[2] = {0, 0};
   bool any = false;
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
+  for (std::size_t i = 0; i < ends.size(); ++i) {
     if (!used[i]) continue;
     for (int k = 0; k < 2; ++k) {
-      lo[k] = any ? std::min(lo[k], boxes[i].lo[k]) : boxes[i].lo[k];
-      hi[k] = any ? std::max(hi[k], boxes[i].hi[k]) : boxes[i].hi[k];
+      const double a = std::min(ends[i].h[k], ends[i].l[k]), b = std::max(ends[i].h[k], ends[i].l[k]);
+      lo[k] = any ? std::min(lo[k], a) : a;
+      hi[k] = any ? std::max(hi[k], b) : b;
     }
     any = true;
   }
@@ -89,56 +91,49 @@ bool SizeGrid(TraceIndex *ix, const std::vector<Box> &boxes, const std::vector<c
   return true;
 }
 
-// Cells of a box widened by the margin.
-void BoxCells(const TraceIndex *ix, const Box &b, int *i0, int *i1, int *j0, int *j1) {
-  const double m = Margin(ix, 0.0);
-  *i0 = Cell(b.lo[0] - m, ix->x0, ix->cell, ix->nx);
-  *i1 = Cell(b.hi[0] + m, ix->x0, ix->cell, ix->nx);
-  *j0 = Cell(b.lo[1] - m, ix->y0, ix->cell, ix->ny);
-  *j1 = Cell(b.hi[1] + m, ix->y0, ix->cell, ix->ny);
-}
-
-// Calls f(cell) for every cell of edge e's widened box.
-template <class F>
-void ForEachCell(const TraceIndex *ix, const Box &b, F f) {
-  int i0, i1, j0, j1;
-  BoxCells(ix, b, &i0, &i1, &j0, &j1);
-  for (int j = j0; j <= j1; ++j)
-    for (int i = i0; i <= i1; ++i) f(static_cast<std::size_t>(j) * ix->nx + i);
-}
-
-void FillGrid(TraceIndex *ix, const std::vector<Box> &boxes, const std::vector<char> &used) {
-  const std::size_t cells = static_cast<std::size_t>(ix->nx) * ix->ny;
-  ix->start.assign(cells + 1, 0);
-  for (std::size_t e = 0; e < boxes.size(); ++e)
-    if (used[e]) ForEachCell(ix, boxes[e], [&](std::size_t c) { ++ix->start[c + 1]; });
-  for (std::size_t c = 0; c < cells; ++c) ix->start[c + 1] += ix->start[c];
-  ix->edges.resize(ix->start[cells]);
-  std::vector<int> fill(ix->start.begin(), ix->start.end() - 1);
-  for (std::size_t e = 0; e < boxes.size(); ++e)
-    if (used[e]) ForEachCell(ix, boxes[e], [&](std::size_t c) { ix->edges[fill[c]++] = static_cast<int>(e); });
-}
-
-void AddCell(const TraceIndex *ix, int i, int j, std::vector<int> *out) {
-  const std::size_t c = static_cast<std::size_t>(j) * ix->nx + i;
-  out->insert(out->end(), ix->edges.begin() + ix->start[c], ix->edges.begin() + ix->start[c + 1]);
-}
-
-// The cells along a*p + b*q + c = 0, stepping along p (the axis the line
-// runs closer to; |b| >= |a|): per strip of p the band of q the line covers.
-void WalkStrips(const TraceIndex *ix, bool along_x, double a, double b, double c, double m,
-                std::vector<int> *out) {
+// Calls f(cell) for every cell that the line q = line(p), p from plo to
+// phi, passes within m of; p is x when along_x, else y. Per strip of p the
+// band of q that the line covers there.
+template <class L, class F>
+void StripCells(const TraceIndex *ix, bool along_x, L line, double plo, double phi, double m, F f) {
   const int strips = along_x ? ix->nx : ix->ny, rows = along_x ? ix->ny : ix->nx;
   const double p0 = along_x ? ix->x0 : ix->y0, q0 = along_x ? ix->y0 : ix->x0;
   const double qmax = q0 + rows * ix->cell;
-  for (int s = 0; s < strips; ++s) {
-    const double pa = p0 + s * ix->cell - m, pb = p0 + (s + 1) * ix->cell + m;
-    const double qa = -(a * pa + c) / b, qb = -(a * pb + c) / b;
+  const int s0 = Cell(plo - m, p0, ix->cell, strips), s1 = Cell(phi + m, p0, ix->cell, strips);
+  for (int s = s0; s <= s1; ++s) {
+    const double pa = std::max(plo, p0 + s * ix->cell) - m, pb = std::min(phi, p0 + (s + 1) * ix->cell) + m;
+    const double qa = line(pa), qb = line(pb);
     const double lo = std::min(qa, qb) - m, hi = std::max(qa, qb) + m;
     if (hi < q0 || lo > qmax) continue;
     const int r0 = Cell(lo, q0, ix->cell, rows), r1 = Cell(hi, q0, ix->cell, rows);
-    for (int r = r0; r <= r1; ++r) AddCell(ix, along_x ? s : r, along_x ? r : s, out);
+    for (int r = r0; r <= r1; ++r) f(static_cast<std::size_t>(along_x ? r : s) * ix->nx + (along_x ? s : r));
   }
+}
+
+// Calls f(cell) for every cell that the edge from h to l passes within the
+// margin of: a long edge takes the cells along it, not those of its box.
+template <class F>
+void EdgeCells(const TraceIndex *ix, const Ends &e, F f) {
+  const double *h = e.h, *l = e.l;
+  const double dx = l[0] - h[0], dy = l[1] - h[1], m = Margin(ix, 0.0);
+  const bool along_x = std::fabs(dx) >= std::fabs(dy);
+  const int p = along_x ? 0 : 1, q = 1 - p;
+  const double dp = along_x ? dx : dy, dq = along_x ? dy : dx;
+  const double slope = dp != 0.0 ? dq / dp : 0.0;
+  StripCells(ix, along_x, [&](double v) { return h[q] + (v - h[p]) * slope; }, std::min(h[p], l[p]),
+             std::max(h[p], l[p]), m, f);
+}
+
+void FillGrid(TraceIndex *ix, const std::vector<Ends> &ends, const std::vector<char> &used) {
+  const std::size_t cells = static_cast<std::size_t>(ix->nx) * ix->ny;
+  ix->start.assign(cells + 1, 0);
+  for (std::size_t e = 0; e < ends.size(); ++e)
+    if (used[e]) EdgeCells(ix, ends[e], [&](std::size_t c) { ++ix->start[c + 1]; });
+  for (std::size_t c = 0; c < cells; ++c) ix->start[c + 1] += ix->start[c];
+  ix->edges.resize(ix->start[cells]);
+  std::vector<int> fill(ix->start.begin(), ix->start.end() - 1);
+  for (std::size_t e = 0; e < ends.size(); ++e)
+    if (used[e]) EdgeCells(ix, ends[e], [&](std::size_t c) { ix->edges[fill[c]++] = static_cast<int>(e); });
 }
 
 }  // namespace
@@ -154,14 +149,14 @@ TraceIndex *CreateTraceIndexSized(const Model *model, int set, double cell) {
   ix->num_edges = model->num_edges;
   ix->num_nodes = model->num_nodes;
   try {
-    std::vector<Box> boxes(model->num_edges);
+    std::vector<Ends> ends(model->num_edges);
     std::vector<char> used(model->num_edges, 0);
-    for (int i = 0; i < model->num_edges; ++i) used[i] = EdgeBox(model, i, set, &boxes[i]);
-    if (!SizeGrid(ix, boxes, used, cell)) {
+    for (int i = 0; i < model->num_edges; ++i) used[i] = EdgeEnds(model, i, set, &ends[i]);
+    if (!SizeGrid(ix, ends, used, cell)) {
       delete ix;
       return nullptr;
     }
-    FillGrid(ix, boxes, used);
+    FillGrid(ix, ends, used);
   } catch (const std::bad_alloc &) {
     delete ix;
     return nullptr;
@@ -196,9 +191,14 @@ bool TraceIndexEdgesOnLine(const TraceIndex *ix, const Model *model, int set, co
   const double len = std::hypot(n[0], n[1]);
   if (!(len > 0.0)) return false;
   const double m = Margin(ix, std::fabs(c) / len) + 1e-12 * ix->cell;
+  // Along the axis the line runs closer to: a p + b q + c = 0 with |b| >= |a|.
+  const bool along_x = std::fabs(n[1]) >= std::fabs(n[0]);
+  const double a = along_x ? n[0] : n[1], b = along_x ? n[1] : n[0];
+  const double p0 = along_x ? ix->x0 : ix->y0, p1 = p0 + (along_x ? ix->nx : ix->ny) * ix->cell;
   try {
-    if (std::fabs(n[1]) >= std::fabs(n[0])) WalkStrips(ix, true, n[0], n[1], c, m, edges);
-    else WalkStrips(ix, false, n[1], n[0], c, m, edges);
+    StripCells(ix, along_x, [&](double p) { return -(a * p + c) / b; }, p0, p1, m, [&](std::size_t cell) {
+      edges->insert(edges->end(), ix->edges.begin() + ix->start[cell], ix->edges.begin() + ix->start[cell + 1]);
+    });
     std::sort(edges->begin(), edges->end());
     edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
   } catch (const std::bad_alloc &) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -66,6 +67,7 @@ const Ray kGridRays[] = {
     {"from beyond the border into the mesh", {-2, 1.5f, 5}, {2.5f, 2.5f, 5}},
     {"both ends beyond one border", {-2, 1, 5}, {-1, 3, 5}},
     {"line misses the mesh", {-1, 7, 5}, {8, 6, 5}},
+    {"through the middle at a slant", {0.4f, 0.1f, 5}, {5.6f, 4.9f, 5}},
 };
 
 Model *StretchedGrid() {
@@ -84,6 +86,20 @@ Model *StretchedGrid() {
   return BuildModel(xyz, elems);
 }
 
+Model *Fan() {
+  // Triangles round (3, 2.5): long edges in every direction through many
+  // cells, and rays through the centre node.
+  std::vector<std::array<float, 3>> xyz = {{3, 2.5f, 0}};
+  const int rim = 24;
+  for (int k = 0; k < rim; ++k) {
+    const double a = 2 * 3.14159265358979 * k / rim;
+    xyz.push_back({3 + 3.2f * float(std::cos(a)), 2.5f + 3.2f * float(std::sin(a)), 0.2f * float(std::cos(a))});
+  }
+  std::vector<FixtureElement> elems;
+  for (int k = 0; k < rim; ++k) elems.push_back({ELEM_TRIA3, {1, k + 2, (k + 1) % rim + 2}});
+  return BuildModel(xyz, elems);
+}
+
 TEST(TraceIndex, CutsLikeTheFullScanOnBordersNodesAndEdges) {
   GridShape tilted_tris;
   tilted_tris.triangles = true;
@@ -97,6 +113,7 @@ TEST(TraceIndex, CutsLikeTheFullScanOnBordersNodesAndEdges) {
       {"tilted triangles", BuildGrid(6, 5, 1.0f, tilted_tris)},
       {"stretched cells", StretchedGrid()},
       {"two layers", TwoLayerGrid(6, 5)},
+      {"fan", Fan()},
   };
   // Cells on the element edges (1), through their middles (0.5), larger
   // than the elements (2.5) and as the index chooses.
