@@ -15,8 +15,10 @@
 
 namespace {
 
-// The example pan with every element count times the factor.
-meshgen::Options PanAt(int factor) {
+// The example pan with every element count times the factor, over a
+// binder of binder_n elements along x (the example's 30 times the factor
+// when 0).
+meshgen::Options PanAt(int factor, int binder_n) {
   meshgen::Options o;
   o.nx *= factor;
   o.ny *= factor;
@@ -24,12 +26,12 @@ meshgen::Options PanAt(int factor) {
   o.nfillet *= factor;
   o.ncorner *= factor;
   o.nring *= factor;
-  o.binderN *= factor;
+  o.binderN = binder_n > 0 ? binder_n : o.binderN * factor;
   return o;
 }
 
-bool WritePan(int factor, const std::string &part, const std::string &binder) {
-  const meshgen::Options o = PanAt(factor);
+bool WritePan(int factor, int binder_n, const std::string &part, const std::string &binder) {
+  const meshgen::Options o = PanAt(factor, binder_n);
   const meshgen::NasHeader h{"bench pan", meshgen::OptionText(o)};
   return meshgen::WriteNas(part, h, meshgen::BuildPart(o)) && meshgen::WriteNas(binder, h, meshgen::BuildBinder(o));
 }
@@ -38,11 +40,11 @@ bool WritePan(int factor, const std::string &part, const std::string &binder) {
 struct BenchPan {
   RunModels run{};
   std::string part_path, binder_path;
-  explicit BenchPan(int factor) {
-    const std::string tag = std::to_string(factor);
+  explicit BenchPan(int factor, int binder_n = 0) {
+    const std::string tag = std::to_string(factor) + "_" + std::to_string(binder_n);
     part_path = "/tmp/qen_bench_planes_part" + tag + ".nas";
     binder_path = "/tmp/qen_bench_planes_binder" + tag + ".nas";
-    if (!WritePan(factor, part_path, binder_path) ||
+    if (!WritePan(factor, binder_n, part_path, binder_path) ||
         LoadRunModels(stderr, part_path.c_str(), binder_path.c_str(), &run) != 0 || !run.binder)
       return;
     run.part->pmx = CreatePmxRecord();
@@ -63,7 +65,7 @@ struct BenchPan {
 };
 
 void BM_DefineProfilePlanes(benchmark::State &state) {
-  BenchPan pan(static_cast<int>(state.range(0)));
+  BenchPan pan(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   if (!pan.Ready()) {
     state.SkipWithError("models not loaded");
     return;
@@ -79,7 +81,14 @@ void BM_DefineProfilePlanes(benchmark::State &state) {
   state.counters["profiles"] = profiles;
   state.counters["binder_elements"] = pan.run.binder->num_elems;
 }
-BENCHMARK(BM_DefineProfilePlanes)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+// 152, 304 and 608 boundary nodes over 780, 3120 and 12360 binder quads,
+// and the largest part over 100254 binder quads.
+BENCHMARK(BM_DefineProfilePlanes)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({4, 341})
+    ->Unit(benchmark::kMillisecond);
 
 // The boundary curve with its normals alone: the part of the section planes
 // that does not trace.

@@ -2,8 +2,12 @@
 // view direction cuts every edge it crosses; the cut points are linked into
 // components element by element, clipped to the two points, and of stacked
 // layers only the one nearest the viewer is kept.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bc.h"
@@ -298,66 +302,148 @@ bool MakePlane(const BCPoint *from, const BCPoint *to, CutPlane *pl) {
   return true;
 }
 
-// Step 4: the pool of cut points in edge order; false when memory ran out.
-bool CutEdges(const Model *model, const CutPlane &pl, int set, PointOnEdge **pool) {
+// One edge of step 4: a cut point appended to the pool when the plane
+// crosses it; false when memory ran out.
+bool CutEdge(const Model *model, const CutPlane &pl, int set, int i, PointOnEdge **pool, PointOnEdge **tail) {
+  Edge *e = model->edges[i];
+  const float *h = e ? NodeXYZ(model, e->high, set) : nullptr;
+  const float *l = e ? NodeXYZ(model, e->low, set) : nullptr;
+  if (!h || !l) return true;
+  double hd[3], ld[3];
+  Widen(h, hd);
+  Widen(l, ld);
+  const double fh = Dot3(pl.n, hd) + pl.c, fl = Dot3(pl.n, ld) + pl.c;
+  if (fh * fl > 0.0) return true;
+  PointOnEdge *p = QenNew<PointOnEdge>();
+  if (!p) return false;
+  p->edge = e;
+  p->edge_index = i;
+  p->high = e->high;
+  p->low = e->low;
+  p->t = fh == fl ? 0.0f : static_cast<float>(fh / (fh - fl));
+  float xyz[3];
+  crossing(h, l, p->t, xyz);
+  p->x = xyz[0];
+  p->y = xyz[1];
+  p->z = xyz[2];
+  p->node = point_node(p);
+  p->prev = *tail;
+  if (*tail) (*tail)->next = p;
+  else *pool = p;
+  *tail = p;
+  return create_list_of_owners(model, p);
+}
+
+// Step 4: the pool of cut points in edge order, over the edges the index
+// hands out or else over every edge; false when memory ran out.
+bool CutEdges(const Model *model, const CutPlane &pl, int set, const TraceIndex *index, PointOnEdge **pool) {
   PointOnEdge *tail = nullptr;
-  for (int i = 0; i < model->num_edges; ++i) {
-    Edge *e = model->edges[i];
-    const float *h = e ? NodeXYZ(model, e->high, set) : nullptr;
-    const float *l = e ? NodeXYZ(model, e->low, set) : nullptr;
-    if (!h || !l) continue;
-    double hd[3], ld[3];
-    Widen(h, hd);
-    Widen(l, ld);
-    const double fh = Dot3(pl.n, hd) + pl.c, fl = Dot3(pl.n, ld) + pl.c;
-    if (fh * fl > 0.0) continue;
-    PointOnEdge *p = QenNew<PointOnEdge>();
-    if (!p) return false;
-    p->edge = e;
-    p->edge_index = i;
-    p->high = e->high;
-    p->low = e->low;
-    p->t = fh == fl ? 0.0f : static_cast<float>(fh / (fh - fl));
-    float xyz[3];
-    crossing(h, l, p->t, xyz);
-    p->x = xyz[0];
-    p->y = xyz[1];
-    p->z = xyz[2];
-    p->node = point_node(p);
-    p->prev = tail;
-    if (tail) tail->next = p;
-    else *pool = p;
-    tail = p;
-    if (!create_list_of_owners(model, p)) return false;
+  std::vector<int> near;
+  if (index && TraceIndexEdgesOnLine(index, model, set, pl.n, pl.c, &near)) {
+    for (int i : near)
+      if (!CutEdge(model, pl, set, i, pool, &tail)) return false;
+    return true;
   }
+  for (int i = 0; i < model->num_edges; ++i)
+    if (!CutEdge(model, pl, set, i, pool, &tail)) return false;
   return true;
 }
 
 // Step 5: one cut point per node.
 void DropRepeatedNodes(const Model *model, PointOnEdge **pool) {
-  std::vector<char> seen(static_cast<std::size_t>(model->num_nodes) + 1, 0);
+  std::unordered_set<int> seen;
   for (PointOnEdge *p = *pool; p;) {
-    if (p->node > 0 && p->node <= model->num_nodes) {
-      if (seen[p->node]) {
-        p = delete_point_on_edge(pool, p);
-        continue;
-      }
-      seen[p->node] = 1;
+    if (p->node > 0 && p->node <= model->num_nodes && !seen.insert(p->node).second) {
+      p = delete_point_on_edge(pool, p);
+      continue;
     }
     p = p->next;
   }
 }
 
+// The pool by position with, per element, the positions of the points it
+// owns: the first point of the pool that shares an element with a given
+// point is then found without scanning the pool.
+struct PoolTable {
+  std::vector<PointOnEdge *> at;            // null once taken out
+  std::vector<std::pair<int, int>> owned;   // (element, position), sorted
+  std::vector<int> first;                   // at a run's start: its first entry still in the pool
+  std::size_t head = 0;
+};
+
+// False when an owner is -1, which the scan would not count as shared.
+bool FillPoolTable(PointOnEdge *pool, PoolTable *t) {
+  for (PointOnEdge *p = pool; p; p = p->next) {
+    const int pos = static_cast<int>(t->at.size());
+    t->at.push_back(p);
+    for (const OwnerCell *o = p->owners; o; o = o->older) {
+      if (o->elem == -1) return false;
+      t->owned.push_back({o->elem, pos});
+    }
+  }
+  std::sort(t->owned.begin(), t->owned.end());
+  t->first.resize(t->owned.size());
+  for (std::size_t k = 0; k < t->owned.size(); ++k) t->first[k] = static_cast<int>(k);
+  return true;
+}
+
+// Position of the first point still in the pool that element elem owns, or -1.
+int FirstOwnedBy(PoolTable *t, int elem) {
+  const auto run = std::lower_bound(t->owned.begin(), t->owned.end(), std::make_pair(elem, -1));
+  if (run == t->owned.end() || run->first != elem) return -1;
+  const std::size_t lo = static_cast<std::size_t>(run - t->owned.begin());
+  std::size_t k = static_cast<std::size_t>(t->first[lo]);
+  while (k < t->owned.size() && t->owned[k].first == elem && !t->at[t->owned[k].second]) ++k;
+  t->first[lo] = static_cast<int>(k);
+  return k < t->owned.size() && t->owned[k].first == elem ? t->owned[k].second : -1;
+}
+
+// The first pool point q that shares an element with cur, with that
+// element in elem and q's position in pos; null when there is none.
+PointOnEdge *NextJoined(PointOnEdge *pool, PoolTable *t, const PointOnEdge *cur, int *elem, int *pos) {
+  if (!t) {
+    for (PointOnEdge *q = pool; q; q = q->next)
+      if ((*elem = common_element_number(cur, q)) != -1) return q;
+    return nullptr;
+  }
+  int best = -1;
+  for (const OwnerCell *o = cur->owners; o; o = o->older) {
+    const int k = FirstOwnedBy(t, o->elem);
+    if (k >= 0 && (best < 0 || k < best)) best = k;
+  }
+  if (best < 0) return nullptr;
+  *pos = best;
+  *elem = common_element_number(cur, t->at[best]);
+  return t->at[best];
+}
+
+void TakeOut(PointOnEdge **pool, PoolTable *t, PointOnEdge *q, int pos) {
+  if (t) t->at[pos] = nullptr;
+  delete_point_on_edge(pool, q);
+}
+
+// Takes the pool's first point out; its copy, or null when memory ran out.
+PointOnEdge *TakeFirst(PointOnEdge **pool, PoolTable *t) {
+  PointOnEdge *start = copy_point_on_edge(*pool);
+  if (!start) return nullptr;
+  int pos = 0;
+  if (t) {
+    while (!t->at[t->head]) ++t->head;
+    pos = static_cast<int>(t->head);
+  }
+  TakeOut(pool, t, *pool, pos);
+  return start;
+}
+
 // Follows the pool from cur, one element at a time; returns the far end
 // (cur itself when nothing joined), or null when memory ran out.
-PointOnEdge *Follow(const Model *model, PointOnEdge **pool, PointOnEdge *start, bool forward,
+PointOnEdge *Follow(const Model *model, PointOnEdge **pool, PoolTable *table, PointOnEdge *start, bool forward,
                     TraceElement **head) {
   PointOnEdge *cur = start;
+  TraceElement *tail = ChainTail(*head);
   for (;;) {
-    PointOnEdge *q = *pool;
-    int elem = -1;
-    for (; q; q = q->next)
-      if ((elem = common_element_number(cur, q)) != -1) break;
+    int elem = -1, pos = 0;
+    PointOnEdge *q = NextJoined(*pool, table, cur, &elem, &pos);
     if (!q) return cur;
     TraceElement *x = forward ? PieceBetween(model, elem, cur, q) : PieceBetween(model, elem, q, cur);
     PointOnEdge *next = x ? copy_point_on_edge(q) : nullptr;
@@ -366,24 +452,27 @@ PointOnEdge *Follow(const Model *model, PointOnEdge **pool, PointOnEdge *start, 
       if (cur != start) FreePoint(cur);
       return nullptr;
     }
-    if (forward) LinkAfter(head, ChainTail(*head), x);
-    else LinkBefore(head, x);
-    delete_point_on_edge(pool, q);
+    if (forward) {
+      LinkAfter(head, tail, x);
+      tail = x;
+    } else {
+      LinkBefore(head, x);
+    }
+    TakeOut(pool, table, q, pos);
     if (cur != start) FreePoint(cur);
     cur = next;
   }
 }
 
 // Step 6: components; false when memory ran out.
-bool BuildComponents(const Model *model, PointOnEdge **pool, TraceSection **components) {
+bool BuildComponents(const Model *model, PointOnEdge **pool, PoolTable *table, TraceSection **components) {
   TraceSection *tail = nullptr;
   while (*pool) {
     TraceSection *comp = AppendSection(components, &tail);
-    PointOnEdge *start = comp ? copy_point_on_edge(*pool) : nullptr;
+    PointOnEdge *start = comp ? TakeFirst(pool, table) : nullptr;
     if (!start) return false;
-    delete_point_on_edge(pool, *pool);
-    PointOnEdge *fwd = Follow(model, pool, start, true, &comp->chain);
-    PointOnEdge *bwd = fwd ? Follow(model, pool, start, false, &comp->chain) : nullptr;
+    PointOnEdge *fwd = Follow(model, pool, table, start, true, &comp->chain);
+    PointOnEdge *bwd = fwd ? Follow(model, pool, table, start, false, &comp->chain) : nullptr;
     bool ok = fwd && bwd;
     int elem = ok && comp->chain ? common_element_number(bwd, fwd) : -1;
     if (elem > 0) {
@@ -424,6 +513,7 @@ bool BuildPieces(const CutPlane &pl, TraceSection *components, TraceSection **pi
   TraceSection *tail = nullptr;
   for (TraceSection *comp = LastSection(components); comp; comp = comp->prev) {
     TraceSection *piece = nullptr;
+    TraceElement *piece_tail = nullptr;
     for (TraceElement *x = comp->chain; x; x = x->next) {
       const Params p = ParamsOf(pl, x);
       if (p.u1 * p.u2 >= 0.0 && (p.valid == 0 || (std::fabs(p.u1) > 1 && std::fabs(p.u2) > 1))) continue;
@@ -437,10 +527,11 @@ bool BuildPieces(const CutPlane &pl, TraceSection *components, TraceSection **pi
           std::free(copy);
           return false;
         }
-        piece->chain = copy;
+        piece->chain = piece_tail = copy;
         continue;
       }
-      LinkAfter(&piece->chain, ChainTail(piece->chain), copy);
+      LinkAfter(&piece->chain, piece_tail, copy);
+      piece_tail = copy;
       if (p.valid == 1 && (std::fabs(p.u1) < 1 || std::fabs(p.u2) < 1)) piece = nullptr;
     }
   }
@@ -519,15 +610,19 @@ bool BuildOutput(const CutPlane &pl, TraceSection *pieces, TraceSection **output
   for (TraceSection *piece = LastSection(pieces); piece; piece = piece->prev) {
     if (!piece->chain) continue;
     const bool forward = PieceRunsForward(pl, piece->chain);
-    TraceElement *head = nullptr;
+    TraceElement *head = nullptr, *tail = nullptr;
     for (const TraceElement *x = piece->chain; x; x = x->next) {
       TraceElement *o = Clip(pl, x, forward);
       if (!o) {
         FreeElementList(head);
         return false;
       }
-      if (forward) LinkAfter(&head, ChainTail(head), o);
-      else LinkBefore(&head, o);
+      if (forward) {
+        LinkAfter(&head, tail, o);
+        tail = o;
+      } else {
+        LinkBefore(&head, o);
+      }
     }
     TraceSection *s = QenNew<TraceSection>();
     if (!s) {
@@ -569,7 +664,11 @@ bool MarkVisible(const CutPlane &pl, TraceSection *output) {
       if (ok && !x->next) ok = add_to_checking_list(&levels, Level(pl, x->exit));
     }
   if (ok) ok = modify_checknig_list(&levels);
-  for (CheckingCell *c = ok ? levels : nullptr; c; c = c->next) {
+  int chains = 0, marked = 0;
+  for (const TraceSection *s = output; s; s = s->next) ++chains;
+  // A chain once marked stays so: the levels after the last mark change
+  // nothing (a single chain is marked at its first level).
+  for (CheckingCell *c = ok ? levels : nullptr; c && marked < chains; c = c->next) {
     TraceSection *best = nullptr;
     double best_z = 0.0;
     for (TraceSection *s = output; s; s = s->next) {
@@ -579,7 +678,10 @@ bool MarkVisible(const CutPlane &pl, TraceSection *output) {
         best_z = z;
       }
     }
-    if (best) best->selected = 1;
+    if (best && !best->selected) {
+      best->selected = 1;
+      ++marked;
+    }
   }
   delete_checknig_list(&levels);
   return ok;
@@ -653,14 +755,14 @@ void process_segments_on_edge(const Model *model, TraceElement *x) {
 }
 
 TraceElement *CutMesh(Model *model, const BCPoint *from, const BCPoint *to, TraceSection **components,
-                      TraceSection **pieces, int flags, int set, bool *nomem) {
+                      TraceSection **pieces, int flags, int set, const TraceIndex *index, bool *nomem) {
   *nomem = false;
   if (components) *components = nullptr;
   if (pieces) *pieces = nullptr;
   CutPlane pl;
   if (!model || !from || !to || !model->edges || !MakePlane(from, to, &pl)) return nullptr;
   PointOnEdge *pool = nullptr;
-  if (!CutEdges(model, pl, set, &pool)) {
+  if (!CutEdges(model, pl, set, index, &pool)) {
     FreePool(pool);
     *nomem = true;
     return nullptr;
@@ -668,7 +770,20 @@ TraceElement *CutMesh(Model *model, const BCPoint *from, const BCPoint *to, Trac
   if (!pool) return nullptr;
   DropRepeatedNodes(model, &pool);
   TraceSection *comps = nullptr, *piece_list = nullptr, *output = nullptr;
-  bool ok = BuildComponents(model, &pool, &comps);
+  bool ok = true;
+  {
+    // Without an index the pool is scanned from its head for every point.
+    PoolTable table;
+    bool by_table = false;
+    if (index) {
+      try {
+        by_table = FillPoolTable(pool, &table);
+      } catch (const std::bad_alloc &) {
+        ok = false;
+      }
+    }
+    ok = ok && BuildComponents(model, &pool, by_table ? &table : nullptr, &comps);
+  }
   FreePool(pool);
   ok = ok && BuildPieces(pl, comps, &piece_list);
   ok = ok && BuildOutput(pl, piece_list, &output);
@@ -687,5 +802,5 @@ TraceElement *CutMesh(Model *model, const BCPoint *from, const BCPoint *to, Trac
 TraceElement *GenericCutting(Model *model, BCPoint *from, BCPoint *to, TraceSection **components,
                              TraceSection **pieces, int flags, int set) {
   bool nomem = false;
-  return CutMesh(model, from, to, components, pieces, flags, set, &nomem);
+  return CutMesh(model, from, to, components, pieces, flags, set, nullptr, &nomem);
 }

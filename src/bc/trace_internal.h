@@ -2,8 +2,12 @@
 #define QEN_TRACE_INTERNAL_H
 // Helpers the walk and the cut share inside the subsystem.
 
+#include <vector>
+
 struct Model;
 struct Element;
+struct EdgeDistance;
+struct TraceIndex;
 struct Node;
 struct TraceElement;
 struct BCPoint;
@@ -35,7 +39,23 @@ struct TraceSection {
 void destroy_list_of_sections(TraceSection **list);
 
 // The cut, with nomem set when it ran out of memory (it then gives null).
+// With an index that fits the model and set, only the edges it hands out
+// are tested and the cut points are linked through a table by element.
 TraceElement *CutMesh(Model *model, const BCPoint *from, const BCPoint *to, TraceSection **components,
-                      TraceSection **pieces, int flags, int set, bool *nomem);
+                      TraceSection **pieces, int flags, int set, const TraceIndex *index, bool *nomem);
+
+// BCCreateTraceIndex with cells of the given side from the lower left
+// corner of the edges' top view (0: the index chooses); a side too small
+// for the extent is raised.
+TraceIndex *CreateTraceIndexSized(const Model *model, int set, double cell);
+// The 0-based indices, ascending, of every edge that can cross the plane
+// n.x + c = 0 (n[2] = 0: a vertical plane) and of some more; false when
+// the index does not fit the model or set, the plane is not vertical or
+// memory runs out.
+bool TraceIndexEdgesOnLine(const TraceIndex *index, const Model *model, int set, const double *n, double c,
+                           std::vector<int> *edges);
+// The index's zeroed scratch table of one record per edge, or null when
+// the index does not fit the model or set.
+EdgeDistance *TraceIndexTable(TraceIndex *index, const Model *model, int set);
 
 #endif

@@ -95,12 +95,15 @@ void EliminateDuplicates(TraceElement *chain, int merge) {
   }
 }
 
-TraceElement *BCAddToList(EdgeDistance *work, TraceElement *chain, Model *model, BCPoint *from, BCPoint *to,
-                          int set) {
+namespace {
+
+// BCAddToList with the cut through the index.
+TraceElement *AddSegment(EdgeDistance *work, TraceElement *chain, Model *model, BCPoint *from, BCPoint *to, int set,
+                         const TraceIndex *index) {
   if (!model || !work || !from || !to) return chain;
   TraceSection *components = nullptr, *pieces = nullptr;
   bool nomem = false;
-  TraceElement *cut = CutMesh(model, from, to, &components, &pieces, 0, set, &nomem);
+  TraceElement *cut = CutMesh(model, from, to, &components, &pieces, 0, set, index, &nomem);
   TraceElement *last = ChainTail(chain);
   if (cut) {
     cut->prev = last;
@@ -112,11 +115,25 @@ TraceElement *BCAddToList(EdgeDistance *work, TraceElement *chain, Model *model,
   return walked ? walked : chain;
 }
 
+}  // namespace
+
+TraceElement *BCAddToList(EdgeDistance *work, TraceElement *chain, Model *model, BCPoint *from, BCPoint *to,
+                          int set) {
+  return AddSegment(work, chain, model, from, to, set, nullptr);
+}
+
 TraceElement *DistanceTrace(BCLine *line, Model *model, int merge, int set) {
+  return DistanceTraceWithIndex(line, model, merge, set, nullptr);
+}
+
+TraceElement *DistanceTraceWithIndex(BCLine *line, Model *model, int merge, int set, TraceIndex *index) {
   if (!line || !model || !model->window || !line->first) return nullptr;
   BCPoint *cur = line->first;
   if (view_direction_is_defined(cur)) cur = shitf_to_user_point(cur);
-  EdgeDistance *table = QenNew<EdgeDistance>(model->num_edges > 0 ? model->num_edges : 1);
+  // The walk's scratch table, which it does not read: the index keeps one
+  // for all its traces.
+  EdgeDistance *shared = TraceIndexTable(index, model, set);
+  EdgeDistance *table = shared ? shared : QenNew<EdgeDistance>(model->num_edges > 0 ? model->num_edges : 1);
   BCPoint *next = cur ? cur->next : nullptr;
   if (view_direction_is_defined(cur)) next = shitf_to_user_point(next);
   TraceElement *head = nullptr, *last = nullptr;
@@ -128,7 +145,7 @@ TraceElement *DistanceTrace(BCLine *line, Model *model, int merge, int set) {
       next = line->first;
     }
     if (next == cur) break;
-    last = BCAddToList(table, last, model, cur, next, set);
+    last = AddSegment(table, last, model, cur, next, set, index);
     if (!head && last) {
       head = last;
       while (head->prev) head = head->prev;
@@ -141,15 +158,21 @@ TraceElement *DistanceTrace(BCLine *line, Model *model, int merge, int set) {
   }
   EliminateDuplicates(head, merge);
   BCGLSelectBackBuffer();
-  std::free(table);
+  if (!shared) std::free(table);
   return head;
 }
 
 BCPoint *BCInsertAutoPoints(Model *model, BCLine *line, BCPoint *start, BCPoint *end, int set) {
+  return BCInsertAutoPointsWithIndex(model, line, start, end, set, nullptr);
+}
+
+BCPoint *BCInsertAutoPointsWithIndex(Model *model, BCLine *line, BCPoint *start, BCPoint *end, int set,
+                                     TraceIndex *index) {
   if (!model || !line || !start || !end) return start;
   line->current = start;
   BCDeleteAutoPoints(model->line_state, line, start, end);
-  TraceElement *chain = GenericCutting(model, start, end, nullptr, nullptr, 0, set);
+  bool nomem = false;
+  TraceElement *chain = CutMesh(model, start, end, nullptr, nullptr, 0, set, index, &nomem);
   if (!chain) return start;
   for (const TraceElement *x = chain; x; x = x->next) {
     const double *e = x->entry;

@@ -43,6 +43,19 @@ TraceElement *DistanceTrace(BCLine *line, Model *model, int merge, int set);
 // Puts automatic points along the cut between start and end into the current
 // line of the model's line set; returns start.
 BCPoint *BCInsertAutoPoints(Model *model, BCLine *line, BCPoint *start, BCPoint *end, int set);
+// Top-view index of a model's edges: with it, a cut whose view is vertical
+// tests only the edges near its line instead of every edge, with the same
+// result. Built for one coordinate set; the nodes must not move while it is
+// in use. Null when memory runs out or a coordinate is not finite (the
+// traces then test every edge).
+struct TraceIndex;
+TraceIndex *BCCreateTraceIndex(const Model *model, int set);
+// Accepts null.
+void BCDestroyTraceIndex(TraceIndex *index);
+// DistanceTrace and BCInsertAutoPoints through the index (null: every edge).
+TraceElement *DistanceTraceWithIndex(BCLine *line, Model *model, int merge, int set, TraceIndex *index);
+BCPoint *BCInsertAutoPointsWithIndex(Model *model, BCLine *line, BCPoint *start, BCPoint *end, int set,
+                                     TraceIndex *index);
 // Frees the record and every record after it, clearing its predecessor's link.
 void FreeElementList(TraceElement *list);
 

@@ -96,12 +96,12 @@ void RestoreLineSet(Model *binder, const LineSetMark &mark) {
 
 // The binder trace of the section from start to end, or an empty curve
 // when the cut finds no piece; null when memory runs out.
-Curve *SectionTrace(Model *binder, const GeometryPoint *start, const GeometryPoint *end) {
+Curve *SectionTrace(Model *binder, TraceIndex *index, const GeometryPoint *start, const GeometryPoint *end) {
   BCLine *line = SectionLine(start, end);
   if (line == nullptr) return nullptr;
   const LineSetMark mark = MarkLineSet(binder);
-  BCInsertAutoPoints(binder, line, line->first, line->last, 0);
-  TraceElement *chain = DistanceTrace(line, binder, 0, 0);
+  BCInsertAutoPointsWithIndex(binder, line, line->first, line->last, 0, index);
+  TraceElement *chain = DistanceTraceWithIndex(line, binder, 0, 0, index);
   RestoreLineSet(binder, mark);
   Curve *trace = GetLineOnBinder(chain);
   FreeElementList(chain);
@@ -142,9 +142,10 @@ int FindProjectedEndPoints(Profile *profile, float height) {
   return 0;
 }
 
-int TraceOverBinder(Model *binder, const Curve *outline, const GeometryPoint *p, Profile *profile) {
+int TraceOverBinder(Model *binder, TraceIndex *index, const Curve *outline, const GeometryPoint *p,
+                    Profile *profile) {
   GeometryPoint *hit = FindProjectedPointOnLine(outline, p->x, p->y, p->u, p->v, 0);
-  Curve *trace = hit != nullptr ? SectionTrace(binder, profile->start, hit) : QenNew<Curve>();
+  Curve *trace = hit != nullptr ? SectionTrace(binder, index, profile->start, hit) : QenNew<Curve>();
   if (trace == nullptr) {
     std::free(hit);
     return 1;

@@ -12,6 +12,7 @@
 #include "profile.h"
 #include "qalloc.h"
 #include "section_internal.h"
+#include "trace.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ float HeightRange(const Curve *c) {
 }
 
 // The profile of boundary point p, or null when memory runs out.
-Profile *MakeProfile(Model *part, Model *binder, const Curve *boundary, const Curve *outline, float height,
-                     const GeometryPoint *p) {
+Profile *MakeProfile(Model *part, Model *binder, TraceIndex *index, const Curve *boundary, const Curve *outline,
+                     float height, const GeometryPoint *p) {
   Profile *profile = QenNew<Profile>();
   if (profile == nullptr) return nullptr;
   profile->start = CopyGeometryPoint(p);
@@ -58,7 +59,8 @@ Profile *MakeProfile(Model *part, Model *binder, const Curve *boundary, const Cu
   int rc = profile->start == nullptr ? 1 : 0;
   if (rc == 0) {
     SetSectionFrame(part, boundary, p, profile);
-    rc = binder != nullptr ? TraceOverBinder(binder, outline, p, profile) : FindProjectedEndPoints(profile, height);
+    rc = binder != nullptr ? TraceOverBinder(binder, index, outline, p, profile)
+                           : FindProjectedEndPoints(profile, height);
   }
   if (rc != 0) {
     Profile *one = profile;
@@ -110,20 +112,25 @@ int DefineProfilePlanes(Model *part, Model *binder, Profile **first_out, Profile
   Curve *boundary = nullptr, *aux_first = nullptr, *aux_last = nullptr;
   if (MeshForCapmx2(part, &boundary, &aux_first, &aux_last) != 0) return 1;
   Curve *outline = nullptr;
+  TraceIndex *index = nullptr;
   float height = 1.0f;
   int rc = 0;
   if (binder != nullptr) {
     outline = QenNew<Curve>();
     if (outline == nullptr || GetOutsideEdgeLine(binder, outline) < 0) rc = 1;
+    // Every section is cut from above: the index hands each cut the binder
+    // edges along its line. Without it (no memory) every edge is tested.
+    if (rc == 0) index = BCCreateTraceIndex(binder, 0);
   } else {
     height = HeightRange(boundary);
   }
   for (const GeometryPoint *p = boundary->first; p != nullptr && rc == 0; p = p->next) {
     if (p->id < 1 || p->id > part->num_nodes) continue;
-    Profile *profile = MakeProfile(part, binder, boundary, outline, height, p);
+    Profile *profile = MakeProfile(part, binder, index, boundary, outline, height, p);
     if (profile == nullptr) rc = 1;
     InsertProfileInList(*last_out, profile, first_out, last_out);
   }
+  BCDestroyTraceIndex(index);
   DeleteACurve(&outline);
   DeleteACurve(&boundary);
   DeleteListOfCurves(&aux_first, &aux_last);

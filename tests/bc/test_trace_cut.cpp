@@ -18,22 +18,6 @@ void ExpectPoint(const double *p, double x, double y, double z) {
   EXPECT_NEAR(p[2], z, 1e-5);
 }
 
-// The 2 x 2 patch, and above it at z = 1 a copy (elements 5 to 8).
-Model *TwoLayers() {
-  std::vector<std::array<float, 3>> xyz;
-  for (float z : {0.0f, 1.0f})
-    for (int j = 0; j <= 2; ++j)
-      for (int i = 0; i <= 2; ++i) xyz.push_back({float(i), float(j), z});
-  std::vector<FixtureElement> elems;
-  for (int layer = 0; layer < 2; ++layer)
-    for (int j = 0; j < 2; ++j)
-      for (int i = 0; i < 2; ++i) {
-        int a = layer * 9 + j * 3 + i + 1;
-        elems.push_back({ELEM_QUAD4, {a, a + 1, a + 4, a + 3}});
-      }
-  return BuildModel(xyz, elems);
-}
-
 TEST(PlaneCut, DiagonalLineGivesClippedPiecesInOrder) {
   PreparedModel pm(BuildGrid(2, 2), true);
   LineOwner l(MakeLine({{0.2f, 0.5f, 0.0f}, {1.8f, 1.3f, 0.0f}}));
@@ -71,7 +55,7 @@ TEST(PlaneCut, PlaneThroughNodesCutsEachNodeOnce) {
 }
 
 TEST(PlaneCut, OfTwoLayersOnlyTheUpperRemains) {
-  PreparedModel pm(TwoLayers(), true);
+  PreparedModel pm(TwoLayerGrid(2, 2), true);
   LineOwner l(MakeLine({{0.2f, 0.5f, 0.5f}, {1.8f, 1.3f, 0.5f}}));
   ChainOwner c(DistanceTrace(l.line, pm.model, 0, 0));
   ASSERT_EQ(c.Elements(), (std::vector<int>{5, 6, 8}));

@@ -3,21 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <set>
 #include <vector>
 
 #include "../bc/dieface_helpers.h"
+#include "../bc/line_helpers.h"
+#include "../bc/trace_compare.h"
 #include "PmxRecord.h"
 #include "bc.h"
 #include "binder_projection.h"
 #include "boundary_curve.h"
 #include "dieface_lines.h"
 #include "geometry3d.h"
+#include "meshgen_lib.h"
 #include "model.h"
 #include "nastran.h"
 #include "profile.h"
 #include "qalloc.h"
 #include "section_internal.h"
+#include "trace.h"
 
 namespace {
 
@@ -205,6 +211,59 @@ TEST(SectionPlanes, BoundaryCurveWithOutwardNormals) {
   Profile *first = nullptr, *last = nullptr;
   EXPECT_EQ(DefineProfilePlanes(bare, nullptr, &first, &last), 1);
   DestroyModel(bare);
+}
+
+// Every profile's binder trace is the trace over every binder edge of its
+// section line, point for point; through the index the line gives the
+// same pieces in the same elements.
+void ExpectTracesOfTheFullScan(Sections &run) {
+  TraceIndexOwner index(BCCreateTraceIndex(run.binder, 0));
+  ASSERT_NE(index.index, nullptr);
+  int traced = 0;
+  for (const Profile *p : run.All()) {
+    ASSERT_NE(p->trace, nullptr);
+    if (p->trace->num_points == 0) continue;
+    ++traced;
+    const std::string where = "profile " + std::to_string(p->start_label);
+    LineOwner l(MakeLine({{p->start->x, p->start->y, p->start->z}, {p->end->x, p->end->y, p->end->z}}));
+    ChainOwner full(DistanceTrace(l.line, run.binder, 0, 0));
+    Curve *reference = GetLineOnBinder(full.head);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->num_points, p->trace->num_points) << where;
+    const GeometryPoint *a = reference->first, *b = p->trace->first;
+    for (; a && b; a = a->next, b = b->next) {
+      EXPECT_EQ(std::memcmp(&a->x, &b->x, sizeof a->x), 0) << where;
+      EXPECT_EQ(std::memcmp(&a->y, &b->y, sizeof a->y), 0) << where;
+      EXPECT_EQ(std::memcmp(&a->z, &b->z, sizeof a->z), 0) << where;
+    }
+    DeleteACurve(&reference);
+    ChainOwner fast(DistanceTraceWithIndex(l.line, run.binder, 0, 0, index.index));
+    ExpectSameChain(full.head, fast.head, where);
+  }
+  EXPECT_EQ(traced, static_cast<int>(run.All().size()));
+}
+
+TEST(SectionPlanes, TracesAreThoseOverEveryBinderEdge) {
+  {
+    SCOPED_TRACE("example");
+    Sections run(LoadNASFile(QEN_EXAMPLES "/pfgen/QEN_punch_pfg.nas", nullptr),
+                 LoadNASFile(QEN_EXAMPLES "/pfgen/QEN_binder_pfg.nas", nullptr));
+    ASSERT_EQ(run.Run(), 0);
+    ExpectTracesOfTheFullScan(run);
+  }
+  // The benchmark's middle pan: 304 boundary nodes over 3120 binder quads.
+  meshgen::Options o;
+  for (int *n : {&o.nx, &o.ny, &o.nz, &o.nfillet, &o.ncorner, &o.nring, &o.binderN}) *n *= 2;
+  TempDir dir;
+  const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+  ASSERT_TRUE(meshgen::WriteNas(dir.Path("part.nas"), h, meshgen::BuildPart(o)));
+  ASSERT_TRUE(meshgen::WriteNas(dir.Path("binder.nas"), h, meshgen::BuildBinder(o)));
+  SCOPED_TRACE("pan");
+  Sections run(LoadNASFile(dir.Path("part.nas").c_str(), nullptr), LoadNASFile(dir.Path("binder.nas").c_str(), nullptr));
+  ASSERT_EQ(run.binder->num_elems, 3120);
+  ASSERT_EQ(run.Run(), 0);
+  ASSERT_EQ(run.All().size(), 304u);
+  ExpectTracesOfTheFullScan(run);
 }
 
 TEST(SectionPlanes, ExamplePartOverItsBinder) {

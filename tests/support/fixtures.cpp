@@ -70,6 +70,22 @@ Model *BuildGrid(int nx, int ny, float size, const GridShape &shape) {
   return BuildModel(xyz, elems);
 }
 
+Model *TwoLayerGrid(int nx, int ny) {
+  std::vector<std::array<float, 3>> xyz;
+  for (float z : {0.0f, 1.0f})
+    for (int j = 0; j <= ny; ++j)
+      for (int i = 0; i <= nx; ++i) xyz.push_back({float(i), float(j), z});
+  const int layer_nodes = (nx + 1) * (ny + 1);
+  std::vector<FixtureElement> elems;
+  for (int layer = 0; layer < 2; ++layer)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        const int a = layer * layer_nodes + j * (nx + 1) + i + 1;
+        elems.push_back({ELEM_QUAD4, {a, a + 1, a + nx + 2, a + nx + 1}});
+      }
+  return BuildModel(xyz, elems);
+}
+
 Model *PrepareForRun(Model *model, bool window) {
   if (!model) return nullptr;
   PrepareRunModel(model);

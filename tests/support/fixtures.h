@@ -43,6 +43,8 @@ struct GridShape {
   bool triangles = false;  // each cell two 3-node triangles, cut from its first to its third corner
 };
 Model *BuildGrid(int nx, int ny, float size, const GridShape &shape);
+// Two such grids of unit squares, at z = 0 and z = 1 (elements nx ny + 1 on).
+Model *TwoLayerGrid(int nx, int ny);
 
 // The profile run's own preparation of a freshly read mesh (mesh status,
 // node order, full check: loop 2 then marks the outer boundary; kind 3).
