@@ -1,6 +1,7 @@
 #include "textio.h"
 
 #include <cctype>
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -44,39 +45,77 @@ int QenToInt(const char *text) {
   return static_cast<int>(v);
 }
 
-bool QenParseReal(const char *text, double *out) {
-  if (out) *out = 0.0;
-  if (!text) return false;
-  while (*text == ' ' || *text == '\t') ++text;
-  // Only the characters of a decimal number may take part; this keeps
-  // "inf", "nan" and hexadecimal forms out.
+namespace {
+
+bool NumberChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
+bool ExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// Longest number the direct conversion takes; longer ones go to strtod.
+enum { NUMBER_CAP = 64 };
+
+// The number's characters from text on, exponent letters as 'e': the
+// characters of a decimal number only, which keeps "inf", "nan" and
+// hexadecimal forms out.
+std::string NumberText(const char *text) {
   std::string num;
-  for (const char *p = text; *p; ++p) {
-    char c = *p;
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.') {
-      num += c;
-    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      num += 'e';
-    } else {
-      break;
-    }
+  for (const char *p = text; NumberChar(*p) || ExponentLetter(*p); ++p) num += ExponentLetter(*p) ? 'e' : *p;
+  return num;
+}
+
+// A signed exponent right after the mantissa, without letter ("0.100-119").
+std::size_t LetterlessExponent(const char *num, std::size_t n) {
+  for (std::size_t i = 1; i < n; ++i) {
+    const char before = num[i - 1];
+    if ((num[i] == '+' || num[i] == '-') && (std::isdigit(static_cast<unsigned char>(before)) || before == '.'))
+      return i;
   }
+  return 0;
+}
+
+// The C library's conversion of the number at text.
+bool StrtodReal(const char *text, double *out) {
+  std::string num = NumberText(text);
   if (num.empty()) return false;
-  // A three-digit exponent stands without its letter ("0.100-119"): a sign
-  // right after the mantissa starts the exponent.
   if (num.find('e') == std::string::npos) {
-    for (std::size_t i = 1; i < num.size(); ++i) {
-      const char before = num[i - 1];
-      if ((num[i] == '+' || num[i] == '-') && (std::isdigit(static_cast<unsigned char>(before)) || before == '.')) {
-        num.insert(i, 1, 'e');
-        break;
-      }
-    }
+    const std::size_t at = LetterlessExponent(num.data(), num.size());
+    if (at != 0) num.insert(at, 1, 'e');
   }
   char *end = nullptr;
   double v = std::strtod(num.c_str(), &end);
   if (end == num.c_str() || !std::isfinite(v)) return false;
-  if (out) *out = v;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+// std::from_chars takes the pattern of strtod (apart from a leading '+') and
+// rounds as exactly, without the locale; it converts the common tokens, and
+// strtod the letterless exponents, long digit strings and results out of
+// range, so that every token keeps the value strtod gave it.
+bool QenParseReal(const char *text, double *out) {
+  double dummy = 0.0;
+  if (!out) out = &dummy;
+  *out = 0.0;
+  if (!text) return false;
+  while (*text == ' ' || *text == '\t') ++text;
+  char num[NUMBER_CAP];
+  std::size_t n = 0;
+  bool letter = false;
+  for (const char *p = text; NumberChar(*p) || ExponentLetter(*p); ++p) {
+    if (n == sizeof num) return StrtodReal(text, out);
+    letter = letter || ExponentLetter(*p);
+    num[n++] = ExponentLetter(*p) ? 'e' : *p;
+  }
+  if (n == 0) return false;
+  if (!letter && LetterlessExponent(num, n) != 0) return StrtodReal(text, out);
+  const char *first = num;
+  if (n > 1 && num[0] == '+' && (std::isdigit(static_cast<unsigned char>(num[1])) || num[1] == '.')) ++first;
+  double v = 0.0;
+  const std::from_chars_result r = std::from_chars(first, num + n, v);
+  if (r.ec == std::errc::invalid_argument) return false;
+  if (r.ec != std::errc() || !std::isfinite(v)) return StrtodReal(text, out);
+  *out = v;
   return true;
 }
 
