@@ -1,13 +1,16 @@
 #include "fortfmt.h"
 
+#include "decimal_round.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-// The digits come from std::to_chars, which rounds the exact binary value
-// like printf in the C locale (ties to even) without printf's locale and
-// stream machinery: the solver writes millions of these fields per run.
+// The digits come from exact integer rounding or, outside its range, from
+// std::to_chars; both round the exact binary value like printf in the C
+// locale (ties to even) without printf's locale and stream machinery: the
+// solver writes millions of these fields per run.
 
 namespace {
 
@@ -32,17 +35,20 @@ bool DecimalsFit(int decimals) { return decimals >= 0 && decimals <= 30; }
 
 // %.*f into buf of cap characters (not terminated); the length.
 int Fixed(char *buf, int cap, int decimals, double value) {
+  const int n = ExactFixed(buf, cap, decimals, value);
+  if (n >= 0) return n;
   return static_cast<int>(std::to_chars(buf, buf + cap, value, std::chars_format::fixed, decimals).ptr - buf);
 }
 
 // Decimal exponent of value rounded to digits significant digits (%.*e).
 int RoundedExponent(double value, int digits) {
+  int exponent = 0;
+  if (ExactScientificExponent(value, digits, &exponent)) return exponent;
   char probe[64];
   const char *end =
       std::to_chars(probe, probe + sizeof probe, value, std::chars_format::scientific, digits - 1).ptr;
   const char *p = static_cast<const char *>(std::memchr(probe, 'e', static_cast<std::size_t>(end - probe)));
   const bool negative = p[1] == '-';
-  int exponent = 0;
   for (p += 2; p < end; ++p) exponent = exponent * 10 + (*p - '0');
   return negative ? -exponent : exponent;
 }

@@ -23,17 +23,24 @@ static bool IsDelimiter(char c, bool split_newlines) {
   return c == ',' || c == ' ' || c == '*' || c == '\t' || (split_newlines && c == '\n');
 }
 
-std::vector<std::string> QenTokens(const char *line, bool split_newlines) {
-  std::vector<std::string> tokens;
-  if (!line) return tokens;
-  const char *p = line;
-  while (*p) {
+void QenTokensInto(const char *line, std::vector<std::string> *tokens, bool split_newlines) {
+  std::size_t count = 0;
+  for (const char *p = line; p && *p;) {
     while (*p && IsDelimiter(*p, split_newlines)) ++p;
     if (!*p) break;
     const char *start = p;
     while (*p && !IsDelimiter(*p, split_newlines)) ++p;
-    tokens.emplace_back(start, static_cast<std::size_t>(p - start));
+    const std::size_t len = static_cast<std::size_t>(p - start);
+    if (count < tokens->size()) (*tokens)[count].assign(start, len);
+    else tokens->emplace_back(start, len);
+    ++count;
   }
+  tokens->resize(count);
+}
+
+std::vector<std::string> QenTokens(const char *line, bool split_newlines) {
+  std::vector<std::string> tokens;
+  QenTokensInto(line, &tokens, split_newlines);
   return tokens;
 }
 
@@ -47,8 +54,20 @@ int QenToInt(const char *text) {
 
 namespace {
 
-bool NumberChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
-bool ExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+// The characters of a decimal number by their part in it.
+enum { CHAR_OTHER, CHAR_MANTISSA, CHAR_SIGN, CHAR_LETTER };
+struct NumberChars {
+  unsigned char kind[256];
+  constexpr NumberChars() : kind() {
+    for (int c = '0'; c <= '9'; ++c) kind[c] = CHAR_MANTISSA;
+    kind[static_cast<unsigned char>('.')] = CHAR_MANTISSA;
+    kind[static_cast<unsigned char>('+')] = kind[static_cast<unsigned char>('-')] = CHAR_SIGN;
+    for (char c : {'E', 'e', 'D', 'd'}) kind[static_cast<unsigned char>(c)] = CHAR_LETTER;
+  }
+};
+constexpr NumberChars kNumberChars;
+
+int Kind(char c) { return kNumberChars.kind[static_cast<unsigned char>(c)]; }
 
 // Longest number the direct conversion takes; longer ones go to strtod.
 enum { NUMBER_CAP = 64 };
@@ -58,17 +77,14 @@ enum { NUMBER_CAP = 64 };
 // hexadecimal forms out.
 std::string NumberText(const char *text) {
   std::string num;
-  for (const char *p = text; NumberChar(*p) || ExponentLetter(*p); ++p) num += ExponentLetter(*p) ? 'e' : *p;
+  for (const char *p = text; Kind(*p) != CHAR_OTHER; ++p) num += Kind(*p) == CHAR_LETTER ? 'e' : *p;
   return num;
 }
 
 // A signed exponent right after the mantissa, without letter ("0.100-119").
 std::size_t LetterlessExponent(const char *num, std::size_t n) {
-  for (std::size_t i = 1; i < n; ++i) {
-    const char before = num[i - 1];
-    if ((num[i] == '+' || num[i] == '-') && (std::isdigit(static_cast<unsigned char>(before)) || before == '.'))
-      return i;
-  }
+  for (std::size_t i = 1; i < n; ++i)
+    if (Kind(num[i]) == CHAR_SIGN && Kind(num[i - 1]) == CHAR_MANTISSA) return i;
   return 0;
 }
 
@@ -101,16 +117,24 @@ bool QenParseReal(const char *text, double *out) {
   while (*text == ' ' || *text == '\t') ++text;
   char num[NUMBER_CAP];
   std::size_t n = 0;
-  bool letter = false;
-  for (const char *p = text; NumberChar(*p) || ExponentLetter(*p); ++p) {
+  bool letter = false, inner_sign = false;
+  for (const char *p = text;; ++p) {
+    char c = *p;
+    const int kind = Kind(c);
+    if (kind == CHAR_OTHER) break;
+    if (kind == CHAR_LETTER) {
+      c = 'e';
+      letter = true;
+    } else if (kind == CHAR_SIGN) {
+      inner_sign = inner_sign || (n > 0 && Kind(num[n - 1]) == CHAR_MANTISSA);
+    }
     if (n == sizeof num) return StrtodReal(text, out);
-    letter = letter || ExponentLetter(*p);
-    num[n++] = ExponentLetter(*p) ? 'e' : *p;
+    num[n++] = c;
   }
   if (n == 0) return false;
-  if (!letter && LetterlessExponent(num, n) != 0) return StrtodReal(text, out);
+  if (!letter && inner_sign) return StrtodReal(text, out);
   const char *first = num;
-  if (n > 1 && num[0] == '+' && (std::isdigit(static_cast<unsigned char>(num[1])) || num[1] == '.')) ++first;
+  if (n > 1 && num[0] == '+' && Kind(num[1]) == CHAR_MANTISSA) ++first;
   double v = 0.0;
   const std::from_chars_result r = std::from_chars(first, num + n, v);
   if (r.ec == std::errc::invalid_argument) return false;

@@ -2,6 +2,7 @@
 // bytes for every value, field by field, in every form the solver writes.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "decimal_round.h"
 #include "fortfmt.h"
 
 namespace {
@@ -205,6 +207,43 @@ TEST(FortranFieldBytes, SwitchPointsOfEachForm) {
       around(std::pow(10.0, -f.decimals) / 2, 3);
     }
   ExpectSameBytes(values, "switch points");
+}
+
+// The integer rounding behind the fields, over every precision it takes,
+// against std::to_chars where it claims a value.
+TEST(FortranFieldBytes, ExactRoundingAsToChars) {
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> decade(-25.0, 25.0);
+  std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, 999.5, 9995.0, 0.125, 1e22, 1.8e19, 1.9e19};
+  for (int k = 0; k < 4000; ++k) {
+    values.push_back((k % 2 ? -1 : 1) * std::pow(10.0, decade(rng)));
+    values.push_back(FromBits(rng()));
+    values.push_back(std::ldexp(static_cast<double>(rng() % 4096 * 2 + 1), -static_cast<int>(rng() % 24)));
+  }
+  int claimed = 0;
+  for (double v : values) {
+    if (!std::isfinite(v)) continue;
+    for (int d = 0; d <= 23; ++d) {
+      char got[400], want[400];
+      const int n = ExactFixed(got, sizeof got, d, v);
+      if (n < 0) continue;
+      ++claimed;
+      char *end = std::to_chars(want, want + sizeof want, v, std::chars_format::fixed, d).ptr;
+      ASSERT_EQ(std::string(got, n), std::string(want, end)) << std::hexfloat << v << " %." << d << "f";
+    }
+    for (int digits = 1; digits <= 18; ++digits) {
+      int exponent = 0;
+      if (!ExactScientificExponent(v, digits, &exponent)) continue;
+      ++claimed;
+      char text[64];
+      char *end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, digits - 1).ptr;
+      ASSERT_EQ(exponent, std::atoi(std::string(std::strchr(text, 'e') + 1, end).c_str()))
+          << std::hexfloat << v << " %." << digits - 1 << "e";
+    }
+  }
+  EXPECT_GT(claimed, 100000);  // the integer path takes the common magnitudes
+  char buf[8];
+  EXPECT_EQ(ExactFixed(buf, 5, 3, 12.5), -1);  // "12.500" does not fit
 }
 
 TEST(FortranFieldBytes, IntegersAsPrintf) {

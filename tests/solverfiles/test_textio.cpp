@@ -21,6 +21,15 @@ TEST(TextLayer, TokensSplitAtTheFourDelimiters) {
   EXPECT_TRUE(QenTokens("").empty());
   EXPECT_TRUE(QenTokens(" ,*\t").empty());
   EXPECT_TRUE(QenTokens(nullptr).empty());
+  // Reused from line to line: a shorter line leaves no tokens of the longer.
+  V reused;
+  QenTokensInto("1 22 333 4444", &reused);
+  QenTokensInto("a,bb", &reused);
+  EXPECT_EQ(reused, (V{"a", "bb"}));
+  QenTokensInto("x y z\n", &reused, true);
+  EXPECT_EQ(reused, (V{"x", "y", "z"}));
+  QenTokensInto(nullptr, &reused);
+  EXPECT_TRUE(reused.empty());
 }
 
 TEST(TextLayer, IntegerConversion) {
