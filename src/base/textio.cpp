@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 int QenReadLine(std::FILE *stream, char *buf, int size) {
@@ -19,17 +20,33 @@ int QenReadLine(std::FILE *stream, char *buf, int size) {
 
 bool QenIsSeparator(const char *line) { return line && line[0] == '*'; }
 
-static bool IsDelimiter(char c, bool split_newlines) {
-  return c == ',' || c == ' ' || c == '*' || c == '\t' || (split_newlines && c == '\n');
-}
+namespace {
+
+// The characters that end a token: the four delimiters, the line end (a
+// delimiter when newlines split) and the end of the text.
+enum { ENDS_DELIMITER = 1, ENDS_NEWLINE = 2, ENDS_TEXT = 4 };
+struct TokenEnds {
+  unsigned char bits[256];
+  constexpr TokenEnds() : bits() {
+    for (char c : {',', ' ', '*', '\t'}) bits[static_cast<unsigned char>(c)] = ENDS_DELIMITER;
+    bits[static_cast<unsigned char>('\n')] = ENDS_NEWLINE;
+    bits[0] = ENDS_TEXT;
+  }
+};
+constexpr TokenEnds kTokenEnds;
+
+unsigned Ends(char c) { return kTokenEnds.bits[static_cast<unsigned char>(c)]; }
+
+}  // namespace
 
 void QenTokensInto(const char *line, std::vector<std::string> *tokens, bool split_newlines) {
+  const unsigned delimiter = split_newlines ? ENDS_DELIMITER | ENDS_NEWLINE : ENDS_DELIMITER;
   std::size_t count = 0;
   for (const char *p = line; p && *p;) {
-    while (*p && IsDelimiter(*p, split_newlines)) ++p;
+    while (Ends(*p) & delimiter) ++p;
     if (!*p) break;
     const char *start = p;
-    while (*p && !IsDelimiter(*p, split_newlines)) ++p;
+    while (!(Ends(*p) & (delimiter | ENDS_TEXT))) ++p;
     const std::size_t len = static_cast<std::size_t>(p - start);
     if (count < tokens->size()) (*tokens)[count].assign(start, len);
     else tokens->emplace_back(start, len);
@@ -103,18 +120,67 @@ bool StrtodReal(const char *text, double *out) {
   return true;
 }
 
+// Exact powers of ten of a double.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number whose characters (up to the first that cannot be part of one)
+// are exactly a sign, digits with one point and an exponent with digits,
+// with at most 2^53 in its digits and a power of ten up to 10^22: the
+// digits and the power are exact doubles, so one multiplication or division
+// rounds the value exactly. False for any other form.
+bool ShortDecimal(const char *p, double *out) {
+  const bool negative = *p == '-';
+  if (*p == '+' || negative) ++p;
+  std::uint64_t digits = 0;
+  int significant = 0, scale = 0;
+  bool any = false, point = false;
+  for (; Kind(*p) == CHAR_MANTISSA; ++p) {
+    if (*p == '.') {
+      if (point) return false;
+      point = true;
+      continue;
+    }
+    any = true;
+    if (point) --scale;
+    if (digits == 0 && *p == '0') continue;
+    if (++significant > 19) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  if (!any) return false;
+  // A letter without exponent digits leaves the mantissa, as strtod reads it.
+  if (Kind(*p) == CHAR_LETTER) {
+    const bool down = *++p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    int exponent = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      if (exponent > 1000) return false;
+      exponent = exponent * 10 + (*p - '0');
+    }
+    scale += down ? -exponent : exponent;
+  }
+  if (Kind(*p) != CHAR_OTHER) return false;
+  if (digits > (std::uint64_t(1) << 53) || (digits != 0 && (scale < -22 || scale > 22))) return false;
+  double v = static_cast<double>(digits);
+  if (digits != 0) v = scale < 0 ? v / kExactTens[-scale] : v * kExactTens[scale];
+  *out = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
-// std::from_chars takes the pattern of strtod (apart from a leading '+') and
-// rounds as exactly, without the locale; it converts the common tokens, and
-// strtod the letterless exponents, long digit strings and results out of
-// range, so that every token keeps the value strtod gave it.
+// The short exact form converts the common tokens; std::from_chars, which
+// takes the pattern of strtod (apart from a leading '+') and rounds as
+// exactly without the locale, the longer ones; strtod the letterless
+// exponents, long digit strings and results out of range: every token keeps
+// the value strtod gave it.
 bool QenParseReal(const char *text, double *out) {
   double dummy = 0.0;
   if (!out) out = &dummy;
   *out = 0.0;
   if (!text) return false;
   while (*text == ' ' || *text == '\t') ++text;
+  if (ShortDecimal(text, out)) return true;
   char num[NUMBER_CAP];
   std::size_t n = 0;
   bool letter = false, inner_sign = false;
