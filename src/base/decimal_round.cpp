@@ -8,8 +8,9 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-// 10^k for k = 0 .. 38, the powers below 2^127.
-enum { POWERS = 39, MAX_SCALE_UP = 22 };  // m 10^22 < 2^53 2^73.1 stays below 2^127
+// 10^k for k = 0 .. 38, the powers below 2^127; m 10^k with m < 2^53 stays
+// below 2^127 up to k = 22.
+enum { POWERS = 39, MAX_SCALE_UP = 22 };
 
 struct Powers {
   u128 p[POWERS];
