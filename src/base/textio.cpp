@@ -1,9 +1,7 @@
 #include "textio.h"
 
 #include <cctype>
-#include <cfloat>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 
 int QenReadLine(std::FILE *stream, char *buf, int size) {
@@ -18,21 +16,44 @@ int QenReadLine(std::FILE *stream, char *buf, int size) {
 
 bool QenIsSeparator(const char *line) { return line && line[0] == '*'; }
 
-static bool IsDelimiter(char c, bool split_newlines) {
-  return c == ',' || c == ' ' || c == '*' || c == '\t' || (split_newlines && c == '\n');
+namespace {
+
+// The characters that end a token: the four delimiters, the line end (a
+// delimiter when newlines split) and the end of the text.
+enum { ENDS_DELIMITER = 1, ENDS_NEWLINE = 2, ENDS_TEXT = 4 };
+struct TokenEnds {
+  unsigned char bits[256];
+  constexpr TokenEnds() : bits() {
+    for (char c : {',', ' ', '*', '\t'}) bits[static_cast<unsigned char>(c)] = ENDS_DELIMITER;
+    bits[static_cast<unsigned char>('\n')] = ENDS_NEWLINE;
+    bits[0] = ENDS_TEXT;
+  }
+};
+constexpr TokenEnds kTokenEnds;
+
+unsigned Ends(char c) { return kTokenEnds.bits[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+void QenTokensInto(const char *line, std::vector<std::string> *tokens, bool split_newlines) {
+  const unsigned delimiter = split_newlines ? ENDS_DELIMITER | ENDS_NEWLINE : ENDS_DELIMITER;
+  std::size_t count = 0;
+  for (const char *p = line; p && *p;) {
+    while (Ends(*p) & delimiter) ++p;
+    if (!*p) break;
+    const char *start = p;
+    while (!(Ends(*p) & (delimiter | ENDS_TEXT))) ++p;
+    const std::size_t len = static_cast<std::size_t>(p - start);
+    if (count < tokens->size()) (*tokens)[count].assign(start, len);
+    else tokens->emplace_back(start, len);
+    ++count;
+  }
+  tokens->resize(count);
 }
 
 std::vector<std::string> QenTokens(const char *line, bool split_newlines) {
   std::vector<std::string> tokens;
-  if (!line) return tokens;
-  const char *p = line;
-  while (*p) {
-    while (*p && IsDelimiter(*p, split_newlines)) ++p;
-    if (!*p) break;
-    const char *start = p;
-    while (*p && !IsDelimiter(*p, split_newlines)) ++p;
-    tokens.emplace_back(start, static_cast<std::size_t>(p - start));
-  }
+  QenTokensInto(line, &tokens, split_newlines);
   return tokens;
 }
 
@@ -44,64 +65,8 @@ int QenToInt(const char *text) {
   return static_cast<int>(v);
 }
 
-bool QenParseReal(const char *text, double *out) {
-  if (out) *out = 0.0;
-  if (!text) return false;
-  while (*text == ' ' || *text == '\t') ++text;
-  // Only the characters of a decimal number may take part; this keeps
-  // "inf", "nan" and hexadecimal forms out.
-  std::string num;
-  for (const char *p = text; *p; ++p) {
-    char c = *p;
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.') {
-      num += c;
-    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      num += 'e';
-    } else {
-      break;
-    }
-  }
-  if (num.empty()) return false;
-  // A three-digit exponent stands without its letter ("0.100-119"): a sign
-  // right after the mantissa starts the exponent.
-  if (num.find('e') == std::string::npos) {
-    for (std::size_t i = 1; i < num.size(); ++i) {
-      const char before = num[i - 1];
-      if ((num[i] == '+' || num[i] == '-') && (std::isdigit(static_cast<unsigned char>(before)) || before == '.')) {
-        num.insert(i, 1, 'e');
-        break;
-      }
-    }
-  }
-  char *end = nullptr;
-  double v = std::strtod(num.c_str(), &end);
-  if (end == num.c_str() || !std::isfinite(v)) return false;
-  if (out) *out = v;
-  return true;
-}
-
-bool QenParseFloat(const char *text, float *out) {
-  double v = 0.0;
-  if (out) *out = 0.0f;
-  if (!QenParseReal(text, &v) || std::fabs(v) > FLT_MAX) return false;
-  if (out) *out = static_cast<float>(v);
-  return true;
-}
-
-float QenToFloat(const char *text) {
-  float v = 0.0f;
-  QenParseFloat(text, &v);
-  return v;
-}
-
 float QenTokenFloat(const std::vector<std::string> &tokens, std::size_t i, float fallback) {
   return i < tokens.size() ? QenToFloat(tokens[i].c_str()) : fallback;
-}
-
-double QenToReal(const char *text) {
-  double v = 0.0;
-  QenParseReal(text, &v);
-  return v;
 }
 
 int QenTokenInt(const std::vector<std::string> &tokens, std::size_t i, int fallback) {

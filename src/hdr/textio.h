@@ -25,6 +25,8 @@ bool QenIsSeparator(const char *line);
 // Tokens split at ',', ' ', '*' and tab; consecutive delimiters collapse, a
 // newline stays in the token it ends unless newlines split too.
 std::vector<std::string> QenTokens(const char *line, bool split_newlines = false);
+// The same into tokens, whose strings keep their storage from line to line.
+void QenTokensInto(const char *line, std::vector<std::string> *tokens, bool split_newlines = false);
 
 // Leading-digit integer conversion: blanks skipped, optional sign, stops at the
 // first non-digit, 0 without digits; clamped to the 32-bit range.

@@ -84,9 +84,14 @@ const solver_free_edge &Neighbour(const solver_run *run, int edge, int end) {
 }
 
 std::string EdgeRow(const solver_free_edge &e, const double s[4]) {
-  std::string row = "       " + FortI8(e.element) + " " + FortI(6, e.node1) + FortI(6, e.node2);
-  for (int k = 0; k < 4; ++k) row += FortD11_3(s[k]);
-  return row + FortD11_3(0.0) + FortD11_3(0.0);
+  std::string row(7, ' ');
+  row.reserve(7 + 8 + 1 + 2 * 6 + 6 * 11);
+  FortAppendI(&row, 8, e.element);
+  row += ' ';
+  FortAppendI(&row, 6, e.node1);
+  FortAppendI(&row, 6, e.node2);
+  for (double v : {s[0], s[1], s[2], s[3], 0.0, 0.0}) FortAppendD(&row, 11, 3, v);
+  return row;
 }
 
 }  // namespace

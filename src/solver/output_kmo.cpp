@@ -45,11 +45,13 @@ void ControlLines(solver_run *run, int to) {
 void NodeRows(solver_run *run, int ch) {
   const solver_finite_elements &f = run->finite_elements;
   for (int n = 1; n <= run->commons.npoin; ++n) {
-    std::string row = FortI8(run->geometry_data.node_label(n));
-    for (int k = 1; k <= 3; ++k) row += FortF15_6(f.nodes_on_binder(k, n));
-    row += FortF15_6(f.nodes_on_blank(1, n)) + FortF15_6(f.nodes_on_blank(2, n)) + FortF15_6(0.0);
+    std::string row;
+    row.reserve(8 + 9 * 15);
+    FortAppendI(&row, 8, run->geometry_data.node_label(n));
+    for (int k = 1; k <= 3; ++k) FortAppendF(&row, 15, 6, f.nodes_on_binder(k, n));
+    for (double v : {f.nodes_on_blank(1, n), f.nodes_on_blank(2, n), 0.0}) FortAppendF(&row, 15, 6, v);
     if (Udb(run))
-      for (int k = 1; k <= 3; ++k) row += FortF15_6(f.nodal_coordinates(k, n));
+      for (int k = 1; k <= 3; ++k) FortAppendF(&row, 15, 6, f.nodal_coordinates(k, n));
     chan_write_line(run, ch, row);
   }
 }

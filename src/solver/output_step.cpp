@@ -197,9 +197,11 @@ void elmout(solver_run *run, int /*ielem*/, int label, int channel, int m, int /
     theta = principal[2] - edge_angle;
   }
   if (run->thickmod_build || (one_point && !last_point)) return;
-  std::string line = FortI8(label) + FortF15_4(*thickness) + FortF15_4(principal[1]) +
-                     FortF15_4(principal[0]) + FortF15_4(stress) + FortF15_4(ebar) + FortF15_4(theta);
-  for (double v : row) line += FortD11_3(v);
+  std::string line;
+  line.reserve(8 + 6 * 15 + 3 * 11);
+  FortAppendI(&line, 8, label);
+  for (double v : {*thickness, principal[1], principal[0], stress, ebar, theta}) FortAppendF(&line, 15, 4, v);
+  for (double v : row) FortAppendD(&line, 11, 3, v);
   chan_write_line(run, channel, line);
 }
 

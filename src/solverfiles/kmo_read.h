@@ -15,6 +15,7 @@ struct KmoStream {
   std::FILE *file;
   int kind;  // QenLineKind of the line last read
   char line[QEN_LINE_SIZE];
+  std::vector<std::string> tokens;  // of the line, reused from line to line
 };
 
 inline KmoStream KmoOpen(std::FILE *file) {
@@ -38,7 +39,11 @@ inline void KmoPassBlock(KmoStream *s) {
   while (KmoNext(s) == QEN_LINE_TEXT) {
   }
 }
-inline std::vector<std::string> KmoTokens(const KmoStream *s) { return QenTokens(s->line); }
+// The tokens of the line last read, valid until the next call.
+inline const std::vector<std::string> &KmoTokens(KmoStream *s) {
+  QenTokensInto(s->line, &s->tokens);
+  return s->tokens;
+}
 
 // The element result lines up to their separator; 0, 1 (a group dropped) or
 // 4 (no memory).

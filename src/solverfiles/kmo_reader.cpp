@@ -54,7 +54,7 @@ void ReadTriple(const std::vector<std::string> &tok, std::size_t first, float *o
 void LegacyDisplacements(Model *model, KmoStream *s, int count, int *code) {
   for (int i = 0; i < count; ++i) {
     if (KmoNext(s) != QEN_LINE_TEXT) continue;
-    std::vector<std::string> tok = KmoTokens(s);
+    const std::vector<std::string> &tok = KmoTokens(s);
     if (tok.size() < 7) continue;
     Node *nd = NodeForLine(model, i, QenToInt(tok[0].c_str()), code);
     if (nd == nullptr) continue;
@@ -67,7 +67,7 @@ void NodeBlock(Model *model, KmoStream *s, int count, int *code) {
   const bool udb = ControlValue(model, 8) != 0;
   for (int i = 0; i < count; ++i) {
     if (KmoNext(s) != QEN_LINE_TEXT) continue;
-    std::vector<std::string> tok = KmoTokens(s);
+    const std::vector<std::string> &tok = KmoTokens(s);
     if (!(tok.size() == 7 || (udb && tok.size() >= 10))) continue;
     Node *nd = NodeForLine(model, i, QenToInt(tok[0].c_str()), code);
     if (nd == nullptr) continue;
@@ -81,7 +81,7 @@ void NodeBlock(Model *model, KmoStream *s, int count, int *code) {
 void EnergyLine(Model *model, Result *r, KmoStream *s) {
   if (KmoEnded(s)) return;
   if (KmoNext(s) == QEN_LINE_TEXT) {
-    std::vector<std::string> tok = KmoTokens(s);
+    const std::vector<std::string> &tok = KmoTokens(s);
     r->energy = static_cast<float>(QenTokenReal(tok, 0, r->energy));
     r->energy2 = static_cast<float>(QenTokenReal(tok, 1, r->energy2));
     model->binder_level_d = QenTokenReal(tok, 2, model->binder_level_d);
@@ -92,7 +92,7 @@ void EnergyLine(Model *model, Result *r, KmoStream *s) {
 
 void NodalForces(Model *model, KmoStream *s, int *code) {
   while (KmoNext(s) == QEN_LINE_TEXT) {
-    std::vector<std::string> tok = KmoTokens(s);
+    const std::vector<std::string> &tok = KmoTokens(s);
     if (tok.size() < 4) continue;
     int label = QenToInt(tok[0].c_str());
     if (label >= 1 && label - 1 >= model->num_nodes) {
@@ -121,7 +121,7 @@ void MappedPoints(Model *model, Result *r, KmoStream *s, int *code) {
   std::vector<ResultMappedPoint> entries;
   if (model->nodes != nullptr && !KmoEnded(s)) {
     while (static_cast<int>(entries.size()) < count && KmoNext(s) == QEN_LINE_TEXT) {
-      std::vector<std::string> tok = KmoTokens(s);
+      const std::vector<std::string> &tok = KmoTokens(s);
       ResultMappedPoint p = {0, 0.0f, 0.0f, 0.0f};
       if (tok.size() >= 4) {
         p.id = QenToInt(tok[0].c_str());
@@ -147,7 +147,7 @@ void MappedPoints(Model *model, Result *r, KmoStream *s, int *code) {
 void ThirdCoordinates(Model *model, KmoStream *s, int count, int *code) {
   for (int i = 0; i < count; ++i) {
     if (KmoNext(s) != QEN_LINE_TEXT) continue;
-    std::vector<std::string> tok = KmoTokens(s);
+    const std::vector<std::string> &tok = KmoTokens(s);
     if (tok.size() < 4) continue;
     Node *nd = NodeForLine(model, i, QenToInt(tok[0].c_str()), code);
     if (nd != nullptr) ReadTriple(tok, 1, nd->coord[2]);

@@ -101,7 +101,7 @@ int KmoResultsBlock(Model *model, KmoStream *s) {
   int index = 0;
   Group g;
   while (KmoNext(s) == QEN_LINE_TEXT) {
-    std::vector<std::string> tok = KmoTokens(s);
+    const std::vector<std::string> &tok = KmoTokens(s);
     if (tok.empty()) continue;
     int label = QenToInt(tok[0].c_str());
     if (g.lines > 0 && label != g.label) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +21,15 @@ TEST(TextLayer, TokensSplitAtTheFourDelimiters) {
   EXPECT_TRUE(QenTokens("").empty());
   EXPECT_TRUE(QenTokens(" ,*\t").empty());
   EXPECT_TRUE(QenTokens(nullptr).empty());
+  // Reused from line to line: a shorter line leaves no tokens of the longer.
+  V reused;
+  QenTokensInto("1 22 333 4444", &reused);
+  QenTokensInto("a,bb", &reused);
+  EXPECT_EQ(reused, (V{"a", "bb"}));
+  QenTokensInto("x y z\n", &reused, true);
+  EXPECT_EQ(reused, (V{"x", "y", "z"}));
+  QenTokensInto(nullptr, &reused);
+  EXPECT_TRUE(reused.empty());
 }
 
 TEST(TextLayer, IntegerConversion) {
@@ -63,6 +78,96 @@ TEST(TextLayer, RealConversion) {
   }
   // Every digit counts, however long the number.
   EXPECT_DOUBLE_EQ(QenToReal(("1" + std::string(99, '0') + "\n").c_str()), 1e99);
+}
+
+namespace {
+
+// The former conversion, built on strtod alone, as the reference.
+bool StrtodParseReal(const char *text, double *out) {
+  if (out) *out = 0.0;
+  if (!text) return false;
+  while (*text == ' ' || *text == '\t') ++text;
+  std::string num;
+  for (const char *p = text; *p; ++p) {
+    char c = *p;
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.') {
+      num += c;
+    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      num += 'e';
+    } else {
+      break;
+    }
+  }
+  if (num.empty()) return false;
+  if (num.find('e') == std::string::npos) {
+    for (std::size_t i = 1; i < num.size(); ++i) {
+      const char before = num[i - 1];
+      if ((num[i] == '+' || num[i] == '-') && (std::isdigit(static_cast<unsigned char>(before)) || before == '.')) {
+        num.insert(i, 1, 'e');
+        break;
+      }
+    }
+  }
+  char *end = nullptr;
+  double v = std::strtod(num.c_str(), &end);
+  if (end == num.c_str() || !std::isfinite(v)) return false;
+  if (out) *out = v;
+  return true;
+}
+
+std::string Printed(const char *format, double v) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+}  // namespace
+
+// Every token the readers meet converts as strtod converted it: the same
+// result and the same bits, signed zeros included.
+TEST(TextLayer, RealConversionAsStrtod) {
+  std::vector<std::string> tokens = {
+      "", " ", "+", "-", ".", "+.", "-.", "+.5", "-.5", "+-5", "-+5", "++5", "--5", "1.", "1.e5", "1.E+05", ".e5",
+      "e5", "D5", "1e", "1e+", "1e-", "1d", "5D", "5d-", "1.5abc", "1.5.5", "1-", "1+", ".-5", "-.-5", "+1-2",
+      "0.100-119", "-0.250+101", "3.-2", "-5", "+0", "-0", "-0.0e0", "-0.000D+00", "0x1p3", "0x10", "inf", "-inf",
+      "nan", "1e400", "-1e400", "1e-400", "-1e-400", "4.9e-324", "2.4e-324", "2.5e-324", "-2.5e-324",
+      "2.2250738585072011e-308", "1.7976931348623157e308", "1.7976931348623158e308", "1.797693134862315808e308",
+      "1.7976931348623159e308", "1e0000000000000000005", "1e-99999999999", "0e99999", "00001", "\t-3",
+      "  +7.25d0", "0.500+309", "0.100-323", "0.5-323", "123\n", "-7.5\r\n", "12,5", "1 2",
+      "1" + std::string(70, '0'), "0." + std::string(80, '3'), "-" + std::string(63, '9') + "e-10",
+      "+" + std::string(62, '1'), std::string(64, '7'), "9007199254740993", "9007199254740993.0000000001",
+      "0.1000000000000000055511151231257827021181583404541015625", "2.47032822920623272e-324",
+      // The edges of the short exact form: 2^53 and beyond, 10^22 and beyond.
+      "9007199254740992", "9007199254740992e-22", "9007199254740993e0", "1e22", "1e23", "-1e-22", "1e-23",
+      "1234567890123456789", "12345678901234567890", "0.0000000000000000000001", "0.00000000000000000000001",
+      "000000000000000000000000001.5", "1.5e00000000000000000001", "1e1001", "0e1001", "-0e-5", "1.2.3e4",
+      "1e5e3", "1e5.3", "1e-5-3", "1e+-5", "7.e-0"};
+  std::mt19937_64 rng(1994);
+  std::uniform_real_distribution<double> decade(-30.0, 30.0);
+  for (int k = 0; k < 3000; ++k) {
+    std::uint64_t bits = rng();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    const double v = (k % 2 ? -1 : 1) * std::pow(10.0, decade(rng));
+    tokens.push_back(Printed("%.17g", any));
+    tokens.push_back(Printed("%.17g", v));
+    tokens.push_back(Printed("%.6f", v));
+    tokens.push_back(Printed("%+.9E", v));
+    std::string d = FortD(16, 9, v);
+    tokens.push_back(d.substr(d.find_first_not_of(' ')));
+    std::string e = Printed("%.4e", v);
+    e[e.find('e')] = k % 3 ? 'D' : 'd';
+    tokens.push_back(e + (k % 5 ? "" : "xyz"));
+  }
+  for (const std::string &t : tokens) {
+    double want = -1.0, got = -2.0;
+    const bool want_ok = StrtodParseReal(t.c_str(), &want);
+    const bool got_ok = QenParseReal(t.c_str(), &got);
+    EXPECT_EQ(got_ok, want_ok) << "'" << t << "'";
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "'" << t << "': " << got << " vs " << want;
+  }
+  EXPECT_TRUE(QenParseReal("2.5", nullptr));
+  EXPECT_FALSE(QenParseReal("x", nullptr));
 }
 
 TEST(TextLayer, LinesSeparatorsAndTitles) {
