@@ -382,7 +382,9 @@ bool WriteConfig(const std::string &path, const Options &o, int centreNode) {
   std::fprintf(f, "drawn pan %g x %g x %g in, mild steel 0.031 in\n", o.length, o.width, o.depth);
   std::fprintf(f, "./\n");
   std::fprintf(f, "0.031 0.22 1.6 78000 26000\n");
-  std::fprintf(f, "0.5 0.5 1.0 1.0 0.4\n");
+  // No first straight: without a binder the level lies R2 below the rim, and
+  // a straight down the wall's slope would take the depth the second arc needs.
+  std::fprintf(f, "0.5 0.5 1.0 1.0 0.0\n");
   std::fprintf(f, "%d 2.0 80 1.0 1.5\n", centreNode);
   std::fprintf(f, "2.0 0.01 0.5 1 0\n");
   return CloseChecked(f, path);

@@ -21,8 +21,8 @@ int CheckProfilesInt(GroupOfProfiles *group, int *max_out);
 void TrimProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance);
 
 // A profile fit to be written: segments, unit in-plane, vertical and normal
-// axes, and finite points, section direction, size and radii, none beyond
-// 1e18 in size.
+// axes, finite points, section direction, size and radii, none beyond 1e18
+// in size, and every arc's ends on its circle within 1e-4 (1 + radius).
 bool SoundProfile(const Profile *profile);
 // Deletes every profile of the chain that is not sound; returns how many.
 int DropMalformedProfiles(GroupOfProfiles *first_group);

@@ -1,7 +1,8 @@
 // The last look at the profiles before they are written: a profile without
 // segments, whose frame is not unit or whose points are not finite (or so
 // large that the writers' arithmetic overflows) would make files that no
-// reader can use, so it goes like one never designed.
+// reader can use, and one with an arc whose ends are off its circle is a
+// chain that does not hold together; either goes like one never designed.
 #include <cmath>
 
 #include "geometry3d.h"
@@ -34,9 +35,20 @@ bool Unit(const float v[3]) {
   return std::fabs(length - 1.0) <= kUnitTolerance;
 }
 
+// Far above the single-precision rounding of a designed arc's ends, far
+// below the misses of a shape whose blocks did not fit.
+constexpr double kOffCircle = 1e-4;
+
+bool OnCircle(const GeometryPoint *p, const GeometryPoint *centre, float radius) {
+  const double d[3] = {double(p->x) - centre->x, double(p->y) - centre->y, double(p->z) - centre->z};
+  const double distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  return std::fabs(distance - radius) <= kOffCircle * (1.0 + radius);
+}
+
 bool SoundSegment(const Line_Arc *s) {
   if (!InRangePoint(s->start) || !InRangePoint(s->end) || !InRange(s->radius)) return false;
-  return !s->centre || InRangePoint(s->centre);
+  if (!s->centre) return true;
+  return InRangePoint(s->centre) && OnCircle(s->start, s->centre, s->radius) && OnCircle(s->end, s->centre, s->radius);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(DieFaceExample, LinesAndBoundaryCurveInRunOrder) {
   ASSERT_NE(rc, nullptr);
   DesignParameters &dp = rc->dp;
   dp.max_raise = 1.0f;
-  dp.punch_line_offset = 0.4f;
+  dp.punch_line_offset = 0.0f;
   dp.die_line_offset = 0.5f;
   dp.third_line_offset = 1.0f;
   dp.radius1 = dp.radius2 = 0.5f;

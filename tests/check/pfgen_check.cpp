@@ -366,6 +366,18 @@ void CheckStartNodes(const std::string &part_nas, const std::vector<Prof> &profi
   DestroyModel(part);
 }
 
+// pfgen writes no such profile: the first one fails the file, named with
+// how many there are.
+void CheckArcsOnTheirCircles(const std::vector<Prof> &profiles, const Report &report, Errors *err) {
+  if (report.arcs_off_circle == 0) return;
+  for (const Prof &p : profiles)
+    if (!ArcsOnTheirCircles(p)) {
+      err->Profile(p, "an arc whose ends are off its circle, the first of " + std::to_string(report.arcs_off_circle) +
+                          " such profiles");
+      return;
+    }
+}
+
 }  // namespace
 
 bool CheckOutputs(const Inputs &in, Report *report) {
@@ -376,6 +388,7 @@ bool CheckOutputs(const Inputs &in, Report *report) {
     if (profiles.empty()) err.Add("profile file", 4, "no profile after the header");
     for (const Prof &p : profiles) CheckProfile(p, &err);
     MeasureProfiles(profiles, report);
+    CheckArcsOnTheirCircles(profiles, *report, &err);
     std::vector<LinRecord> recs;
     if (ParseLineFile(in.line_file, &recs, &err)) CheckLineFile(recs, profiles, report, &err);
     if (!in.part_nas.empty()) CheckStartNodes(in.part_nas, profiles, report, &err);

@@ -13,10 +13,13 @@
 namespace pfcheck {
 namespace {
 
-// How far a landing or end may lie from the binder surface, and an arc's
-// end from its circle: well above the file's six decimals.
+// How far a landing or end may lie from the binder surface: well above the
+// file's six decimals.
 constexpr double kHeight = 1e-3;
-constexpr double kOnCircle = 1e-3;
+// An arc's end may lie 1e-4 (1 + radius) off its circle, as pfgen keeps it,
+// plus what the six decimals of end, centre and radius move that by.
+constexpr double kOffCircle = 1e-4;
+constexpr double kSixDecimals = 1e-5;
 
 using V3 = std::array<double, 3>;
 
@@ -73,10 +76,12 @@ double RiseAboveStart(const Prof &p) {
 }
 
 bool ArcsOnTheirCircles(const Prof &p) {
-  for (const Seg &s : p.segs)
-    if (s.arc && (std::fabs(Norm(Minus(s.a, s.centre)) - s.radius) > kOnCircle ||
-                  std::fabs(Norm(Minus(s.b, s.centre)) - s.radius) > kOnCircle))
+  for (const Seg &s : p.segs) {
+    const double tolerance = kOffCircle * (1.0 + s.radius) + kSixDecimals;
+    if (s.arc && (std::fabs(Norm(Minus(s.a, s.centre)) - s.radius) > tolerance ||
+                  std::fabs(Norm(Minus(s.b, s.centre)) - s.radius) > tolerance))
       return false;
+  }
   return true;
 }
 

@@ -103,11 +103,37 @@ TEST_F(CheckerFiles, PassesTheWritersOutputAndMeasuresIt) {
   EXPECT_FALSE(r.on_binder);
   EXPECT_NEAR(r.level, -10.0, 1e-6);
   EXPECT_EQ(r.arcs_off_circle, 0);
+}
 
-  // A radius that its ends do not keep is counted, not failed.
-  r = Check(Replace(profiles_, "5.000000 5.000000 0.000000 -5.000000", "4.000000 5.000000 0.000000 -5.000000"), lines_);
-  EXPECT_TRUE(r.errors.empty());
-  EXPECT_EQ(r.arcs_off_circle, 1);
+// An arc's ends may miss its circle by 1e-4 (1 + radius), as pfgen keeps
+// them, and the file's rounding: 6.1e-4 for profile 11's radius 5. Beyond
+// that the first such profile fails the file, with the count.
+TEST_F(CheckerFiles, FailsArcsWhoseEndsAreOffTheirCircles) {
+  const std::string arc11 = "5.000000 5.000000 0.000000 -5.000000", arc12 = "1.414214 2.000000 1.000000 -1.000000";
+  const struct {
+    const char *what;
+    std::string profiles;
+    int off;
+    const char *error;  // nullptr: passes
+  } cases[] = {
+      {"radius 5 read as 5.0005", Replace(profiles_, arc11, "5.000500 5.000000 0.000000 -5.000000"), 0, nullptr},
+      {"radius 5 read as 5.0007", Replace(profiles_, arc11, "5.000700 5.000000 0.000000 -5.000000"), 1,
+       "profile 11: an arc whose ends are off its circle, the first of 1 such profiles"},
+      {"centre of profile 12 moved 0.1 across",
+       Replace(profiles_, arc12, "1.414214 2.000000 1.100000 -1.000000"), 1, "profile 12: an arc whose ends"},
+      {"both", Replace(Replace(profiles_, arc11, "4.000000 5.000000 0.000000 -5.000000"), arc12,
+                       "1.414214 2.000000 1.000000 -1.100000"),
+       2, "profile 11: an arc whose ends are off its circle, the first of 2 such profiles"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const pfcheck::Report r = Check(c.profiles, lines_);
+    EXPECT_EQ(r.arcs_off_circle, c.off);
+    ASSERT_EQ(r.errors.size(), c.error ? 1u : 0u) << (r.errors.empty() ? "" : r.errors.front());
+    if (c.error) {
+      EXPECT_TRUE(HasError(r, c.error)) << r.errors.front();
+    }
+  }
 }
 
 TEST_F(CheckerFiles, FindsTheFaults) {

@@ -2,6 +2,7 @@
 // curved binder, and profiles designed against one level below the part.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,28 @@ float LowestNode(const std::string &nas) {
   for (int i = 0; i < m->num_nodes; ++i) lo = std::min(lo, m->nodes[i]->coord[0][2]);
   DestroyModel(m);
   return lo;
+}
+
+double Distance(const GeometryPoint *a, const GeometryPoint *b) {
+  return std::hypot(double(b->x) - a->x, double(b->y) - a->y, double(b->z) - a->z);
+}
+
+// Straights plus each arc's radius times the angle its ends span at the centre.
+double DevelopedLength(const Profile *p) {
+  double sum = 0.0;
+  for (const Line_Arc *s = p->first_seg; s; s = s->next) {
+    if (!s->centre) {
+      sum += Distance(s->start, s->end);
+      continue;
+    }
+    const double u[3] = {double(s->start->x) - s->centre->x, double(s->start->y) - s->centre->y,
+                         double(s->start->z) - s->centre->z};
+    const double w[3] = {double(s->end->x) - s->centre->x, double(s->end->y) - s->centre->y,
+                         double(s->end->z) - s->centre->z};
+    const double cross = std::hypot(u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]);
+    sum += s->radius * std::atan2(cross, u[0] * w[0] + u[1] * w[1] + u[2] * w[2]);
+  }
+  return sum;
 }
 
 TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart) {
@@ -71,7 +94,12 @@ TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart
   // at 0 once lowered. The wall leaves the rim falling at 80 degrees (10
   // degrees draft), and 90 less that is under the 80 degree wall angle
   // limit: the first arc needs no depth, the level lies R2 = 0.5 below the
-  // starts, offset - 0.5 in the file.
+  // starts, offset - 0.5 in the file. With no first straight
+  // (configuration line 6) the wall goes on in the edge's direction, alpha
+  // = 90 degrees - edge slope from the vertical (sin alpha: the horizontal
+  // part of the section direction). The second arc drops R2 (1 - sin
+  // alpha) and leaves the wall R2 sin alpha of the depth R2: wall R2 tan
+  // alpha, arc R2 (90 degrees - alpha), then the final straight 1.0.
   ASSERT_NE(groups.first, nullptr);
   int profiles = 0;
   for (const Profile *p = groups.first->first; p; p = p->next, ++profiles) {
@@ -79,6 +107,8 @@ TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart
     EXPECT_NEAR(p->start->z, offset, 1e-6) << p->start_label;
     EXPECT_NEAR(p->last_seg->end->z, offset - 0.5f, 1e-4) << p->start_label;
     EXPECT_NEAR(p->end->z, offset - 0.5f, 1e-4) << p->start_label;
+    const double alpha = std::asin(std::hypot(p->direction[0], p->direction[1]));
+    EXPECT_NEAR(DevelopedLength(p), 0.5 * std::tan(alpha) + 0.5 * (M_PI / 2 - alpha) + 1.0, 1e-5) << p->start_label;
   }
   EXPECT_GT(profiles, 0);
 }

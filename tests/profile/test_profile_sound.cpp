@@ -49,6 +49,11 @@ TEST(SoundProfile, FrameAxesAndPoints) {
       {"segment end infinite", [](Profile *p) { p->last_seg->end->z = -kInf; }, false},
       {"arc centre not a number", [](Profile *p) { p->first_seg->next->centre->x = kNaN; }, false},
       {"radius infinite", [](Profile *p) { p->first_seg->next->radius = kInf; }, false},
+      // Ends may miss the circle of radius 5 by 1e-4 (1 + 5) = 6e-4.
+      {"arc end 5e-4 beyond its circle", [](Profile *p) { p->first_seg->next->end->x = 6.0005f; }, true},
+      {"arc end 7e-4 beyond its circle", [](Profile *p) { p->first_seg->next->end->x = 6.0007f; }, false},
+      {"arc end 0.1 out of its plane, 1e-3 off", [](Profile *p) { p->first_seg->next->end->y = 0.1f; }, false},
+      {"arc start 7e-4 above its circle", [](Profile *p) { p->first_seg->next->start->z = 7e-4f; }, false},
       {"size not a number", [](Profile *p) { p->size = kNaN; }, false},
       {"no segments", [](Profile *p) { DeleteListOfLine_Arc(&p->first_seg, &p->last_seg); }, false},
   };
@@ -78,6 +83,25 @@ TEST(DropMalformedProfiles, DeletesTheUnsoundOfEveryGroupInOrder) {
   a.g.next = nullptr;
   EXPECT_EQ(DropMalformedProfiles(nullptr), 0);
   EXPECT_EQ(CountProfiles(nullptr), 0);
+}
+
+// The chain a shape gives when its blocks do not fit the depth: the wall
+// forced to its direction puts the start of the radius 0.5 arc 0.702 from
+// its centre. The same wall ending on the circle is kept.
+TEST(DropMalformedProfiles, DropsAnArcThatStartsOffItsCircle) {
+  const auto wall = [](int label, float arc_start_x) {
+    Profile *p = NewProfile(label, {0, 0, 0}, {2, 0, -1});
+    Append(p, Line({0, 0, 0}, {arc_start_x, 0, -0.5f}));
+    Append(p, Arc({arc_start_x, 0, -0.5f}, {1, 0, -1}, {1, 0, -0.5f}, 0.5f));
+    Append(p, Line({1, 0, -1}, {2, 0, -1}));
+    p->arc_count = 1;
+    return p;
+  };
+  Group group;
+  group.Add(wall(1, 0.5f));
+  group.Add(wall(2, 0.298f));
+  EXPECT_EQ(DropMalformedProfiles(&group.g), 1);
+  EXPECT_EQ(group.Labels(), (std::vector<int>{1}));
 }
 
 }  // namespace
