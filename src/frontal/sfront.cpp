@@ -9,6 +9,7 @@
 
 #include "fortfmt.h"
 #include "frontal.h"
+#include "solver_ops.h"
 
 int pali(int maxpa, int lrsbuf, int *bounds, int *count) {
   bounds[0] = 0;
@@ -526,6 +527,7 @@ int Eliminate(Front &f, FrontalWork *w, int kfron) {
   std::vector<int> rec(FRONTAL_MAX_DEST + 2), pos(FRONTAL_MAX_DEST + 1);
   int negative = 0;
   for (int k = 1; k <= fs.nelem; ++k) {
+    if (f.run->thickmod_build) dscrn(f.run, k);
     const int e = g.ipoint(k);
     if (!lsda(f.run, CH_PREFRONT, e, rec.data(), fs.lrecpre)) return FRONTAL_TRANSFER;
     fs.lpreq = rec[0];
