@@ -181,6 +181,13 @@ int frontal_buffer_length(int kfron, int ne, int memory_size) {
   return static_cast<int>(std::min<long long>(lbuf, INT_MAX));
 }
 
+long long frontal_scratch_bytes(const solver_run *run) {
+  const long long ne = 9 * 2, nelem = run->commons.nelem, neq = 2LL * run->commons.npoin;
+  // Files 2, 3, 12 and 9 hold one record per element.
+  const long long element = 8 * ne * (ne + 1) / 2 + 2 * 8 * FRONTAL_NRHS * ne + 4 * ne + 8;
+  return nelem * element + 8 * neq * (run->commons.kfron + 2LL);
+}
+
 int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, int memory_size,
                   int record_length_flag, int lbuf) {
   FrontalState &fs = run->frontal;

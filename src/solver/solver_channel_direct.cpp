@@ -79,6 +79,8 @@ int ReadFile(solver_channel *ch, off_t offset, char *p, long long bytes) {
 // 4 KB of records costs more than the copy.
 constexpr long long kChunkBytes = 2LL << 20;
 
+// Not cleared: every record is written whole before it is read, and the
+// records skipped on the way to a later one are cleared as memory grows.
 solver_chunk NewChunk(long long bytes) {
   const size_t size = static_cast<size_t>((bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes);
   char *p = static_cast<char *>(std::aligned_alloc(static_cast<size_t>(kChunkBytes), size));
@@ -86,7 +88,6 @@ solver_chunk NewChunk(long long bytes) {
 #ifdef MADV_HUGEPAGE
   madvise(p, size, MADV_HUGEPAGE);
 #endif
-  std::memset(p, 0, static_cast<size_t>(bytes));
   return solver_chunk(p);
 }
 
@@ -121,7 +122,11 @@ bool MemoryRoom(solver_run *run, solver_channel *ch, off_t offset) {
   }
   run->scratch_memory += end - ch->memory_bytes;
   if (run->scratch_memory > run->scratch_peak) run->scratch_peak = run->scratch_memory;
+  const long long skipped = ch->memory_bytes;
   ch->memory_bytes = end;
+  // Records passed over read as zeros, as a file's hole would.
+  for (long long at = skipped; at < offset; at += ch->record_bytes)
+    std::memset(MemoryRecord(ch, static_cast<off_t>(at)), 0, static_cast<size_t>(ch->record_bytes));
   return true;
 }
 
