@@ -312,6 +312,13 @@ std::vector<double> EigenSolve(const Assembled &a, Timing *time, long long *fact
 
 // --- the frontal solve ---
 
+// Scratch bytes of a solve: the equation stream, which stays in its file,
+// and the element files.
+double ScratchEstimate(const solver_run *run) {
+  const double neq = 2.0 * run->commons.npoin;
+  return 8.0 * neq * (run->commons.kfron + 2) + 1736.0 * run->commons.nelem;
+}
+
 bool DiskHasRoom(const std::string &dir, double bytes) {
   struct statvfs sv;
   if (statvfs(dir.c_str(), &sv) != 0) return true;
@@ -329,8 +336,7 @@ std::vector<double> FrontalSolution(const System &s, int group, long long budget
   const std::string base = dir + "/qen_bench_frontal_" + std::to_string(getpid()) + "_";
   std::vector<double> u;
   *status = -1;
-  const double scratch = static_cast<double>(frontal_scratch_bytes(run));
-  if (budget < scratch && !DiskHasRoom(dir, scratch)) {
+  if (!DiskHasRoom(dir, ScratchEstimate(run))) {
     destroy_solver_run(run);
     return u;
   }

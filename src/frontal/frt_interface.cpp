@@ -44,8 +44,12 @@ int OpenDirect(solver_run *run, const std::string &base, std::initializer_list<S
   int rc = 0;
   auto b = bytes.begin();
   for (const ScratchFile &f : files) {
-    if (chan_open_direct(run, f.channel, frontal_file_name(base, f.file), RecordLength(*b++, flag), flag))
-      rc = f.code;
+    const std::string name = frontal_file_name(base, f.file);
+    const long long length = RecordLength(*b++, flag);
+    // The equation and partition streams move whole runs of blocks in one
+    // transfer: only the per-element records gain from being kept in memory.
+    const bool stream = f.channel == CH_EQUATIONS || f.channel == CH_PARTITIONS;
+    if ((stream ? chan_open_direct_file : chan_open_direct)(run, f.channel, name, length, flag)) rc = f.code;
   }
   return rc;
 }
@@ -179,13 +183,6 @@ int frontal_buffer_length(int kfron, int ne, int memory_size) {
   long long lbuf = std::max(128LL * memory_size, s);
   lbuf = std::max(lbuf, 300000LL);
   return static_cast<int>(std::min<long long>(lbuf, INT_MAX));
-}
-
-long long frontal_scratch_bytes(const solver_run *run) {
-  const long long ne = 9 * 2, nelem = run->commons.nelem, neq = 2LL * run->commons.npoin;
-  // Files 2, 3, 12 and 9 hold one record per element.
-  const long long element = 8 * ne * (ne + 1) / 2 + 2 * 8 * FRONTAL_NRHS * ne + 4 * ne + 8;
-  return nelem * element + 8 * neq * (run->commons.kfron + 2LL);
 }
 
 int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, int memory_size,

@@ -150,6 +150,9 @@ std::string free_format_line(std::initializer_list<solver_out> values);
 // (a shorter record is written padded with zeros)
 // or the system transfers less than asked (a short read past the end too).
 int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words);
+// The same with every record in the file whatever the budget: for streams
+// moved in long runs of records, which memory does not make faster.
+int chan_open_direct_file(solver_run *run, int unit, const std::string &path, long long length, int words);
 // True when the channel's last transfer failed because its file, deferred
 // while the records fitted in memory, could not be created.
 bool chan_direct_open_failed(const solver_run *run, int unit);

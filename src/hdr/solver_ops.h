@@ -77,10 +77,6 @@ void frt_interface(solver_run *run, int *status, int istep, const std::string &s
                    int memory_size, int record_length_flag);
 // Closes and deletes every scratch file of the frontal solver still open.
 void frontal_remove_scratch(solver_run *run);
-// The most bytes of scratch records one frontal solve of the run writes: the
-// element records and an equation stream whose every equation is as wide as
-// the largest front (constraint elements left out).
-long long frontal_scratch_bytes(const solver_run *run);
 void outfrm(solver_run *run, int *status);
 void outcod(solver_run *run, int *status);
 // thickmod's hooks after the last step. The node arrays hold node_count

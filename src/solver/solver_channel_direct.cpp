@@ -132,15 +132,18 @@ bool MemoryRoom(solver_run *run, solver_channel *ch, off_t offset) {
 
 }  // namespace
 
-int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words) {
+namespace {
+
+int OpenDirect(solver_run *run, int unit, const std::string &path, long long length, int words, bool memory) {
   if (!run || unit < 0 || unit >= SOLVER_CHANNELS) return EBADF;
   long long bytes = words == 1 ? length * 4 : length;
   if (bytes <= 0) return EINVAL;
   chan_close(run, unit, CHAN_KEEP);
   solver_channel *ch = &run->file_io_numbers.channels[unit];
   ch->path = path;
-  // Without a budget the file is opened now, as every record goes there.
-  if (run->scratch_budget <= 0) {
+  memory = memory && run->scratch_budget > 0;
+  // Without memory the file is opened now, as every record goes there.
+  if (!memory) {
     if (int rc = OpenFile(ch)) {
       ch->path.clear();
       return rc;
@@ -148,7 +151,7 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
   }
   ch->direct = 1;
   ch->open_failed = 0;
-  ch->memory_full = run->scratch_budget <= 0;
+  ch->memory_full = !memory;
   ch->memory_bytes = 0;
   ch->read_only = 0;
   ch->writing = 0;
@@ -156,6 +159,16 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
   ch->written = 0;
   ch->write_failed = 0;
   return 0;
+}
+
+}  // namespace
+
+int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words) {
+  return OpenDirect(run, unit, path, length, words, true);
+}
+
+int chan_open_direct_file(solver_run *run, int unit, const std::string &path, long long length, int words) {
+  return OpenDirect(run, unit, path, length, words, false);
 }
 
 bool chan_direct_open_failed(const solver_run *run, int unit) {

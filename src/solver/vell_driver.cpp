@@ -328,9 +328,6 @@ bool Run(Driver &d) {
   *d.status = solver_allocate_second_list(run);
   if (*d.status) return false;
   if (run->user_defined_blank.user_defined_blank_analysis == 1) c.nstep += 2;
-  // Scratch records stay in memory only when all of a solve's fit: a solve
-  // that spills to its files gains nothing from the memory it holds.
-  if (frontal_scratch_bytes(run) > run->scratch_budget) run->scratch_budget = 0;
   c.istep = 0;
   if (c.renew_iterations != 0) Output(d);
   d.Free({});
