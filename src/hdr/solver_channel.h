@@ -52,7 +52,9 @@ struct solver_channel {
   std::vector<solver_chunk> memory;
 };
 
-// Bytes of direct-access records a run keeps in memory by default.
+// Bytes of direct-access records a run keeps in memory by default. The
+// frontal solver's per-element records take about 1.7 KB an element; its
+// equation streams always go to their files (chan_open_direct_file).
 constexpr long long SOLVER_SCRATCH_BUDGET = 256LL << 20;
 
 // Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
