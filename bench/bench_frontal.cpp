@@ -1,11 +1,14 @@
-// The frontal solve against sparse LDL^T factorisations (CHOLMOD simplicial,
-// Eigen SimplicialLDLT) of the same assembled systems: square grids and
-// strips of 4- and 9-node quadrilaterals in the frontal element order, and
-// the systems of the first frontal solve of a real solver run on the example
-// pan (1.6e4 and 6.4e4 elements), captured element by element. The frontal
-// solve runs one pivot at a time with every record on disk (mode 0) and as
-// it runs by default (mode 1). Times are CPU seconds of the thread: the
-// machine may be shared.
+// The frontal solve against sparse factorisations (CHOLMOD simplicial LDL^T
+// and supernodal LL^T, Eigen SimplicialLDLT) of the same assembled systems:
+// square grids and strips of 4- and 9-node quadrilaterals in the frontal
+// element order, and the systems of the first frontal solve of a real solver
+// run on the example pan (1.6e4 and 6.4e4 elements), captured element by
+// element. BM_Frontal takes the pivot group and the scratch budget (MB) as
+// arguments; BM_Ratios runs the frontal solve as it runs by default and both
+// CHOLMOD factorisations back to back on one system, in alternating rounds,
+// and gives the ratios of their best times. Times are CPU seconds of the
+// thread (the machine may be shared) and wall seconds; CHOLMOD runs on one
+// thread (bench_main.cpp).
 #include <benchmark/benchmark.h>
 #include <suitesparse/cholmod.h>
 #include <sys/statvfs.h>
@@ -31,11 +34,23 @@ namespace {
 
 enum Shape { SQUARE_QUADS, STRIP_QUADS, SQUARE_QUADS9, STRIP_QUADS9, PAN };
 
-double CpuSeconds() {
+double Seconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
+
+// CPU and wall seconds of one solve.
+struct Timing {
+  double cpu = 0.0, wall = 0.0;
+};
+
+struct Stopwatch {
+  double cpu0 = Seconds(CLOCK_THREAD_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
+  Timing Read() const {
+    return {Seconds(CLOCK_THREAD_CPUTIME_ID) - cpu0, Seconds(CLOCK_MONOTONIC) - wall0};
+  }
+};
 
 FrontalMesh MeshFor(int shape, int equations) {
   const double nodes = equations / 2.0;
@@ -138,7 +153,7 @@ void CaptureFrontal(solver_run *run, int *status, void *user) {
 }
 
 std::vector<double> FrontalSolution(const System &s, int group, long long budget, FrontalState *out,
-                                    double *cpu, long long *records_peak, int *status);
+                                    Timing *time, long long *records_peak, int *status);
 
 std::unique_ptr<System> CapturePan(int elements) {
   auto s = std::make_unique<System>();
@@ -159,10 +174,10 @@ std::unique_ptr<System> CapturePan(int elements) {
   if (c.status != 0 || s->mesh.conn.empty()) return nullptr;
   // The replay must solve the captured system, not a neighbour of it.
   FrontalState fs{};
-  double cpu = 0.0;
+  Timing time;
   long long peak = 0;
   int status = 0;
-  const std::vector<double> u = FrontalSolution(*s, FRONTAL_GROUP, SOLVER_SCRATCH_BUDGET, &fs, &cpu, &peak, &status);
+  const std::vector<double> u = FrontalSolution(*s, FRONTAL_GROUP, SOLVER_SCRATCH_BUDGET, &fs, &time, &peak, &status);
   if (status != 0) return nullptr;
   double scale = 0.0, diff = 0.0;
   for (size_t n = 1; n < c.node_of.size(); ++n) {
@@ -248,17 +263,19 @@ std::vector<double> Expand(const Assembled &a, const double *x) {
   return u;
 }
 
-std::vector<double> CholmodSolve(const Assembled &a, double *cpu, long long *peak_bytes) {
+// CHOLMOD's simplicial LDL^T or supernodal LL^T; the ordering is its own
+// default for both.
+std::vector<double> CholmodSolve(const Assembled &a, bool supernodal, Timing *time, long long *peak_bytes) {
   cholmod_common c;
   cholmod_start(&c);
-  c.supernodal = CHOLMOD_SIMPLICIAL;
+  c.supernodal = supernodal ? CHOLMOD_SUPERNODAL : CHOLMOD_SIMPLICIAL;
   const size_t nnz = a.tx.size();
   cholmod_triplet *t = cholmod_allocate_triplet(a.nf, a.nf, nnz, 1, CHOLMOD_REAL, &c);
   std::copy(a.ti.begin(), a.ti.end(), static_cast<int *>(t->i));
   std::copy(a.tj.begin(), a.tj.end(), static_cast<int *>(t->j));
   std::copy(a.tx.begin(), a.tx.end(), static_cast<double *>(t->x));
   t->nnz = nnz;
-  const double t0 = CpuSeconds();
+  const Stopwatch watch;
   cholmod_sparse *A = cholmod_triplet_to_sparse(t, t->nnz, &c);
   cholmod_free_triplet(&t, &c);
   cholmod_dense *B = cholmod_allocate_dense(a.nf, 1, a.nf, CHOLMOD_REAL, &c);
@@ -266,8 +283,8 @@ std::vector<double> CholmodSolve(const Assembled &a, double *cpu, long long *pea
   cholmod_factor *L = cholmod_analyze(A, &c);
   cholmod_factorize(A, L, &c);
   cholmod_dense *X = cholmod_solve(CHOLMOD_A, L, B, &c);
-  *cpu = CpuSeconds() - t0;
-  std::vector<double> u = Expand(a, static_cast<double *>(X->x));
+  *time = watch.Read();
+  std::vector<double> u = X ? Expand(a, static_cast<double *>(X->x)) : std::vector<double>();
   *peak_bytes = static_cast<long long>(c.memory_usage);
   cholmod_free_dense(&X, &c);
   cholmod_free_dense(&B, &c);
@@ -277,17 +294,17 @@ std::vector<double> CholmodSolve(const Assembled &a, double *cpu, long long *pea
   return u;
 }
 
-std::vector<double> EigenSolve(const Assembled &a, double *cpu, long long *factor_bytes) {
+std::vector<double> EigenSolve(const Assembled &a, Timing *time, long long *factor_bytes) {
   std::vector<Eigen::Triplet<double>> t;
   t.reserve(a.tx.size());
   for (size_t i = 0; i < a.tx.size(); ++i) t.emplace_back(a.ti[i], a.tj[i], a.tx[i]);
-  const double t0 = CpuSeconds();
+  const Stopwatch watch;
   Eigen::SparseMatrix<double> A(a.nf, a.nf);
   A.setFromTriplets(t.begin(), t.end());
   Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper> ldlt(A);
   Eigen::VectorXd b = Eigen::Map<const Eigen::VectorXd>(a.b.data(), a.nf);
   Eigen::VectorXd x = ldlt.solve(b);
-  *cpu = CpuSeconds() - t0;
+  *time = watch.Read();
   const long long lnz = ldlt.matrixL().nestedExpression().nonZeros();
   *factor_bytes = lnz * 12 + static_cast<long long>(A.nonZeros()) * 12;
   return Expand(a, x.data());
@@ -295,10 +312,11 @@ std::vector<double> EigenSolve(const Assembled &a, double *cpu, long long *facto
 
 // --- the frontal solve ---
 
-// Scratch bytes of a solve: the equation stream and the element files.
+// Scratch bytes of a solve: the equation stream, which stays in its file,
+// and the element files.
 double ScratchEstimate(const solver_run *run) {
   const double neq = 2.0 * run->commons.npoin;
-  return 8.0 * neq * (run->commons.kfron + 2) + 1536.0 * run->commons.nelem;
+  return 8.0 * neq * (run->commons.kfron + 2) + 1736.0 * run->commons.nelem;
 }
 
 bool DiskHasRoom(const std::string &dir, double bytes) {
@@ -308,22 +326,23 @@ bool DiskHasRoom(const std::string &dir, double bytes) {
 }
 
 std::vector<double> FrontalSolution(const System &s, int group, long long budget, FrontalState *out,
-                                    double *cpu, long long *records_peak, int *status) {
+                                    Timing *time, long long *records_peak, int *status) {
   ElementData elements = s.elements;
   solver_run *run = BuildFrontalSystem(s.mesh, s.fixes, s.order, &elements);
   run->frontal.group = group;
+  run->frontal.time_updates = 1;
   run->scratch_budget = budget;
   const std::string dir = "/tmp";
   const std::string base = dir + "/qen_bench_frontal_" + std::to_string(getpid()) + "_";
   std::vector<double> u;
   *status = -1;
-  if (budget < ScratchEstimate(run) && !DiskHasRoom(dir, ScratchEstimate(run))) {
+  if (!DiskHasRoom(dir, ScratchEstimate(run))) {
     destroy_solver_run(run);
     return u;
   }
-  const double t0 = CpuSeconds();
+  const Stopwatch watch;
   *status = frontal_solve(run, 1, base, 16384, 0, 0);
-  *cpu = CpuSeconds() - t0;
+  *time = watch.Read();
   *out = run->frontal;
   *records_peak = run->scratch_peak;
   for (int n = 1; n <= run->commons.npoin; ++n)
@@ -343,9 +362,9 @@ double RelativeDistance(const std::vector<double> &u, const std::vector<double> 
 
 const std::vector<double> &Reference(System *s) {
   if (s->reference.empty()) {
-    double cpu = 0.0;
+    Timing time;
     long long peak = 0;
-    s->reference = CholmodSolve(Assemble(*s), &cpu, &peak);
+    s->reference = CholmodSolve(Assemble(*s), false, &time, &peak);
   }
   return s->reference;
 }
@@ -355,28 +374,39 @@ void SetSize(benchmark::State &state, const System &s) {
   state.counters["elements"] = static_cast<double>(s.mesh.conn.size());
 }
 
-void BM_Frontal(benchmark::State &state) {
+System *SystemOf(benchmark::State &state) {
   System *s = SystemFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  if (!s) {
-    state.SkipWithError("the pan solve could not be captured");
-    return;
+  if (!s) state.SkipWithError("the pan solve could not be captured");
+  return s;
+}
+
+// False (the run skipped) when the frontal solve failed; else the size of
+// the system goes to the counters.
+bool Solved(benchmark::State &state, const System &s, int status) {
+  if (status != 0) {
+    state.SkipWithError(status < 0 ? "skipped: not enough free disk for the scratch files"
+                                   : "the frontal solve failed");
+    return false;
   }
-  const bool before = state.range(2) == 0;
+  SetSize(state, s);
+  return true;
+}
+
+// Arguments: shape, size, pivot group, scratch budget in MB.
+void BM_Frontal(benchmark::State &state) {
+  System *s = SystemOf(state);
+  if (!s) return;
+  const int group = static_cast<int>(state.range(2));
+  const long long budget = state.range(3) << 20;
   FrontalState fs{};
-  double cpu = 0.0;
+  Timing time;
   long long records = 0;
   int status = 0;
   std::vector<double> u;
-  for (auto _ : state)
-    u = FrontalSolution(*s, before ? 1 : FRONTAL_GROUP, before ? 0 : SOLVER_SCRATCH_BUDGET, &fs, &cpu, &records,
-                        &status);
-  if (status != 0) {
-    state.SkipWithError(status < 0 ? "skipped: not enough free disk for the scratch files"
-                                   : ("frontal status " + std::to_string(status)).c_str());
-    return;
-  }
-  SetSize(state, *s);
-  state.counters["cpu_s"] = cpu;
+  for (auto _ : state) u = FrontalSolution(*s, group, budget, &fs, &time, &records, &status);
+  if (!Solved(state, *s, status)) return;
+  state.counters["cpu_s"] = time.cpu;
+  state.counters["wall_s"] = time.wall;
   state.counters["front"] = fs.maxpa;
   state.counters["update_GFLOPs"] = fs.update_seconds > 0.0 ? fs.update_flops / fs.update_seconds * 1e-9 : 0.0;
   state.counters["update_cpu_s"] = fs.update_seconds;
@@ -387,51 +417,101 @@ void BM_Frontal(benchmark::State &state) {
   if (s->capture_dist >= 0.0) state.counters["capture_dist"] = s->capture_dist;
 }
 
+// Arguments: shape, size, supernodal (0 or 1).
 void BM_Cholmod(benchmark::State &state) {
-  System *s = SystemFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  if (!s) {
-    state.SkipWithError("the pan solve could not be captured");
-    return;
-  }
+  System *s = SystemOf(state);
+  if (!s) return;
   const Assembled a = Assemble(*s);
   long long peak = 0;
-  double cpu = 0.0;
-  for (auto _ : state) benchmark::DoNotOptimize(CholmodSolve(a, &cpu, &peak));
+  Timing time;
+  std::vector<double> u;
+  for (auto _ : state) u = CholmodSolve(a, state.range(2) != 0, &time, &peak);
   SetSize(state, *s);
-  state.counters["cpu_s"] = cpu;
+  state.counters["cpu_s"] = time.cpu;
+  state.counters["wall_s"] = time.wall;
   state.counters["peak_MB"] = peak / 1048576.0;
+  state.counters["rel_dist"] = RelativeDistance(u, Reference(s));
 }
 
 void BM_EigenLDLT(benchmark::State &state) {
-  System *s = SystemFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  if (!s) {
-    state.SkipWithError("the pan solve could not be captured");
-    return;
-  }
+  System *s = SystemOf(state);
+  if (!s) return;
   const Assembled a = Assemble(*s);
   long long bytes = 0;
-  double cpu = 0.0;
+  Timing time;
   std::vector<double> u;
-  for (auto _ : state) u = EigenSolve(a, &cpu, &bytes);
+  for (auto _ : state) u = EigenSolve(a, &time, &bytes);
   SetSize(state, *s);
-  state.counters["cpu_s"] = cpu;
+  state.counters["cpu_s"] = time.cpu;
+  state.counters["wall_s"] = time.wall;
   state.counters["factor_MB"] = bytes / 1048576.0;
   state.counters["rel_dist"] = RelativeDistance(u, Reference(s));
 }
 
-// Synthetic systems by equations, pans by elements.
-template <bool Modes>
-void Sizes(benchmark::internal::Benchmark *b) {
-  for (int mode = 0; mode <= (Modes ? 1 : 0); ++mode) {
+void Best(Timing *best, const Timing &t) {
+  best->cpu = best->cpu > 0.0 ? std::min(best->cpu, t.cpu) : t.cpu;
+  best->wall = best->wall > 0.0 ? std::min(best->wall, t.wall) : t.wall;
+}
+
+// The three solvers back to back on one system, in rounds: the frontal solve
+// with the run's default group and budget, CHOLMOD simplicial, CHOLMOD
+// supernodal. Load from other programs falls on all three alike; the best of
+// the rounds is compared. Arguments: shape, size, rounds.
+void BM_Ratios(benchmark::State &state) {
+  System *s = SystemOf(state);
+  if (!s) return;
+  const Assembled a = Assemble(*s);
+  Timing frontal, simplicial, supernodal;
+  double frontal_dist = 0.0;
+  int status = 0;
+  for (auto _ : state)
+    for (int round = 0; round < state.range(2) && status == 0; ++round) {
+      FrontalState fs{};
+      Timing t;
+      long long records = 0;
+      const std::vector<double> u = FrontalSolution(*s, FRONTAL_GROUP, SOLVER_SCRATCH_BUDGET, &fs, &t, &records,
+                                                    &status);
+      Best(&frontal, t);
+      long long peak = 0;
+      const std::vector<double> ref = CholmodSolve(a, false, &t, &peak);
+      Best(&simplicial, t);
+      frontal_dist = std::max(frontal_dist, RelativeDistance(u, ref));
+      benchmark::DoNotOptimize(CholmodSolve(a, true, &t, &peak));
+      Best(&supernodal, t);
+    }
+  if (!Solved(state, *s, status)) return;
+  state.counters["frontal_cpu_s"] = frontal.cpu;
+  state.counters["simplicial_cpu_s"] = simplicial.cpu;
+  state.counters["supernodal_cpu_s"] = supernodal.cpu;
+  state.counters["frontal/simplicial_cpu"] = frontal.cpu / simplicial.cpu;
+  state.counters["frontal/supernodal_cpu"] = frontal.cpu / supernodal.cpu;
+  state.counters["frontal/simplicial_wall"] = frontal.wall / simplicial.wall;
+  state.counters["frontal/supernodal_wall"] = frontal.wall / supernodal.wall;
+  state.counters["rel_dist"] = frontal_dist;
+}
+
+// Synthetic systems by equations, pans by elements; `extra` lists the
+// trailing arguments of each run.
+void Systems(benchmark::internal::Benchmark *b, const std::vector<std::vector<int64_t>> &extra) {
+  for (const std::vector<int64_t> &x : extra) {
+    auto add = [&](int shape, int size) {
+      std::vector<int64_t> args = {shape, size};
+      args.insert(args.end(), x.begin(), x.end());
+      b->Args(args);
+    };
     for (int shape : {STRIP_QUADS, SQUARE_QUADS, STRIP_QUADS9, SQUARE_QUADS9})
-      for (int equations : {10000, 50000, 200000}) b->Args({shape, equations, mode});
-    for (int elements : {16384, 65536}) b->Args({PAN, elements, mode});
+      for (int equations : {10000, 50000, 200000}) add(shape, equations);
+    for (int elements : {16384, 65536}) add(PAN, elements);
   }
   b->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Frontal)->Apply(Sizes<true>);
-BENCHMARK(BM_Cholmod)->Apply(Sizes<false>);
-BENCHMARK(BM_EigenLDLT)->Apply(Sizes<false>);
+// Group 1 or the default, every record on disk or 256 MB of them in memory.
+BENCHMARK(BM_Frontal)->Apply([](benchmark::internal::Benchmark *b) {
+  Systems(b, {{1, 0}, {FRONTAL_GROUP, 0}, {1, 256}, {FRONTAL_GROUP, 256}});
+});
+BENCHMARK(BM_Cholmod)->Apply([](benchmark::internal::Benchmark *b) { Systems(b, {{0}, {1}}); });
+BENCHMARK(BM_EigenLDLT)->Apply([](benchmark::internal::Benchmark *b) { Systems(b, {{}}); });
+BENCHMARK(BM_Ratios)->Apply([](benchmark::internal::Benchmark *b) { Systems(b, {{3}}); });

@@ -12,6 +12,7 @@ enum {
   FRONTAL_NRHS = 1,
   FRONTAL_NMASTER = 1,
   FRONTAL_BLOCK = 512,
+  FRONTAL_PACKED = 171,  // values of a packed element stiffness record (18 variables)
   FRONTAL_PRESCRIBED = 10000,
   // codes the element pass and the solver passes give
   FRONTAL_LIST_FULL = 831,
@@ -53,6 +54,11 @@ int frontal_buffer_length(int kfron, int ne, int memory_size);
 std::string frontal_file_name(const std::string &base, int file);
 
 int transf(solver_run *run, FrontalWork *w);
+// The stiffness of one element as the element pass writes it: stifrm, then
+// the variables degree by degree, packed by columns into FRONTAL_PACKED
+// values (zeros past the element's own). 0, 916 for a node count other than
+// 3, 4, 6 or 9 (stifrm is then not called), or the status of stifrm.
+int getelementstiffness(solver_run *run, int element, double *packed);
 int prefr(solver_run *run, FrontalWork *w, int kfron, long long list_length);
 int sfront(solver_run *run, FrontalWork *w, int kfron, int lbuf);
 int resol(solver_run *run, FrontalWork *w, int kfron, int lbuf);

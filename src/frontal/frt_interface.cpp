@@ -44,8 +44,12 @@ int OpenDirect(solver_run *run, const std::string &base, std::initializer_list<S
   int rc = 0;
   auto b = bytes.begin();
   for (const ScratchFile &f : files) {
-    if (chan_open_direct(run, f.channel, frontal_file_name(base, f.file), RecordLength(*b++, flag), flag))
-      rc = f.code;
+    const std::string name = frontal_file_name(base, f.file);
+    const long long length = RecordLength(*b++, flag);
+    // The equation and partition streams move whole runs of blocks in one
+    // transfer: only the per-element records gain from being kept in memory.
+    const bool stream = f.channel == CH_EQUATIONS || f.channel == CH_PARTITIONS;
+    if ((stream ? chan_open_direct_file : chan_open_direct)(run, f.channel, name, length, flag)) rc = f.code;
   }
   return rc;
 }

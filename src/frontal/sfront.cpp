@@ -9,6 +9,7 @@
 
 #include "fortfmt.h"
 #include "frontal.h"
+#include "solver_ops.h"
 
 int pali(int maxpa, int lrsbuf, int *bounds, int *count) {
   bounds[0] = 0;
@@ -54,7 +55,10 @@ struct Group {
   double *Factors(int m) { return factor_panel.data() + m * ld; }
 };
 
-double CpuSeconds() {
+// Thread CPU seconds for the update accounting; the clock is read only when
+// the solve is timed (a call per group costs a few per cent of a solve).
+double CpuSeconds(const FrontalState &fs) {
+  if (!fs.time_updates) return 0.0;
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
@@ -147,7 +151,7 @@ int Gauss(Front &f, int mode, int k, long long ptr, double *pivot) {
     if (std::fabs(p) < kZeroPivot) return 1;
     if (!(p > 0.0)) flag = 2;
   }
-  const double t0 = CpuSeconds();
+  const double t0 = CpuSeconds(fs);
   eq[k] = 0.0;
   for (int j = fs.partfirst; j <= fs.partlast; ++j) {
     const double cj = eq[j];
@@ -158,7 +162,7 @@ int Gauss(Front &f, int mode, int k, long long ptr, double *pivot) {
     fs.update_flops += 2.0 * j;
   }
   eq[k] = p;
-  fs.update_seconds += CpuSeconds() - t0;
+  fs.update_seconds += CpuSeconds(fs) - t0;
   return flag;
 }
 
@@ -211,7 +215,7 @@ void CatchUp(Front &f, int i, int last) {
   FrontalState &fs = f.fs;
   Group &g = f.g;
   if (g.size == 0) return;
-  const double t0 = CpuSeconds();
+  const double t0 = CpuSeconds(fs);
   CatchUpColumn(f, i);
   const int pl = last;
   if (pl > i) {
@@ -229,7 +233,7 @@ void CatchUp(Front &f, int i, int last) {
     fs.update_flops += 2.0 * n * (pl - i);
     for (int j = i + 1; j <= pl; ++j) f.At(i, j) = r[j];
   }
-  fs.update_seconds += CpuSeconds() - t0;
+  fs.update_seconds += CpuSeconds(fs) - t0;
 }
 
 // The equation at eq of position i joins the group (with an update unless
@@ -258,7 +262,7 @@ void GroupFlush(Front &f) {
   FrontalState &fs = f.fs;
   Group &g = f.g;
   if (g.size == 0) return;
-  const double t0 = CpuSeconds();
+  const double t0 = CpuSeconds(fs);
   const int pf = fs.partfirst, pl = g.last, k = g.size;
   double *fa = g.factors.data(), *fb = fa + k;
   const double **rows = g.rows.data();
@@ -295,7 +299,7 @@ void GroupFlush(Front &f) {
     fs.update_flops += 2.0 * u * j;
   }
   g.size = 0;
-  fs.update_seconds += CpuSeconds() - t0;
+  fs.update_seconds += CpuSeconds(fs) - t0;
 }
 
 // Before a pivot joins: a group that does not reach the partition's last
@@ -312,10 +316,10 @@ void GroupReady(Front &f) {
 // the element in the order of one pivot at a time. Entries of its rows in
 // other columns take no addition and wait for the flush.
 void CatchUpElement(Front &f, const int *pos, int kurel) {
-  const double t0 = CpuSeconds();
+  const double t0 = CpuSeconds(f.fs);
   for (int j = 1; j <= kurel; ++j)
     if (pos[j] != 0 && pos[j] <= f.g.last) CatchUpColumn(f, pos[j]);
-  f.fs.update_seconds += CpuSeconds() - t0;
+  f.fs.update_seconds += CpuSeconds(f.fs) - t0;
 }
 
 bool WriteFullBlocks(Front &f) {
@@ -526,6 +530,7 @@ int Eliminate(Front &f, FrontalWork *w, int kfron) {
   std::vector<int> rec(FRONTAL_MAX_DEST + 2), pos(FRONTAL_MAX_DEST + 1);
   int negative = 0;
   for (int k = 1; k <= fs.nelem; ++k) {
+    if (f.run->thickmod_build) dscrn(f.run, k);
     const int e = g.ipoint(k);
     if (!lsda(f.run, CH_PREFRONT, e, rec.data(), fs.lrecpre)) return FRONTAL_TRANSFER;
     fs.lpreq = rec[0];

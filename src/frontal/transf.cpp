@@ -1,6 +1,7 @@
 // Element pass: element records in the frontal variable order, prescribed
 // values in the load record of each restrained node's last element, the
 // restraint codes of the element nodes and the active constraint equations.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -12,13 +13,13 @@
 namespace {
 
 struct Tables {
-  SolverArray<double> matrix, packed, record, eload, fixval, cm, cst;
+  SolverArray<double> packed, record, eload, fixval, cm, cst;
   SolverArray<int> fixcode, neld_temp, nsn, nst, nmmmn, nmd, nmc, nsssd, nceq_status, fixloc;
 };
 
 template <class F>
 void EachTable(Tables &t, F f) {
-  f(t.matrix); f(t.packed); f(t.fixcode); f(t.fixval); f(t.neld_temp); f(t.nsn); f(t.nst);
+  f(t.packed); f(t.fixcode); f(t.fixval); f(t.neld_temp); f(t.nsn); f(t.nst);
   f(t.nmmmn); f(t.nmd); f(t.cm); f(t.cst); f(t.nmc); f(t.nsssd); f(t.nceq_status); f(t.fixloc);
   f(t.record); f(t.eload);
 }
@@ -30,8 +31,7 @@ int CreateTables(solver_run *run, Tables &t, int nmpc) {
   auto keep = [&](int code) {
     if (code) rc = code;
   };
-  keep(frontal_create(run, 900, t.matrix, {ne, ne}));
-  keep(frontal_create(run, 900, t.packed, {ne * (ne + 1) / 2}));
+  keep(frontal_create(run, 900, t.packed, {FRONTAL_PACKED}));
   keep(frontal_create(run, 901, t.fixcode, {nvfix}));
   keep(frontal_create(run, 902, t.fixval, {nvfix, 6 * FRONTAL_NRHS}));
   keep(frontal_create(run, 9011, t.neld_temp, {nelem}));
@@ -56,6 +56,15 @@ int CreateTables(solver_run *run, Tables &t, int nmpc) {
 int Delivered(int m, int n) { return m <= n ? 2 * m - 1 : 2 * (m - n); }
 
 bool KnownType(int type) { return type == 1 || type == 2 || type == 4 || type == 5; }
+
+// estif of an element of n nodes in the frontal variable order, its upper
+// triangle packed by columns; the rest of the record is zero.
+void PackStiffness(const SolverArray<double> &estif, int n, double *packed) {
+  std::fill(packed, packed + FRONTAL_PACKED, 0.0);
+  const int nv = 2 * n;
+  for (int j = 1; j <= nv; ++j)
+    for (int i = 1; i <= j; ++i) packed[ladst(i, j) - 1] = estif(Delivered(j, n), Delivered(i, n));
+}
 
 void SettlingWarning(solver_run *run, int node) {
   frontal_line(run, "WARNING!!!");
@@ -150,16 +159,8 @@ int ElementRecords(solver_run *run, Tables &t, FrontalWork *w, int k) {
   if (run->provider.tap) run->provider.tap(run, k, run->provider.tap_user);
   const int n = ntype_to_nodes_number(type), nv = 2 * n;
   SolverArray<double> &rload = run->boundary_conditions.rload;
-  for (int m = 1; m <= nv; ++m) {
-    t.eload(m) = rload(Delivered(m, n), k);
-    for (int l = 1; l <= m; ++l) {
-      t.matrix(m, l) = g.estif(Delivered(m, n), Delivered(l, n));
-      t.matrix(l, m) = t.matrix(m, l);
-    }
-  }
-  solver_array_fill(t.packed, 0.0);
-  for (int j = 1; j <= nv; ++j)
-    for (int i = 1; i <= j; ++i) t.packed(static_cast<int>(ladst(i, j))) = t.matrix(i, j);
+  for (int m = 1; m <= nv; ++m) t.eload(m) = rload(Delivered(m, n), k);
+  PackStiffness(g.estif, n, &t.packed(1));
   if (!writefd(run, k, CH_STIFFNESS, &t.packed(1), static_cast<int>(t.packed.count))) return FRONTAL_TRANSFER;
   for (int m = 1; m <= nv; ++m) t.record(m) = t.eload(m);
   if (w->fixflag(k) == -1 && w->loadflag(k) == -1)
@@ -286,4 +287,14 @@ int transf(solver_run *run, FrontalWork *w) {
   }
   EachTable(t, [&](auto &a) { frontal_release(run, a); });
   return status;
+}
+
+int getelementstiffness(solver_run *run, int element, double *packed) {
+  const int n = run->geometry_data.number_of_nodes(element);
+  if (n != 3 && n != 4 && n != 6 && n != 9) return FRONTAL_BAD_TYPE;
+  int status = 0;
+  stifrm(run, element, &status);
+  if (status) return status;
+  PackStiffness(run->geometry_data.estif, n, packed);
+  return 0;
 }

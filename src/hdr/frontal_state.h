@@ -35,8 +35,10 @@ struct FrontalState {
   long long live_bytes, peak_bytes;
   long long bytes_file10, bytes_file11;
   double eql_squares;  // sum of the squared front width of every elimination
-  // Flops and CPU seconds of the front updates.
+  // Flops and CPU seconds of the front updates; the seconds only when
+  // time_updates is set (a benchmark's setting, kept across solves).
   double update_flops, update_seconds;
+  int time_updates;
   // Pivots whose front update is done as one (1 or less: one at a time).
   int group;
   // Set once a scratch transfer of the solve in hand failed: 1, or the open

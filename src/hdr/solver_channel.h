@@ -52,7 +52,9 @@ struct solver_channel {
   std::vector<solver_chunk> memory;
 };
 
-// Bytes of direct-access records a run keeps in memory by default.
+// Bytes of direct-access records a run keeps in memory by default. The
+// frontal solver's per-element records take about 1.7 KB an element; its
+// equation streams always go to their files (chan_open_direct_file).
 constexpr long long SOLVER_SCRATCH_BUDGET = 256LL << 20;
 
 // Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
@@ -150,6 +152,9 @@ std::string free_format_line(std::initializer_list<solver_out> values);
 // (a shorter record is written padded with zeros)
 // or the system transfers less than asked (a short read past the end too).
 int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words);
+// The same with every record in the file whatever the budget: for streams
+// moved in long runs of records, which memory does not make faster.
+int chan_open_direct_file(solver_run *run, int unit, const std::string &path, long long length, int words);
 // True when the channel's last transfer failed because its file, deferred
 // while the records fitted in memory, could not be created.
 bool chan_direct_open_failed(const solver_run *run, int unit);

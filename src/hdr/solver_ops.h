@@ -29,6 +29,9 @@ bool solver_is_separator(const char *line);
 void echo(solver_run *run);
 void dumpbc(solver_run *run, int from_channel, int to_channel);
 void time_diff(const int *start, int *end, int *seconds);
+// The date and time now as eight integers (the form of val_time1).
+void solver_take_time(int *v);
+// Progress report of thickmod's frontal solver, called for every element.
 void dscrn(solver_run *run, int count);
 
 // --- control section and model input ---

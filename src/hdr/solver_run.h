@@ -194,6 +194,9 @@ struct solver_hooks {
   int fail_allocation;
   // Closing this written channel fails as a full disk would (0: none).
   int fail_close_channel;
+  // Switching this channel from reading to writing fails as on a device that
+  // cannot be cut to its position (0: none).
+  int fail_switch_channel;
 };
 
 // Element provider of the frontal element pass: fills estif and column

@@ -43,23 +43,30 @@ void ToReading(solver_channel *ch) {
 }
 
 // A sequential write ends the file: cut the tail behind the position.
-bool ToWriting(solver_channel *ch) {
-  if (!ch->fp || ch->read_only) return false;
+bool ToWriting(solver_run *run, int unit, solver_channel *ch) {
+  if (ch->read_only) return false;
   if (!ch->writing) {
-    std::fflush(ch->fp);
+    if (std::fflush(ch->fp) != 0 || (unit != 0 && run->hooks.fail_switch_channel == unit)) return false;
     long pos = std::ftell(ch->fp);
     if (pos < 0) return false;
     if (ftruncate(fileno(ch->fp), static_cast<off_t>(pos)) != 0) return false;
-    std::fseek(ch->fp, pos, SEEK_SET);
+    if (std::fseek(ch->fp, pos, SEEK_SET) != 0) return false;
     ch->writing = 1;
   }
   return true;
 }
 
+// The channel a write goes to; null when it is not open. An open channel
+// that cannot take the write (a device that cannot be cut or sought, a
+// read-only file) counts the write as failed, so that its close reports it.
 solver_channel *WriteChannel(solver_run *run, int unit) {
   if (unit == SOLVER_MESSAGES) unit = SOLVER_SUMMARY;
   solver_channel *ch = Channel(run, unit);
-  return ch && ToWriting(ch) ? ch : nullptr;
+  if (!ch || !ch->fp) return nullptr;
+  if (ToWriting(run, unit, ch)) return ch;
+  ch->written = 1;
+  ch->write_failed = 1;
+  return nullptr;
 }
 
 bool IsSeparatorChar(char c) { return c == ' ' || c == ',' || c == '\t'; }

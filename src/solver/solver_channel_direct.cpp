@@ -79,6 +79,8 @@ int ReadFile(solver_channel *ch, off_t offset, char *p, long long bytes) {
 // 4 KB of records costs more than the copy.
 constexpr long long kChunkBytes = 2LL << 20;
 
+// Not cleared: every record is written whole before it is read, and the
+// records skipped on the way to a later one are cleared as memory grows.
 solver_chunk NewChunk(long long bytes) {
   const size_t size = static_cast<size_t>((bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes);
   char *p = static_cast<char *>(std::aligned_alloc(static_cast<size_t>(kChunkBytes), size));
@@ -86,7 +88,6 @@ solver_chunk NewChunk(long long bytes) {
 #ifdef MADV_HUGEPAGE
   madvise(p, size, MADV_HUGEPAGE);
 #endif
-  std::memset(p, 0, static_cast<size_t>(bytes));
   return solver_chunk(p);
 }
 
@@ -121,21 +122,28 @@ bool MemoryRoom(solver_run *run, solver_channel *ch, off_t offset) {
   }
   run->scratch_memory += end - ch->memory_bytes;
   if (run->scratch_memory > run->scratch_peak) run->scratch_peak = run->scratch_memory;
+  const long long skipped = ch->memory_bytes;
   ch->memory_bytes = end;
+  // Records passed over read as zeros, as a file's hole would.
+  for (long long at = skipped; at < offset; at += ch->record_bytes)
+    std::memset(MemoryRecord(ch, static_cast<off_t>(at)), 0, static_cast<size_t>(ch->record_bytes));
   return true;
 }
 
 }  // namespace
 
-int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words) {
+namespace {
+
+int OpenDirect(solver_run *run, int unit, const std::string &path, long long length, int words, bool memory) {
   if (!run || unit < 0 || unit >= SOLVER_CHANNELS) return EBADF;
   long long bytes = words == 1 ? length * 4 : length;
   if (bytes <= 0) return EINVAL;
   chan_close(run, unit, CHAN_KEEP);
   solver_channel *ch = &run->file_io_numbers.channels[unit];
   ch->path = path;
-  // Without a budget the file is opened now, as every record goes there.
-  if (run->scratch_budget <= 0) {
+  memory = memory && run->scratch_budget > 0;
+  // Without memory the file is opened now, as every record goes there.
+  if (!memory) {
     if (int rc = OpenFile(ch)) {
       ch->path.clear();
       return rc;
@@ -143,7 +151,7 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
   }
   ch->direct = 1;
   ch->open_failed = 0;
-  ch->memory_full = run->scratch_budget <= 0;
+  ch->memory_full = !memory;
   ch->memory_bytes = 0;
   ch->read_only = 0;
   ch->writing = 0;
@@ -151,6 +159,16 @@ int chan_open_direct(solver_run *run, int unit, const std::string &path, long lo
   ch->written = 0;
   ch->write_failed = 0;
   return 0;
+}
+
+}  // namespace
+
+int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words) {
+  return OpenDirect(run, unit, path, length, words, true);
+}
+
+int chan_open_direct_file(solver_run *run, int unit, const std::string &path, long long length, int words) {
+  return OpenDirect(run, unit, path, length, words, false);
 }
 
 bool chan_direct_open_failed(const solver_run *run, int unit) {

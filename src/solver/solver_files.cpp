@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "qclock.h"
 #include "solver_ops.h"
 
 #ifndef QEN_SUPPORT_ADDRESS
@@ -197,10 +198,19 @@ void time_diff(const int *start, int *end, int *seconds) {
   *seconds = static_cast<int>(std::trunc(d));
 }
 
-// Progress of the frontal solve: its lines are written only with status
-// reporting on, which no build of the solver has.
+void solver_take_time(int *v) {
+  QenClockReading r = QenDateAndTime();
+  const int values[8] = {r.year, r.month, r.day, r.zone_minutes, r.hour, r.minute, r.second, r.millisecond};
+  for (int k = 0; k < 8; ++k) v[k] = values[k];
+}
+
+// Progress of the frontal solve, every 200 elements: the time since the run
+// began. Its line is written only with status reporting on, which no build
+// of the solver has.
 void dscrn(solver_run *run, int count) {
-  if (count % 200 == 0 && run->file_io_numbers.nokmo < 1) {
-    chan_write_free(run, 13, {"elements processed", count});
-  }
+  if (count % 200 != 0) return;
+  int now[8], seconds = 0;
+  solver_take_time(now);
+  time_diff(run->file_io_numbers.val_time1, now, &seconds);
+  if (run->file_io_numbers.nokmo < 1) chan_write_free(run, 13, {"elements processed", count, "  seconds", seconds});
 }

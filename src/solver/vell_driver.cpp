@@ -4,7 +4,6 @@
 #include <string>
 
 #include "fortfmt.h"
-#include "qclock.h"
 #include "solver_ops.h"
 #include "vell.h"
 
@@ -29,12 +28,6 @@ struct Driver {
   void Record(int mode) { rdline(run, run->input_channel, run->message_channel, mode, line, 0); }
   int Ios() const { return run->file_io_numbers.ios; }
 };
-
-void TakeTime(int *v) {
-  QenClockReading r = QenDateAndTime();
-  const int values[8] = {r.year, r.month, r.day, r.zone_minutes, r.hour, r.minute, r.second, r.millisecond};
-  for (int k = 0; k < 8; ++k) v[k] = values[k];
-}
 
 std::string Hhmmss(const int *v) {
   char buf[16];
@@ -270,7 +263,7 @@ void SuccessEnd(Driver &d) {
   d.Line(" Vell_3D was run on:... " + FortI(2, t[2]) + " - " + FortI(2, t[1]) + " - " + FortI(4, t[0]));
   d.Line(Clock(" starting at: ......... ", t));
   int end[8];
-  TakeTime(end);
+  solver_take_time(end);
   d.Line(Clock(" ending at: ........... ", end));
   int seconds = 0;
   time_diff(t, end, &seconds);
@@ -358,7 +351,7 @@ void vell3d(solver_run *run, int *status, int memory_size, const char *input_pat
   if (*status == 0) {
     d.Free({"Vell_3D version number:  ", solver_field_text(run->file_io_numbers.v3d_version)});
     d.Free({"Vell_3D Input File :  ", solver_field_text(run->file_io_numbers.abs_partkmi)});
-    TakeTime(run->file_io_numbers.val_time1);
+    solver_take_time(run->file_io_numbers.val_time1);
     d.scratch_base = d.directory + "zz_" + d.job + "_" + Hhmmss(run->file_io_numbers.val_time1);
     if (Run(d) && run->thickmod_build) ThickmodEnd(d);
   }

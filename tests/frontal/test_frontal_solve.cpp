@@ -225,7 +225,8 @@ TEST(FrontalSolve, FailedLaterStepRemovesThePrefrontFile) {
 }
 
 // With records on disk the prefront file stays between steps; with the
-// default budget the records stay in memory and no scratch file is made.
+// default budget the element records stay in memory, no file of them is
+// made, and the equation and partition streams take no memory.
 TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {
   const FrontalMesh mesh = GridQuads(4, 2);
   const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.0, 0.0}};
@@ -247,6 +248,8 @@ TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {
     }
     EXPECT_FALSE(FileLeft(fr.dir));
     EXPECT_EQ(0, fr.run->scratch_memory);
+    // Per element: stiffness 171 and load 18 reals, prefront 20 integers, solution 18 reals.
+    EXPECT_EQ(budget == 0 ? 0 : 8 * (8 * 171 + 8 * 18 + 4 * 20 + 8 * 18), fr.run->scratch_peak);
   }
 }
 
@@ -300,14 +303,14 @@ TEST(FrontalSolve, BufferPartitionAndWidthLimits) {
 
 TEST(FrontalSolve, EliminationFilesThatCannotBeOpenedGiveTheirCodes) {
   const FrontalMesh mesh = GridQuads(2, 2);
-  // Budget 0 opens the files at once. A budget too small for one record
-  // defers each open to the file's first record, with the same code; the
-  // partition file of a front that is never split is never needed.
+  // Budget 0 opens the files at once, and so does any budget for the
+  // equation and partition streams. A budget too small for one record defers
+  // the open of the solution file to its first record, with the same code.
   struct Case {
     long long budget;
     int file, code;
   };
-  for (const Case &c : {Case{0, 10, 820}, Case{0, 11, 821}, Case{0, 12, 822}, Case{1, 10, 820}, Case{1, 11, 0},
+  for (const Case &c : {Case{0, 10, 820}, Case{0, 11, 821}, Case{0, 12, 822}, Case{1, 10, 820}, Case{1, 11, 821},
                         Case{1, 12, 822}}) {
     const int file = c.file;
     SCOPED_TRACE(file);

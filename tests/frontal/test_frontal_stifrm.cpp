@@ -2,6 +2,7 @@
 // system solved independently.
 #include <gtest/gtest.h>
 
+#include "frontal.h"
 #include "frontal_fixture.h"
 #include "solver_fixture.h"
 #include "solver_stiffness.h"
@@ -100,5 +101,52 @@ INSTANTIATE_TEST_SUITE_P(Meshes, FrontalStifrm, ::testing::ValuesIn(Cases()),
                            return std::string(TypeName(i.param.type)) + (i.param.bend ? "_curved_" : "_flat_") +
                                   std::to_string(i.param.step);
                          });
+
+// The single-element form gives, for each node count, what the element pass
+// writes to the stiffness file: stifrm's matrix with its variables degree by
+// degree (position p + n(d - 1) from 2(p - 1) + d), packed by columns.
+TEST(GetElementStiffness, MatchesTheElementPassForEveryNodeCount) {
+  for (int type : {2, 1, 5, 4}) {
+    SCOPED_TRACE(TypeName(type));
+    SolverFixture f = SolverGridMesh(type, 2, 1, 1.0, 0.1);
+    StretchBlank(&f, 0.97, 0.02, -0.01, 0.95);
+    f.step = 2;
+    SolverRunPtr source = BuildSolverRun(f);
+    ASSERT_TRUE(source);
+    ElementData elements;
+    ASSERT_TRUE(RecordStifrm(source.get(), &elements));
+    FrontalRun fr;
+    BuildFrontalRun(&fr, MeshOf(f), {}, ORDER_INPUT, elements);
+    DirectPasses passes(fr);
+    ASSERT_EQ(0, passes.Transf());
+    const int n = ntype_to_nodes_number(type);
+    for (int e = 1; e <= source->commons.nelem; ++e) {
+      double packed[FRONTAL_PACKED];
+      ASSERT_EQ(0, getelementstiffness(source.get(), e, packed));
+      const std::vector<double> &k = elements.k[e - 1];
+      std::vector<double> expected(FRONTAL_PACKED, 0.0);
+      for (int p = 0; p < n; ++p)
+        for (int d = 0; d < 2; ++d)
+          for (int q = 0; q < n; ++q)
+            for (int c = 0; c < 2; ++c) {
+              const int i = p + n * d + 1, j = q + n * c + 1;
+              if (i <= j) expected[ladst(i, j) - 1] = k[(2 * q + c) * 2 * n + 2 * p + d];
+            }
+      EXPECT_EQ(expected, std::vector<double>(packed, packed + FRONTAL_PACKED)) << e;
+      EXPECT_EQ(passes.Stiffness(e), expected) << e;
+    }
+  }
+}
+
+TEST(GetElementStiffness, OtherNodeCountIs916) {
+  SolverFixture f = SolverGridMesh(1, 1, 1);
+  SolverRunPtr run = BuildSolverRun(f);
+  ASSERT_TRUE(run);
+  double packed[FRONTAL_PACKED];
+  for (int nodes : {0, 8}) {
+    run->geometry_data.number_of_nodes(1) = nodes;
+    EXPECT_EQ(FRONTAL_BAD_TYPE, getelementstiffness(run.get(), 1, packed)) << nodes;
+  }
+}
 
 }  // namespace

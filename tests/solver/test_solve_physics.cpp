@@ -237,8 +237,10 @@ TEST(SolvePhysics, CapResultsDoNotDependOnPlacementOrNumbering) {
   }
 }
 
+// More than 200 elements: the frontal solver's progress report comes by and
+// writes nothing.
 TEST(SolvePhysics, ThicknessProgramFormSolvesTheCap) {
-  SolverCase c(Cap(5, M_PI / 3, 4, 12, 6), "qen.kmi");
+  SolverCase c(Cap(5, M_PI / 3, 9, 24, 6), "qen.kmi");
   EXPECT_EQ(0, c.Run(false, 1)) << c.Summary();
   EXPECT_EQ("", c.dir.Read("qen.jad"));
   EXPECT_FALSE(c.dir.Exists("qen.dbg"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -104,9 +105,34 @@ TEST(SolverChannel, FileWithoutWritePermissionIsReadOnly) {
   ASSERT_EQ(0, chan_open(g.run, 11, path, CHAN_UNKNOWN));
   EXPECT_FALSE(chan_is_read_write(g.run, 11));
   chan_write_line(g.run, 11, "lost");
-  chan_close(g.run, 11, CHAN_KEEP);
+  EXPECT_EQ(SOLVER_IOS_ERROR, chan_close(g.run, 11, CHAN_KEEP));
   EXPECT_EQ("old\n", dir.Read("ro.kmo"));
   chmod(path.c_str(), 0644);
+}
+
+// A channel that cannot be switched to writing (a device whose file cannot
+// be cut, or the seam) loses the write, and its close says so.
+TEST(SolverChannel, ChannelThatCannotStartWritingFailsItsClose) {
+  TempDir dir;
+  RunGuard g;
+  const std::string path = dir.Write("a.kmo", "old\n");
+  g.run->hooks.fail_switch_channel = 11;
+  ASSERT_EQ(0, chan_open(g.run, 11, path, CHAN_UNKNOWN));
+  chan_write_line(g.run, 11, "new");
+  EXPECT_EQ(SOLVER_IOS_ERROR, chan_close(g.run, 11, CHAN_KEEP));
+  EXPECT_EQ("old\n", dir.Read("a.kmo"));
+  ASSERT_EQ(0, chan_open(g.run, 13, path, CHAN_UNKNOWN));  // the seam holds channel 11 only
+  chan_write_line(g.run, 13, "new");
+  EXPECT_EQ(0, chan_close(g.run, 13, CHAN_KEEP));
+  EXPECT_EQ("new\n", dir.Read("a.kmo"));
+
+  struct stat st;
+  if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+  const std::string full = dir.Path("full.kmo");
+  ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
+  ASSERT_EQ(0, chan_open(g.run, 11, full, CHAN_UNKNOWN));
+  chan_write_line(g.run, 11, "lost");
+  EXPECT_EQ(SOLVER_IOS_ERROR, chan_close(g.run, 11, CHAN_KEEP));
 }
 
 TEST(SolverChannel, FreeFormatWritesAndTheMessageChannel) {
@@ -167,6 +193,12 @@ TEST(SolverChannel, DirectRecordsInMemoryUpToTheBudgetThenInTheFile) {
     EXPECT_EQ(0, chan_close(g.run, 20, CHAN_DELETE));
     // A file the channel never needed is not touched.
     EXPECT_EQ(c.budget != 0, dir.Exists("d"));
+    // Records passed over read as zeros, in memory as in a file's hole.
+    ASSERT_EQ(0, chan_open_direct(g.run, 20, dir.Path("e"), 16, 0));
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 3, r3, 16));
+    EXPECT_EQ(0, chan_read_direct(g.run, 20, 2, got, 16));
+    EXPECT_EQ(std::string(16, '\0'), std::string(got, 16));
+    EXPECT_EQ(0, chan_close(g.run, 20, CHAN_DELETE));
   }
 }
 

@@ -237,12 +237,23 @@ TEST(VellRun, MissingOrReadOnlyFiles) {
   EXPECT_TRUE(Contains(b.Summary(), "error in binder KMO, record 1"));
 }
 
+// A KMO file whose close fails, that cannot be switched to writing, or that
+// is a device which takes nothing (/dev/full cannot be cut either).
 TEST(VellRun, ResultFileNotWrittenWholeFailsTheRun) {
-  SolverCase kmo(KmiQuad());
-  kmo.hooks.fail_close_channel = 11;
-  EXPECT_EQ(SOLVER_IOS_ERROR, kmo.Run());
-  EXPECT_TRUE(Contains(kmo.Summary(), " ERROR: could not write file " + kmo.kmo + "\n")) << kmo.Summary();
-  EXPECT_EQ(" merror= " + std::to_string(SOLVER_IOS_ERROR), LastLine(kmo));
+  struct stat st;
+  const bool full = stat("/dev/full", &st) == 0;
+  for (int how = 0; how < (full ? 3 : 2); ++how) {
+    SCOPED_TRACE(how);
+    SolverCase kmo(KmiQuad());
+    if (how == 0) kmo.hooks.fail_close_channel = 11;
+    if (how == 1) kmo.hooks.fail_switch_channel = 11;
+    if (how == 2) {
+      ASSERT_EQ(0, symlink("/dev/full", kmo.kmo.c_str()));
+    }
+    EXPECT_EQ(SOLVER_IOS_ERROR, kmo.Run());
+    EXPECT_TRUE(Contains(kmo.Summary(), " ERROR: could not write file " + kmo.kmo + "\n")) << kmo.Summary();
+    EXPECT_EQ(" merror= " + std::to_string(SOLVER_IOS_ERROR), LastLine(kmo));
+  }
 
   SolverCase summary(KmiQuad());
   summary.hooks.fail_close_channel = SOLVER_SUMMARY;
