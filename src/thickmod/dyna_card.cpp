@@ -13,6 +13,7 @@ const int kTen[] = {10};
 const int kTwenty[] = {20};
 const int kNodeWidths[] = {8, 16, 16, 16, 8, 8};
 const int kEight[] = {8};
+const int kSixteen[] = {16};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -28,9 +29,8 @@ bool IsSign(char c) { return c == '+' || c == '-'; }
 bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
 // One complete decimal number: sign, digits with an optional point, an
-// optional exponent with letter E or D (or, with bareExponent, a sign
-// alone, as in "1.0-3").
-bool IsWholeNumber(const std::string &s, bool bareExponent = false) {
+// optional exponent with letter E or D or a sign alone, as in "1.0-3".
+bool IsWholeNumber(const std::string &s) {
   std::size_t i = 0, n = s.size();
   if (i < n && IsSign(s[i])) ++i;
   std::size_t digits = 0;
@@ -41,7 +41,7 @@ bool IsWholeNumber(const std::string &s, bool bareExponent = false) {
   }
   if (digits == 0) return false;
   const bool letter = i < n && IsExponentLetter(s[i]);
-  if (letter || (bareExponent && i < n && IsSign(s[i]))) {
+  if (letter || (i < n && IsSign(s[i]))) {
     if (letter) ++i;
     if (i < n && IsSign(s[i])) ++i;
     std::size_t exp = 0;
@@ -105,6 +105,7 @@ const CardWidths kPointCard = {kTwenty, 1, false};
 const CardWidths kNodeCard = {kNodeWidths, 6, true};
 const CardWidths kWideNodeCard = {kTwenty, 1, true};
 const CardWidths kElementCard = {kEight, 1, true};
+const CardWidths kThicknessCard = {kSixteen, 1, false};
 
 bool DynaReadLine(std::FILE *stream, std::string *line) {
   line->clear();
@@ -161,7 +162,7 @@ bool CardNext(Card &card, std::string *value) {
 
 bool ParseNumber(const std::string &text, double *value) {
   *value = 0.0;
-  if (!IsWholeNumber(text, true)) return false;
+  if (!IsWholeNumber(text)) return false;
   double v = 0.0;
   if (!QenParseReal(text.c_str(), &v) || !std::isfinite(v)) return false;
   *value = v;

@@ -256,6 +256,37 @@ TEST(DynaDeck, FixedFieldCardsWithRunTogetherValuesAndBlankFields) {
   EXPECT_DOUBLE_EQ(s.t[2], 2.5);
 }
 
+// Fixed fields whose exponent is a sign alone stay fields, beside blank
+// fields and when they fill their columns.
+TEST(DynaDeck, FixedFieldsWithSignOnlyExponents) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  struct Case {
+    const char *card;
+    double density, youngs, tangent, r, curve;
+  } cases[] = {
+      {"         1 7.850E-09     2.1+5      0.30     200.0                 1.5         5", 7.85e-9, 2.1e5, 0.0,
+       1.5, 5.0},
+      {"         17.8500E-092.100000+5      0.30     200.0     500.0       1.6         5", 7.85e-9, 2.1e5, 500.0,
+       1.6, 5.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.card);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(punch + Lines({"*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", c.card, "*END"}), &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(Count(d->materials), 1);
+    const DynaMaterial &m = d->materials->records[0];
+    EXPECT_EQ(m.id, 1);
+    EXPECT_DOUBLE_EQ(m.density, c.density);
+    EXPECT_DOUBLE_EQ(m.youngs, c.youngs);
+    EXPECT_DOUBLE_EQ(m.poisson, 0.3);
+    EXPECT_DOUBLE_EQ(m.yield, 200.0);
+    EXPECT_DOUBLE_EQ(m.tangent, c.tangent);
+    EXPECT_DOUBLE_EQ(m.r, c.r);
+    EXPECT_DOUBLE_EQ(m.curve_id, c.curve);
+  }
+}
+
 TEST(DynaDeck, CommentBlockRightAfterAListKeepsItsClass) {
   const std::string deck = Lines({kRuler, "$             PUNCH", "*SET_PART_LIST", "1", "1", kRuler, "$             DIE",
                                   "*PART", "die", "2 1 1", "*SET_NODE_LIST", "5", "1 2", kRuler, "$             PUNCH",
@@ -397,6 +428,9 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
     int line;
   } cases[] = {
       {mat + "         1 7.850E-09  207x00.0     0.300\n", "207x00.0", 4},
+      {mat + "         1 7.850E-09      21x0     0.300\n", "21x0", 4},
+      {mat + "         1 7.850E-09      2.1+     0.300\n", "2.1+", 4},
+      {mat + "         1 7.850E-09     2.1+5x    0.300\n", "2.1+5x", 4},
       {mat + "1,7.85e-9,nan\n", "nan", 4},
       {mat + "1 7.85e-9 inf\n", "inf", 4},
       {mat + "1 7.85e-9 1e999\n", "1e999", 4},
