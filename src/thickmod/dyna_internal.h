@@ -48,6 +48,7 @@ extern const CardWidths kPointCard;     // 20 columns (curve points)
 extern const CardWidths kNodeCard;      // 8, 16, 16, 16, 8, 8
 extern const CardWidths kWideNodeCard;  // 20 columns
 extern const CardWidths kElementCard;   // 8 columns
+extern const CardWidths kThicknessCard; // 16 columns (an element's thickness card)
 
 Card MakeCard(const std::string &line, CardWidths widths);
 // A node card: by its 8/16 fields, else by 20-column fields, else free.

@@ -39,8 +39,7 @@ struct RunArrays {
 // Files of an earlier run that would pass for this run's output.
 void RemoveStaleOutput(const char *deckName, const char *outlineName) {
   if (outlineName) std::remove(outlineName);
-  char copy[512];
-  if (ThicknessFileName(deckName, copy, sizeof copy)) std::remove(copy);
+  RemoveThicknessFiles(deckName);
 }
 
 int Count(const MeshTable *t) { return t ? t->selected_count : 0; }

@@ -46,11 +46,16 @@ int ThickmodProgramWith(const ThickmodSolverSeam *seam);
 // characters, then "_thickness.mod"; false when the name is shorter.
 bool ThicknessFileName(const char *deckName, char *out, std::size_t size);
 
+// Removes the thickness copy of the deck and its temporary file (left by a
+// run that was killed while writing it).
+void RemoveThicknessFiles(const char *deckName);
+
 // Writes the thickness copy of the job's mesh file under a temporary name
 // beside it and renames it when whole: 0; 1 a file cannot be opened,
 // written or closed, or the name cannot be built; 3 an element line of the
-// mesh file cannot be read. On failure nothing stays under either name and a
-// line naming the file and the cause is printed.
+// mesh file cannot be read. A failure once the name is built writes nothing
+// under the final name, leaves no temporary file and prints a line naming
+// the file and the cause.
 int UpdateOutputFile(const char *deckName, const int *nodeLabels, const double *nodeThickness,
                      int selectedNodeCount, const double *elementArray1, const double *elementArray2,
                      int selectedElementCount, const Dyna *dyna);

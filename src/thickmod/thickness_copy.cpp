@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "dyna_internal.h"
 #include "thickmod_run.h"
@@ -18,31 +17,14 @@ const char kColumns[] = "$          THIC1           THIC2           THIC3       
 
 bool StartsWith(const char *text, const char *prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-// Place of every selected node record among the selected, in table order;
-// -1 for the others.
-std::vector<int> SelectedPlaces(const MeshTable *t) {
-  std::vector<int> place;
-  if (!t || t->count <= 0) return place;
-  place.assign(static_cast<std::size_t>(t->count), -1);
-  int next = 0;
-  for (int i = 0; i < t->count; ++i)
-    if (t->nodes[i].selected == 1) place[static_cast<std::size_t>(i)] = next++;
-  return place;
-}
-
-// Fifth value of an old thickness card, as written there, or empty.
-std::string FifthToken(const char *card) {
-  std::string token;
-  int k = 0;
-  const char *p = card;
-  while (*p) {
-    while (*p == ' ' || *p == '\t' || *p == ',') ++p;
-    if (!*p) break;
-    const char *start = p;
-    while (*p && *p != ' ' && *p != '\t' && *p != ',') ++p;
-    if (++k == 5) return std::string(start, static_cast<std::size_t>(p - start));
-  }
-  return token;
+// Fifth field of an old thickness card (its angle), as written there, or
+// empty when it is blank or absent.
+std::string OldAngle(const char *card) {
+  Card c = MakeCard(card, kThicknessCard);
+  std::string value;
+  for (int k = 0; k < 5; ++k)
+    if (!CardNext(c, &value)) value.clear();
+  return value;
 }
 
 struct Copy {
@@ -50,7 +32,6 @@ struct Copy {
   const double *thickness;
   int count;
   const MeshTable *nodes;
-  std::vector<int> place;
   ThickmodLine line;
   int line_number = 0;
   bool eof = false;
@@ -66,8 +47,9 @@ struct Copy {
     Put("\n");
   }
   double At(int node_id) const {
+    // The solver's thickness array follows the writer's numbering.
     const int r = MeshIndex(nodes, node_id);
-    const int i = r >= 0 ? place[static_cast<std::size_t>(r)] : -1;
+    const int i = r >= 0 && nodes->nodes[r].selected && nodes->selected_index ? nodes->selected_index[r] : -1;
     return i >= 0 && i < count ? thickness[i] : 0.0;
   }
   int Element(bool two_cards);
@@ -91,7 +73,7 @@ int Copy::Element(bool two_cards) {
     do Next();
     while (!eof && line.text[0] == '$');
     keyword = !eof && line.text[0] == '*';
-    if (!eof && !keyword) fifth = FifthToken(line.text);
+    if (!eof && !keyword) fifth = OldAngle(line.text);
   }
   const int n4 = e.node_count == 4 ? e.nodes[3] : e.nodes[2];
   char buf[160];
@@ -149,7 +131,7 @@ int Copy::Run() {
 int CopyMesh(const double *nodeThickness, int selectedNodeCount, std::FILE *meshStream, std::FILE *outStream,
              const Dyna *dyna, const char *meshName, std::string *cause) {
   Copy c{meshStream, outStream, nodeThickness, nodeThickness ? selectedNodeCount : 0,
-         dyna ? dyna->node_table : nullptr, SelectedPlaces(dyna ? dyna->node_table : nullptr), {}};
+         dyna ? dyna->node_table : nullptr, {}};
   errno = 0;
   const int rc = c.Run();
   if (rc == 3) {
@@ -178,6 +160,9 @@ int WriteCopy(std::FILE *out, const double *nodeThickness, int selectedNodeCount
   return rc;
 }
 
+// The name the copy is written under until it is whole.
+std::string TempName(const char *name) { return std::string(name) + ".tmp"; }
+
 }  // namespace
 
 int ReadLine(std::FILE *stream, ThickmodLine *line) {
@@ -205,16 +190,25 @@ int GenerateThicknessOutputFile(const int *, const double *nodeThickness, int se
   return CopyMesh(nodeThickness, selectedNodeCount, meshStream, outStream, dyna, "the mesh file", &cause);
 }
 
+void RemoveThicknessFiles(const char *deckName) {
+  char name[512];
+  if (!ThicknessFileName(deckName, name, sizeof name)) return;
+  std::remove(name);
+  std::remove(TempName(name).c_str());
+}
+
 int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickness, int selectedNodeCount,
                      const double *, const double *, int, const Dyna *dyna) {
   char name[512];
   if (!dyna || !dyna->include_name || !ThicknessFileName(deckName, name, sizeof name)) return 1;
   // Written whole under a temporary name beside the final one, then renamed,
   // so that no cut copy ever stands under the final name.
-  const std::string temp = std::string(name) + ".tmp";
+  const std::string temp = TempName(name);
   std::string cause;
   int rc = 1;
-  std::FILE *out = std::fopen(temp.c_str(), "w");
+  // Made anew, so that a file or link standing there is not written through.
+  std::remove(temp.c_str());
+  std::FILE *out = std::fopen(temp.c_str(), "wx");
   if (!out) {
     cause = temp + ": " + std::strerror(errno);
   } else {

@@ -11,15 +11,16 @@ namespace {
 template <class T>
 void Selection(MeshTable *t, const T *records) {
   BuildIdIndex(records, t->count, &t->min_id, &t->max_id, &t->by_id);
+  t->selected_index = QenNew<int>(static_cast<std::size_t>(t->count > 0 ? t->count : 1));
   bool first = true;
   for (int i = 0; i < t->count; ++i) {
     if (!records[i].selected) continue;
-    ++t->selected_count;
+    // As the solver-input writer leaves it; the others stay 0.
+    t->selected_index[i] = t->selected_count++;
     t->min_selected_id = first ? records[i].id : std::min(t->min_selected_id, records[i].id);
     t->max_selected_id = first ? records[i].id : std::max(t->max_selected_id, records[i].id);
     first = false;
   }
-  t->selected_index = QenNew<int>(static_cast<std::size_t>(t->count > 0 ? t->count : 1));
 }
 
 MeshTable *Nodes(const DynaSpec &s) {

@@ -74,13 +74,15 @@ TEST(ThickmodRun, SuccessLeavesOnlyTheOutputs) {
 
 TEST(ThickmodRun, FailedSolveKeepsSummaryAndInput) {
   ThickmodCase c("thickmod/cup_plain");
+  c.dir.Write("QEN_blank_est_thickness.mod.tmp", "left by a killed run");
   FakeSolver fake{&c.dir, 712};
   testing::internal::CaptureStdout();
   EXPECT_EQ(712, fake.Run());
   EXPECT_EQ(" Failed to run QEN's one_step solver.\n", testing::internal::GetCapturedStdout());
   EXPECT_TRUE(c.dir.Exists("qen.sum"));
   EXPECT_TRUE(c.dir.Exists("qen.kmi"));
-  for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg", "QEN_blank_est.lin", "QEN_blank_est_thickness.mod"})
+  for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg", "QEN_blank_est.lin", "QEN_blank_est_thickness.mod",
+                           "QEN_blank_est_thickness.mod.tmp"})
     EXPECT_FALSE(c.dir.Exists(name)) << name;
   // The process keeps the low byte of its status.
   EXPECT_EQ(200, DynaExitStatus(712) & 0xff);

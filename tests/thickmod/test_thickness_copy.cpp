@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,6 +81,11 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
            "  1.100000000E+00  1.200000000E+00  0.000000000E+00  0.000000000E+00 \n"},
       {"comment in a thickness block: no column line", "*ELEMENT_SHELL_THICKNESS\n$ eid\n" + kQuad + kOldCard,
        kCreated + "$ eid\n" + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n"},
+      // Blank thickness fields are fields: the angle is the fifth.
+      {"comma card with a blank thickness", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "1.0,,1.0,1.0,30.0\n",
+       kCreated + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.0 \n"},
+      {"beta card with only the angle", "*ELEMENT_SHELL_BETA\n" + kTri + std::string(64, ' ') + "          -30.E0\n",
+       kCreated + kTri + kTriT.substr(0, kTriT.size() - 1) + "-30.E0 \n"},
       {"thickness block without its last card", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "*NODE\n",
        kCreated + kQuad + kQuadT + "*NODE\n"},
   };
@@ -153,22 +160,46 @@ TEST(ThicknessCopy, ReadLineKeepsAtMost254Characters) {
   EXPECT_EQ(1, ReadLine(f.get(), &line));
 }
 
+// The copy's files stop growing at the limit, as on a full disk, while it
+// stands; the write then fails instead of the process being signalled.
+struct FileSizeLimit {
+  rlimit old{};
+  void (*old_handler)(int) = SIG_DFL;
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r = old;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+  }
+  FileSizeLimit(const FileSizeLimit &) = delete;
+  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+};
+
 // A copy that cannot be written whole leaves no file under either name and
-// says why; the temporary name lies beside the final one.
-TEST(ThicknessCopy, FullDiskLeavesNoCutCopy) {
+// says why.
+TEST(ThicknessCopy, FailedWriteLeavesNoCutCopy) {
   CopyDir c;
   TempDir &dir = c.dir;
   Dyna *d = c.d;
   std::string mesh;
   for (int k = 0; k < 4000; ++k) mesh += "*ELEMENT_SHELL\n" + kQuad;
   dir.Write("mesh.k", mesh);
-  std::filesystem::create_symlink("/dev/full", dir.dir / "a_thickness.mod.tmp");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(1, UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, d));
-  EXPECT_EQ(" Failed to write the thickness file a_thickness.mod: No space left on device\n",
+  int rc = 0;
+  {
+    FileSizeLimit limit(4096);
+    rc = UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, d);
+  }
+  EXPECT_EQ(1, rc);
+  EXPECT_EQ(" Failed to write the thickness file a_thickness.mod: File too large\n",
             testing::internal::GetCapturedStdout());
   EXPECT_FALSE(dir.Exists("a_thickness.mod"));
-  EXPECT_FALSE(std::filesystem::is_symlink(dir.dir / "a_thickness.mod.tmp"));
+  EXPECT_FALSE(dir.Exists("a_thickness.mod.tmp"));
   // An unreadable element line: the same, naming the line.
   dir.Write("mesh.k", "*NODE\n*ELEMENT_SHELL\n" + kQuad + "      22       2      1x\n");
   testing::internal::CaptureStdout();
@@ -177,4 +208,17 @@ TEST(ThicknessCopy, FullDiskLeavesNoCutCopy) {
             testing::internal::GetCapturedStdout());
   EXPECT_FALSE(dir.Exists("a_thickness.mod"));
   EXPECT_FALSE(dir.Exists("a_thickness.mod.tmp"));
+}
+
+// A link standing at the temporary name is replaced, not written through.
+TEST(ThicknessCopy, LinkAtTheTemporaryNameIsNotFollowed) {
+  CopyDir c;
+  c.dir.Write("mesh.k", "*ELEMENT_SHELL\n" + kQuad);
+  c.dir.Write("other", "keep");
+  std::filesystem::create_symlink(c.dir.dir / "other", c.dir.dir / "a_thickness.mod.tmp");
+  EXPECT_EQ(0, UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, c.d));
+  EXPECT_EQ("keep", c.dir.Read("other"));
+  EXPECT_EQ(kCreated + kQuad + kQuadT + "*END \n", c.dir.Read("a_thickness.mod"));
+  EXPECT_FALSE(std::filesystem::is_symlink(c.dir.dir / "a_thickness.mod.tmp"));
+  EXPECT_FALSE(c.dir.Exists("a_thickness.mod.tmp"));
 }
