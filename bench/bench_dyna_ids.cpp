@@ -1,5 +1,5 @@
 // The thickmod mesh reader on meshes whose ids spread over 1 .. 2^31 - 1:
-// time and id-map memory grow with the records, not with the id range.
+// time grows with the records, not with the id range.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -55,7 +55,7 @@ void BM_DynaReadMesh(benchmark::State &state) {
     state.SkipWithError("no scratch file");
     return;
   }
-  std::size_t map_bytes = 0, records = 0;
+  std::size_t records = 0;
   for (auto _ : state) {
     std::rewind(mesh.get());
     Dyna *dyna = CreateDyna();
@@ -67,14 +67,11 @@ void BM_DynaReadMesh(benchmark::State &state) {
     }
     const MeshTable *nt = dyna->node_table, *et = dyna->element_table;
     records = static_cast<std::size_t>(nt->count + et->count);
-    map_bytes = 2 * sizeof(int) * static_cast<std::size_t>(nt->by_id.count + et->by_id.count) +
-                sizeof(int) * records;  // the selected places
     benchmark::DoNotOptimize(dyna);
     DestroyDyna(dyna);
   }
   state.SetComplexityN(state.range(0));
   state.counters["records"] = static_cast<double>(records);
-  state.counters["map_bytes_per_record"] = static_cast<double>(map_bytes) / static_cast<double>(records);
 }
 
 }  // namespace
