@@ -48,7 +48,7 @@ void Usage(std::FILE *f) {
                "  --reversed       punch elements facing down\n"
                "  --no-part-list   no part set or part of the punch\n"
                "  --two-parts      the flange as a second punch part with its own material\n"
-               "  --keyword-forms  the same model in other forms of the keyword format: comma\n"
+               "  --keyword-forms  the same model in other forms of the keyword deck: comma\n"
                "                   cards with blank fields, _TITLE options, *INCLUDE_PATH,\n"
                "                   20-column node cards, comma element lines, blank lines,\n"
                "                   blank ids from 2000000001\n"

@@ -1,5 +1,5 @@
 *KEYWORD
-$ Deck and mesh in one text, in the keyword format's other card forms.
+$ Deck and mesh in one text, in the keyword deck's other card forms.
 $---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8
 $             PUNCH
 $---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8
