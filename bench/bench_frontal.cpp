@@ -152,7 +152,7 @@ void CaptureFrontal(solver_run *run, int *status, void *user) {
   *status = 1;
 }
 
-std::vector<double> FrontalSolution(const System &s, int group, long long budget, FrontalState *out,
+std::vector<double> FrontalSolution(const System &s, int group, long long budget, bool timed, FrontalState *out,
                                     Timing *time, long long *records_peak, int *status);
 
 std::unique_ptr<System> CapturePan(int elements) {
@@ -177,7 +177,7 @@ std::unique_ptr<System> CapturePan(int elements) {
   Timing time;
   long long peak = 0;
   int status = 0;
-  const std::vector<double> u = FrontalSolution(*s, FRONTAL_GROUP, SOLVER_SCRATCH_BUDGET, &fs, &time, &peak, &status);
+  const std::vector<double> u = FrontalSolution(*s, FRONTAL_GROUP, SOLVER_SCRATCH_BUDGET, false, &fs, &time, &peak, &status);
   if (status != 0) return nullptr;
   double scale = 0.0, diff = 0.0;
   for (size_t n = 1; n < c.node_of.size(); ++n) {
@@ -325,12 +325,14 @@ bool DiskHasRoom(const std::string &dir, double bytes) {
   return static_cast<double>(sv.f_bavail) * sv.f_frsize > 1.2 * bytes;
 }
 
-std::vector<double> FrontalSolution(const System &s, int group, long long budget, FrontalState *out,
+// Timed: the thread clock read around every group's update, for the update
+// rate; a normal run does not read it.
+std::vector<double> FrontalSolution(const System &s, int group, long long budget, bool timed, FrontalState *out,
                                     Timing *time, long long *records_peak, int *status) {
   ElementData elements = s.elements;
   solver_run *run = BuildFrontalSystem(s.mesh, s.fixes, s.order, &elements);
   run->frontal.group = group;
-  run->frontal.time_updates = 1;
+  run->frontal.time_updates = timed ? 1 : 0;
   run->scratch_budget = budget;
   const std::string dir = "/tmp";
   const std::string base = dir + "/qen_bench_frontal_" + std::to_string(getpid()) + "_";
@@ -403,7 +405,7 @@ void BM_Frontal(benchmark::State &state) {
   long long records = 0;
   int status = 0;
   std::vector<double> u;
-  for (auto _ : state) u = FrontalSolution(*s, group, budget, &fs, &time, &records, &status);
+  for (auto _ : state) u = FrontalSolution(*s, group, budget, true, &fs, &time, &records, &status);
   if (!Solved(state, *s, status)) return;
   state.counters["cpu_s"] = time.cpu;
   state.counters["wall_s"] = time.wall;
@@ -469,8 +471,8 @@ void BM_Ratios(benchmark::State &state) {
       FrontalState fs{};
       Timing t;
       long long records = 0;
-      const std::vector<double> u = FrontalSolution(*s, FRONTAL_GROUP, SOLVER_SCRATCH_BUDGET, &fs, &t, &records,
-                                                    &status);
+      const std::vector<double> u = FrontalSolution(*s, FRONTAL_GROUP, SOLVER_SCRATCH_BUDGET, false, &fs, &t,
+                                                    &records, &status);
       Best(&frontal, t);
       long long peak = 0;
       const std::vector<double> ref = CholmodSolve(a, false, &t, &peak);

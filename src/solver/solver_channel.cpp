@@ -42,22 +42,28 @@ void ToReading(solver_channel *ch) {
   }
 }
 
-// A sequential write ends the file: cut the tail behind the position.
+// A sequential write ends the file: cut the tail behind the position. Only
+// a regular file has a tail; a device or pipe (/dev/null, /dev/full) cannot
+// be cut, and its failed writes show at the close.
 bool ToWriting(solver_run *run, int unit, solver_channel *ch) {
   if (ch->read_only) return false;
   if (!ch->writing) {
     if (std::fflush(ch->fp) != 0 || (unit != 0 && run->hooks.fail_switch_channel == unit)) return false;
-    long pos = std::ftell(ch->fp);
-    if (pos < 0) return false;
-    if (ftruncate(fileno(ch->fp), static_cast<off_t>(pos)) != 0) return false;
-    if (std::fseek(ch->fp, pos, SEEK_SET) != 0) return false;
+    struct stat st;
+    if (fstat(fileno(ch->fp), &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) {
+      long pos = std::ftell(ch->fp);
+      if (pos < 0) return false;
+      if (ftruncate(fileno(ch->fp), static_cast<off_t>(pos)) != 0) return false;
+      if (std::fseek(ch->fp, pos, SEEK_SET) != 0) return false;
+    }
     ch->writing = 1;
   }
   return true;
 }
 
 // The channel a write goes to; null when it is not open. An open channel
-// that cannot take the write (a device that cannot be cut or sought, a
+// that cannot take the write (a file that cannot be cut or sought, a
 // read-only file) counts the write as failed, so that its close reports it.
 solver_channel *WriteChannel(solver_run *run, int unit) {
   if (unit == SOLVER_MESSAGES) unit = SOLVER_SUMMARY;

@@ -1,7 +1,8 @@
 // Cuts through the top-view edge index against the cut over every edge:
-// the same components, pieces and trace, bit for bit.
+// the same components, pieces and trace, bit for bit, and the index in use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -51,6 +52,24 @@ struct Ray {
   const char *what;
   LinePoint a, b;
 };
+
+// The index must be used for a vertical plane: it hands out fewer edges
+// than the model has, among them every edge whose ends lie on both sides
+// of the ray's line in top view (or on it).
+void ExpectIndexHandsOutTheCutEdges(const Model *m, const TraceIndex *index, const Ray &r, const std::string &where) {
+  const double n[3] = {double(r.a.y) - r.b.y, double(r.b.x) - r.a.x, 0.0};
+  const double c = -(n[0] * r.a.x + n[1] * r.a.y);
+  std::vector<int> edges;
+  ASSERT_TRUE(TraceIndexEdgesOnLine(index, m, 0, n, c, &edges)) << where;
+  EXPECT_LT(edges.size(), static_cast<size_t>(m->num_edges)) << where;
+  for (int i = 0; i < m->num_edges; ++i) {
+    const float *h = NodeXYZ(m, m->edges[i]->high, 0), *l = NodeXYZ(m, m->edges[i]->low, 0);
+    const double fh = n[0] * h[0] + n[1] * h[1] + c, fl = n[0] * l[0] + n[1] * l[1] + c;
+    if (fh * fl <= 0.0) {
+      EXPECT_TRUE(std::binary_search(edges.begin(), edges.end(), i)) << where << ": edge " << i;
+    }
+  }
+}
 
 // Rays over a mesh of unit cells from (0, 0) to (6, 5), seen from above.
 const Ray kGridRays[] = {
@@ -123,8 +142,11 @@ TEST(TraceIndex, CutsLikeTheFullScanOnBordersNodesAndEdges) {
     for (double cell : cells) {
       TraceIndexOwner ix(CreateTraceIndexSized(pm.model, 0, cell));
       ASSERT_NE(ix.index, nullptr);
-      for (const Ray &r : kGridRays)
-        ExpectSameCut(pm.model, ix.index, r.a, r.b, std::string(mesh.what) + ", cell " + std::to_string(cell) + ", " + r.what);
+      for (const Ray &r : kGridRays) {
+        const std::string where = std::string(mesh.what) + ", cell " + std::to_string(cell) + ", " + r.what;
+        ExpectSameCut(pm.model, ix.index, r.a, r.b, where);
+        ExpectIndexHandsOutTheCutEdges(pm.model, ix.index, r, where);
+      }
     }
   }
 }
@@ -163,6 +185,25 @@ TEST(TraceIndex, FallsBackWhereItDoesNotApply) {
   // An index of another model is not used either.
   PreparedModel other(BuildGrid(2, 2), true);
   ExpectSameCut(other.model, ix.index, {0.2f, 0.5f, 5}, {1.8f, 1.3f, 5}, "other model");
+}
+
+// The cut takes the edges the index hands out and no others: an index left
+// from before the nodes moved finds nothing where the mesh now lies.
+TEST(TraceIndex, CutTakesOnlyTheEdgesTheIndexHandsOut) {
+  PreparedModel pm(BuildGrid(6, 5), true);
+  TraceIndexOwner ix(BCCreateTraceIndex(pm.model, 0));
+  ASSERT_NE(ix.index, nullptr);
+  for (int i = 0; i < pm.model->num_nodes; ++i) pm.model->nodes[i]->coord[0][1] += 2.0f;
+  LineOwner l(MakeLine({{-1, 4.5f, 5}, {7, 4.5f, 5}}));
+  bool nomem = false;
+  ChainOwner full(CutMesh(pm.model, l.line->first, l.line->last, nullptr, nullptr, 3, 0, nullptr, &nomem));
+  ChainOwner stale(CutMesh(pm.model, l.line->first, l.line->last, nullptr, nullptr, 3, 0, ix.index, &nomem));
+  EXPECT_EQ(full.Elements().size(), 6u);
+  EXPECT_TRUE(stale.Elements().empty());
+  ChainOwner traced(DistanceTrace(l.line, pm.model, 0, 0));
+  ChainOwner traced_stale(DistanceTraceWithIndex(l.line, pm.model, 0, 0, ix.index));
+  EXPECT_EQ(traced.Elements(), full.Elements());
+  EXPECT_TRUE(traced_stale.Elements().empty());
 }
 
 TEST(TraceIndex, NoIndexForAModelWithoutEdgesOrWithoutFiniteNodes) {

@@ -1,11 +1,13 @@
 // The frontal solve against the assembled system solved independently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "frontal.h"
 #include "frontal_fixture.h"
+#include "qclock.h"
 
 namespace {
 
@@ -352,4 +354,37 @@ TEST(FrontalSolve, BufferSpaceBoundIsExact) {
   EXPECT_NE(std::string::npos, short_one.Summary().find(" NOT ENOUGH BUFFER SPACE ;NEEDED: 1707 AVAIL.: 1706"))
       << short_one.Summary();
   EXPECT_FALSE(FileLeft(short_one.dir));
+}
+
+// thickmod's solve reports every 200th element on its status file with the
+// time since the run began; only with status reporting on, which the
+// program itself never sets.
+TEST(FrontalSolve, ThickmodReportsEvery200ElementsOnlyWithStatusReporting) {
+  const FrontalMesh mesh = GridQuads(21, 20);  // 420 elements
+  const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.0, 0.0}};
+  const ElementData el = SyntheticElements(mesh, 2);
+  const struct {
+    const char *what;
+    int thickmod, nokmo;
+    std::string status;
+  } cases[] = {
+      {"thickmod, reporting on", 1, 0, " elements processed 200  seconds 65\n elements processed 400  seconds 3723\n"},
+      {"thickmod as it runs", 1, 1, ""},
+      {"pfgen", 0, 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    FrontalRun fr;
+    BuildFrontalRun(&fr, mesh, fixes, ORDER_OPTIM1, el);
+    fr.run->thickmod_build = c.thickmod;
+    fr.run->file_io_numbers.nokmo = c.nokmo;
+    const int start[8] = {2026, 12, 15, 60, 10, 0, 0, 0};
+    std::copy(start, start + 8, fr.run->file_io_numbers.val_time1);
+    ScriptFakeClock({{2026, 12, 15, 60, 10, 1, 5, 0}, {2026, 12, 15, 60, 11, 2, 3, 0}});
+    ASSERT_EQ(0, chan_open(fr.run, 13, fr.dir.Path("status.jad"), CHAN_UNKNOWN));
+    ASSERT_EQ(0, fr.Solve()) << fr.Summary();
+    ScriptFakeClock({});
+    EXPECT_EQ(0, chan_close(fr.run, 13, CHAN_KEEP));
+    EXPECT_EQ(c.status, fr.dir.Read("status.jad"));
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,8 +112,8 @@ TEST(SolverChannel, FileWithoutWritePermissionIsReadOnly) {
   chmod(path.c_str(), 0644);
 }
 
-// A channel that cannot be switched to writing (a device whose file cannot
-// be cut, or the seam) loses the write, and its close says so.
+// A channel that cannot be switched to writing (a file that cannot be cut,
+// or the seam) loses the write, and its close says so.
 TEST(SolverChannel, ChannelThatCannotStartWritingFailsItsClose) {
   TempDir dir;
   RunGuard g;
@@ -126,13 +128,41 @@ TEST(SolverChannel, ChannelThatCannotStartWritingFailsItsClose) {
   EXPECT_EQ(0, chan_close(g.run, 13, CHAN_KEEP));
   EXPECT_EQ("new\n", dir.Read("a.kmo"));
 
-  struct stat st;
-  if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
-  const std::string full = dir.Path("full.kmo");
-  ASSERT_EQ(0, symlink("/dev/full", full.c_str()));
-  ASSERT_EQ(0, chan_open(g.run, 11, full, CHAN_UNKNOWN));
-  chan_write_line(g.run, 11, "lost");
+  // A regular file that refuses the cut: a sealed memory file cannot shrink.
+  g.run->hooks.fail_switch_channel = 0;
+  const int fd = memfd_create("sealed.kmo", MFD_ALLOW_SEALING);
+  if (fd < 0) GTEST_SKIP() << "no memfd_create";
+  ASSERT_EQ(4, write(fd, "old\n", 4));
+  ASSERT_EQ(0, fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK));
+  const std::string sealed = "/proc/self/fd/" + std::to_string(fd);
+  ASSERT_EQ(0, chan_open(g.run, 11, sealed, CHAN_UNKNOWN));
+  chan_write_line(g.run, 11, "new");
   EXPECT_EQ(SOLVER_IOS_ERROR, chan_close(g.run, 11, CHAN_KEEP));
+  close(fd);
+}
+
+// A device is not cut: /dev/null takes every write, /dev/full takes none,
+// and only its close can tell.
+TEST(SolverChannel, DeviceChannelsWriteWithoutTheCut) {
+  const struct {
+    const char *device;
+    int close_status;
+  } cases[] = {{"/dev/null", 0}, {"/dev/full", SOLVER_IOS_ERROR}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.device);
+    struct stat st;
+    if (stat(c.device, &st) != 0) continue;
+    TempDir dir;
+    RunGuard g;
+    const std::string path = dir.Path("device.kmo");
+    ASSERT_EQ(0, symlink(c.device, path.c_str()));
+    ASSERT_EQ(0, chan_open(g.run, 11, path, CHAN_UNKNOWN));
+    EXPECT_TRUE(chan_is_read_write(g.run, 11));
+    chan_write_line(g.run, 11, "first");
+    chan_rewind(g.run, 11);
+    chan_write_line(g.run, 11, "again");
+    EXPECT_EQ(c.close_status, chan_close(g.run, 11, CHAN_KEEP));
+  }
 }
 
 TEST(SolverChannel, FreeFormatWritesAndTheMessageChannel) {

@@ -238,7 +238,7 @@ TEST(VellRun, MissingOrReadOnlyFiles) {
 }
 
 // A KMO file whose close fails, that cannot be switched to writing, or that
-// is a device which takes nothing (/dev/full cannot be cut either).
+// is a device which takes nothing (/dev/full).
 TEST(VellRun, ResultFileNotWrittenWholeFailsTheRun) {
   struct stat st;
   const bool full = stat("/dev/full", &st) == 0;
@@ -262,6 +262,14 @@ TEST(VellRun, ResultFileNotWrittenWholeFailsTheRun) {
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_EQ(SOLVER_IOS_ERROR, status);
   EXPECT_TRUE(Contains(console, " ERROR: could not write file " + summary.dir.Path("part.sum") + "\n")) << console;
+
+  // A device that takes every write is no failure, neither for the result
+  // nor for the summary.
+  if (stat("/dev/null", &st) != 0) return;
+  SolverCase null(KmiQuad());
+  ASSERT_EQ(0, symlink("/dev/null", null.kmo.c_str()));
+  ASSERT_EQ(0, symlink("/dev/null", null.dir.Path("part.sum").c_str()));
+  EXPECT_EQ(0, null.Run());
 }
 
 // A disk that fills up under the solver: the file-size limit makes every
