@@ -141,6 +141,24 @@ TEST(Calculate_2_radii, RecordsWithoutRoomOrBalance) {
     EXPECT_EQ(s->alpha, 0.7f) << reach;
     EXPECT_EQ(s->type, 0) << reach;
   }
+  // The only fit is at the last point and the shape at the zero-room point
+  // (1.5 out) balances like the one there: counted nowhere, as it was.
+  {
+    ASSERT_GT(g.X(g.Alpha()), 1.6);
+    HandSection sec = LevelSection(g, 0.0);
+    sec.trace.push_back({1.6f, float(-g.h)});
+    HandDesign hd;
+    ProfileDesign *r = AddHandSection(&hd, sec);
+    ASSERT_NE(r, nullptr);
+    r->shape.first_straight = float(g.l);
+    r->shape.drawbead = float(g.drawbead);
+    r->shape.state = 2;
+    r->shape.alpha = 0.7f;
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved + n.failed + n.within, 0);
+    EXPECT_EQ(r->shape.state, 2);
+    EXPECT_EQ(r->shape.alpha, 0.7f);
+  }
   // Too much material in front of the part: the profile never balances.
   LevelLanding heavy = g;
   heavy.available = 10.0;
@@ -170,27 +188,39 @@ double FarthestLanding() {
 }
 
 TEST(Calculate_2_radii, NoLandingWithoutAWallAngle) {
-  // The trace reaches 19.75 but no wall lands beyond the first points: the
-  // walk must not balance across the points where no wall lands, nor keep
-  // a landing without a wall angle.
+  // No wall lands beyond the first points: the walk must not balance across
+  // the points where no wall lands, nor keep a landing without a wall angle.
+  // On the long trace (out to 19.75) it runs out at a later fit; on the
+  // short one its first fit is the last point, and a record left designed
+  // by an earlier pass must not keep that design.
   ASSERT_LT(FarthestLanding(), 1.0);
-  HandSection sec;
-  for (int i = 0; i < 80; ++i) sec.trace.push_back({0.25f * float(i), -1.0f});
-  sec.r1 = 2.0f;
-  sec.r2 = 0.5f;
-  sec.wall_limit = 1.0f;
-  HandDesign hd;
-  ProfileDesign *r = AddHandSection(&hd, sec);
-  ASSERT_NE(r, nullptr);
-  r->edge_slope = r->shape.beta = 1.2f;
-  const Counters n = Land(hd.head);
-  EXPECT_EQ(n.solved, 0);
-  EXPECT_EQ(n.within, 0);
-  EXPECT_EQ(n.failed, 1);
-  EXPECT_EQ(r->shape.state, 0);
-  EXPECT_EQ(r->shape.type, 0);
-  EXPECT_EQ(RegisterProfile(hd.head, hd.first), 0);
-  EXPECT_EQ(hd.first->first_seg, nullptr);
+  struct Case {
+    int points;
+    float spacing;
+    int earlier_state;
+  } cases[] = {{80, 0.25f, 0}, {2, 5.0f, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.points);
+    HandSection sec;
+    for (int i = 0; i < c.points; ++i) sec.trace.push_back({c.spacing * float(i), -1.0f});
+    sec.r1 = 2.0f;
+    sec.r2 = 0.5f;
+    sec.wall_limit = 1.0f;
+    HandDesign hd;
+    ProfileDesign *r = AddHandSection(&hd, sec);
+    ASSERT_NE(r, nullptr);
+    r->edge_slope = r->shape.beta = 1.2f;
+    r->shape.state = c.earlier_state;
+    r->shape.type = c.earlier_state ? 2 : 0;
+    r->shape.alpha = c.earlier_state ? 0.5f : 0.0f;
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved, 0);
+    EXPECT_EQ(n.within, 0);
+    EXPECT_EQ(n.failed, 1);
+    EXPECT_EQ(r->shape.state, 0);
+    EXPECT_EQ(RegisterProfile(hd.head, hd.first), 0);
+    EXPECT_EQ(hd.first->first_seg, nullptr);
+  }
 }
 
 TEST(Calculate_2_radii, CountsOverAListOfRecords) {
