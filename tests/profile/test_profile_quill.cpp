@@ -223,6 +223,34 @@ TEST(Calculate_2_radii, NoLandingWithoutAWallAngle) {
   }
 }
 
+TEST(Calculate_2_radii, FirstFitStartsAtTheZeroRoomPointOfAFallingTrace) {
+  // Level edge (beta 0), no first straight, R1 = R2 = 0.5, a binder falling
+  // 1 in 5 from 2 below the edge. A vertical wall first fits where the trace
+  // lies x_Q = R1 + R2 (1 - sin g) out, g = atan 0.2; there it is
+  // L = h_Q - R1 - R2 cos g long and the shape's developed length is
+  // L + R1 pi/2 + R2 (pi/2 - g). The available length makes that length
+  // exceed the material fed (1.5 (c_Q + available)) by 0.015: the landing
+  // lies just beyond Q, short of where Q would be without the sin g term.
+  const double g = std::atan(0.2), r = 0.5;
+  const double x_q = r + r * (1.0 - std::sin(g)), h_q = 2.0 + 0.2 * x_q;
+  const double c_q = x_q / std::cos(g);
+  const double developed = (h_q - r - r * std::cos(g)) + r * kHalfPi + r * (kHalfPi - g);
+  const double available = (developed - 0.015) / 1.5 - c_q;
+  HandSection sec;
+  sec.trace = {{0.0f, -2.0f}, {5.0f, -3.0f}};
+  sec.r1 = sec.r2 = float(r);
+  sec.blank_u = float(-available);
+  HandDesign hd;
+  ProfileDesign *rec = AddHandSection(&hd, sec);
+  ASSERT_NE(rec, nullptr);
+  const Counters n = Land(hd.head);
+  EXPECT_EQ(n.solved, 1);
+  EXPECT_EQ(rec->shape.state, 1);
+  EXPECT_GT(rec->shape.horizontal, x_q);
+  EXPECT_LT(rec->shape.horizontal, x_q + 0.03);
+  EXPECT_NEAR(rec->shape.gamma, g, 1e-5);
+}
+
 TEST(Calculate_2_radii, CountsOverAListOfRecords) {
   const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.0, 0.0};
   LevelLanding heavy = g;
@@ -390,8 +418,17 @@ TEST(Interface_Quill, EmptyListDesignsNothing) {
   EXPECT_EQ(empty.offset, 0.0f);
 }
 
+// Nine profiles like the first and one like the second.
+std::vector<ProfileSpec> Ten(const ProfileSpec &nine, const ProfileSpec &one) {
+  std::vector<ProfileSpec> specs(9, nine);
+  specs.push_back(one);
+  return specs;
+}
+
 TEST(Interface_Quill, QualityCodeOfEndToEndGroups) {
-  const ProfileSpec lands{2.0, 10.0}, fails{2.0, 10.0, 10.0}, high{3.5, 10.0};
+  // shallow: no balance at 1.05 above the trace, one at 1.30 (see
+  // OneStepLandsAShallowProfile).
+  const ProfileSpec lands{2.0, 10.0}, fails{2.0, 10.0, 10.0}, high{3.5, 10.0}, shallow{1.05, 10.0};
   struct Case {
     const char *what;
     std::vector<ProfileSpec> specs;
@@ -402,6 +439,11 @@ TEST(Interface_Quill, QualityCodeOfEndToEndGroups) {
       {"all land, range 1.5 above the raise 0.5", {lands, high}, 3.0f, 6},
       {"one of five fails", {lands, lands, lands, lands, fails}, 3.0f, 0},
       {"one of two fails", {lands, fails}, 3.0f, 3},
+      // From 10 records on n / 10 would let one failure pass: n / 100 does
+      // not, so the second attempt runs and the code is that of a group not
+      // accepted; one that lands a step up is raised there and accepted.
+      {"one of ten fails", Ten(lands, fails), 3.0f, 0},
+      {"one of ten lands one step up", Ten(lands, shallow), 3.0f, 6},
       {"none lands", {fails}, 3.0f, 4},
       {"one of five fails, range above the raise", {lands, high, lands, lands, fails}, 1.0f, 5},
   };

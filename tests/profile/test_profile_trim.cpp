@@ -265,6 +265,11 @@ TEST(TrimProfiles, NeighbourTestOnlyWithAPositiveTolerance) {
       // Only a neighbour still valid when p is tested can reject it.
       {"three arcs more than a valid neighbour",
        {{1, 0, 1}, {2, 3, 2}, {3, 3, 3}, {4, 0, 4}}, 0.01f, {2, 4}},
+      // 1 goes by its cyclic predecessor 4, then 2 by its successor 3.
+      {"three arcs fewer than a valid predecessor",
+       {{1, 0, 1}, {2, 0, 2}, {3, 3, 3}, {4, 3, 4}}, 0.01f, {3, 4}},
+      {"two arcs more than a valid neighbour",
+       {{1, 0, 1}, {2, 2, 2}, {3, 2, 3}, {4, 0, 4}}, 0.01f, {1, 2, 3, 4}},
   });
 }
 
