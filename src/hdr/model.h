@@ -296,6 +296,15 @@ FileName *AddFileName(FileName *record, int type, const char *path);
 // Frees every record of the list that holds the given record.
 void DestroyFileNameList(FileName *record);
 
+// The head material's first value that the check refuses, in the order
+// n, r, K, thickness (thickness alone with user curves, selector 2 or 3).
+struct MaterialRefusal {
+  const char *field;  // e.g. "sheet thickness"
+  float value;
+};
+// 0 nothing refused; 1 *refusal (when given) names the value; 2 no material.
+int FirstRefusedMaterialValue(const MatPrpBlk *block, MaterialRefusal *refusal);
+// 1 when the head material passes, else 0.
 int MaterialsCheck(const MatPrpBlk *block);
 
 #endif

@@ -75,9 +75,10 @@ int VellBCOnModel(Model *model, const char *first_text, const std::string &work_
 
 // One whole run. 0; 1 no part or no configuration file, an incomplete one,
 // or a record that cannot be made; 2 the binder solve failed; 3 no section
-// profiles could be built; 4 the profile file could not be written; 10 no
-// mesh status, no material block or the part solves failed. *groups_out
-// receives the first group of profiles (the caller frees it).
+// profiles could be built, or none was designed or left after the trimming
+// and the drop of malformed ones; 4 the profile file could not be written;
+// 10 no mesh status, no material block or the part solves failed.
+// *groups_out receives the first group of profiles (the caller frees it).
 int UVO_PMX_library(const std::string &part_path, const std::string &binder_path, const std::string &config_path,
                     const std::string &profile_path, GroupOfProfiles **groups_out,
                     const SolverSeam *seam = nullptr);

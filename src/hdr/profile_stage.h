@@ -19,11 +19,18 @@ void FixEndProfile(GroupOfProfiles *group);
 // Recounts the crossings of every valid profile; returns the largest count.
 int CheckProfilesInt(GroupOfProfiles *group, int *max_out);
 void TrimProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance);
+// Completion, then the designs that are not sound undone, then trimming: an
+// unsound profile would otherwise take part in the trimming and could remove
+// sound ones (a crossing partner, a near-duplicate of a NaN size).
+void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance);
 
 // A profile fit to be written: segments, unit in-plane, vertical and normal
 // axes, finite points, section direction, size and radii, none beyond 1e18
 // in size, and every arc's ends on its circle within 1e-4 (1 + radius).
 bool SoundProfile(const Profile *profile);
+// Every valid profile of the group that is not sound becomes one never
+// designed: no segments, arc count 0, status -3. Returns how many.
+int DropMalformedDesigns(GroupOfProfiles *group);
 // Deletes every profile of the chain that is not sound; returns how many.
 int DropMalformedProfiles(GroupOfProfiles *first_group);
 int CountProfiles(const GroupOfProfiles *first_group);

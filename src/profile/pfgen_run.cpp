@@ -179,7 +179,8 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
     rc = 3;
   }
   CorrectPartOffset(offset, *groups_out);
-  // What the files would carry unreadably counts as not designed.
+  // The shift back can take a point beyond what the writers carry, or round
+  // an arc's ends off its circle: such a profile counts as not designed.
   DropMalformedProfiles(*groups_out);
   if (rc == 0 && CountProfiles(*groups_out) == 0) {
     std::printf("ERROR: no section profile could be designed \n");

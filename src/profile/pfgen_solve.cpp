@@ -85,27 +85,13 @@ void SetCause(std::string *cause, const std::string &text) {
   if (cause) *cause = text;
 }
 
-// The first value of the material that the check refuses, in the check's
-// own order.
+// The material check's failure in words.
 std::string RefusedMaterial(const MatPrpBlk *block) {
-  if (!block || !block->head) return "no material";
-  const MatPrp *m = block->head;
-  const bool curve = m->curve_selector == 2 || m->curve_selector == 3;
-  const struct {
-    const char *name;
-    float value;
-    bool checked;
-  } values[] = {{"hardening exponent n", m->n, !curve},
-                {"anisotropy r", m->r, !curve},
-                {"strength coefficient K", m->K, !curve},
-                {"sheet thickness", m->thickness, true}};
-  for (const auto &v : values) {
-    if (!v.checked || double(v.value) > 1e-10) continue;
-    char text[96];
-    std::snprintf(text, sizeof text, "material check failed, %s %g", v.name, double(v.value));
-    return text;
-  }
-  return "material check failed";
+  MaterialRefusal refusal{};
+  if (FirstRefusedMaterialValue(block, &refusal) != 1) return "no material";
+  char text[96];
+  std::snprintf(text, sizeof text, "material check failed, %s %g", refusal.field, double(refusal.value));
+  return text;
 }
 
 std::string OutputPath(Model *model) {

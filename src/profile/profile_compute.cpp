@@ -17,7 +17,12 @@ int ComputeProfiles(Model *part, Model *binder, GroupOfProfiles **group_out, flo
   PositionBinderPart(part, binder, offset_out);
   UpdateProfile(group->first, group->last, *offset_out);
   group->quality_code = Interface_Quill(part, binder, group->first, group->last, offset_out);
-  FixEndProfile(group);
-  TrimProfiles(part, binder, group, part->pmx ? part->pmx->dp.trim_tolerance : 0.0f);
+  FinishProfiles(part, binder, group, part->pmx ? part->pmx->dp.trim_tolerance : 0.0f);
   return 0;
+}
+
+void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance) {
+  FixEndProfile(group);
+  DropMalformedDesigns(group);
+  TrimProfiles(part, binder, group, tolerance);
 }

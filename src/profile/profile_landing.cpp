@@ -88,6 +88,9 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
     FitWall(&s, beta);
     const bool s_balanced = HasWall(s);
     const float f_s = s_balanced ? TraceBalance(s, p->length) : 0.0f;
+    // Only a trace that ends right after a first fit whose two shapes
+    // balance alike leaves the record as it was.
+    bool no_landing = true;
     if (first) {
       float c_q = 0.0f;
       t = ZeroRoomShape(*d, s, *p, room, &c_q);
@@ -95,16 +98,16 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
       if (s_balanced && HasWall(t)) {
         f_t = TraceBalance(t, c_q);
         if (f_t * f_s < 0.0f && Land(d, &t, &s, c_q, p->length, solved, within)) return;
+        no_landing = f_t * f_s < 0.0f;
       }
       first = false;
-    } else {
-      if (s_balanced && t_balanced && f_t * f_s < 0.0f &&
-          Land(d, &t, &s, p->prev->length, p->length, solved, within))
-        return;
-      if (!p->next) {
-        ++*failed;
-        d->shape.state = 0;
-      }
+    } else if (s_balanced && t_balanced && f_t * f_s < 0.0f &&
+               Land(d, &t, &s, p->prev->length, p->length, solved, within)) {
+      return;
+    }
+    if (!p->next && no_landing) {
+      ++*failed;
+      d->shape.state = 0;
     }
     f_t = f_s;
     t = s;

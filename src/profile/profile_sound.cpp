@@ -63,6 +63,19 @@ bool SoundProfile(const Profile *p) {
   return true;
 }
 
+int DropMalformedDesigns(GroupOfProfiles *group) {
+  int dropped = 0;
+  for (Profile *p = group ? group->first : nullptr; p; p = p->next) {
+    if (p->status < 2 || SoundProfile(p)) continue;
+    DeleteListOfLine_Arc(&p->first_seg, &p->last_seg);
+    p->segment_count = 0;
+    p->arc_count = 0;
+    p->status = -3;
+    ++dropped;
+  }
+  return dropped;
+}
+
 int DropMalformedProfiles(GroupOfProfiles *first_group) {
   int dropped = 0;
   for (GroupOfProfiles *g = first_group; g; g = g->next) {

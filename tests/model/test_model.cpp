@@ -218,26 +218,31 @@ TEST(IDBlock, LoadTitleLines) {
 }
 
 TEST(MaterialsCheck, Thresholds) {
+  // refused: the first value refused in the order n, r, K, thickness.
   struct Case {
     int selector;
     float n, r, K, t;
-    int valid;
+    const char *refused;
   } cases[] = {
-      {0, 0.2f, 1.5f, 80000.0f, 0.03f, 1},
-      {0, 0.0f, 1.5f, 80000.0f, 0.03f, 0},
-      {1, 0.2f, 0.0f, 80000.0f, 0.03f, 0},
-      {0, 0.2f, 1.5f, 0.0f, 0.03f, 0},
-      {0, 0.2f, 1.5f, 80000.0f, 0.0f, 0},
-      {2, 0.0f, 0.0f, 0.0f, 0.03f, 1},
-      {3, 0.0f, 0.0f, 0.0f, 0.0f, 0},
-      {3, 0.0f, 0.0f, 0.0f, 0.03f, 1},  // curves stand in for n, r and K
-      {2, 0.2f, 1.5f, 80000.0f, 0.0f, 0},
-      {0, 1.1e-10f, 1.1e-10f, 1.1e-10f, 1.1e-10f, 1},
-      {0, 1e-10f, 1e-10f, 1e-10f, 1e-10f, 1},  // the float lies above the double limit
-      {2, 0.0f, 0.0f, 0.0f, 1e-10f, 1},
-      {0, 5e-11f, 1.0f, 1.0f, 1.0f, 0},
+      {0, 0.2f, 1.5f, 80000.0f, 0.03f, nullptr},
+      {0, 0.0f, 1.5f, 80000.0f, 0.03f, "hardening exponent n"},
+      {1, 0.2f, 0.0f, 80000.0f, 0.03f, "anisotropy r"},
+      {0, 0.2f, 1.5f, 0.0f, 0.03f, "strength coefficient K"},
+      {0, 0.2f, 1.5f, 80000.0f, 0.0f, "sheet thickness"},
+      {0, 0.0f, -1.0f, 0.0f, 0.0f, "hardening exponent n"},
+      {0, 0.2f, -1.0f, 0.0f, 0.0f, "anisotropy r"},
+      {0, 0.2f, 1.5f, -3.0f, 0.0f, "strength coefficient K"},
+      {2, 0.0f, 0.0f, 0.0f, 0.03f, nullptr},
+      {3, 0.0f, 0.0f, 0.0f, 0.0f, "sheet thickness"},
+      {3, 0.0f, 0.0f, 0.0f, 0.03f, nullptr},  // curves stand in for n, r and K
+      {2, 0.2f, 1.5f, 80000.0f, 0.0f, "sheet thickness"},
+      {0, 1.1e-10f, 1.1e-10f, 1.1e-10f, 1.1e-10f, nullptr},
+      {0, 1e-10f, 1e-10f, 1e-10f, 1e-10f, nullptr},  // the float lies above the double limit
+      {2, 0.0f, 0.0f, 0.0f, 1e-10f, nullptr},
+      {0, 5e-11f, 1.0f, 1.0f, 1.0f, "hardening exponent n"},
   };
   for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selector << " " << c.n << " " << c.r << " " << c.K << " " << c.t);
     MatPrpBlk *blk = gfCreateMatPrpBlk();
     MatPrp *m = CreateMaterial(blk, 1);
     m->curve_selector = c.selector;
@@ -245,11 +250,19 @@ TEST(MaterialsCheck, Thresholds) {
     m->r = c.r;
     m->K = c.K;
     m->thickness = c.t;
-    EXPECT_EQ(MaterialsCheck(blk), c.valid) << c.selector << " " << c.n << " " << c.t;
+    EXPECT_EQ(MaterialsCheck(blk), c.refused ? 0 : 1);
+    MaterialRefusal refusal{"untouched", 7.0f};
+    EXPECT_EQ(FirstRefusedMaterialValue(blk, &refusal), c.refused ? 1 : 0);
+    EXPECT_STREQ(refusal.field, c.refused ? c.refused : "untouched");
+    const std::string field = refusal.field;
+    const float value = field == "hardening exponent n" ? c.n : field == "anisotropy r" ? c.r
+                        : field == "strength coefficient K" ? c.K : field == "sheet thickness" ? c.t : 7.0f;
+    EXPECT_EQ(refusal.value, value);
     FreeMaterialBlock(blk);
   }
   MatPrpBlk *empty = gfCreateMatPrpBlk();
   EXPECT_EQ(MaterialsCheck(empty), 0);
   EXPECT_EQ(MaterialsCheck(nullptr), 0);
+  EXPECT_EQ(FirstRefusedMaterialValue(empty, nullptr), 2);
   FreeMaterialBlock(empty);
 }

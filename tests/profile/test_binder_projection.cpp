@@ -87,6 +87,11 @@ TEST(BinderProjection, ProjectOntoTiltedBinder) {
       // Outside, equally far from (0, 0) and (0, 1): the node nearer in z.
       {-0.5f, 0.5f, 10, 0.25f},
       {-0.5f, 0.5f, -10, 0.0f},
+      // 0.0005 nearer (0, 1): the distances differ by 0.0007, a tie that z
+      // decides; 0.001 nearer, by 0.0014: the nearer node whatever z.
+      {-0.5f, 0.5005f, -10, 0.0f},
+      {-0.5f, 0.5005f, 10, 0.25f},
+      {-0.5f, 0.501f, -10, 0.25f},
       {5.0f, 1.0f, 0, kNoValue},         // beyond the window
       {1.0f, -6.0f, 0, kNoValue},
   };

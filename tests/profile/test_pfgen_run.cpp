@@ -14,6 +14,7 @@
 #include "fixtures.h"
 #include "kmi_control.h"
 #include "model.h"
+#include "pfgen_check.h"
 #include "pfgen_run.h"
 #include "pfgen_script.h"
 #include "vellbc.h"
@@ -294,6 +295,16 @@ TEST(MainPMXLibrary, ExampleRunMovesTheTargetStrainTowardsTheRequest) {
   EXPECT_EQ(t.solver.calls[2].output, "./qenLibPart.kmo");
   ASSERT_EQ(miss.size(), 2u);
   EXPECT_LT(miss[1], miss[0]) << "first " << miss[0] << ", second " << miss[1];
+  // As a designer reads the files: every profile falls from its node and
+  // ends on the binder.
+  pfcheck::Report report;
+  const pfcheck::Inputs in{(t.dir / "QEN_profile_pfg.txt").string(), (t.dir / "testlin.lin").string(),
+                           (t.dir / "QEN_punch_pfg.nas").string(), (t.dir / "QEN_binder_pfg.nas").string()};
+  EXPECT_TRUE(pfcheck::CheckOutputs(in, &report)) << (report.errors.empty() ? "" : report.errors.front());
+  EXPECT_GT(report.profiles, 0);
+  EXPECT_TRUE(report.on_binder);
+  EXPECT_LE(report.largest_rise, 1e-4) << "profile " << report.largest_rise_label;
+  EXPECT_EQ(report.overhangs, 0);
 }
 #endif
 

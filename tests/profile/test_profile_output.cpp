@@ -195,15 +195,26 @@ TEST_F(OutputDir, LineFileSamplesArcsInEqualAngles) {
   }
 }
 
-TEST_F(OutputDir, NoInteriorPointsOnATinyArc) {
-  Group group;
-  group.Add(LineArcLine(4, 0.0009f));
-  ASSERT_EQ(TestingOutput(&group.g), 0);
-  std::vector<LinRecord> recs = ReadLin("testlin.lin");
-  ASSERT_EQ(recs.size(), 5u);
-  ASSERT_EQ(recs[4].points.size(), 4u);
-  const P3 expected[] = {{0, 0, 0}, {1, 0, 0}, {6, 0, -5}, {6, 0, -7}};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(Dist(recs[4].points[i], expected[i]), 0.0f) << i;
+// Arcs of radius 0.001 or more get their six interior points and their end
+// point (eleven points), smaller ones none: only the arc's start and the
+// next line's ends.
+TEST_F(OutputDir, OnlyArcsOfTheSampledRadiusGetInteriorPoints) {
+  const struct {
+    float radius;
+    std::size_t points;
+  } cases[] = {{0.0009f, 4}, {0.001f, 11}, {0.005f, 11}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.radius);
+    Group group;
+    group.Add(LineArcLine(4, c.radius));
+    ASSERT_EQ(TestingOutput(&group.g), 0);
+    std::vector<LinRecord> recs = ReadLin("testlin.lin");
+    ASSERT_EQ(recs.size(), c.points + 1);
+    ASSERT_EQ(recs.back().points.size(), c.points);
+    const P3 ends[] = {{0, 0, 0}, {1, 0, 0}, {6, 0, -5}, {6, 0, -7}};
+    const std::size_t at[] = {0, 1, c.points - 2, c.points - 1};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Dist(recs.back().points[at[i]], ends[i]), 0.0f) << i;
+  }
 }
 
 TEST(CorrectPartOffset, MovesEveryStoredPointOfEveryGroup) {

@@ -141,6 +141,24 @@ TEST(Calculate_2_radii, RecordsWithoutRoomOrBalance) {
     EXPECT_EQ(s->alpha, 0.7f) << reach;
     EXPECT_EQ(s->type, 0) << reach;
   }
+  // The only fit is at the last point and the shape at the zero-room point
+  // (1.5 out) balances like the one there: counted nowhere, as it was.
+  {
+    ASSERT_GT(g.X(g.Alpha()), 1.6);
+    HandSection sec = LevelSection(g, 0.0);
+    sec.trace.push_back({1.6f, float(-g.h)});
+    HandDesign hd;
+    ProfileDesign *r = AddHandSection(&hd, sec);
+    ASSERT_NE(r, nullptr);
+    r->shape.first_straight = float(g.l);
+    r->shape.drawbead = float(g.drawbead);
+    r->shape.state = 2;
+    r->shape.alpha = 0.7f;
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved + n.failed + n.within, 0);
+    EXPECT_EQ(r->shape.state, 2);
+    EXPECT_EQ(r->shape.alpha, 0.7f);
+  }
   // Too much material in front of the part: the profile never balances.
   LevelLanding heavy = g;
   heavy.available = 10.0;
@@ -170,27 +188,67 @@ double FarthestLanding() {
 }
 
 TEST(Calculate_2_radii, NoLandingWithoutAWallAngle) {
-  // The trace reaches 19.75 but no wall lands beyond the first points: the
-  // walk must not balance across the points where no wall lands, nor keep
-  // a landing without a wall angle.
+  // No wall lands beyond the first points: the walk must not balance across
+  // the points where no wall lands, nor keep a landing without a wall angle.
+  // On the long trace (out to 19.75) it runs out at a later fit; on the
+  // short one its first fit is the last point, and a record left designed
+  // by an earlier pass must not keep that design.
   ASSERT_LT(FarthestLanding(), 1.0);
+  struct Case {
+    int points;
+    float spacing;
+    int earlier_state;
+  } cases[] = {{80, 0.25f, 0}, {2, 5.0f, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.points);
+    HandSection sec;
+    for (int i = 0; i < c.points; ++i) sec.trace.push_back({c.spacing * float(i), -1.0f});
+    sec.r1 = 2.0f;
+    sec.r2 = 0.5f;
+    sec.wall_limit = 1.0f;
+    HandDesign hd;
+    ProfileDesign *r = AddHandSection(&hd, sec);
+    ASSERT_NE(r, nullptr);
+    r->edge_slope = r->shape.beta = 1.2f;
+    r->shape.state = c.earlier_state;
+    r->shape.type = c.earlier_state ? 2 : 0;
+    r->shape.alpha = c.earlier_state ? 0.5f : 0.0f;
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved, 0);
+    EXPECT_EQ(n.within, 0);
+    EXPECT_EQ(n.failed, 1);
+    EXPECT_EQ(r->shape.state, 0);
+    EXPECT_EQ(RegisterProfile(hd.head, hd.first), 0);
+    EXPECT_EQ(hd.first->first_seg, nullptr);
+  }
+}
+
+TEST(Calculate_2_radii, FirstFitStartsAtTheZeroRoomPointOfAFallingTrace) {
+  // Level edge (beta 0), no first straight, R1 = R2 = 0.5, a binder falling
+  // 1 in 5 from 2 below the edge. A vertical wall first fits where the trace
+  // lies x_Q = R1 + R2 (1 - sin g) out, g = atan 0.2; there it is
+  // L = h_Q - R1 - R2 cos g long and the shape's developed length is
+  // L + R1 pi/2 + R2 (pi/2 - g). The available length makes that length
+  // exceed the material fed (1.5 (c_Q + available)) by 0.015: the landing
+  // lies just beyond Q, short of where Q would be without the sin g term.
+  const double g = std::atan(0.2), r = 0.5;
+  const double x_q = r + r * (1.0 - std::sin(g)), h_q = 2.0 + 0.2 * x_q;
+  const double c_q = x_q / std::cos(g);
+  const double developed = (h_q - r - r * std::cos(g)) + r * kHalfPi + r * (kHalfPi - g);
+  const double available = (developed - 0.015) / 1.5 - c_q;
   HandSection sec;
-  for (int i = 0; i < 80; ++i) sec.trace.push_back({0.25f * float(i), -1.0f});
-  sec.r1 = 2.0f;
-  sec.r2 = 0.5f;
-  sec.wall_limit = 1.0f;
+  sec.trace = {{0.0f, -2.0f}, {5.0f, -3.0f}};
+  sec.r1 = sec.r2 = float(r);
+  sec.blank_u = float(-available);
   HandDesign hd;
-  ProfileDesign *r = AddHandSection(&hd, sec);
-  ASSERT_NE(r, nullptr);
-  r->edge_slope = r->shape.beta = 1.2f;
+  ProfileDesign *rec = AddHandSection(&hd, sec);
+  ASSERT_NE(rec, nullptr);
   const Counters n = Land(hd.head);
-  EXPECT_EQ(n.solved, 0);
-  EXPECT_EQ(n.within, 0);
-  EXPECT_EQ(n.failed, 1);
-  EXPECT_EQ(r->shape.state, 0);
-  EXPECT_EQ(r->shape.type, 0);
-  EXPECT_EQ(RegisterProfile(hd.head, hd.first), 0);
-  EXPECT_EQ(hd.first->first_seg, nullptr);
+  EXPECT_EQ(n.solved, 1);
+  EXPECT_EQ(rec->shape.state, 1);
+  EXPECT_GT(rec->shape.horizontal, x_q);
+  EXPECT_LT(rec->shape.horizontal, x_q + 0.03);
+  EXPECT_NEAR(rec->shape.gamma, g, 1e-5);
 }
 
 TEST(Calculate_2_radii, CountsOverAListOfRecords) {
@@ -360,8 +418,17 @@ TEST(Interface_Quill, EmptyListDesignsNothing) {
   EXPECT_EQ(empty.offset, 0.0f);
 }
 
+// Nine profiles like the first and one like the second.
+std::vector<ProfileSpec> Ten(const ProfileSpec &nine, const ProfileSpec &one) {
+  std::vector<ProfileSpec> specs(9, nine);
+  specs.push_back(one);
+  return specs;
+}
+
 TEST(Interface_Quill, QualityCodeOfEndToEndGroups) {
-  const ProfileSpec lands{2.0, 10.0}, fails{2.0, 10.0, 10.0}, high{3.5, 10.0};
+  // shallow: no balance at 1.05 above the trace, one at 1.30 (see
+  // OneStepLandsAShallowProfile).
+  const ProfileSpec lands{2.0, 10.0}, fails{2.0, 10.0, 10.0}, high{3.5, 10.0}, shallow{1.05, 10.0};
   struct Case {
     const char *what;
     std::vector<ProfileSpec> specs;
@@ -372,6 +439,11 @@ TEST(Interface_Quill, QualityCodeOfEndToEndGroups) {
       {"all land, range 1.5 above the raise 0.5", {lands, high}, 3.0f, 6},
       {"one of five fails", {lands, lands, lands, lands, fails}, 3.0f, 0},
       {"one of two fails", {lands, fails}, 3.0f, 3},
+      // From 10 records on n / 10 would let one failure pass: n / 100 does
+      // not, so the second attempt runs and the code is that of a group not
+      // accepted; one that lands a step up is raised there and accepted.
+      {"one of ten fails", Ten(lands, fails), 3.0f, 0},
+      {"one of ten lands one step up", Ten(lands, shallow), 3.0f, 6},
       {"none lands", {fails}, 3.0f, 4},
       {"one of five fails, range above the raise", {lands, high, lands, lands, fails}, 1.0f, 5},
   };

@@ -265,6 +265,11 @@ TEST(TrimProfiles, NeighbourTestOnlyWithAPositiveTolerance) {
       // Only a neighbour still valid when p is tested can reject it.
       {"three arcs more than a valid neighbour",
        {{1, 0, 1}, {2, 3, 2}, {3, 3, 3}, {4, 0, 4}}, 0.01f, {2, 4}},
+      // 1 goes by its cyclic predecessor 4, then 2 by its successor 3.
+      {"three arcs fewer than a valid predecessor",
+       {{1, 0, 1}, {2, 0, 2}, {3, 3, 3}, {4, 3, 4}}, 0.01f, {3, 4}},
+      {"two arcs more than a valid neighbour",
+       {{1, 0, 1}, {2, 2, 2}, {3, 2, 3}, {4, 0, 4}}, 0.01f, {1, 2, 3, 4}},
   });
 }
 
@@ -283,6 +288,37 @@ TEST(TrimProfiles, NearDuplicatesWithinTheCappedTolerance) {
       {"a repeated start label ends the scan", {{1, 0, 1.01f}, {2, 0, 1.00f}, {2, 0, 1.00f}}, 0.02f,
        {1, 2, 2}},
   });
+}
+
+// A profile that is not sound (here an in-plane axis of length 0.9, or a
+// NaN size) takes no part in the trimming: as one never designed it cannot
+// remove the sound profile that crosses it (the larger of a crossing pair
+// goes) nor the sound profiles after it (a NaN size is within any tolerance
+// of every other).
+TEST(FinishProfiles, UnsoundProfilesTakeNoPartInTheTrimming) {
+  struct Case {
+    const char *what;
+    float tolerance;
+    std::vector<int> kept;
+  };
+  const Case cases[] = {{"crossing", 0.0f, {1, 3}}, {"near-duplicate", 0.02f, {2, 3}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Group group;
+    if (c.tolerance == 0.0f) {
+      group.Add(Chord(1, 0, 0, 2, 0, 3.0f));
+      Profile *unsound = Chord(2, 1, -1, 1, 1, 2.0f);
+      unsound->axis[0] = 0.9f;
+      group.Add(unsound);
+      group.Add(Chord(3, 5, 0, 6, 0, 9.0f));
+    } else {
+      group.Add(Chord(1, 0, 0, 1, 0, std::nanf(""), 1));
+      group.Add(Chord(2, 0, 1, 1, 1, 1.0f, 1));
+      group.Add(Chord(3, 0, 2, 1, 2, 2.0f, 1));
+    }
+    FinishProfiles(nullptr, nullptr, &group.g, c.tolerance);
+    EXPECT_EQ(group.Labels(), c.kept);
+  }
 }
 
 }  // namespace

@@ -313,6 +313,8 @@ struct FrameCase {
 
 TEST(SectionPlanes, ClassTableOnATiltedStrip) {
   const float c30 = std::cos(0.5235988f), s30 = 0.5f;
+  const float c43 = std::cos(43 * 3.14159265f / 180), s43 = std::sin(43 * 3.14159265f / 180);
+  const float c46 = std::cos(46 * 3.14159265f / 180), s46 = std::sin(46 * 3.14159265f / 180);
   const FrameCase cases[] = {
       // steep: the bisector down the slope
       {"steep", 60, 0, -1, false, {0, -0.5f, -0.8660254f}, {-1, 0, 0}, {0, -1, 0}},
@@ -320,6 +322,11 @@ TEST(SectionPlanes, ClassTableOnATiltedStrip) {
       {"along", 30, 0, -1, false, {0, -c30, -s30}, {-1, 0, 0}, {0, -1, 0}},
       // normal across the bisector: the plane follows the bisector
       {"across", 30, 1, 0, false, {0, -c30, -s30}, {-1, 0, 0}, {0, -1, 0}},
+      // either side of the steep limit 0.7 on the bisector's vertical part
+      // (sin 43 = 0.682, sin 46 = 0.719): across, or steep with the plane
+      // still built from the point's normal
+      {"across, just below steep", 43, 1, 0, false, {0, -c43, -s43}, {-1, 0, 0}, {0, -1, 0}},
+      {"steep, normal across", 46, 1, 0, false, {0, -c46, -s46}, {0, -1, 0}, {1, 0, 0}},
       // an end point keeps the normal lifted into the tangent plane
       {"end", 30, 1, 0, true, {1, 0, 0}, {0, -1, 0}, {1, 0, 0}},
   };

@@ -221,6 +221,12 @@ TEST(ShapeBlock, WallAngleRoundTrip) {
       {"backward", 4, 6, 1.2f, 0.05f, 0.8f, 30, 2},
       {"backward, equal radii", 5, 5, 1.0f, 0, 0.9f, 20, 0},
       {"backward, larger R1", 8, 3, 1.3f, 0.1f, 0.7f, 35, 1},
+      // A forward block of wall angle 0.18 lands there too; the trial
+      // without R1 (0.38, above pi/2 - 1.3) keeps the backward one.
+      {"backward, steep edge, a forward block lands too", 4, 6, 1.3f, 0, 0.5f, 2, 1},
+      // The trial (0.12) uses R2: without it the wall to the landing
+      // stands beyond pi/2 - 1.15 and the backward block (0.16) is taken.
+      {"forward, steep edge, nearly vertical wall", 5, 6, 1.15f, 0, 0.05f, 2.5f, 1},
   };
   for (const auto &c : cases) {
     Walk geo(Falling(c.beta));
@@ -259,6 +265,10 @@ TEST(ShapeBlock, TangentLandingDespiteRounding) {
     EXPECT_NEAR(cal_alfa(0.5f, 1.0f, 0.0f, 0.0f, x, 1.5f, 0.4f), expected, 1e-6) << k;
   }
   EXPECT_NEAR(cal_alfa(0.5f, 1.0f, 0.0f, 0.0f, 0.1f * 27, 1.5f, 0.4f), 0.860348, 2e-6);
+  // Just below the arcs' reach, inside it: P = 0.0039, Q = 1.4 and
+  // sqrt(P^2 + Q^2) < S = 1.5, so no wall lands; D / b^2 = P^2 (P^2 + Q^2 -
+  // S^2) / (S^2 Q^2) = -1.0e-6, beyond the rounding, must stay negative.
+  EXPECT_EQ(cal_alfa(0.5f, 1.0f, 0.0f, 0.0f, 1.8f, 1.5039f, 0.4f), -1.0f);
 }
 
 }  // namespace

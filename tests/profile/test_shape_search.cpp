@@ -171,6 +171,19 @@ TEST(ShapeSearch, DrawBeadFromLinearBalance) {
   record.shape.depth = 400;  // needs more than 100
   ASSERT_GT(Balance(record.shape) / 1.5, 100);
   EXPECT_EQ(CalculateDrawBead(&record), -1.0f);
+  // The bound 100 itself: less available length needs more draw bead.
+  const struct {
+    double need;
+    bool found;
+  } bounds[] = {{99.8, true}, {100.2, false}};
+  for (const auto &b : bounds) {
+    ProfileDesign near{};
+    near.shape = s;
+    near.shape.available = float(s.available + root - b.need);
+    const double need = Balance(near.shape) / 1.5;
+    ASSERT_NEAR(need, b.need, 1e-4);
+    EXPECT_NEAR(CalculateDrawBead(&near), b.found ? need : -1.0, 0.001) << b.need;
+  }
 }
 
 ProfileShape ShelfShape() {
