@@ -50,6 +50,10 @@ int WordLineClass(const std::string &line) {
   return DYNA_CLASS_NONE;
 }
 
+bool EndsWith(const std::string &s, const std::string &end) {
+  return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace
 
 bool NextLine(DeckReader &r) {
@@ -70,8 +74,8 @@ std::string KeywordName(const std::string &line) {
 
 bool FirstCard(DeckReader &r) {
   const std::string name = KeywordName(r.line);
-  const std::string option = "_TITLE";
-  const bool title = name.size() > option.size() && name.compare(name.size() - option.size(), option.size(), option) == 0;
+  // A contact's _ID option puts an id and heading card first, as _TITLE does elsewhere.
+  const bool title = EndsWith(name, "_TITLE") || (StartsWith(name, "*CONTACT") && EndsWith(name, "_ID"));
   if (!NextCard(r)) return false;
   return !title || NextCard(r);
 }

@@ -419,6 +419,23 @@ TEST(DynaDeck, TitleOptionsAndIncludeOptions) {
   EXPECT_EQ(d->part_list->set_id, 11);
 }
 
+TEST(DynaDeck, ContactIdOptionSkipsItsHeadingCard) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  int rc = -1;
+  DynaPtr d = ReadDeckText(punch + Lines({"*CONTACT_FORMING_ONE_WAY_SURFACE_TO_SURFACE_ID", "         1die to blank",
+                                          "1 2 3 3", "0.2", "*CONTACT_DRAWBEAD_ID", "2 bead", "4 5 6 7", "0.1",
+                                          "*END"}),
+                           &rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(d->contacts->count, 1);
+  EXPECT_EQ(d->contacts->records[0].slave_id, 1);
+  EXPECT_EQ(d->contacts->records[0].master_type, 3);
+  EXPECT_DOUBLE_EQ(d->contacts->records[0].static_friction, 0.2);
+  ASSERT_EQ(d->drawbeads->count, 1);
+  EXPECT_EQ(d->drawbeads->records[0].slave_id, 4);
+  EXPECT_EQ(d->drawbeads->records[0].master_type, 7);
+}
+
 TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
   const std::string punch = Lines({kRuler, "$             PUNCH"});
   const std::string mat = "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC\n";
