@@ -127,7 +127,9 @@ int SectionBlock(Dyna *dyna, DeckReader &r) {
   if (c.bad) return CheckedCard(dyna, r, c);
   if (!NextCard(r)) return 0;
   Card t = MakeCard(r.line, kDeckCard);
-  for (double &v : sec->t) v = CardReal(t);
+  // Blank thicknesses at nodes 2 to 4 are the first one's, as the deck format has it.
+  sec->t[0] = CardReal(t);
+  for (int i = 1; i < 4; ++i) sec->t[i] = CardReal(t, sec->t[0]);
   sec->nloc = CardReal(t);
   return CheckedCard(dyna, r, t);
 }

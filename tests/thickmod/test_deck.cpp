@@ -252,8 +252,9 @@ TEST(DynaDeck, FixedFieldCardsWithRunTogetherValuesAndBlankFields) {
   EXPECT_EQ(s.elform, 0);
   EXPECT_DOUBLE_EQ(s.shrf, 5.0);
   EXPECT_DOUBLE_EQ(s.t[0], 1.5);
-  EXPECT_DOUBLE_EQ(s.t[1], 0.0);
+  EXPECT_DOUBLE_EQ(s.t[1], 1.5);
   EXPECT_DOUBLE_EQ(s.t[2], 2.5);
+  EXPECT_DOUBLE_EQ(s.t[3], 1.5);
 }
 
 // Fixed fields whose exponent is a sign alone stay fields, beside blank
@@ -374,7 +375,7 @@ TEST(DynaDeck, CommaCardsKeepTheirBlankFields) {
   EXPECT_EQ(s.elform, 0);
   EXPECT_DOUBLE_EQ(s.shrf, 0.8);
   EXPECT_DOUBLE_EQ(s.t[0], 1.2);
-  EXPECT_DOUBLE_EQ(s.t[1], 0.0);
+  EXPECT_DOUBLE_EQ(s.t[1], 1.2);
   EXPECT_DOUBLE_EQ(s.t[2], 1.4);
   // A comma field is a field whatever its first character.
   const DynaCurve &c = d->curves->records[0];
@@ -434,6 +435,21 @@ TEST(DynaDeck, ContactIdOptionSkipsItsHeadingCard) {
   ASSERT_EQ(d->drawbeads->count, 1);
   EXPECT_EQ(d->drawbeads->records[0].slave_id, 4);
   EXPECT_EQ(d->drawbeads->records[0].master_type, 7);
+}
+
+TEST(DynaDeck, BlankThicknessesAtNodesTwoToFourAreTheFirst) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  const struct {
+    const char *card;
+    double t[4];
+  } cases[] = {{"2.0", {2.0, 2.0, 2.0, 2.0}}, {"2.0,,1.0", {2.0, 2.0, 1.0, 2.0}}, {"2.0 0.0 1.0 4.0", {2.0, 0.0, 1.0, 4.0}}};
+  for (const auto &c : cases) {
+    int rc = -1;
+    DynaPtr d = ReadDeckText(punch + Lines({"*SECTION_SHELL", "1 2", c.card, "*END"}), &rc);
+    ASSERT_EQ(rc, 0) << c.card;
+    const DynaSection &s = d->sections->records[0];
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(s.t[i], c.t[i]) << c.card << " node " << i + 1;
+  }
 }
 
 TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
