@@ -93,8 +93,14 @@ bool NextToken(Card &card, std::string *value) {
   return true;
 }
 
-void MarkBad(Card &card, const std::string &text) {
-  if (!card.bad) card.bad_text = text;
+// A value that is no number names the fault before a number that is no
+// whole one: on a card read by blanks the first field may be a number
+// run together with the next.
+void MarkBad(Card &card, const std::string &text, bool number = false) {
+  if (!card.bad || (card.bad_is_number && !number)) {
+    card.bad_text = text;
+    card.bad_is_number = number;
+  }
   card.bad = true;
 }
 
@@ -149,7 +155,9 @@ Card MakeCard(const std::string &line, CardWidths widths) {
 
 Card MakeNodeCard(const std::string &line) {
   Card card = MakeCard(line, kNodeCard);
-  if (card.fixed) return card;
+  // An 8/16 card ends at column 72: text beyond it belongs to 20-column fields.
+  const bool beyond = line.find_first_not_of(" \t", 72) != std::string::npos;
+  if (card.fixed && (!beyond || line.find(',') != std::string::npos)) return card;
   return MakeCard(line, kWideNodeCard);
 }
 
@@ -178,8 +186,10 @@ double CardTextReal(Card &card, const std::string &text, double fallback) {
 
 int CardTextInt(Card &card, const std::string &text, int fallback) {
   double v = 0.0;
-  if (ParseNumber(text, &v) && std::trunc(v) >= INT_MIN && std::trunc(v) <= INT_MAX) return static_cast<int>(v);
-  MarkBad(card, text);
+  const bool number = ParseNumber(text, &v);
+  // An id or count is a whole number: "1.7" is no node 1.
+  if (number && v == std::trunc(v) && v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+  MarkBad(card, text, number);
   return fallback;
 }
 

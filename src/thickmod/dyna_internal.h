@@ -21,6 +21,9 @@ bool IsRulerLine(const std::string &line);
 bool StartsWith(const std::string &line, const char *prefix);
 // True when the line holds blanks and tabs only.
 bool IsBlankLine(const std::string &line);
+// True for the element blocks whose element lines are each followed by a
+// card of thicknesses and angle.
+bool ElementBlockHasExtraCard(const std::string &keyword);
 
 // One data card. A card with a comma is read by its comma-separated
 // fields. A card without comma whose fixed fields are each blank or one
@@ -34,7 +37,8 @@ struct Card {
   std::size_t next_field = 0;       // fixed: next field to read
   std::size_t cursor = 0;           // free: position after the last value read
   bool bad = false;                 // a value read was not a number
-  std::string bad_text;             // the first such value
+  std::string bad_text;             // the first such value, or the first number where a whole one was due
+  bool bad_is_number = false;       // bad_text is a number, not a whole one
 };
 
 // Field widths of a card kind: the last width repeats to the end of the line.
@@ -165,7 +169,7 @@ int ContactBlock(Dyna *dyna, DeckReader &r);
 int DrawbeadBlock(Dyna *dyna, DeckReader &r);
 int ConstrainedNodeSetBlock(Dyna *dyna, DeckReader &r);
 int SetNodeListBlock(Dyna *dyna, DeckReader &r);
-int NodeList(DeckReader &r, std::vector<int> *ids);
+int NodeList(Dyna *dyna, DeckReader &r, std::vector<int> *ids);
 int DefineCurveBlock(Dyna *dyna, DeckReader &r);
 int CurveData(Dyna *dyna, DeckReader &r, DynaCurve *curve);
 int IncludeBlock(Dyna *dyna, DeckReader &r);

@@ -1,6 +1,5 @@
 // Keyword readers of lists: node sets and load curves, whose cards run up
 // to the next keyword line or ruler line.
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 
@@ -8,30 +7,41 @@
 
 namespace {
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsIdSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
-// Each run of digits of the card as one id; zeros pad set cards and are
-// no nodes.
-void CardIds(const std::string &card, std::vector<int> *ids) {
+// Each number of the card as one id, the numbers parted by blanks, tabs or
+// commas; zeros pad set cards and are no nodes. False, with the text, when
+// a value is not a whole number of digits.
+bool CardIds(const std::string &card, std::vector<int> *ids, std::string *bad) {
   std::size_t i = 0;
   while (i < card.size()) {
-    if (!IsDigit(card[i])) {
+    if (IsIdSeparator(card[i])) {
       ++i;
       continue;
     }
+    const std::size_t start = i;
     long long v = 0;
-    for (; i < card.size() && IsDigit(card[i]); ++i) {
-      if (v <= INT_MAX) v = v * 10 + (card[i] - '0');
+    bool digits = true;
+    for (; i < card.size() && !IsIdSeparator(card[i]); ++i) {
+      digits = digits && card[i] >= '0' && card[i] <= '9';
+      if (digits && v <= INT_MAX) v = v * 10 + (card[i] - '0');
     }
-    if (v > INT_MAX) v = INT_MAX;
+    if (!digits || v > INT_MAX) {
+      *bad = card.substr(start, i - start);
+      return false;
+    }
     if (v != 0) ids->push_back(static_cast<int>(v));
   }
+  return true;
 }
 
 }  // namespace
 
-int NodeList(DeckReader &r, std::vector<int> *ids) {
-  while (NextListCard(r, false)) CardIds(r.line, ids);
+int NodeList(Dyna *dyna, DeckReader &r, std::vector<int> *ids) {
+  std::string bad;
+  while (NextListCard(r, false)) {
+    if (!CardIds(r.line, ids, &bad)) return NumberFault(dyna, bad, r.line_number);
+  }
   return 0;
 }
 
@@ -43,7 +53,8 @@ int SetNodeListBlock(Dyna *dyna, DeckReader &r) {
   DynaNodeSet *set = FindOrAddNodeSet(dyna, id);
   if (!set) return DYNA_NO_MEMORY;
   std::vector<int> ids;
-  NodeList(r, &ids);
+  const int rc = NodeList(dyna, r, &ids);
+  if (rc != 0) return rc;
   int *array = nullptr;
   if (!CopyToArray(ids, &array)) return DYNA_NO_MEMORY;
   std::free(set->node_ids);

@@ -27,6 +27,14 @@ bool ScanLine(MeshScanner &s) {
   return true;
 }
 
+}  // namespace
+
+bool ElementBlockHasExtraCard(const std::string &keyword) {
+  return StartsWith(keyword, "*ELEMENT_SHELL_THICKNESS") || StartsWith(keyword, "*ELEMENT_SHELL_BETA");
+}
+
+namespace {
+
 void EnterBlock(MeshScanner &s) {
   const std::string &k = s.line;
   s.extraCard = false;
@@ -34,7 +42,7 @@ void EnterBlock(MeshScanner &s) {
     s.block = BLOCK_NODE;
   } else if (StartsWith(k, "*ELEMENT_SHELL")) {
     s.block = BLOCK_ELEMENT;
-    s.extraCard = StartsWith(k, "*ELEMENT_SHELL_THICKNESS") || StartsWith(k, "*ELEMENT_SHELL_BETA");
+    s.extraCard = ElementBlockHasExtraCard(k);
   } else if (StartsWith(k, "*BOUNDARY_SPC_NODE")) {
     s.block = BLOCK_SPC;
   } else {
@@ -72,30 +80,18 @@ bool NextMeshRecord(MeshScanner &s, int *block) {
   }
 }
 
-struct IdCount {
-  long long count = 0;
-  int min_id = 0, max_id = 0;
-  void Add(int id) {
-    if (count == 0 || id < min_id) min_id = id;
-    if (count == 0 || id > max_id) max_id = id;
-    ++count;
-  }
-};
-
-// A node or element table of the counted records; 0 or 21. The id map
-// follows once the records are read.
-int MakeMeshTable(const IdCount &c, bool nodes, MeshTable **out) {
-  if (c.count == 0) return 0;
-  if (c.count > INT_MAX) return DYNA_NO_MEMORY;
+// A node or element table of the counted records; 0 or 21. The ids and
+// their map follow once the records are read.
+int MakeMeshTable(long long count, bool nodes, MeshTable **out) {
+  if (count == 0) return 0;
+  if (count > INT_MAX) return DYNA_NO_MEMORY;
   MeshTable *t = QenNew<MeshTable>();
   if (!t) return DYNA_NO_MEMORY;
   *out = t;
-  const int n = static_cast<int>(c.count);
+  const int n = static_cast<int>(count);
   t->count = n;
   if (nodes) t->nodes = QenNew<DynaNode>(n);
   else t->elements = QenNew<DynaElement>(n);
-  t->min_id = c.min_id;
-  t->max_id = c.max_id;
   if (nodes ? !t->nodes : !t->elements) return DYNA_NO_MEMORY;
   return 0;
 }
@@ -129,30 +125,18 @@ int ReadSpc(Dyna *dyna, const MeshScanner &s, DynaSpc *spc) {
   return RecordFault(dyna, s, c);
 }
 
-// The id of the scanner's node or element record; 55 when it is no number.
-int RecordId(Dyna *dyna, const MeshScanner &s, bool node, int *id) {
-  Card c = node ? MakeNodeCard(s.record) : MakeCard(s.record, kElementCard);
-  *id = CardInt(c);
-  return RecordFault(dyna, s, c);
-}
-
 }  // namespace
 
 int SetSize(Dyna *dyna, std::FILE *mesh) {
   MeshScanner s;
   s.stream = mesh;
-  IdCount nodes, elements;
-  long long spcs = 0;
+  // Counts only: the records are read, and their faults found, in the second pass.
+  long long nodes = 0, elements = 0, spcs = 0;
   int block = BLOCK_NONE;
   while (NextMeshRecord(s, &block)) {
-    if (block == BLOCK_SPC) {
-      ++spcs;
-      continue;
-    }
-    int id = 0;
-    const int rc = RecordId(dyna, s, block == BLOCK_NODE, &id);
-    if (rc != 0) return rc;
-    (block == BLOCK_NODE ? nodes : elements).Add(id);
+    if (block == BLOCK_NODE) ++nodes;
+    else if (block == BLOCK_ELEMENT) ++elements;
+    else ++spcs;
   }
   int rc = MakeMeshTable(nodes, true, &dyna->node_table);
   if (rc == 0) rc = MakeMeshTable(elements, false, &dyna->element_table);

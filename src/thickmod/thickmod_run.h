@@ -65,12 +65,4 @@ int UpdateOutputFile(const char *deckName, const int *nodeLabels, const double *
 int GenerateThicknessOutputFile(const int *nodeLabels, const double *nodeThickness, int selectedNodeCount,
                                 std::FILE *meshStream, std::FILE *outStream, const Dyna *dyna);
 
-// One line of at most 254 characters (the rest of a longer line is passed
-// over), without its line end. Returns 1 at the end of the file, else 0.
-enum { THICKMOD_LINE = 255 };
-struct ThickmodLine {
-  char text[THICKMOD_LINE];
-};
-int ReadLine(std::FILE *stream, ThickmodLine *line);
-
 #endif

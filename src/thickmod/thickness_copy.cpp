@@ -15,11 +15,9 @@ const char kCreated[] = "$   Created by QEN Blank Size and Thickness Module \n";
 const char kThicknessKeyword[] = "*ELEMENT_SHELL_THICKNESS \n";
 const char kColumns[] = "$          THIC1           THIC2           THIC3           THIC4             PSI \n";
 
-bool StartsWith(const char *text, const char *prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
 // Fifth field of an old thickness card (its angle), as written there, or
 // empty when it is blank or absent.
-std::string OldAngle(const char *card) {
+std::string OldAngle(const std::string &card) {
   Card c = MakeCard(card, kThicknessCard);
   std::string value;
   for (int k = 0; k < 5; ++k)
@@ -32,18 +30,18 @@ struct Copy {
   const double *thickness;
   int count;
   const MeshTable *nodes;
-  ThickmodLine line;
+  std::string line;  // whole, as the mesh reader reads it
   int line_number = 0;
   bool eof = false;
   int bad_line = 0;  // element line that could not be read
 
   void Next() {
-    eof = ReadLine(in, &line) != 0;
+    eof = !DynaReadLine(in, &line);
     if (!eof) ++line_number;
   }
   void Put(const char *text) { std::fputs(text, out); }
   void PutLine() {
-    Put(line.text);
+    std::fwrite(line.data(), 1, line.size(), out);
     Put("\n");
   }
   double At(int node_id) const {
@@ -60,7 +58,7 @@ struct Copy {
 // One element line, read as the mesh reader reads it, and its thicknesses.
 int Copy::Element(bool two_cards) {
   DynaElement e{};
-  if (!ReadElementLine(line.text, &e, nullptr)) {
+  if (!ReadElementLine(line, &e, nullptr)) {
     bad_line = line_number;
     return 3;
   }
@@ -71,9 +69,9 @@ int Copy::Element(bool two_cards) {
     // The old card is the next line that is not a comment; a keyword line in
     // its place ends the block.
     do Next();
-    while (!eof && line.text[0] == '$');
-    keyword = !eof && line.text[0] == '*';
-    if (!eof && !keyword) fifth = OldAngle(line.text);
+    while (!eof && line[0] == '$');
+    keyword = !eof && line[0] == '*';
+    if (!eof && !keyword) fifth = OldAngle(line);
   }
   const int n4 = e.node_count == 4 ? e.nodes[3] : e.nodes[2];
   char buf[160];
@@ -92,13 +90,13 @@ int Copy::Element(bool two_cards) {
 int Copy::Block(bool two_cards) {
   Put(kCreated);
   Put(kThicknessKeyword);
-  for (Next(); !eof && line.text[0] != '*'; Next()) {
-    if (line.text[0] == '$') {
+  for (Next(); !eof && line[0] != '*'; Next()) {
+    if (line[0] == '$') {
       PutLine();
       if (!two_cards) Put(kColumns);
       continue;
     }
-    if (IsBlankLine(line.text)) {
+    if (IsBlankLine(line)) {
       PutLine();
       continue;
     }
@@ -112,14 +110,14 @@ int Copy::Block(bool two_cards) {
 int Copy::Run() {
   Next();
   while (!eof) {
-    if (StartsWith(line.text, "*END")) break;
-    if (!StartsWith(line.text, "*ELEMENT_SHELL")) {
+    if (StartsWith(line, "*END")) break;
+    if (!StartsWith(line, "*ELEMENT_SHELL")) {
       PutLine();
       Next();
       continue;
     }
     // Blocks with a second card per element: thicknesses (and angle).
-    const bool two_cards = StartsWith(line.text, "*ELEMENT_SHELL_THICK") || StartsWith(line.text, "*ELEMENT_SHELL_BETA");
+    const bool two_cards = ElementBlockHasExtraCard(line);
     const int rc = Block(two_cards);
     if (rc) return rc;
   }
@@ -164,18 +162,6 @@ int WriteCopy(std::FILE *out, const double *nodeThickness, int selectedNodeCount
 std::string TempName(const char *name) { return std::string(name) + ".tmp"; }
 
 }  // namespace
-
-int ReadLine(std::FILE *stream, ThickmodLine *line) {
-  line->text[0] = '\0';
-  std::size_t n = 0;
-  int c = std::fgetc(stream);
-  if (c == EOF) return 1;
-  for (; c != EOF && c != '\n'; c = std::fgetc(stream))
-    if (n + 1 < sizeof line->text) line->text[n++] = static_cast<char>(c);
-  if (n > 0 && line->text[n - 1] == '\r') --n;
-  line->text[n] = '\0';
-  return 0;
-}
 
 bool ThicknessFileName(const char *deckName, char *out, std::size_t size) {
   const std::size_t n = deckName ? std::strlen(deckName) : 0;

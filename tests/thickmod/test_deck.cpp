@@ -474,6 +474,15 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
       {"*SET_PART_LIST\n3000000000\n", "3000000000", 4},
       {"*CONTACT_FORMING\n1 2 3 3\n0.1f\n", "0.1f", 5},
       {"*CONTACT_DRAWBEAD\n1 2 4 3\n0.1\n0\n7 8 0.5mm\n", "0.5mm", 7},
+      // Ids are whole numbers, in node lists too.
+      {"*PART\nheading\n1.7 1 1\n", "1.7", 5},
+      {"*SET_NODE_LIST\n9\n1 2\n3 2x3\n", "2x3", 6},
+      {"*SET_NODE_LIST\n9\n1,4.5\n", "4.5", 5},
+      {"*SET_NODE_LIST\n9\n-6\n", "-6", 5},
+      {"*SET_NODE_LIST\n9\n2147483648\n", "2147483648", 5},
+      // A run-together fixed card is read by blanks: the value that is no
+      // number is named, not the id run into the next field.
+      {mat + "         17.90000E-9  207x00.0\n", "207x00.0", 4},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.cards);

@@ -88,6 +88,10 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
        kCreated + kTri + kTriT.substr(0, kTriT.size() - 1) + "-30.E0 \n"},
       {"thickness block without its last card", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "*NODE\n",
        kCreated + kQuad + kQuadT + "*NODE\n"},
+      {"a long line is read whole", "*ELEMENT_SHELL\n21,2,11,12,13," + std::string(250, ' ') + "14\n",
+       kCreated + "21,2,11,12,13," + std::string(250, ' ') + "14\n" + kQuadT},
+      {"a shortened keyword has no second cards", "*ELEMENT_SHELL_THICK\n" + kQuad + kTri,
+       kCreated + kQuad + kQuadT + kTri + kTriT},
   };
   for (const auto &c : cases) {
     const Copied got = CopyOf(c.mesh);
@@ -146,18 +150,6 @@ TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(3, UpdateOutputFile("b.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
   testing::internal::GetCapturedStdout();
-}
-
-TEST(ThicknessCopy, ReadLineKeepsAtMost254Characters) {
-  File f = TextStream(std::string(300, 'x') + "\nshort\r\nlast");
-  ThickmodLine line;
-  EXPECT_EQ(0, ReadLine(f.get(), &line));
-  EXPECT_EQ(std::string(254, 'x'), line.text);
-  EXPECT_EQ(0, ReadLine(f.get(), &line));
-  EXPECT_EQ("short", std::string(line.text));
-  EXPECT_EQ(0, ReadLine(f.get(), &line));
-  EXPECT_EQ("last", std::string(line.text));
-  EXPECT_EQ(1, ReadLine(f.get(), &line));
 }
 
 // The copy's files stop growing at the limit, as on a full disk, while it
