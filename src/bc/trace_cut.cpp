@@ -672,7 +672,7 @@ bool MarkVisible(const CutPlane &pl, TraceSection *output) {
     TraceSection *best = nullptr;
     double best_z = 0.0;
     for (TraceSection *s = output; s; s = s->next) {
-      double z;
+      double z = 0.0;
       if (view_z_of_component(s->chain, c->level, pl.v, pl.w, &z) && (!best || z > best_z)) {
         best = s;
         best_z = z;

@@ -10,6 +10,9 @@ namespace {
 
 struct ScratchFile {
   int file, channel, code;
+  // The equation and partition streams move whole runs of blocks in one
+  // transfer: only the per-element records gain from being kept in memory.
+  bool file_only = false;
 };
 
 void ReleaseWork(solver_run *run, FrontalWork *w) {
@@ -46,10 +49,7 @@ int OpenDirect(solver_run *run, const std::string &base, std::initializer_list<S
   for (const ScratchFile &f : files) {
     const std::string name = frontal_file_name(base, f.file);
     const long long length = RecordLength(*b++, flag);
-    // The equation and partition streams move whole runs of blocks in one
-    // transfer: only the per-element records gain from being kept in memory.
-    const bool stream = f.channel == CH_EQUATIONS || f.channel == CH_PARTITIONS;
-    if ((stream ? chan_open_direct_file : chan_open_direct)(run, f.channel, name, length, flag)) rc = f.code;
+    if ((f.file_only ? chan_open_direct_file : chan_open_direct)(run, f.channel, name, length, flag)) rc = f.code;
   }
   return rc;
 }
@@ -148,7 +148,7 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
   if (lbuf <= 0) lbuf = frontal_buffer_length(kfron, ne, memory_size);
   const long long list_length = static_cast<long long>(fs.nnode + 1) * fs.nelem;
   if (istep == 1 && OpenDirect(run, base, {{9, CH_PREFRONT, 819}}, {4LL * ne + 8})) rc = 819;
-  int r = OpenDirect(run, base, {{10, CH_EQUATIONS, 820}, {11, CH_PARTITIONS, 821}, {12, CH_RESULTS, 822}},
+  int r = OpenDirect(run, base, {{10, CH_EQUATIONS, 820, true}, {11, CH_PARTITIONS, 821, true}, {12, CH_RESULTS, 822}},
                      {4096, 4096, 8LL * FRONTAL_NRHS * ne});
   if (r) rc = r;
   if (rc) {

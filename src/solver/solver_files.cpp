@@ -208,9 +208,9 @@ void solver_take_time(int *v) {
 // began. Its line is written only with status reporting on, which no build
 // of the solver has.
 void dscrn(solver_run *run, int count) {
-  if (count % 200 != 0) return;
+  if (count % 200 != 0 || run->file_io_numbers.nokmo >= 1) return;
   int now[8], seconds = 0;
   solver_take_time(now);
   time_diff(run->file_io_numbers.val_time1, now, &seconds);
-  if (run->file_io_numbers.nokmo < 1) chan_write_free(run, 13, {"elements processed", count, "  seconds", seconds});
+  chan_write_free(run, 13, {"elements processed", count, "  seconds", seconds});
 }

@@ -223,7 +223,8 @@ TEST(SolverChannel, DirectRecordsInMemoryUpToTheBudgetThenInTheFile) {
     EXPECT_EQ(0, chan_close(g.run, 20, CHAN_DELETE));
     // A file the channel never needed is not touched.
     EXPECT_EQ(c.budget != 0, dir.Exists("d"));
-    // Records passed over read as zeros, in memory as in a file's hole.
+    // Records passed over read as zeros, in memory as in a file's hole (the
+    // sanitized build fills new memory, so a missing clear shows there).
     ASSERT_EQ(0, chan_open_direct(g.run, 20, dir.Path("e"), 16, 0));
     EXPECT_EQ(0, chan_write_direct(g.run, 20, 3, r3, 16));
     EXPECT_EQ(0, chan_read_direct(g.run, 20, 2, got, 16));
