@@ -22,7 +22,6 @@ int TraceSection(Model *binder, TraceIndex *index, double angle, float reach) {
   BCLine *line = QenNew<BCLine>();
   AddLinePoint(line, cx, cy, z);
   AddLinePoint(line, cx + reach * static_cast<float>(std::cos(angle)), cy + reach * static_cast<float>(std::sin(angle)), z);
-  BCInsertAutoPointsWithIndex(binder, line, line->first, line->last, 0, index);
   TraceElement *chain = DistanceTraceWithIndex(line, binder, 0, 0, index);
   int pieces = 0;
   for (const TraceElement *x = chain; x; x = x->next) ++pieces;

@@ -170,6 +170,12 @@ std::vector<int> SideMidpoints(const CupShape &s) {
   return {c * n + 0 + 1, c * n + (n - 1) + 1, 0 * n + c + 1, (n - 1) * n + c + 1};
 }
 
+// Closes f; false when a write or the close failed (a full disk).
+bool Closed(std::FILE *f) {
+  const bool written = std::ferror(f) == 0;
+  return std::fclose(f) == 0 && written;
+}
+
 bool WriteDeck(const Options &o, const CupMesh &punch) {
   const std::string path = o.out + "/" + o.name + ".dyn";
   std::FILE *f = std::fopen(path.c_str(), "w");
@@ -234,7 +240,7 @@ bool WriteDeck(const Options &o, const CupMesh &punch) {
   // A search folder, which names no mesh file.
   if (o.keyword_forms) std::fprintf(f, "*INCLUDE_PATH\n.\n");
   std::fprintf(f, "*END\n");
-  return std::fclose(f) == 0;
+  return Closed(f);
 }
 
 void Elements(std::FILE *f, const Options &o, const CupMesh &m, int id0, int pid0, bool reverse) {
@@ -282,7 +288,7 @@ bool WriteMesh(const Options &o, const CupMesh &punch, const CupMesh &blank) {
     std::fprintf(f, "%8d%8d%8d%8d%8d%8d%8d%8d\n", mid[2], 0, 1, 0, 0, 0, 0, 0);
   }
   std::fprintf(f, "*END\n");
-  return std::fclose(f) == 0;
+  return Closed(f);
 }
 
 }  // namespace

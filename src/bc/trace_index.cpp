@@ -24,7 +24,6 @@ struct TraceIndex {
   double scale = 0.0;         // largest coordinate magnitude, for the margins
   std::vector<int> start;     // per cell its first entry in edges; nx * ny + 1
   std::vector<int> edges;     // 0-based edge indices, ascending within a cell
-  EdgeDistance *table = nullptr;
 };
 
 namespace {
@@ -82,8 +81,10 @@ bool SizeGrid(TraceIndex *ix, const std::vector<Ends> &ends, const std::vector<c
   const double w = hi[0] - lo[0], h = hi[1] - lo[1];
   const double target = std::max(1.0, 0.5 * ix->num_edges);
   // At most about 4 x target cells along a side, so that a long thin mesh
-  // still gets a grid that covers it.
-  double cell = std::max(side > 0.0 ? side : std::sqrt(w * h / target), std::max(w, h) / (4.0 * target));
+  // still gets a grid that covers it, and about 4 x target in all, whatever
+  // side the caller asks for.
+  double cell = std::max({side > 0.0 ? side : std::sqrt(w * h / target), std::sqrt(w * h / (4.0 * target)),
+                          std::max(w, h) / (4.0 * target)});
   if (!(cell > 0.0)) cell = 1.0;
   ix->cell = cell;
   ix->nx = static_cast<int>(std::floor(w / cell)) + 1;
@@ -161,23 +162,12 @@ TraceIndex *CreateTraceIndexSized(const Model *model, int set, double cell) {
     delete ix;
     return nullptr;
   }
-  ix->table = QenNew<EdgeDistance>(model->num_edges);
-  if (!ix->table) {
-    delete ix;
-    return nullptr;
-  }
   return ix;
 }
 
 void BCDestroyTraceIndex(TraceIndex *index) {
   if (!index) return;
-  std::free(index->table);
   delete index;
-}
-
-EdgeDistance *TraceIndexTable(TraceIndex *index, const Model *model, int set) {
-  if (!index || index->model != model || index->set != set || index->num_edges != model->num_edges) return nullptr;
-  return index->table;
 }
 
 bool TraceIndexEdgesOnLine(const TraceIndex *ix, const Model *model, int set, const double *n, double c,

@@ -54,8 +54,5 @@ TraceIndex *CreateTraceIndexSized(const Model *model, int set, double cell);
 // memory runs out.
 bool TraceIndexEdgesOnLine(const TraceIndex *index, const Model *model, int set, const double *n, double c,
                            std::vector<int> *edges);
-// The index's zeroed scratch table of one record per edge, or null when
-// the index does not fit the model or set.
-EdgeDistance *TraceIndexTable(TraceIndex *index, const Model *model, int set);
 
 #endif

@@ -130,10 +130,9 @@ TraceElement *DistanceTraceWithIndex(BCLine *line, Model *model, int merge, int 
   if (!line || !model || !model->window || !line->first) return nullptr;
   BCPoint *cur = line->first;
   if (view_direction_is_defined(cur)) cur = shitf_to_user_point(cur);
-  // The walk's scratch table, which it does not read: the index keeps one
-  // for all its traces.
-  EdgeDistance *shared = TraceIndexTable(index, model, set);
-  EdgeDistance *table = shared ? shared : QenNew<EdgeDistance>(model->num_edges > 0 ? model->num_edges : 1);
+  // The element walk takes a distance table but reads none of it.
+  EdgeDistance scratch{};
+  EdgeDistance *table = &scratch;
   BCPoint *next = cur ? cur->next : nullptr;
   if (view_direction_is_defined(cur)) next = shitf_to_user_point(next);
   TraceElement *head = nullptr, *last = nullptr;
@@ -158,7 +157,6 @@ TraceElement *DistanceTraceWithIndex(BCLine *line, Model *model, int merge, int 
   }
   EliminateDuplicates(head, merge);
   BCGLSelectBackBuffer();
-  if (!shared) std::free(table);
   return head;
 }
 

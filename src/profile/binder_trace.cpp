@@ -1,7 +1,6 @@
 // End points of the sections and their traces over the binder surface.
 
 #include <cstdlib>
-#include <unordered_set>
 
 #include "bc.h"
 #include "geometry3d.h"
@@ -57,52 +56,14 @@ BCLine *SectionLine(const GeometryPoint *a, const GeometryPoint *b) {
 // What the binder's line set held before a trace, so that the automatic
 // points the cut puts there can be taken out again: nothing reads them, and
 // left in place they would pile up over all sections.
-struct LineSetMark {
-  bool had_set = false;
-  int lines = 0;
-  std::unordered_set<const BCPoint *> earlier;  // automatic points already there
-};
-
-LineSetMark MarkLineSet(const Model *binder) {
-  LineSetMark mark;
-  const BCLineState *set = binder->line_state;
-  mark.had_set = set != nullptr;
-  if (set == nullptr) return mark;
-  mark.lines = set->count;
-  const BCLine *line = set->current != nullptr ? set->current : set->first;
-  if (line != nullptr)
-    for (const BCPoint *p = line->first; p != nullptr; p = p->next)
-      if (p->flag & BCPOINT_AUTO) mark.earlier.insert(p);
-  return mark;
-}
-
-void RestoreLineSet(Model *binder, const LineSetMark &mark) {
-  BCLineState *set = binder->line_state;
-  if (set == nullptr) return;
-  if (!mark.had_set) {
-    BCDestroyLineState(set);
-    binder->line_state = nullptr;
-    return;
-  }
-  BCLine *line = set->current;
-  if (line == nullptr) return;
-  for (BCPoint *p = line->first; p != nullptr;) {
-    BCPoint *next = p->next;
-    if ((p->flag & BCPOINT_AUTO) && mark.earlier.count(p) == 0) BCDeleteNode(set, line, p);
-    p = next;
-  }
-  if (set->count > mark.lines && line->first == nullptr) BCDestroyLine(line);
-}
-
 // The binder trace of the section from start to end, or an empty curve
 // when the cut finds no piece; null when memory runs out.
 Curve *SectionTrace(Model *binder, TraceIndex *index, const GeometryPoint *start, const GeometryPoint *end) {
   BCLine *line = SectionLine(start, end);
   if (line == nullptr) return nullptr;
-  const LineSetMark mark = MarkLineSet(binder);
-  BCInsertAutoPointsWithIndex(binder, line, line->first, line->last, 0, index);
+  // The trace walks the section line itself: cut points inserted into the
+  // binder's own line would only have to be taken out again.
   TraceElement *chain = DistanceTraceWithIndex(line, binder, 0, 0, index);
-  RestoreLineSet(binder, mark);
   Curve *trace = GetLineOnBinder(chain);
   FreeElementList(chain);
   BCDestroyLine(line);
