@@ -46,7 +46,7 @@ void Usage(std::FILE *f) {
                "  --thickness      element blocks as *ELEMENT_SHELL_THICKNESS\n"
                "  --beta           element blocks as *ELEMENT_SHELL_BETA\n"
                "  --reversed       punch elements facing down\n"
-               "  --no-part-list   no part set or part of the punch\n"
+               "  --no-part-list   no part set or part of the punch, a mesh of one part\n"
                "  --two-parts      the flange as a second punch part with its own material\n"
                "  --keyword-forms  the same model in other forms of the keyword deck: comma\n"
                "                   cards with blank fields, _TITLE options, *INCLUDE_PATH,\n"
@@ -279,7 +279,8 @@ bool WriteMesh(const Options &o, const CupMesh &punch, const CupMesh &blank) {
   Nodes(f, o, punch, 0);
   Nodes(f, o, blank, blank_ids);
   Elements(f, o, punch, 0, 2, o.reversed);
-  Elements(f, o, blank, blank_ids, 1, false);
+  // Without a part list the converter takes the mesh only when it is of one part.
+  Elements(f, o, blank, blank_ids, o.no_part_list ? 2 : 1, false);
   if (o.spc) {
     // The middle of the outer edge's two sides on the axes.
     const std::vector<int> mid = SideMidpoints(o.cup);

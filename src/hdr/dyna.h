@@ -40,7 +40,9 @@ enum {
   DYNA_NO_SECTION_OR_MATERIAL = 52,
   DYNA_NO_HARDENING_CURVE = 53,
   DYNA_WRONG_MATERIAL_VALUE = 54,
-  DYNA_NOT_A_NUMBER = 55
+  DYNA_NOT_A_NUMBER = 55,
+  DYNA_NO_PUNCH_PART = 56,
+  DYNA_NOT_ORIENTABLE = 57
 };
 
 // Record index by id: the distinct ids ascending, each with the index of the
@@ -51,10 +53,10 @@ struct DynaIdIndex {
   int *records;
 };
 
-// What stopped a conversion with code 54 or 55, for its message.
+// What stopped a conversion with code 54 to 57, for its message.
 struct DynaFault {
   int line;          // line of the file, 0 for a value
-  char text[96];     // the field as written, or the value named
+  char text[96];     // the field as written, the value named, the parts or element at fault
   char file[256];    // the file read
 };
 
@@ -285,7 +287,8 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
 // Prints the two lines of a converter code on standard output (nothing for
 // an unknown code).
 void Message(int code);
-// The same, naming the field or value at fault for codes 54 and 55.
+// The same, naming the field, value, parts or element at fault for codes
+// 54 to 57.
 void DynaMessage(const Dyna *dyna, int code);
 // The line of a known code, or null.
 const char *MessageText(int code);
@@ -298,7 +301,7 @@ int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool);
 int SetLink(Dyna *dyna);
 
 // Mesh file, selection, id maps, bead tables and constraints: 0, 21, 31,
-// 32, 33, 52 or 55.
+// 32, 33, 52, 55, 56 or 57.
 int ReadModFile(Dyna *dyna, std::FILE *mesh);
 int SetSize(Dyna *dyna, std::FILE *mesh);
 int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh);

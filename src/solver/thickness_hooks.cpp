@@ -85,7 +85,12 @@ void average_thickness_atnode(solver_run *run, int *status, int *node_labels, do
 
 void create_blank_outline(solver_run *run, int *status, const char *outline_path, double factor) {
   if (*status) return;
-  const int opened = chan_open(run, OUTLINE_CHANNEL, outline_path ? outline_path : "", CHAN_UNKNOWN);
+  // Written under a temporary name and renamed when whole, so that a run cut
+  // short leaves no part of an outline under the final name.
+  const std::string final_path = outline_path ? outline_path : "";
+  const std::string temp = final_path + ".tmp";
+  std::remove(temp.c_str());
+  const int opened = chan_open(run, OUTLINE_CHANNEL, temp, CHAN_UNKNOWN);
   if (opened) {
     Summary(run, {});
     Summary(run, {"error while attempting to open a file"});
@@ -105,11 +110,14 @@ void create_blank_outline(solver_run *run, int *status, const char *outline_path
     chan_write_line(run, OUTLINE_CHANNEL, OutlinePoint(run, edge.node1, factor));
     chan_write_line(run, OUTLINE_CHANNEL, OutlinePoint(run, edge.node2, factor));
   }
-  const std::string path = run->file_io_numbers.channels[OUTLINE_CHANNEL].path;
   if (chan_close(run, OUTLINE_CHANNEL, CHAN_KEEP)) {
     // A partial outline must not pass for a result.
-    std::remove(path.c_str());
-    Summary(run, {"ERROR: could not write file ", path});
+    std::remove(temp.c_str());
+    Summary(run, {"ERROR: could not write file ", temp});
+    *status = SOLVER_IOS_ERROR;
+  } else if (std::rename(temp.c_str(), final_path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    Summary(run, {"ERROR: could not rename file ", temp, " to ", final_path});
     *status = SOLVER_IOS_ERROR;
   }
 }

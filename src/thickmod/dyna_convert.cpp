@@ -28,6 +28,8 @@ const CodeText kMessages[] = {
     {DYNA_NO_HARDENING_CURVE, " --- NO_HARDENING_CURVE ---\n"},
     {DYNA_WRONG_MATERIAL_VALUE, " --- WRONG_MATERIAL_VALUE ---\n"},
     {DYNA_NOT_A_NUMBER, " --- NOT_A_NUMBER ---\n"},
+    {DYNA_NO_PUNCH_PART, " --- NO_PUNCH_PART ---\n"},
+    {DYNA_NOT_ORIENTABLE, " --- NOT_ORIENTABLE ---\n"},
 };
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
@@ -73,6 +75,12 @@ void DynaMessage(const Dyna *dyna, int code) {
     std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d ---\n", kHead, f->text, f->file, f->line);
   } else if (code == DYNA_WRONG_MATERIAL_VALUE && f) {
     std::printf("%s --- WRONG_MATERIAL_VALUE: %s (must be finite and above 0) ---\n", kHead, f->text);
+  } else if (code == DYNA_NO_PUNCH_PART && f) {
+    std::printf("%s --- NO_PUNCH_PART: the mesh's elements belong to parts %s; name the punch's part with a *PART "
+                "under a \"$             PUNCH\" comment line ---\n",
+                kHead, f->text);
+  } else if (code == DYNA_NOT_ORIENTABLE && f) {
+    std::printf("%s --- NOT_ORIENTABLE: %s ---\n", kHead, f->text);
   } else {
     Message(code);
   }

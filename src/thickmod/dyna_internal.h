@@ -177,6 +177,14 @@ int IncludeBlock(Dyna *dyna, DeckReader &r);
 // Node-set entry with the id, made (empty) when absent; null without memory.
 DynaNodeSet *FindOrAddNodeSet(Dyna *dyna, int id);
 
+// Reverses an element's node order: 1 2 3 4 -> 4 3 2 1, 1 2 3 -> 3 2 1.
+void ReverseElement(DynaElement *e);
+// Makes the selected elements of each edge-connected patch run their shared
+// edges in opposite directions, keeping the side most of the patch faces:
+// 0, or 57 naming an element for an edge of three elements or a one-sided
+// patch.
+int OrientPatches(Dyna *dyna);
+
 // A part without section or material: 52.
 int CheckPartRecords(Dyna *dyna);
 // Largest-magnitude ordinate of a curve, with its sign; 0.0 without points.

@@ -1,7 +1,10 @@
 // Target-tool selection, orientation and the id maps of the job record.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "dyna_internal.h"
 
@@ -15,13 +18,32 @@ std::vector<std::pair<int, int>> PartIndex(const DynaPartList *list) {
   return index;
 }
 
-void SelectByPart(Dyna *dyna) {
+// Without a part list every element is taken, but only from a mesh of one
+// part: of several, the one to unfold is not known. 0 or 56.
+int SelectAll(Dyna *dyna) {
+  MeshTable *et = dyna->element_table;
+  std::vector<int> parts;
+  parts.reserve(static_cast<std::size_t>(et->count));
+  for (int i = 0; i < et->count; ++i) parts.push_back(et->elements[i].part_id);
+  std::sort(parts.begin(), parts.end());
+  parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+  if (parts.size() > 1) {
+    std::string list;
+    const std::size_t shown = std::min<std::size_t>(parts.size(), 5);
+    for (std::size_t k = 0; k < shown; ++k) list += (k ? ", " : "") + std::to_string(parts[k]);
+    if (shown < parts.size()) list += " and " + std::to_string(parts.size() - shown) + " more";
+    std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", list.c_str());
+    dyna->fault.line = 0;
+    return DYNA_NO_PUNCH_PART;
+  }
+  for (int i = 0; i < et->count; ++i) et->elements[i].selected = 1;
+  return 0;
+}
+
+int SelectByPart(Dyna *dyna) {
   MeshTable *et = dyna->element_table;
   DynaPartList *list = dyna->part_list;
-  if (!list) {
-    for (int i = 0; i < et->count; ++i) et->elements[i].selected = 1;
-    return;
-  }
+  if (!list) return SelectAll(dyna);
   const std::vector<std::pair<int, int>> index = PartIndex(list);
   for (int i = 0; i < et->count; ++i) {
     DynaElement &e = et->elements[i];
@@ -31,6 +53,7 @@ void SelectByPart(Dyna *dyna) {
       e.part = &list->parts[it->second];
     }
   }
+  return 0;
 }
 
 // Selected count, id range and zero-filled selected-index array; 0 or 21.
@@ -104,7 +127,8 @@ int GetDie(Dyna *dyna) {
   if (!dyna->element_table) return DYNA_NO_MESH_ELEMENT;
   if (!dyna->node_table) return DYNA_NO_MESH_NODE;
   MeshTable *et = dyna->element_table, *nt = dyna->node_table;
-  SelectByPart(dyna);
+  const int selected = SelectByPart(dyna);
+  if (selected != 0) return selected;
   for (int i = 0; i < et->count; ++i) {
     const DynaElement &e = et->elements[i];
     if (!e.selected) continue;
@@ -123,20 +147,16 @@ int GetDie(Dyna *dyna) {
 int ResetNormal(Dyna *dyna) {
   MeshTable *et = dyna->element_table;
   if (!et || !dyna->node_table || et->selected_count == 0) return 0;
+  // Patches made consistent first, so that the sign vote below turns them all.
+  const int oriented = OrientPatches(dyna);
+  if (oriented != 0) return oriented;
   long long sum = 0;
   for (int i = 0; i < et->count; ++i) {
     if (et->elements[i].selected) sum += OrientationSign(dyna->node_table, et->elements[i]);
   }
   if (sum >= 0) return 0;
   for (int i = 0; i < et->count; ++i) {
-    DynaElement &e = et->elements[i];
-    if (!e.selected) continue;
-    if (e.node_count == 4) {
-      std::swap(e.nodes[0], e.nodes[3]);
-      std::swap(e.nodes[1], e.nodes[2]);
-    } else {
-      std::swap(e.nodes[0], e.nodes[2]);
-    }
+    if (et->elements[i].selected) ReverseElement(&et->elements[i]);
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 // of the solver files and the thickness copy.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "qalloc.h"
 #include "thickmod_run.h"
@@ -36,13 +38,78 @@ struct RunArrays {
   }
 };
 
+// The outline and the temporary file the solver writes it under.
+void RemoveOutline(const char *outlineName) {
+  if (!outlineName) return;
+  std::remove(outlineName);
+  std::remove((std::string(outlineName) + ".tmp").c_str());
+}
+
 // Files of an earlier run that would pass for this run's output.
 void RemoveStaleOutput(const char *deckName, const char *outlineName) {
-  if (outlineName) std::remove(outlineName);
+  RemoveOutline(outlineName);
   RemoveThicknessFiles(deckName);
 }
 
 int Count(const MeshTable *t) { return t ? t->selected_count : 0; }
+
+// A summary line trimmed, its runs of blanks made one.
+std::string Squeezed(const std::string &line) {
+  std::string out;
+  for (char ch : line) {
+    const bool blank = ch == ' ' || ch == '\t' || ch == '\r';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(blank ? ' ' : ch);
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Closing lines that only point back to the summary or repeat the status.
+bool SaysNothing(const std::string &line) {
+  return line.empty() || line.rfind("merror", 0) == 0 || line.rfind("MERROR", 0) == 0 ||
+         line.find("Please check the summary file") != std::string::npos;
+}
+
+// The solver's own account of its failure: the last paragraph of the
+// summary before its "merror=" line that says more than the closing lines;
+// empty when there is none.
+std::string SolverCause(const char *summaryPath) {
+  std::vector<std::string> lines;
+  if (std::FILE *f = std::fopen(summaryPath, "rb")) {
+    std::string line;
+    for (int ch; (ch = std::getc(f)) != EOF;) {
+      if (ch != '\n') {
+        line.push_back(static_cast<char>(ch));
+        continue;
+      }
+      lines.push_back(Squeezed(line));
+      line.clear();
+    }
+    if (!line.empty()) lines.push_back(Squeezed(line));
+    std::fclose(f);
+  }
+  std::size_t end = lines.size();
+  while (end > 0 && lines[end - 1].rfind("merror", 0) != 0) --end;
+  if (end == 0) return std::string();
+  std::vector<std::string> paragraph;
+  for (std::size_t i = end - 1; i > 0 && paragraph.size() < 8; --i) {
+    const std::string &l = lines[i - 1];
+    if (!SaysNothing(l)) paragraph.insert(paragraph.begin(), l);
+    else if (l.empty() && !paragraph.empty()) break;
+  }
+  std::string cause;
+  for (const std::string &l : paragraph) cause += (cause.empty() ? "" : " ") + l;
+  return cause.size() > 400 ? cause.substr(0, 400) + " ..." : cause;
+}
+
+void SolverFailed(int code) {
+  std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
+  const std::string cause = SolverCause("qen.sum");
+  if (!cause.empty()) std::printf(" Cause (qen.sum): %s\n", cause.c_str());
+  else std::printf(" The solver stopped with status %d; qen.sum gives no cause.\n", code);
+  std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -91,9 +158,8 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
   std::remove(kKmo);
   if (code != 0) {
     // The solver may fail after its hooks wrote the outline.
-    if (outlineName) std::remove(outlineName);
-    std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
-    std::fflush(stdout);
+    RemoveOutline(outlineName);
+    SolverFailed(code);
     DestroyDyna(dyna);
     return code;
   }

@@ -25,24 +25,55 @@ std::string OldAngle(const std::string &card) {
   return value;
 }
 
+// Reads one whole line as DynaReadLine does, and keeps the end it had.
+bool ReadLineAndEnd(std::FILE *in, std::string *line, std::string *end) {
+  line->clear();
+  end->clear();
+  int c = 0;
+  bool any = false;
+  while ((c = std::getc(in)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line->push_back(static_cast<char>(c));
+  }
+  if (c != '\n') return any;
+  *end = "\n";
+  if (!line->empty() && line->back() == '\r') {
+    line->pop_back();
+    *end = "\r\n";
+  }
+  return true;
+}
+
 struct Copy {
   std::FILE *in, *out;
   const double *thickness;
   int count;
   const MeshTable *nodes;
   std::string line;  // whole, as the mesh reader reads it
+  std::string end;   // its line end as read: "\n", "\r\n" or none
+  std::string eol = "\n";  // the file's line end, for the lines written here
   int line_number = 0;
   bool eof = false;
   int bad_line = 0;  // element line that could not be read
 
   void Next() {
-    eof = !DynaReadLine(in, &line);
-    if (!eof) ++line_number;
+    eof = !ReadLineAndEnd(in, &line, &end);
+    if (eof) return;
+    ++line_number;
+    if (!end.empty()) eol = end;
   }
-  void Put(const char *text) { std::fputs(text, out); }
+  // A line of the copy's own, ending as the file's lines end.
+  void Put(const char *text) {
+    const std::size_t n = std::strlen(text);
+    const bool newline = n > 0 && text[n - 1] == '\n';
+    std::fwrite(text, 1, newline ? n - 1 : n, out);
+    if (newline) std::fputs(eol.c_str(), out);
+  }
+  // The line in hand as read; a last line without end gets one, as lines follow.
   void PutLine() {
     std::fwrite(line.data(), 1, line.size(), out);
-    Put("\n");
+    std::fputs(end.empty() ? eol.c_str() : end.c_str(), out);
   }
   double At(int node_id) const {
     // The solver's thickness array follows the writer's numbering.
@@ -66,10 +97,9 @@ int Copy::Element(bool two_cards) {
   std::string fifth;
   bool keyword = false;
   if (two_cards) {
-    // The old card is the next line that is not a comment; a keyword line in
-    // its place ends the block.
-    do Next();
-    while (!eof && line[0] == '$');
+    // The old card is the next line that is not a comment (comments before
+    // it stay); a keyword line in its place ends the block.
+    for (Next(); !eof && line[0] == '$'; Next()) PutLine();
     keyword = !eof && line[0] == '*';
     if (!eof && !keyword) fifth = OldAngle(line);
   }
@@ -126,12 +156,14 @@ int Copy::Run() {
 }
 
 // The copy of the mesh stream; on failure the cause for the message.
+// The line end of the mesh file, for the closing line, into eol.
 int CopyMesh(const double *nodeThickness, int selectedNodeCount, std::FILE *meshStream, std::FILE *outStream,
-             const Dyna *dyna, const char *meshName, std::string *cause) {
+             const Dyna *dyna, const char *meshName, std::string *cause, std::string *eol = nullptr) {
   Copy c{meshStream, outStream, nodeThickness, nodeThickness ? selectedNodeCount : 0,
-         dyna ? dyna->node_table : nullptr, {}};
+         dyna ? dyna->node_table : nullptr, {}, {}, "\n"};
   errno = 0;
   const int rc = c.Run();
+  if (eol) *eol = c.eol;
   if (rc == 3) {
     *cause = "element line " + std::to_string(c.bad_line) + " of " + meshName + " cannot be read";
   } else if (rc != 0) {
@@ -148,10 +180,13 @@ int WriteCopy(std::FILE *out, const double *nodeThickness, int selectedNodeCount
     *cause = std::string(dyna->include_name) + ": " + std::strerror(errno);
     return 1;
   }
-  int rc = CopyMesh(nodeThickness, selectedNodeCount, mesh, out, dyna, dyna->include_name, cause);
+  std::string eol;
+  int rc = CopyMesh(nodeThickness, selectedNodeCount, mesh, out, dyna, dyna->include_name, cause, &eol);
   std::fclose(mesh);
   errno = 0;
-  if (rc == 0 && (std::fputs("*END \n", out) < 0 || std::fflush(out) != 0 || std::ferror(out))) {
+  const std::string closing = "*END " + eol;
+  // What is still buffered is written, and its failure found, by the close.
+  if (rc == 0 && (std::fputs(closing.c_str(), out) < 0 || std::ferror(out))) {
     *cause = std::strerror(errno ? errno : EIO);
     rc = 1;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,7 +180,31 @@ TEST(ThicknessHooks, OutlineThatCannotBeWrittenWholeIsRemoved) {
   create_blank_outline(h.run, &status, h.dir.Path("b.lin").c_str(), 25.4);
   EXPECT_NE(0, status);
   EXPECT_FALSE(h.dir.Exists("b.lin"));
-  EXPECT_NE(std::string::npos, h.Summary().find("could not write file " + h.dir.Path("b.lin")));
+  EXPECT_FALSE(h.dir.Exists("b.lin.tmp"));
+  EXPECT_NE(std::string::npos, h.Summary().find("could not write file " + h.dir.Path("b.lin.tmp")));
+}
+
+// The outline is written under its name with ".tmp" and renamed when whole:
+// a directory standing under the final name fails the rename, and neither
+// name gets an outline.
+TEST(ThicknessHooks, OutlineThatCannotBeRenamedIsRemoved) {
+  HookRun h;
+  h.FreeEdges({{2, 5}});
+  std::filesystem::create_directory(h.dir.dir / "b.lin");
+  h.dir.Write("b.lin/keep", "keep");
+  int status = 0;
+  create_blank_outline(h.run, &status, h.dir.Path("b.lin").c_str(), 25.4);
+  EXPECT_NE(0, status);
+  EXPECT_FALSE(h.dir.Exists("b.lin.tmp"));
+  EXPECT_EQ("keep", h.dir.Read("b.lin/keep"));
+  EXPECT_NE(std::string::npos, h.Summary().find("could not rename file " + h.dir.Path("b.lin.tmp")));
+  std::filesystem::remove_all(h.dir.dir / "b.lin");
+  h.dir.Write("b.lin.tmp", std::string(4000, 'x'));  // left by a killed run: not written over in place
+  status = 0;
+  create_blank_outline(h.run, &status, h.dir.Path("b.lin").c_str(), 25.4);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(5u, Lines(h.dir.Read("b.lin")).size());
+  EXPECT_FALSE(h.dir.Exists("b.lin.tmp"));
 }
 
 // The thickmod form of a whole run fills the caller's arrays and writes the

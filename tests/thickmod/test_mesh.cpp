@@ -65,14 +65,15 @@ TEST(DynaMesh, PunchOfTheFixtureMesh) {
 }
 
 TEST(DynaMesh, DownwardSelectionIsReversedAndOtherToolsAreNot) {
-  const std::string mesh = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", "5 2 0 0", "*ELEMENT_SHELL",
-                                  "1 1 1 4 3 2", "2 1 2 3 5", "3 1 1 2 3", "4 2 4 3 2 1", "*END"});
+  const std::string mesh = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", "5 2 0 0", "6 5 0 0", "7 6 0 0",
+                                  "8 6 1 0", "*ELEMENT_SHELL", "1 1 1 4 3 2", "2 1 2 3 5", "3 1 6 7 8", "4 2 4 3 2 1",
+                                  "*END"});
   int rc = -1;
   DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(Nodes(ElementById(d.get(), 1)), (std::vector<int>{2, 3, 4, 1}));
   EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{5, 3, 2, 0}));
-  EXPECT_EQ(Nodes(ElementById(d.get(), 3)), (std::vector<int>{3, 2, 1, 0}));  // was upward: reversed with the rest
+  EXPECT_EQ(Nodes(ElementById(d.get(), 3)), (std::vector<int>{8, 7, 6, 0}));  // was upward: reversed with the rest
   EXPECT_EQ(Nodes(ElementById(d.get(), 4)), (std::vector<int>{4, 3, 2, 1}));  // the die's element
 }
 
@@ -166,7 +167,10 @@ TEST(DynaMesh, FixedFieldLinesAndLineEnds) {
 
 TEST(DynaMesh, WithoutPartListEveryElementIsSelected) {
   int rc = -1;
-  DynaPtr d = ReadDeckAndMesh("*END\n", DataText("thickmod/punch_mesh.k"), &rc);
+  // A mesh of one part: the die's element 21 joins part 1.
+  std::string mesh = DataText("thickmod/punch_mesh.k");
+  mesh.replace(mesh.find("      21       2"), 16, "      21       1");
+  DynaPtr d = ReadDeckAndMesh("*END\n", mesh, &rc);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(d->element_table->selected_count, 6);
   EXPECT_EQ(d->node_table->selected_count, 13);
@@ -210,7 +214,7 @@ TEST(DynaMesh, NodeCardsInEveryLayout) {
 
 TEST(DynaMesh, ElementLinesWithCommasAndBlankLines) {
   const std::string mesh = Lines({"*NODE", "1,0,0,0", "2,1,0,0", "3,1,1,0", "4,0,1,0", "*ELEMENT_SHELL", "1,1,1,2,3,4",
-                                  "", "2, 1, 1, 2, 3, 3", "   ", "3,1,1,2,3", "*END"});
+                                  "", "2, 2, 1, 2, 3, 3", "   ", "3,2,1,2,3", "*END"});
   int rc = -1;
   DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
   ASSERT_EQ(rc, 0);

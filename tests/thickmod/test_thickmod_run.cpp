@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "thickmod_case.h"
 #include "thickmod_run.h"
+#include "vell.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ struct FakeSolver {
   std::string kmi = std::string();
   std::string outline = std::string();  // the call's texts live for the call only
   int unit_code = -1;
+  std::string summary = "x";  // what it leaves in qen.sum
 
   static int Solve(const ThickmodSolve *s, void *user) {
     FakeSolver *f = static_cast<FakeSolver *>(user);
@@ -31,7 +36,8 @@ struct FakeSolver {
     f->kmi_written = f->kmi.find("block XXXII") != std::string::npos;
     f->unit_code = s->call.unit_box[0];
     f->outline = s->call.outline_path;
-    for (const char *name : {"qen.kmo", "qen.sum", "qen.jad", "qen.dbg", "QEN_blank_est.lin"}) f->dir->Write(name, "x");
+    for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg", "QEN_blank_est.lin"}) f->dir->Write(name, "x");
+    f->dir->Write("qen.sum", f->summary);
     for (int i = 0; i < s->call.node_count; ++i) s->call.node_thicknesses[i] = 0.5 + 0.1 * i;
     return f->code;
   }
@@ -78,7 +84,8 @@ TEST(ThickmodRun, FailedSolveKeepsSummaryAndInput) {
   FakeSolver fake{&c.dir, 712};
   testing::internal::CaptureStdout();
   EXPECT_EQ(712, fake.Run());
-  EXPECT_EQ(" Failed to run QEN's one_step solver.\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ(" Failed to run QEN's one_step solver.\n The solver stopped with status 712; qen.sum gives no cause.\n",
+            testing::internal::GetCapturedStdout());
   EXPECT_TRUE(c.dir.Exists("qen.sum"));
   EXPECT_TRUE(c.dir.Exists("qen.kmi"));
   for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg", "QEN_blank_est.lin", "QEN_blank_est_thickness.mod",
@@ -104,4 +111,90 @@ TEST(ThickmodRun, ProgramConvertsThePunchFromMillimetre) {
   // Node 1 at x = -64.362374 mm, y = -49.362374 mm.
   EXPECT_NE(std::string::npos, fake.kmi.find("\n1 -2.533952 -1.943401 0.000000\n"));
   EXPECT_TRUE(c.dir.Exists("QEN_blank_est_thickness.mod"));
+}
+
+// The line after the solver's failure gives its own cause from qen.sum: the
+// last paragraph before "merror=" past the lines that only point to the
+// summary, its blanks squeezed.
+TEST(ThickmodRun, FailedSolveNamesTheSolversCause) {
+  const struct {
+    const char *what;
+    std::string summary, cause;
+  } cases[] = {
+      {"zero pivot",
+       " Maximum front width:                70\n\n ERROR IN SUB SFRONT - 4 - check \n\n *** ERROR IN FRONT:\n\n"
+       " SINGULARITY: THE SOLUTION IS STOPPED IN SFRONT -\n ZERO PIVOT AT ELEMENT    1  VARIABLE =     1\n"
+       " merror= 829\n",
+       "SINGULARITY: THE SOLUTION IS STOPPED IN SFRONT - ZERO PIVOT AT ELEMENT 1 VARIABLE = 1"},
+      {"outline not opened, CRLF",
+       "--->Estimated Punch Force:      0.000 KN\r\n\r\n\r\n error while attempting to open a file\r\n"
+       " file # 37: Blank outline line \r\n\r\n Vell3d was stopped: Please check the summary file\r\n"
+       " merror= 21\r\n",
+       "error while attempting to open a file file # 37: Blank outline line"},
+      {"the frontal solver's own code line", "\n ERROR IN ALLOCATION OF MEMORY IN SOLVER - TRANSF\n MERROR = 801\n\n"
+       " merror= 801",
+       "ERROR IN ALLOCATION OF MEMORY IN SOLVER - TRANSF"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ThickmodCase run("thickmod/cup_plain");
+    FakeSolver fake{&run.dir, 829};
+    fake.summary = c.summary;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(829, fake.Run());
+    EXPECT_EQ(" Failed to run QEN's one_step solver.\n Cause (qen.sum): " + c.cause + "\n",
+              testing::internal::GetCapturedStdout());
+  }
+}
+
+// Through the real solver: a hardening curve that falls stops the solve.
+TEST(ThickmodRun, SolverCauseOfARealRun) {
+  ThickmodCase c("thickmod");
+  std::string deck = c.dir.Read("QEN_blank_est.dyn");
+  const std::string from = "            0.400000          385.000000";
+  ASSERT_NE(std::string::npos, deck.find(from));
+  deck.replace(deck.find(from), from.size(), "            0.400000          300.000000");
+  c.dir.Write("QEN_blank_est.dyn", deck);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(40, ThickmodProgram());
+  EXPECT_EQ(" Failed to run QEN's one_step solver.\n Cause (qen.sum): User-defined stress-strain curve is not "
+            "strictly monotonic. Vell3d was stopped\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(c.dir.Exists("QEN_blank_est.lin"));
+}
+
+// The example's punch with every other element listed the other way round
+// unfolds to the example's own outline, byte for byte; the outline's
+// temporary file is gone after the run.
+TEST(ThickmodRun, ReversedElementsGiveTheConsistentOutline) {
+  std::string outline;
+  for (bool flip : {false, true}) {
+    SCOPED_TRACE(flip);
+    ThickmodCase c("thickmod");
+    c.dir.Write("QEN_blank_est.lin.tmp", "left by a killed run");
+    if (flip) {
+      std::string mesh, line;
+      std::istringstream in(c.dir.Read("QEN_blank_est_mesh.mod"));
+      int reversed = 0;
+      while (std::getline(in, line)) {
+        int e = 0, p = 0, n[4];
+        if (line.size() == 48 && std::sscanf(line.c_str(), "%8d%8d%8d%8d%8d%8d", &e, &p, &n[0], &n[1], &n[2], &n[3]) == 6 &&
+            p == 2 && e % 2 == 1) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, "%8d%8d%8d%8d%8d%8d", e, p, n[3], n[2], n[1], n[0]);
+          line = buf;
+          ++reversed;
+        }
+        mesh += line + "\n";
+      }
+      EXPECT_EQ(512, reversed);
+      c.dir.Write("QEN_blank_est_mesh.mod", mesh);
+    }
+    ASSERT_EQ(0, ThickmodProgram());
+    EXPECT_FALSE(c.dir.Exists("QEN_blank_est.lin.tmp"));
+    const std::string lin = c.dir.Read("QEN_blank_est.lin");
+    EXPECT_EQ(2u + 3u * 128u, static_cast<std::size_t>(std::count(lin.begin(), lin.end(), '\n')));
+    if (!flip) outline = lin;
+    else EXPECT_EQ(outline, lin);
+  }
 }

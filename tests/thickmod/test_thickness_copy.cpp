@@ -22,6 +22,12 @@ struct Copied {
   std::string text;
 };
 
+std::string CrLf(const std::string &text) {
+  std::string out;
+  for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  return out;
+}
+
 Copied CopyOf(const std::string &mesh) {
   Dyna *d = MakeDyna(SmallSpec());
   File in = TextStream(mesh);
@@ -61,8 +67,8 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
        kCreated + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n"},
       {"plain after a thickness block",
        "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "$ card\n" + kOldCard + "*ELEMENT_SHELL\n" + kComment + kTri,
-       kCreated + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n" + kCreated + kComment + kColumns +
-           kTri + kTriT},
+       kCreated + kQuad + "$ card\n" + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n" + kCreated + kComment +
+           kColumns + kTri + kTriT},
       {"beta block, two cards", "*ELEMENT_SHELL_BETA\n" + kTri + kOldCard,
        kCreated + kTri + kTriT.substr(0, kTriT.size() - 1) + "30.000000 \n"},
       {"five integers are a triangle", "*ELEMENT_SHELL\n      22       2      12      15      13\n",
@@ -92,6 +98,13 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
        kCreated + "21,2,11,12,13," + std::string(250, ' ') + "14\n" + kQuadT},
       {"a shortened keyword has no second cards", "*ELEMENT_SHELL_THICK\n" + kQuad + kTri,
        kCreated + kQuad + kQuadT + kTri + kTriT},
+      // Lines are copied as they are.
+      {"comments before the old card stay", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "$ t1 t2\n$ t3\n" + kOldCard,
+       kCreated + kQuad + "$ t1 t2\n$ t3\n" + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n"},
+      {"CRLF stays CRLF", CrLf("*NODE\n$ n\n*ELEMENT_SHELL_THICKNESS\n" + kQuad + "$ t\n" + kOldCard + "*END\n"),
+       CrLf("*NODE\n$ n\n" + kCreated + kQuad + "$ t\n" + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n")},
+      {"a last line without its end gets the file's", CrLf("$ a\n*ELEMENT_SHELL\n") + kQuad.substr(0, kQuad.size() - 1),
+       CrLf("$ a\n" + kCreated + kQuad + kQuadT)},
   };
   for (const auto &c : cases) {
     const Copied got = CopyOf(c.mesh);
@@ -200,6 +213,36 @@ TEST(ThicknessCopy, FailedWriteLeavesNoCutCopy) {
             testing::internal::GetCapturedStdout());
   EXPECT_FALSE(dir.Exists("a_thickness.mod"));
   EXPECT_FALSE(dir.Exists("a_thickness.mod.tmp"));
+}
+
+// A copy cut at its close (what is buffered does not fit) or not renamed
+// (a directory stands under the final name) leaves no temporary file and
+// says why; the closing line ends as the mesh's lines do.
+TEST(ThicknessCopy, FailedCloseOrRenameLeavesNoCopy) {
+  CopyDir c;
+  c.dir.Write("mesh.k", CrLf("*ELEMENT_SHELL\n" + kQuad));
+  testing::internal::CaptureStdout();
+  int rc = 0;
+  {
+    FileSizeLimit limit(100);
+    rc = UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, c.d);
+  }
+  EXPECT_EQ(1, rc);
+  EXPECT_EQ(" Failed to write the thickness file a_thickness.mod: File too large\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(c.dir.Exists("a_thickness.mod"));
+  EXPECT_FALSE(c.dir.Exists("a_thickness.mod.tmp"));
+  std::filesystem::create_directory(c.dir.dir / "a_thickness.mod");
+  c.dir.Write("a_thickness.mod/keep", "keep");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(1, UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, c.d));
+  EXPECT_EQ(" Failed to write the thickness file a_thickness.mod: cannot rename a_thickness.mod.tmp: Is a directory\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_FALSE(c.dir.Exists("a_thickness.mod.tmp"));
+  EXPECT_EQ("keep", c.dir.Read("a_thickness.mod/keep"));
+  std::filesystem::remove_all(c.dir.dir / "a_thickness.mod");
+  EXPECT_EQ(0, UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, c.d));
+  EXPECT_EQ(CrLf(kCreated + kQuad + kQuadT + "*END \n"), c.dir.Read("a_thickness.mod"));
 }
 
 // A link standing at the temporary name is replaced, not written through.

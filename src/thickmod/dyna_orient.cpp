@@ -1,0 +1,157 @@
+// One orientation for the selected elements: neighbours across a shared
+// edge must run that edge in opposite directions.
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "dyna_internal.h"
+
+namespace {
+
+// One element's use of an edge, by node record indices.
+struct EdgeUse {
+  int low, high;  // node records, low < high
+  int element;    // element record
+  bool forward;   // the element runs the edge from low to high
+};
+
+// A neighbour across an edge; flip: the two must differ in their reversal.
+struct Link {
+  int element;
+  bool flip;
+};
+
+int NodeRecord(const MeshTable *nt, int id) { return MeshIndex(nt, id); }
+
+// Every edge of the selected elements, grouped by edge: a counting sort by
+// the low node, then by the high node within each (short) run.
+std::vector<EdgeUse> EdgeUses(const Dyna *dyna) {
+  const MeshTable *et = dyna->element_table, *nt = dyna->node_table;
+  std::vector<EdgeUse> uses;
+  for (int i = 0; i < et->count; ++i) {
+    const DynaElement &e = et->elements[i];
+    if (!e.selected) continue;
+    for (int k = 0; k < e.node_count; ++k) {
+      const int a = NodeRecord(nt, e.nodes[k]), b = NodeRecord(nt, e.nodes[(k + 1) % e.node_count]);
+      if (a == b) continue;  // a collapsed side is no edge
+      uses.push_back({a < b ? a : b, a < b ? b : a, i, a < b});
+    }
+  }
+  std::vector<int> start(static_cast<std::size_t>(nt->count) + 1, 0);
+  for (const EdgeUse &u : uses) ++start[static_cast<std::size_t>(u.low) + 1];
+  for (std::size_t n = 1; n < start.size(); ++n) start[n] += start[n - 1];
+  std::vector<EdgeUse> sorted(uses.size());
+  std::vector<int> next(start.begin(), start.end() - 1);
+  for (const EdgeUse &u : uses) sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(u.low)]++)] = u;
+  for (std::size_t n = 0; n + 1 < start.size(); ++n) {
+    // Insertion sort: a node has a handful of edges.
+    for (int j = start[n] + 1; j < start[n + 1]; ++j) {
+      const EdgeUse u = sorted[static_cast<std::size_t>(j)];
+      int k = j;
+      for (; k > start[n] && sorted[static_cast<std::size_t>(k - 1)].high > u.high; --k)
+        sorted[static_cast<std::size_t>(k)] = sorted[static_cast<std::size_t>(k - 1)];
+      sorted[static_cast<std::size_t>(k)] = u;
+    }
+  }
+  return sorted;
+}
+
+int Refuse(Dyna *dyna, const char *text) {
+  std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", text);
+  dyna->fault.line = 0;
+  return DYNA_NOT_ORIENTABLE;
+}
+
+// Neighbour lists of the selected elements (CSR by element record); 0 or
+// 57 for an edge of three or more elements.
+int Links(Dyna *dyna, std::vector<int> *first, std::vector<Link> *links) {
+  const MeshTable *et = dyna->element_table, *nt = dyna->node_table;
+  const std::vector<EdgeUse> uses = EdgeUses(dyna);
+  std::vector<std::pair<int, Link>> pairs;
+  for (std::size_t j = 0; j < uses.size();) {
+    std::size_t k = j + 1;
+    while (k < uses.size() && uses[k].low == uses[j].low && uses[k].high == uses[j].high) ++k;
+    if (k - j > 2) {
+      char text[96];
+      std::snprintf(text, sizeof text, "element %d: its edge %d-%d is shared by %d elements",
+                    et->elements[uses[j + 2].element].id, nt->nodes[uses[j].low].id, nt->nodes[uses[j].high].id,
+                    static_cast<int>(k - j));
+      return Refuse(dyna, text);
+    }
+    if (k - j == 2) {
+      const EdgeUse &a = uses[j], &b = uses[j + 1];
+      const bool flip = a.forward == b.forward;
+      pairs.push_back({a.element, {b.element, flip}});
+      pairs.push_back({b.element, {a.element, flip}});
+    }
+    j = k;
+  }
+  first->assign(static_cast<std::size_t>(et->count) + 1, 0);
+  for (const auto &p : pairs) ++(*first)[static_cast<std::size_t>(p.first) + 1];
+  for (std::size_t n = 1; n < first->size(); ++n) (*first)[n] += (*first)[n - 1];
+  links->resize(pairs.size());
+  std::vector<int> next(first->begin(), first->end() - 1);
+  for (const auto &p : pairs) (*links)[static_cast<std::size_t>(next[static_cast<std::size_t>(p.first)]++)] = p.second;
+  return 0;
+}
+
+// Walks the patch of the root; marks each element 0 (kept) or 1 (to be
+// reversed) relative to the root. 0 or 57 when the patch is one-sided.
+int WalkPatch(Dyna *dyna, int root, const std::vector<int> &first, const std::vector<Link> &links,
+              std::vector<signed char> *mark, std::vector<int> *patch) {
+  patch->clear();
+  (*mark)[static_cast<std::size_t>(root)] = 0;
+  patch->push_back(root);
+  for (std::size_t q = 0; q < patch->size(); ++q) {
+    const int e = (*patch)[q];
+    const signed char m = (*mark)[static_cast<std::size_t>(e)];
+    for (int j = first[static_cast<std::size_t>(e)]; j < first[static_cast<std::size_t>(e) + 1]; ++j) {
+      const Link &l = links[static_cast<std::size_t>(j)];
+      const signed char want = static_cast<signed char>(m ^ (l.flip ? 1 : 0));
+      signed char &other = (*mark)[static_cast<std::size_t>(l.element)];
+      if (other < 0) {
+        other = want;
+        patch->push_back(l.element);
+      } else if (other != want) {
+        char text[96];
+        std::snprintf(text, sizeof text, "element %d cannot face the side its neighbours face (a one-sided surface)",
+                      dyna->element_table->elements[l.element].id);
+        return Refuse(dyna, text);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ReverseElement(DynaElement *e) {
+  if (e->node_count == 4) {
+    std::swap(e->nodes[0], e->nodes[3]);
+    std::swap(e->nodes[1], e->nodes[2]);
+  } else {
+    std::swap(e->nodes[0], e->nodes[2]);
+  }
+}
+
+int OrientPatches(Dyna *dyna) {
+  MeshTable *et = dyna->element_table;
+  if (!et || !dyna->node_table || et->selected_count == 0) return 0;
+  std::vector<int> first;
+  std::vector<Link> links;
+  int rc = Links(dyna, &first, &links);
+  std::vector<signed char> mark(static_cast<std::size_t>(et->count), -1);
+  std::vector<int> patch;
+  for (int i = 0; rc == 0 && i < et->count; ++i) {
+    if (!et->elements[i].selected || mark[static_cast<std::size_t>(i)] >= 0) continue;
+    rc = WalkPatch(dyna, i, first, links, &mark, &patch);
+    if (rc != 0) break;
+    // The side most of the patch already faces is kept.
+    std::size_t reversed = 0;
+    for (int e : patch) reversed += mark[static_cast<std::size_t>(e)] == 1;
+    const signed char turn = reversed * 2 > patch.size() ? 0 : 1;
+    for (int e : patch)
+      if (mark[static_cast<std::size_t>(e)] == turn) ReverseElement(&et->elements[e]);
+  }
+  return rc;
+}
