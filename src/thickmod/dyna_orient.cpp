@@ -21,8 +21,6 @@ struct Link {
   bool flip;
 };
 
-int NodeRecord(const MeshTable *nt, int id) { return MeshIndex(nt, id); }
-
 // Every edge of the selected elements, grouped by edge: a counting sort by
 // the low node, then by the high node within each (short) run.
 std::vector<EdgeUse> EdgeUses(const Dyna *dyna) {
@@ -31,8 +29,11 @@ std::vector<EdgeUse> EdgeUses(const Dyna *dyna) {
   for (int i = 0; i < et->count; ++i) {
     const DynaElement &e = et->elements[i];
     if (!e.selected) continue;
-    for (int k = 0; k < e.node_count; ++k) {
-      const int a = NodeRecord(nt, e.nodes[k]), b = NodeRecord(nt, e.nodes[(k + 1) % e.node_count]);
+    const int n = e.node_count < 4 ? e.node_count : 4;
+    int record[4];
+    for (int k = 0; k < n; ++k) record[k] = MeshIndex(nt, e.nodes[k]);
+    for (int k = 0; k < n; ++k) {
+      const int a = record[k], b = record[(k + 1) % n];
       if (a == b) continue;  // a collapsed side is no edge
       uses.push_back({a < b ? a : b, a < b ? b : a, i, a < b});
     }
