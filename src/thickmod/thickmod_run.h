@@ -29,8 +29,9 @@ int ThickmodRealSolver(const ThickmodSolve *solve, void *user);
 
 
 // 0; 1 no memory or the thickness copy cannot be written; 3 an element line
-// of the mesh file cannot be read; otherwise the solver's code. A converter
-// failure ends the process with the converter's code.
+// of the mesh file cannot be read; otherwise the solver's code, printed with
+// the solver's cause from its summary. A converter failure ends the process
+// with the converter's code.
 int qenThicknessAndBlankModule(const char *deckName, const char *outlineName, int targetTool, int unitCode);
 // The same with the solver behind the seam (null: the real one).
 int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName, int targetTool, int unitCode,
@@ -60,8 +61,10 @@ int UpdateOutputFile(const char *deckName, const int *nodeLabels, const double *
                      int selectedNodeCount, const double *elementArray1, const double *elementArray2,
                      int selectedElementCount, const Dyna *dyna);
 
-// The copy itself, up to (not including) the closing "*END \n": 0, 1 a read
-// or write error, 3 an element line that the mesh reader would not take.
+// The copy itself, up to (not including) the closing "*END \n": every line
+// but the old thickness cards as read, with its line end (the copy's own
+// lines end as the mesh's do). 0, 1 a read or write error, 3 an element
+// line that the mesh reader would not take.
 int GenerateThicknessOutputFile(const int *nodeLabels, const double *nodeThickness, int selectedNodeCount,
                                 std::FILE *meshStream, std::FILE *outStream, const Dyna *dyna);
 
