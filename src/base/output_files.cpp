@@ -9,11 +9,11 @@
 
 namespace {
 
-// 0 when the file is gone, whether or not it was there; a folder of the
-// name stays and counts as not removed.
+// 0 when no file of the name is left, whether or not one was there. A
+// folder of the name is no run's file: it stays, and the write fails on it.
 int RemoveIfThere(const std::string &path) {
   errno = 0;
-  if (unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
+  if (unlink(path.c_str()) == 0 || errno == ENOENT || errno == EISDIR) return 0;
   return 1;
 }
 

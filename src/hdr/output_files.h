@@ -10,8 +10,8 @@
 // The temporary name of an output file: beside it, in the same folder.
 std::string TemporaryOutputName(const std::string &path);
 
-// Removes the file and its temporary of an earlier run (never a folder).
-// 0 when neither is left; 1 when one exists and cannot be removed.
+// Removes the file and its temporary of an earlier run (a folder of either
+// name stays). 0 when no such file is left; 1 when one cannot be removed.
 int RemoveEarlierOutput(const std::string &path);
 
 // Renames the complete temporary to the final name; 0, or 1 when that
