@@ -30,6 +30,8 @@ void PrintUsage(FILE *f) {
       "  --ncorner N        elements around each corner, even (default 10)\n"
       "  --nring N          face rings around the core grid (default 4)\n"
       "  --binder-n N       binder elements along x (default 30)\n"
+      "  --binder-radius R  a cylindrical binder of radius R about a line along y,\n"
+      "                     rising away from x 0, the rim on it (default 0: flat)\n"
       "  --nose-down        the part opening upward: rim on top at z 0, face at\n"
       "                     z -depth (default: nose up, face at z depth)\n"
       "  -h, --help         show this text\n");
@@ -60,7 +62,7 @@ int ParseArgs(int argc, char **argv, Options *o) {
   const RealOpt reals[] = {
       {"--length", &o->length}, {"--width", &o->width}, {"--depth", &o->depth},
       {"--radius", &o->radius}, {"--draft", &o->draft}, {"--fillet", &o->fillet},
-      {"--margin", &o->margin}};
+      {"--margin", &o->margin}, {"--binder-radius", &o->binderRadius}};
   const IntOpt ints[] = {
       {"--nx", &o->nx}, {"--ny", &o->ny}, {"--nz", &o->nz}, {"--nfillet", &o->nfillet},
       {"--ncorner", &o->ncorner}, {"--nring", &o->nring}, {"--binder-n", &o->binderN}};
@@ -116,6 +118,8 @@ int main(int argc, char **argv) {
   }
   Mesh part = BuildPart(o);
   Mesh binder = BuildBinder(o);
+  BendToBinder(o, &part);
+  BendToBinder(o, &binder);
   int centre = CentreNode(part, FaceHeight(o));
   std::string opts = OptionText(o);
   bool ok = WriteNas(JoinPath(o.out, "QEN_punch_pfg.nas"),
@@ -123,7 +127,9 @@ int main(int argc, char **argv) {
                                  : "pfgen example part (punch): rectangular drawn pan, nose down",
                       opts}, part);
   ok = ok && WriteNas(JoinPath(o.out, "QEN_binder_pfg.nas"),
-                      {"pfgen example binder: flat plate at the level of the rim", opts},
+                      {o.binderRadius > 0.0 ? "pfgen example binder: cylinder through the rim"
+                                            : "pfgen example binder: flat plate at the level of the rim",
+                       opts},
                       binder);
   ok = ok && WriteConfig(JoinPath(o.out, "QEN_config_pfg.txt"), o, centre);
   if (!ok) return 1;

@@ -49,6 +49,13 @@ int64_t PartNodeCount(const Options &o) {
   return (cols + 1) * (rows + 1) + RingSize(o) * levels;
 }
 
+// Binder half sizes.
+void BinderSize(const Options &o, double *hx, double *hy) {
+  double grow = o.depth * std::tan(Radians(o.draft)) + o.margin;
+  *hx = 0.5 * o.length + grow;
+  *hy = 0.5 * o.width + grow;
+}
+
 const char *CheckGeometry(const Options &o) {
   if (!(o.length > 0.0 && o.width > 0.0 && o.depth > 0.0 && o.radius > 0.0))
     return "length, width, depth and radius must be positive";
@@ -63,16 +70,14 @@ const char *CheckGeometry(const Options &o) {
   double top = 0.5 * std::max(o.length, o.width) + o.depth * std::tan(Radians(o.draft));
   if (!(top + o.margin < kMaxCoord && o.depth < kMaxCoord))
     return "sizes too large for 8-column coordinates";
+  if (!(o.binderRadius >= 0.0 && o.binderRadius < kMaxCoord)) return "binder radius must lie in 0..9000";
+  double hx = 0.0, hy = 0.0;
+  BinderSize(o, &hx, &hy);
+  if (o.binderRadius > 0.0 && !(hx < 0.9 * o.binderRadius)) return "binder radius too small for the binder";
   return nullptr;
 }
 
-// Binder half sizes and cell counts; the y count keeps the cells square.
-void BinderSize(const Options &o, double *hx, double *hy) {
-  double grow = o.depth * std::tan(Radians(o.draft)) + o.margin;
-  *hx = 0.5 * o.length + grow;
-  *hy = 0.5 * o.width + grow;
-}
-
+// Cell counts; the y count keeps the cells square.
 void BinderCells(const Options &o, int *nx, int *ny) {
   double hx = 0.0, hy = 0.0;
   BinderSize(o, &hx, &hy);
@@ -303,6 +308,12 @@ Mesh BuildBinder(const Options &o) {
   return mesh;
 }
 
+void BendToBinder(const Options &o, Mesh *mesh) {
+  const double r = o.binderRadius;
+  if (!(r > 0.0)) return;
+  for (Vec3 &p : mesh->nodes) p.z += r - std::sqrt(r * r - p.x * p.x);
+}
+
 // --- output ------------------------------------------------------------------
 
 // A real in exactly 8 columns, right-justified, with as many decimals as fit.
@@ -398,7 +409,12 @@ std::string OptionText(const Options &o) {
                 "--nring %d --binder-n %d%s",
                 o.length, o.width, o.depth, o.radius, o.draft, o.fillet, o.margin, o.nx, o.ny,
                 o.nz, o.nfillet, o.ncorner, o.nring, o.binderN, o.noseUp ? "" : " --nose-down");
-  return buf;
+  std::string text = buf;
+  if (o.binderRadius > 0.0) {
+    std::snprintf(buf, sizeof buf, " --binder-radius %g", o.binderRadius);
+    text += buf;
+  }
+  return text;
 }
 
 std::string JoinPath(const std::string &dir, const char *name) {

@@ -51,10 +51,10 @@ int ReadLine(std::FILE *stream, std::string *line);
 // The configuration file. The block and the material are zero-filled first.
 // 0 read; 1 the file cannot be opened (nothing stored); 2 the file ends
 // before its three texts and twenty numbers, or one of those numbers cannot
-// be converted.
+// be converted: *problem, when given, then names the line and value.
 int ReadConfigParameters(const std::string &path, DesignParameters *dp, RunMaterial *material,
                          std::string *first_text, std::string *second_text, std::string *work_dir,
-                         int *line1);
+                         int *line1, std::string *problem = nullptr);
 
 // Writes the model's solver input and runs the solver once. 0 solved
 // (results state 1); 1 no solver input registered or no memory; 2 the input

@@ -15,7 +15,8 @@ int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile 
 
 // What a design ended with: the records, the counters of the last landing
 // pass, whether the first attempt was accepted, the raise and the height
-// range of the part points above their traces.
+// range of the part points above their traces; with a binder also the
+// failures of the first attempt's last pass (with the draw bead).
 struct QuillReport {
   int n;
   int solved;
@@ -25,6 +26,7 @@ struct QuillReport {
   double raise;
   float height_min;
   float height_max;
+  int failed_with_bead;
 };
 // Interface_Quill, also filling the report when one is given.
 int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,43 +23,64 @@ enum { kConfigNumbers = 20 };
 // White space as the C locale has it.
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-int SkipBlanks(std::FILE *stream) {
+// The stream with the file's line of the next character, for the messages.
+struct In {
+  std::FILE *f;
+  int line;
+};
+
+int Get(In *in) {
+  const int c = std::getc(in->f);
+  if (c == '\n') ++in->line;
+  return c;
+}
+
+void Unget(In *in, int c) {
+  if (c == EOF) return;
+  if (c == '\n') --in->line;
+  std::ungetc(c, in->f);
+}
+
+int SkipBlanks(In *in) {
   int c;
-  do c = std::getc(stream);
+  do c = Get(in);
   while (c != EOF && IsBlank(c));
   return c;
 }
 
 // Optional sign and digits, clamped to the int range; 0 without digits.
 // The white space after it, line ends included, is consumed.
-int ReadLeadingInt(std::FILE *stream) {
-  int c = SkipBlanks(stream);
+int ReadLeadingInt(In *in) {
+  int c = SkipBlanks(in);
   bool negative = false;
   if (c == '+' || c == '-') {
     negative = c == '-';
-    c = std::getc(stream);
+    c = Get(in);
   }
   long long value = 0;
   while (c >= '0' && c <= '9') {
     if (value <= INT_MAX) value = value * 10 + (c - '0');
-    c = std::getc(stream);
+    c = Get(in);
   }
-  if (IsBlank(c)) c = SkipBlanks(stream);
-  if (c != EOF) std::ungetc(c, stream);
+  if (IsBlank(c)) c = SkipBlanks(in);
+  Unget(in, c);
   if (negative) value = -value;
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
 }
 
-// The next white-space separated token; false at end of file.
-bool ReadToken(std::FILE *stream, std::string *token) {
+// The next white-space separated token and the file's line it stands on;
+// false at end of file.
+bool ReadToken(In *in, std::string *token, int *line) {
   token->clear();
-  int c = SkipBlanks(stream);
+  int c = SkipBlanks(in);
+  *line = in->line;
   while (c != EOF && !IsBlank(c)) {
     token->push_back(static_cast<char>(c));
-    c = std::getc(stream);
+    c = Get(in);
   }
+  Unget(in, c);
   return !token->empty();
 }
 
@@ -104,18 +126,59 @@ void StoreNumbers(const float v[kConfigNumbers], DesignParameters *dp, RunMateri
   dp->word19 = TruncateToInt(v[19]);
 }
 
-// Texts and numbers after the line-1 integer; 0 complete, 2 not.
-int ReadBody(std::FILE *stream, DesignParameters *dp, RunMaterial *material, std::string *first_text,
-             std::string *second_text, std::string *work_dir) {
-  if (ReadLine(stream, first_text) != 0) return 2;
-  if (ReadLine(stream, second_text) != 0) return 2;
-  if (ReadLine(stream, work_dir) != 0) return 2;
-  float values[kConfigNumbers] = {};
+void Say(std::string *problem, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void Say(std::string *problem, const char *format, ...) {
+  char text[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  *problem = text;
+}
+
+// The three texts, each a whole line; 0, or 2 with what is missing.
+int ReadTexts(In *in, std::string *first_text, std::string *second_text, std::string *work_dir,
+              std::string *problem) {
+  std::string *texts[3] = {first_text, second_text, work_dir};
+  const char *names[3] = {"the first text", "the second text", "the working directory"};
+  for (int k = 0; k < 3; ++k) {
+    if (ReadLine(in->f, texts[k]) != 0) {
+      Say(problem, "the file ends before line %d, %s", k + 2, names[k]);
+      return 2;
+    }
+    ++in->line;
+  }
+  return 0;
+}
+
+// The twenty numbers of lines 5 to 8 as one stream, each named by the line
+// and place the layout gives it; 0, or 2 with the first one missing.
+int ReadNumbers(In *in, float values[kConfigNumbers], std::string *problem) {
   std::string token;
-  int count = 0;
-  while (count < kConfigNumbers && ReadToken(stream, &token) && ParseNumber(token, &values[count])) ++count;
+  for (int count = 0; count < kConfigNumbers; ++count) {
+    const int line = 5 + count / 5, place = count % 5 + 1;
+    int at = 0;
+    if (!ReadToken(in, &token, &at)) {
+      Say(problem, "the file ends before value %d of line %d", place, line);
+      return 2;
+    }
+    if (!ParseNumber(token, &values[count])) {
+      Say(problem, "value %d of line %d, \"%.32s\" on the file's line %d, is not a number", place, line,
+          token.c_str(), at);
+      return 2;
+    }
+  }
+  return 0;
+}
+
+// Texts and numbers after the line-1 integer; 0 complete, 2 not.
+int ReadBody(In *in, DesignParameters *dp, RunMaterial *material, std::string *first_text,
+             std::string *second_text, std::string *work_dir, std::string *problem) {
+  if (ReadTexts(in, first_text, second_text, work_dir, problem) != 0) return 2;
+  float values[kConfigNumbers] = {};
+  const int rc = ReadNumbers(in, values, problem);
   StoreNumbers(values, dp, material);
-  return count == kConfigNumbers ? 0 : 2;
+  return rc;
 }
 
 }  // namespace
@@ -134,7 +197,7 @@ int ReadLine(std::FILE *stream, std::string *line) {
 
 int ReadConfigParameters(const std::string &path, DesignParameters *dp, RunMaterial *material,
                          std::string *first_text, std::string *second_text, std::string *work_dir,
-                         int *line1) {
+                         int *line1, std::string *problem) {
   FilePtr stream(std::fopen(path.c_str(), "rb"));
   if (!stream) return 1;
   *dp = DesignParameters{};
@@ -142,9 +205,16 @@ int ReadConfigParameters(const std::string &path, DesignParameters *dp, RunMater
   first_text->clear();
   second_text->clear();
   work_dir->clear();
-  *line1 = ReadLeadingInt(stream.get());
-  const int rc = ReadBody(stream.get(), dp, material, first_text, second_text, work_dir);
+  std::string ignored;
+  if (!problem) problem = &ignored;
+  problem->clear();
+  In in{stream.get(), 1};
+  *line1 = ReadLeadingInt(&in);
+  // Blank lines after line 1 are skipped: they shift the later lines.
+  const bool skipped = in.line > 2;
+  int rc = ReadBody(&in, dp, material, first_text, second_text, work_dir, problem);
   // A file that cannot be read (a directory, say) counts as not there.
   if (std::ferror(stream.get())) return 1;
+  if (rc != 0 && skipped) *problem += " (blank lines after line 1 are skipped)";
   return rc;
 }

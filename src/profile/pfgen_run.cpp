@@ -11,6 +11,8 @@
 #include "kmi_control.h"
 #include "material.h"
 #include "model.h"
+#include "output_files.h"
+#include "pfgen_messages.h"
 #include "pfgen_run.h"
 #include "prepare_models.h"
 #include "profile.h"
@@ -77,13 +79,41 @@ int RegisterInput(Model *model, const std::string &work_dir, const char *name) {
   return 0;
 }
 
-// 0, or the run's code with its message printed.
+// 0, or the run's code with its message printed. Odd design values are
+// named and used.
 int ReadRunConfig(const std::string &path, RunConfig *config) {
+  std::string problem;
   const int rc = ReadConfigParameters(path, &config->dp, &config->material, &config->first_text,
-                                      &config->second_text, &config->work_dir, &config->line1);
+                                      &config->second_text, &config->work_dir, &config->line1, &problem);
   if (rc == 1) std::printf("ERROR: did not find config file \n");
-  if (rc == 2) std::printf("ERROR: config file is incomplete \n");
+  if (rc == 2) std::printf("ERROR: config file is incomplete: %s \n", problem.c_str());
+  if (rc == 0) WarnOddDesignValues(config->dp, stdout);
   return rc == 0 ? 0 : 1;
+}
+
+const char kLineFile[] = "testlin.lin";
+
+// The output files of an earlier run go before this one starts; 0, or 4.
+int RemoveEarlierRunFiles(const std::string &profile_name) {
+  for (const std::string &name : {profile_name, std::string(kLineFile)}) {
+    if (RemoveEarlierOutput(name) != 0) {
+      std::printf("ERROR: could not remove %s of an earlier run \n", name.c_str());
+      return 4;
+    }
+  }
+  return 0;
+}
+
+// The profile file under its temporary name, renamed when whole; 0, or 4.
+int WriteProfileFile(GroupOfProfiles *groups, float offset, const std::string &name) {
+  const std::string temporary = TemporaryOutputName(name);
+  const bool written = WriteProfilesOut(groups, offset, temporary.c_str()) == 0;
+  if (!written) DiscardOutput(name);
+  if (!written || CommitOutput(name) != 0) {
+    std::printf("ERROR: could not write %s \n", name.c_str());
+    return 4;
+  }
+  return 0;
 }
 
 // The part's die-face design record from the configured words; 0, or 1.
@@ -146,7 +176,9 @@ int SolveModels(RunModels *run, RunConfig *config, const SolverSeam *seam) {
   const DesignParameters &dp = config->dp;
   const VellBCRequest request = {2, dp.vell_node, dp.vell_node, dp.vell_strain, dp.vell_strain};
   std::string cause;
-  if (VellBCOnModel(part, config->first_text.c_str(), config->work_dir, &request, seam, &cause) != 0) {
+  const int rc = VellBCOnModel(part, config->first_text.c_str(), config->work_dir, &request, seam, &cause);
+  PrintPrescribedStrainNode(part, dp.vell_node, stdout);
+  if (rc != 0) {
     std::printf("ERROR: part solve: %s \n", cause.c_str());
     return 10;
   }
@@ -165,6 +197,7 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
                     const std::string &profile_path, GroupOfProfiles **groups_out, const SolverSeam *seam) {
   *groups_out = nullptr;
   const std::string output_name = profile_path.size() >= 3 ? profile_path : "profile.txt";
+  if (RemoveEarlierRunFiles(output_name) != 0) return 4;
   OwnedRunModels models;
   int rc = LoadRunModels(stdout, part_path.c_str(), binder_path.c_str(), &models.run);
   if (rc != 0) return rc;
@@ -174,25 +207,24 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   // A failed run leaves the solver files for a look at them.
   if (rc != 0) return rc;
   float offset = 0.0f;
-  if (ComputeProfiles(models.run.part, models.run.binder, groups_out, &offset) != 0) {
+  ProfileStageReport stage{};
+  if (ComputeProfiles(models.run.part, models.run.binder, groups_out, &offset, &stage) != 0) {
     std::printf("ERROR: section profiles could not be built \n");
     rc = 3;
   }
   CorrectPartOffset(offset, *groups_out);
   // The shift back can take a point beyond what the writers carry, or round
   // an arc's ends off its circle: such a profile counts as not designed.
-  DropMalformedProfiles(*groups_out);
+  const int dropped = DropMalformedProfiles(*groups_out);
   if (rc == 0 && CountProfiles(*groups_out) == 0) {
     std::printf("ERROR: no section profile could be designed \n");
+    PrintNoProfileCounts(stage, dropped, config.dp, stdout);
     rc = 3;
   }
   RemoveSolverFiles(models.run.binder);
   RemoveSolverFiles(models.run.part);
   DestroyRunModels(&models.run);
-  if (WriteProfilesOut(*groups_out, offset, output_name.c_str()) != 0) {
-    std::printf("ERROR: could not write %s \n", output_name.c_str());
-    if (rc == 0) rc = 4;
-  }
+  if (WriteProfileFile(*groups_out, offset, output_name) != 0 && rc == 0) rc = 4;
   return rc;
 }
 
@@ -205,10 +237,11 @@ int MainPMXLibrary(const std::string &part_path, const std::string &binder_path,
     return rc;
   }
   // The line file empties the groups' profile lists; the group nodes stay.
-  const int written = TestingOutput(groups);
+  const bool written = TestingOutput(groups, TemporaryOutputName(kLineFile).c_str()) == 0;
   DestroyGroupsOfProfiles(groups);
-  if (written != 0) {
-    std::printf("ERROR: could not write testlin.lin \n");
+  if (!written) DiscardOutput(kLineFile);
+  if (!written || CommitOutput(kLineFile) != 0) {
+    std::printf("ERROR: could not write %s \n", kLineFile);
     return 4;
   }
   return 0;

@@ -8,21 +8,59 @@
 #include "profile_stage.h"
 #include "qalloc.h"
 
-int ComputeProfiles(Model *part, Model *binder, GroupOfProfiles **group_out, float *offset_out) {
+namespace {
+
+int CountValid(const GroupOfProfiles *group) {
+  int n = 0;
+  for (const Profile *p = group->first; p; p = p->next) n += p->status >= 2 ? 1 : 0;
+  return n;
+}
+
+int CountAll(const GroupOfProfiles *group) {
+  int n = 0;
+  for (const Profile *p = group->first; p; p = p->next) ++n;
+  return n;
+}
+
+void TakeDesignCounts(const QuillReport &q, bool on_binder, ProfileStageReport *report) {
+  report->landed = q.solved;
+  report->within = q.within;
+  report->on_binder = on_binder;
+  report->no_landing_bead = on_binder ? q.failed_with_bead : q.failed;
+  report->no_landing_no_bead = on_binder && !q.accepted ? q.failed : -1;
+}
+
+}  // namespace
+
+int ComputeProfiles(Model *part, Model *binder, GroupOfProfiles **group_out, float *offset_out,
+                    ProfileStageReport *report) {
   *offset_out = 0.0f;
+  if (report) *report = ProfileStageReport{};
   GroupOfProfiles *group = QenNew<GroupOfProfiles>();
   *group_out = group;
   if (!group || !part) return 1;
   if (DefineProfilePlanes(part, binder, &group->first, &group->last) > 0) return 1;
   PositionBinderPart(part, binder, offset_out);
   UpdateProfile(group->first, group->last, *offset_out);
-  group->quality_code = Interface_Quill(part, binder, group->first, group->last, offset_out);
-  FinishProfiles(part, binder, group, part->pmx ? part->pmx->dp.trim_tolerance : 0.0f);
+  QuillReport design{};
+  group->quality_code = DesignProfileGroup(part, binder, group->first, group->last, offset_out, &design);
+  if (report) {
+    report->sections = CountAll(group);
+    TakeDesignCounts(design, binder != nullptr, report);
+  }
+  FinishProfiles(part, binder, group, part->pmx ? part->pmx->dp.trim_tolerance : 0.0f, report);
   return 0;
 }
 
-void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance) {
+void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance,
+                    ProfileStageReport *report) {
   FixEndProfile(group);
-  DropMalformedDesigns(group);
+  const int designed = CountValid(group);
+  const int unsound = DropMalformedDesigns(group);
+  const int before = CountValid(group);
   TrimProfiles(part, binder, group, tolerance);
+  if (!report) return;
+  report->designed = designed;
+  report->unsound = unsound;
+  report->trimmed = before - CountAll(group);
 }

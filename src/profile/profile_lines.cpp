@@ -101,10 +101,11 @@ int WriteTestGeometry(const Geometry_3D *container, const char *file_name) {
   return failed ? 1 : 0;
 }
 
-int TestingOutput(GroupOfProfiles *first_group) {
+int TestingOutput(GroupOfProfiles *first_group, const char *file_name) {
   Geometry_3D *container = CreateGeometry_3D();
   int result = 1;
-  if (container && BuildPolylines(first_group, container)) result = WriteTestGeometry(container, "testlin.lin");
+  if (container && file_name && BuildPolylines(first_group, container))
+    result = WriteTestGeometry(container, file_name);
   DestroyGeometry_3DOnly(container);
   ReleaseProfiles(first_group);
   return result;

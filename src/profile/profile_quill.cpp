@@ -2,6 +2,7 @@
 // while too many fail, redesign the steep ones, emit, and grade the result.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "PmxRecord.h"
 #include "model.h"
@@ -34,6 +35,7 @@ struct Quill {
   double raise;     // accumulated raise; double so tiny steps still add up
   int steps;        // raise steps taken
   Counts counts;
+  int failed_with_bead;  // the first attempt's last pass
 };
 
 bool HasTrace(const ProfileDesign *d) { return d->trace && d->trace->next; }
@@ -50,11 +52,13 @@ void Raise(Quill *q, double delta) {
 
 // How many steps fit between the raise and word 0. Counted once per loop: a
 // running "raise + step <= word 0" test never fails when tiny steps no
-// longer change the sum.
+// longer change the sum. A count beyond a long is as many as a long holds.
 long StepsLeft(const Quill &q) {
   const double room = double(q.max_raise) - q.raise;
-  if (room < 0.0 || q.step <= 0.0f) return 0;
-  return long(std::floor(room / double(q.step) + 1e-9));
+  if (!(room >= 0.0) || !(q.step > 0.0f)) return 0;
+  const double steps = std::floor(room / double(q.step) + 1e-9);
+  if (!(steps < double(std::numeric_limits<long>::max()))) return std::numeric_limits<long>::max();
+  return long(steps);
 }
 
 // Raises by steps until some profile lands.
@@ -141,6 +145,7 @@ bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange 
   RaiseUntilOneSolves(q);
   RaiseUntilFewFail(q, q->n / 100);
   const bool accepted = q->counts.failed <= q->n / 100;
+  q->failed_with_bead = q->counts.failed;
   if (!accepted) SecondAttempt(q);
   Redesign(q, dp.max_shelf_length);
   return accepted;
@@ -168,7 +173,7 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
   ProfileDesign *tail = nullptr;
   const int n = CreateDesignRecords(part, first_profile, &dp, &head, &tail);
   Quill q{part, first_profile, last_profile, head, offset, std::max(n, 0),
-          (dp.radius1 + dp.radius2) * 0.25f, dp.max_raise, 0.0, 0, Counts{}};
+          (dp.radius1 + dp.radius2) * 0.25f, dp.max_raise, 0.0, 0, Counts{}, 0};
   bool accepted = false;
   HeightRange h;
   if (n < 0) {
@@ -186,7 +191,8 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
   }
   DeleteDesignRecords(&head, &tail);
   if (report)
-    *report = QuillReport{q.n, q.counts.solved, q.counts.failed, q.counts.within, accepted, q.raise, h.min, h.max};
+    *report = QuillReport{q.n,   q.counts.solved, q.counts.failed, q.counts.within,     accepted,
+                          q.raise, h.min,         h.max,           q.failed_with_bead};
   return QualityCode(accepted, q.n, q.counts.solved, q.counts.failed, q.raise, h.max - h.min);
 }
 

@@ -172,17 +172,57 @@ BinderSurface *CreateBinderSurface(const Model *binder) {
 
 void DestroyBinderSurface(BinderSurface *surface) { delete surface; }
 
-int BinderHeightUnder(const BinderSurface *b, double x, double y, double *z) {
-  if (!b || !z) return 1;
+namespace {
+
+// The facet under (x, y) with its height there, or null.
+const Facet *FacetUnder(const BinderSurface *b, double x, double y, double *z) {
   const double right = b->x0 + b->nx * b->cell, top = b->y0 + b->ny * b->cell;
-  if (x < b->x0 || y < b->y0 || x > right || y > top) return 1;
+  if (x < b->x0 || y < b->y0 || x > right || y > top) return nullptr;
   const std::size_t c = static_cast<std::size_t>(CellAt(*b, y, b->y0, b->ny)) * b->nx + CellAt(*b, x, b->x0, b->nx);
   for (int k = b->first[c]; k < b->first[c + 1]; ++k) {
     const Facet &f = b->facets[b->items[k]];
     if (x < f.lo[0] || x > f.hi[0] || y < f.lo[1] || y > f.hi[1]) continue;
-    if (f.n == 3 ? TriangleHeight(f, x, y, z) : QuadHeight(f, x, y, z)) return 0;
+    if (f.n == 3 ? TriangleHeight(f, x, y, z) : QuadHeight(f, x, y, z)) return &f;
   }
-  return 1;
+  return nullptr;
+}
+
+constexpr int kMaxSlopeSamples = 1024;
+
+}  // namespace
+
+int BinderHeightUnder(const BinderSurface *b, double x, double y, double *z) {
+  if (!b || !z) return 1;
+  return FacetUnder(b, x, y, z) ? 0 : 1;
+}
+
+int BinderSlopesAlong(const BinderSurface *b, double x, double y, double ux, double uy, double ahead,
+                      double *lo, double *hi) {
+  double z = 0.0;
+  const Facet *f = b ? FacetUnder(b, x, y, &z) : nullptr;
+  if (!f || !lo || !hi) return 1;
+  const double size = std::max(f->hi[0] - f->lo[0], f->hi[1] - f->lo[1]);
+  const double from = -2.0 * size, to = std::max(ahead, 0.0) + 2.0 * size;
+  // Steps of an eighth of the element, fewer on a long run.
+  const int steps = static_cast<int>(std::min<double>(kMaxSlopeSamples, std::ceil((to - from) / (size / 8.0))));
+  if (!(size > 0.0) || steps < 1) return 1;
+  const double dt = (to - from) / steps;
+  bool any = false, had = false;
+  double previous = 0.0;
+  for (int k = 0; k <= steps; ++k) {
+    const double t = from + k * dt;
+    double h = 0.0;
+    const bool on = FacetUnder(b, x + t * ux, y + t * uy, &h) != nullptr;
+    if (on && had) {
+      const double s = (h - previous) / dt;
+      *lo = any ? std::min(*lo, s) : s;
+      *hi = any ? std::max(*hi, s) : s;
+      any = true;
+    }
+    had = on;
+    previous = h;
+  }
+  return any ? 0 : 1;
 }
 
 }  // namespace pfcheck

@@ -61,6 +61,23 @@ std::string Num(double v) {
   return buf;
 }
 
+// The final straight runs from the landing at the landing slope, the slope of
+// the binder's trace there: on a curved binder its end stands off the surface.
+void CheckEndOnLandingSlope(const BinderSurface *surface, const Prof &p, Errors *err) {
+  const Seg &last = p.segs.back();
+  const double dx = double(last.b[0]) - last.a[0], dy = double(last.b[1]) - last.a[1];
+  const double run = std::hypot(dx, dy), rise = double(last.b[2]) - last.a[2];
+  if (!(run > kHeight)) {
+    if (std::fabs(rise) > kHeight) err->Profile(p, "final straight stands vertical");
+    return;
+  }
+  double lo = 0.0, hi = 0.0;
+  if (BinderSlopesAlong(surface, last.a[0], last.a[1], dx / run, dy / run, run, &lo, &hi) != 0) return;
+  if (rise < lo * run - kHeight || rise > hi * run + kHeight)
+    err->Profile(p, "end at z " + Num(last.b[2]) + ", off the line through the landing at the binder's slope there (" +
+                        Num(lo) + " to " + Num(hi) + ")");
+}
+
 }  // namespace
 
 double DevelopedLength(const Prof &p) {
@@ -111,14 +128,13 @@ void CheckLandingsOnBinder(const std::string &binder_nas, const std::vector<Prof
   for (const Prof &p : profiles) {
     const Seg &last = p.segs.back();
     double z = 0.0;
-    if (BinderHeightUnder(surface, last.a[0], last.a[1], &z) != 0)
+    const bool landed = BinderHeightUnder(surface, last.a[0], last.a[1], &z) == 0;
+    if (!landed)
       err->Profile(p, "lands outside the binder");
     else if (std::fabs(last.a[2] - report->offset - z) > kHeight)
       err->Profile(p, "landing at z " + Num(last.a[2]) + ", not on the binder at " + Num(z) + " plus the offset");
-    if (BinderHeightUnder(surface, last.b[0], last.b[1], &z) != 0)
-      ++report->overhangs;
-    else if (std::fabs(last.b[2] - report->offset - z) > kHeight)
-      err->Profile(p, "end at z " + Num(last.b[2]) + ", not on the binder at " + Num(z) + " plus the offset");
+    if (BinderHeightUnder(surface, last.b[0], last.b[1], &z) != 0) ++report->overhangs;
+    if (landed) CheckEndOnLandingSlope(surface, p, err);
   }
   DestroyBinderSurface(surface);
 }

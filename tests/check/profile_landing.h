@@ -23,9 +23,10 @@ bool ArcsOnTheirCircles(const Prof &p);
 // The length range, the largest rise and the profiles with an arc off its
 // circle.
 void MeasureProfiles(const std::vector<Prof> &profiles, Report *report);
-// The landing (start of the final straight) and the end at the binder's
-// height under them plus the offset; an end beyond the binder's edge is
-// counted in the report.
+// The landing (start of the final straight) on the binder plus the offset,
+// and the end on the line through the landing at the binder's slope there
+// (within the slopes of the binder's section around the landing); an end
+// beyond the binder's edge is counted in the report.
 void CheckLandingsOnBinder(const std::string &binder_nas, const std::vector<Prof> &profiles, Report *report,
                            Errors *err);
 // Without a binder: every landing and end on one level.

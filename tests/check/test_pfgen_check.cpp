@@ -25,13 +25,14 @@ std::string Replace(std::string text, const std::string &from, const std::string
 }
 
 // A strip of two quadrilaterals over y -1..3, its node columns at the given
-// x with the given z.
-std::string StripBinder(const float (&x)[3], const float (&z)[3]) {
+// x with the given z, the whole tilted by dz/dy = tilt.
+std::string StripBinder(const float (&x)[3], const float (&z)[3], float tilt = 0.0f) {
   std::string nas = "BEGIN BULK\n";
   char line[96];
   for (int j = 0; j < 2; ++j)
     for (int i = 0; i < 3; ++i) {
-      std::snprintf(line, sizeof line, "GRID    %8d        %8.3f%8.3f%8.3f\n", 3 * j + i + 1, x[i], j ? 3.0f : -1.0f, z[i]);
+      const float y = j ? 3.0f : -1.0f;
+      std::snprintf(line, sizeof line, "GRID    %8d        %8.3f%8.3f%8.3f\n", 3 * j + i + 1, x[i], y, z[i] + tilt * y);
       nas += line;
     }
   for (int e = 1; e <= 2; ++e) {
@@ -169,28 +170,36 @@ TEST_F(CheckerFiles, FindsTheFaults) {
   EXPECT_TRUE(HasError(r, "profile 12: final straight off the level -10.000000")) << r.errors.front();
 }
 
-// Landings (x 5 and 3) and ends (x 7 and 5) against a binder strip: on it
-// at its own height under them plus the offset 0.5, an end beyond its edge
-// counted, a landing beyond it or off its height failed.
+// Landings (x 5 and 3) and ends (x 7 and 5) against a binder strip: a
+// landing on it at its own height plus the offset 0.5 and the end on the
+// line through the landing at the binder's slope there; an end beyond its
+// edge counted, a landing beyond it or off its height failed.
 TEST_F(CheckerFiles, LandsOnTheBinderUnderTheFinalStraight) {
   struct Case {
     const char *what;
-    float x[3], z[3];
+    float x[3], z[3], tilt;
     const char *error;  // nullptr: passes
     std::size_t errors;
     int overhangs;
   };
   const Case cases[] = {
-      {"flat under both", {-1, 6, 8}, {-10.5f, -10.5f, -10.5f}, nullptr, 0, 0},
-      {"profile 11 runs past the edge", {-1, 4, 6}, {-10.5f, -10.5f, -10.5f}, nullptr, 0, 1},
-      {"profile 11 lands beyond the edge", {-1, 2, 4}, {-10.5f, -10.5f, -10.5f}, "profile 11: lands outside", 1, 2},
-      {"binder higher", {-1, 6, 8}, {-10.4f, -10.4f, -10.4f}, "profile 11: landing at z -10.000000", 4, 0},
-      // Within the binder's z range, but the binder rises to -10 under x 7.
-      {"binder rising under the end", {-1, 6, 8}, {-10.5f, -10.5f, -9.5f}, "profile 11: end at z -10.000000", 1, 0},
+      {"flat under both", {-1, 6, 8}, {-10.5f, -10.5f, -10.5f}, 0, nullptr, 0, 0},
+      {"profile 11 runs past the edge", {-1, 4, 6}, {-10.5f, -10.5f, -10.5f}, 0, nullptr, 0, 1},
+      {"profile 11 lands beyond the edge", {-1, 2, 4}, {-10.5f, -10.5f, -10.5f}, 0, "profile 11: lands outside", 1, 2},
+      {"binder higher", {-1, 6, 8}, {-10.5f, -10.4f, -10.4f}, 0, "profile 11: landing at z -10.000000", 2, 0},
+      // The straights run on at the slope where they land, level, while the
+      // binder rises from x 6: the end of profile 11 stands 0.5 under it.
+      {"binder rising beyond the landing", {-1, 6, 8}, {-10.5f, -10.5f, -9.5f}, 0, nullptr, 0, 0},
+      // Both land on a binder that climbs 0.25 per unit of x; their level
+      // straights leave it.
+      {"level straights on a sloped binder", {-1, 6, 8}, {-12.0f, -10.25f, -9.75f}, 0.5f,
+       "profile 11: end at z -10.000000, off the line through the landing at the binder's slope there (0.250000 to "
+       "0.250000)",
+       2, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const pfcheck::Report r = Check(profiles_, lines_, StripBinder(c.x, c.z));
+    const pfcheck::Report r = Check(profiles_, lines_, StripBinder(c.x, c.z, c.tilt));
     EXPECT_TRUE(r.on_binder);
     EXPECT_EQ(r.overhangs, c.overhangs);
     ASSERT_EQ(r.errors.size(), c.errors) << (r.errors.empty() ? "" : r.errors.front());

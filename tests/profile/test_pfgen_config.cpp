@@ -18,13 +18,14 @@ struct Config {
   RunMaterial material{};
   std::string first, second, work_dir;
   int line1 = -1;
+  std::string problem;
 };
 
 Config ReadText(const std::string &text) {
   TempDir t;
   Config c;
   c.rc = ReadConfigParameters(t.Write("config.txt", text), &c.dp, &c.material, &c.first, &c.second, &c.work_dir,
-                              &c.line1);
+                              &c.line1, &c.problem);
   return c;
 }
 
@@ -113,20 +114,35 @@ TEST(ReadConfigParameters, CrlfFileReadsAsItsLfForm) {
   EXPECT_EQ(c.work_dir, "work/");
 }
 
+// Each names the line of the layout and the value that is missing or not a
+// number; an empty title shifts the later lines, and the message says why.
 TEST(ReadConfigParameters, IncompleteFiles) {
   const struct {
     const char *name;
     std::string text;
+    const char *problem;
   } cases[] = {
-      {"empty", ""},
-      {"ends after the first text", "1\nfirst\n"},
-      {"ends after the texts", kTexts},
-      {"nineteen numbers", std::string(kTexts) + "1 2 3 4 5\n6 7 8 9 10\n11 12 13 14 15\n16 17 18 19\n"},
-      {"a word among the numbers", std::string(kTexts) + "1 2 3 4 5\n6 seven 8 9 10\n11 12 13 14 15\n16 17 18 19 20\n"},
-      {"a number with a tail", std::string(kTexts) + "1 2 3 4 5\n6 7,5 8 9 10\n11 12 13 14 15\n16 17 18 19 20\n"},
-      {"an infinite number", std::string(kTexts) + "1 2 3 4 5\n6 7 8 9 10\n11 12 13 inf 15\n16 17 18 19 20\n"},
+      {"empty", "", "the file ends before line 2, the first text"},
+      {"ends after the first text", "1\nfirst\n", "the file ends before line 3, the second text"},
+      {"ends after the texts", kTexts, "the file ends before value 1 of line 5"},
+      {"nineteen numbers", std::string(kTexts) + "1 2 3 4 5\n6 7 8 9 10\n11 12 13 14 15\n16 17 18 19\n",
+       "the file ends before value 5 of line 8"},
+      {"a word among the numbers", std::string(kTexts) + "1 2 3 4 5\n6 seven 8 9 10\n11 12 13 14 15\n16 17 18 19 20\n",
+       "value 2 of line 6, \"seven\" on the file's line 6, is not a number"},
+      {"a number with a tail", std::string(kTexts) + "1 2 3 4 5\n6 7,5 8 9 10\n11 12 13 14 15\n16 17 18 19 20\n",
+       "value 2 of line 6, \"7,5\" on the file's line 6, is not a number"},
+      {"an infinite number", std::string(kTexts) + "1 2 3 4 5\n6 7 8 9 10\n11 12 13 inf 15\n16 17 18 19 20\n",
+       "value 4 of line 7, \"inf\" on the file's line 7, is not a number"},
+      {"numbers on fewer lines, one short", std::string(kTexts) + "1 2 3 4 5 6 7 8 9 10\n11 12 13 14 15 16 17 18 19\n",
+       "the file ends before value 5 of line 8"},
+      {"empty title", std::string("1\n\nsecond\n./\n") + kNumbers,
+       "the file ends before value 1 of line 8 (blank lines after line 1 are skipped)"},
   };
-  for (const auto &c : cases) EXPECT_EQ(ReadText(c.text).rc, 2) << c.name;
+  for (const auto &c : cases) {
+    const Config r = ReadText(c.text);
+    EXPECT_EQ(r.rc, 2) << c.name;
+    EXPECT_EQ(r.problem, c.problem) << c.name;
+  }
 }
 
 TEST(ReadConfigParameters, MissingFileStoresNothing) {

@@ -76,7 +76,9 @@ TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart
     });
   }));
   ASSERT_EQ(rc, 0) << out;
-  EXPECT_EQ(out, "No binder exists \nProfile generation in progress \n");
+  EXPECT_EQ(out,
+            "No binder exists \nProfile generation in progress \n"
+            "Prescribed strain at node 729 of the part file (GRID 729 at 0.000000 0.000000 3.000000) \n");
   ASSERT_EQ(solver.calls.size(), 2u);  // the part's two solves only
   EXPECT_EQ(solver.calls[0].input, "./qenLibPart.kmi");
   EXPECT_EQ(curved, (std::vector<int>{0, 0}));

@@ -97,7 +97,22 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
   const std::string incomplete = "1\nfirst\nsecond\n./\n0.031 0.22 1.6 78000 26000\n0.5 0.5\n";
   const std::string progress = "Profile generation in progress \n";
   const std::string no_binder = "No binder exists \n";
-  const std::string none_designed = progress + "ERROR: no section profile could be designed \n";
+  // Node 13 of the 5 x 5 grid stands at (2, 2), one deeper in the dish.
+  const std::string flat_node = "Prescribed strain at node 13 of the part file (GRID 13 at 2.000000 2.000000 0.000000) \n";
+  const std::string dish_node = "Prescribed strain at node 13 of the part file (GRID 13 at 2.000000 2.000000 -1.000000) \n";
+  const std::string none_designed = "ERROR: no section profile could be designed \n";
+  const std::string window =
+      "  change the largest raise (line 6, value 3, now 1), the draw-bead distance (line 7, value 5, now 1.5) or "
+      "the wall-angle limit (line 7, value 3, now 80): they move the window of part depths that design \n";
+  // The counts of a run that designs nothing: its sections, the last pass,
+  // the failures of the attempts, and where the designed ones went.
+  auto counts = [&](const char *sections_landed, const char *no_landing, const char *designed) {
+    return none_designed + "  " + sections_landed + " within the wall-angle limit \n  " + no_landing + " \n  " +
+           designed + " \n" + window;
+  };
+  const std::string single_node =
+      "Prescribed strain at node 1 of the part file (GRID 1 at 0.000000 0.000000 0.000000): line 7 names node 13, "
+      "which the part file does not have, so the centroid node is used \n";
   std::vector<std::string> all_gone = kSolverFiles;
   std::vector<std::string> header_only = kSolverFiles;
   header_only.push_back("testlin.lin");
@@ -107,18 +122,19 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"no config file", Part::flat, false, nullptr, "QEN_profile_pfg.txt", 0, nullptr, 1,
        no_binder + "ERROR: did not find config file \n", {}, {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
       {"incomplete config file", Part::flat, false, incomplete.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 1,
-       no_binder + "ERROR: config file is incomplete \n", {}, {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
-      {"no binder", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, no_binder + progress,
+       no_binder + "ERROR: config file is incomplete: the file ends before value 3 of line 6 \n", {},
+       {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
+      {"no binder", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
+       no_binder + progress + flat_node, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
+      {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, progress + dish_node,
        {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
-      {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, progress,
-       {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
-      {"short profile name", Part::flat, false, good.c_str(), "ab", 0, nullptr, 0, no_binder + progress,
+      {"short profile name", Part::flat, false, good.c_str(), "ab", 0, nullptr, 0, no_binder + progress + flat_node,
        {"profile.txt", "testlin.lin"}, {"ab", "QEN_profile_pfg.txt"}},
       {"working directory without separator", Part::flat, false, out_dir.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
-       no_binder + progress, {"QEN_profile_pfg.txt"},
+       no_binder + progress + flat_node, {"QEN_profile_pfg.txt"},
        {"outqenLibPart.kmi", "outqenLibPart.kmo", "outqenLibPart.sum", "outqenLibPart.jad"}},
       {"second part solve fails", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 2, nullptr, 10,
-       no_binder + progress + "ERROR: part solve: the solver returned status 7 \n",
+       no_binder + progress + flat_node + "ERROR: part solve: the solver returned status 7 \n",
        {"qenLibPart.kmi", "qenLibPart.kmo", "qenLibPart.sum", "qenLibPart.jad"}, {"QEN_profile_pfg.txt", "testlin.lin"}},
       {"binder solve fails", Part::flat, true, good.c_str(), "QEN_profile_pfg.txt", 1, nullptr, 2,
        "ERROR: binder solve: the solver returned status 7 \n", {"qenLibPart-binder.kmi"},
@@ -133,21 +149,41 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        no_binder + progress + "ERROR: part solve: material check failed, sheet thickness 0 \n", {"qenLibPart.kmi"},
        {"QEN_profile_pfg.txt", "testlin.lin"}},
       {"profile file not writable", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "QEN_profile_pfg.txt", 4,
-       no_binder + progress + "ERROR: could not write QEN_profile_pfg.txt \n", {}, all_gone},
+       no_binder + progress + flat_node + "ERROR: could not write QEN_profile_pfg.txt \n", {}, all_gone},
       {"line file not writable", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "testlin.lin", 4,
-       no_binder + progress + "ERROR: could not write testlin.lin \n", {"QEN_profile_pfg.txt"}, all_gone},
+       no_binder + progress + flat_node + "ERROR: could not write testlin.lin \n", {"QEN_profile_pfg.txt"}, all_gone},
       // No success without a profile: the file keeps its header alone.
       {"flat part on its binder lands nothing", Part::flat, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       none_designed, {"QEN_profile_pfg.txt"}, header_only},
+       progress + flat_node +
+           counts("52 sections; the last design pass landed 0, 0 of them",
+                  "no landing: 16 with the draw bead, 16 without it", "designed 0; dropped as unfit to write 0, by the trimming 0"),
+       {"QEN_profile_pfg.txt"}, header_only},
+      // No room for such an arc anywhere: no failure counted, so the first
+      // attempt stands.
       {"radius 1 of 1e30 lands nothing", Part::dish, true, huge_radius.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       none_designed, {"QEN_profile_pfg.txt"}, header_only},
+       progress + dish_node +
+           counts("52 sections; the last design pass landed 0, 0 of them",
+                  "no landing: 0 with the draw bead (no second attempt without it)",
+                  "designed 0; dropped as unfit to write 0, by the trimming 0"),
+       {"QEN_profile_pfg.txt"}, header_only},
       {"a single element lands nothing", Part::single, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       none_designed, {"QEN_profile_pfg.txt"}, header_only},
+       progress + single_node +
+           counts("40 sections; the last design pass landed 0, 0 of them",
+                  "no landing: 28 with the draw bead, 28 without it",
+                  "designed 0; dropped as unfit to write 0, by the trimming 0"),
+       {"QEN_profile_pfg.txt"}, header_only},
       // Designed, but too large for the files: dropped as malformed.
       {"third line 1e30 out", Part::dish, true, huge_third_line.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       none_designed, {"QEN_profile_pfg.txt"}, header_only},
+       progress + dish_node +
+           counts("52 sections; the last design pass landed 40, 40 of them",
+                  "no landing: 16 with the draw bead, 0 without it",
+                  "designed 44; dropped as unfit to write 44, by the trimming 0"),
+       {"QEN_profile_pfg.txt"}, header_only},
       {"radius 1 of 1e30 without binder", Part::flat, false, huge_radius.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       no_binder + none_designed, {"QEN_profile_pfg.txt"}, header_only},
+       no_binder + progress + flat_node +
+           counts("52 sections; the last design pass landed 52, 52 of them", "no design without binder: 0",
+                  "designed 52; dropped as unfit to write 52, by the trimming 0"),
+       {"QEN_profile_pfg.txt"}, header_only},
   };
   for (const RunCase &c : cases) {
     RunDir t;
@@ -155,6 +191,14 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
     if (c.binder) t.Write("QEN_binder_pfg.nas", GridNas(8, 8, 0.0f, -2.0f, -2.0f));
     if (c.config) t.Write("QEN_config_pfg.txt", c.config);
     if (c.blocked) fs::create_directory(t.Path(c.blocked));
+    // The output of an earlier run and a temporary a killed one left: none
+    // outlives this run unless the run writes it anew.
+    const std::string profile = std::string(c.profile).size() >= 3 ? c.profile : "profile.txt";
+    for (const std::string &f : {profile, std::string("testlin.lin")})
+      if (!c.blocked || f != c.blocked) {
+        t.Write(f, "earlier\n");
+        t.Write(f + ".tmp", "cut\n");
+      }
     // Status files of an earlier run go with the others; a look-alike stays.
     t.Write("qenLibPart.jad", "earlier\n");
     if (c.binder) t.Write("qenLibPart-binder.jad", "earlier\n");
@@ -168,8 +212,17 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
     for (const std::string &f : c.present) EXPECT_TRUE(t.Exists(f)) << c.name << ": " << f;
     EXPECT_TRUE(t.Exists("qenLibPart.kmo.old")) << c.name;
     for (const std::string &f : c.absent) EXPECT_FALSE(t.Exists(f)) << c.name << ": " << f;
+    EXPECT_FALSE(t.Exists(profile + ".tmp")) << c.name;
+    EXPECT_FALSE(t.Exists("testlin.lin.tmp")) << c.name;
+    // A failed run leaves no line file; one that designed nothing keeps the
+    // profile file's header, any other failure no profile file.
+    if (c.rc != 0 && !c.blocked) {
+      EXPECT_FALSE(t.Exists("testlin.lin")) << c.name;
+    }
+    if (c.rc != 0 && c.rc != 3 && !c.blocked) {
+      EXPECT_FALSE(t.Exists(profile)) << c.name;
+    }
     if (c.rc == 0) {
-      const std::string profile = std::string(c.profile).size() >= 3 ? c.profile : "profile.txt";
       const std::string text = t.Read(profile);
       EXPECT_EQ(text.rfind(kProfileHeader, 0), 0u) << c.name;
       EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 4) << c.name << ": profiles written";
@@ -248,6 +301,70 @@ TEST(MainPMXLibrary, SolverFailureLineReachesTheOutput) {
   EXPECT_EQ(t.out.substr(end + 1), "ERROR: part solve: the solver returned status " + std::to_string(status) + " \n");
 }
 
+// The grid with GRID ids counting down from 1000 in file order, elements
+// renumbered alike.
+std::string GridWithIdsDown(int nx, int ny) {
+  std::string text;
+  char line[96];
+  const auto id = [](int k) { return 1000 - k; };
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      std::snprintf(line, sizeof line, "GRID,%d,,%d,%d,0\n", id(j * (nx + 1) + i + 1), i, j);
+      text += line;
+    }
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = j * (nx + 1) + i + 1;
+      std::snprintf(line, sizeof line, "CQUAD4,%d,1,%d,%d,%d,%d\n", j * nx + i + 1, id(a), id(a + 1), id(a + nx + 2),
+                    id(a + nx + 1));
+      text += line;
+    }
+  return text;
+}
+
+// Line 7's node is the node's place in the part file, whatever its GRID id;
+// one the file does not have gives way to the centroid node, and says so.
+TEST(MainPMXLibrary, NamesThePrescribedStrainNode) {
+  const struct {
+    const char *node;
+    std::string line;
+  } cases[] = {
+      {"13", "Prescribed strain at node 13 of the part file (GRID 987 at 2.000000 2.000000 0.000000) \n"},
+      // The centroid (2, 2) is node 13 again.
+      {"0", "Prescribed strain at node 13 of the part file (GRID 987 at 2.000000 2.000000 0.000000): line 7 names "
+            "node 0, which the part file does not have, so the centroid node is used \n"},
+      {"26", "Prescribed strain at node 13 of the part file (GRID 987 at 2.000000 2.000000 0.000000): line 7 names "
+             "node 26, which the part file does not have, so the centroid node is used \n"},
+  };
+  for (const auto &c : cases) {
+    RunDir t;
+    t.Write("QEN_punch_pfg.nas", GridWithIdsDown(4, 4));
+    std::string config = ConfigText("./");
+    config.replace(config.find("\n13 2.0"), 3, std::string("\n") + c.node);
+    t.Write("QEN_config_pfg.txt", config);
+    t.Run("QEN_profile_pfg.txt");
+    EXPECT_EQ(t.rc, 0) << c.node << ": " << t.out;
+    EXPECT_EQ(t.out, "No binder exists \nProfile generation in progress \n" + c.line) << c.node;
+  }
+}
+
+// A largest raise beyond what a count of steps holds runs as the largest
+// count: the same files as a raise of 1e18, which is steps enough.
+TEST(MainPMXLibrary, LargestRaiseBeyondCountingRunsAsTheLargestCount) {
+  std::string files[2];
+  const char *raises[2] = {"1e18", "1e30"};
+  for (int k = 0; k < 2; ++k) {
+    RunDir t;
+    t.Write("QEN_punch_pfg.nas", PartNas(Part::dish));
+    t.Write("QEN_binder_pfg.nas", GridNas(8, 8, 0.0f, -2.0f, -2.0f));
+    t.Write("QEN_config_pfg.txt", ConfigText("./", kMaterial, std::string("0.5 0.5 ") + raises[k] + " 1.0 0.4"));
+    t.Run("QEN_profile_pfg.txt");
+    ASSERT_EQ(t.rc, 0) << raises[k] << ": " << t.out;
+    files[k] = t.Read("QEN_profile_pfg.txt");
+  }
+  EXPECT_EQ(files[0], files[1]);
+}
+
 #ifdef QEN_EXAMPLES
 // Distance of the target node's strain from the request after a load.
 double StrainMiss(Model *model, int node, double requested) {
@@ -269,7 +386,9 @@ TEST(MainPMXLibrary, ExampleRunMovesTheTargetStrainTowardsTheRequest) {
   t.solver.after_load = [&](Model *m, int) { miss.push_back(StrainMiss(m, 729, 2.0)); };
   t.Run("QEN_profile_pfg.txt");
   ASSERT_EQ(t.rc, 0) << t.out;
-  EXPECT_EQ(t.out, "Profile generation in progress \n");
+  EXPECT_EQ(t.out,
+            "Profile generation in progress \n"
+            "Prescribed strain at node 729 of the part file (GRID 729 at 0.000000 0.000000 3.000000) \n");
   for (const std::string &f : kSolverFiles) EXPECT_FALSE(t.Exists(f)) << f;
   // The rim already sits on the binder, so only the design moved the part:
   // up by R1 = 0.5, then by steps of (R1 + R2) / 4 within the largest raise

@@ -321,4 +321,24 @@ TEST(FinishProfiles, UnsoundProfilesTakeNoPartInTheTrimming) {
   }
 }
 
+// The counts of a finished group say where each profile went: designed
+// (with a chain), undone as unfit to write, removed by the trimming.
+TEST(FinishProfiles, ReportsWhereTheProfilesWent) {
+  Group group;
+  group.Add(Chord(1, 0, 0, 1, 0));
+  group.Add(Chord(2, 0, 5, 1, 5, 0.0005f));             // too short
+  group.Add(Chord(3, 10, 0, 12, 0, 3.0f));              // crosses 4, the longer
+  group.Add(Chord(4, 11, -1, 11, 1, 2.0f));
+  group.Add(NewProfile(5, {0, 9, 0}, {1, 9, 0}));       // never designed
+  group.Add(Chord(6, 0, 20, 1, 20, 2e18f));             // too large to write
+  ProfileStageReport report{};
+  report.sections = 6;  // set by the stage, left alone here
+  FinishProfiles(nullptr, nullptr, &group.g, 0.0f, &report);
+  EXPECT_EQ(group.Labels(), (std::vector<int>{1, 4}));
+  EXPECT_EQ(report.sections, 6);
+  EXPECT_EQ(report.designed, 5);
+  EXPECT_EQ(report.unsound, 1);
+  EXPECT_EQ(report.trimmed, 2);
+}
+
 }  // namespace

@@ -1,0 +1,24 @@
+#ifndef QEN_OUTPUT_FILES_H
+#define QEN_OUTPUT_FILES_H
+// Output files a run replaces whole: the file of an earlier run goes before
+// the run starts, and the new one is written under a temporary name in the
+// same folder and renamed when complete, so that no cut or stale file ever
+// stands under the final name.
+
+#include <string>
+
+// The temporary name of an output file: beside it, in the same folder.
+std::string TemporaryOutputName(const std::string &path);
+
+// Removes the file and its temporary of an earlier run (a folder of either
+// name stays). 0 when no such file is left; 1 when one cannot be removed.
+int RemoveEarlierOutput(const std::string &path);
+
+// Renames the complete temporary to the final name; 0, or 1 when that
+// fails (the temporary is then removed).
+int CommitOutput(const std::string &path);
+
+// Removes the temporary of a file that could not be written whole.
+void DiscardOutput(const std::string &path);
+
+#endif

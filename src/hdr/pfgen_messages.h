@@ -1,0 +1,28 @@
+#ifndef QEN_PFGEN_MESSAGES_H
+#define QEN_PFGEN_MESSAGES_H
+// Console lines of a pfgen run that name configuration values: design values
+// outside their meaningful range, the counts of a run that designed no
+// profile, and the node that carries the prescribed strain.
+
+#include <cstdio>
+
+struct DesignParameters;
+struct Model;
+struct ProfileStageReport;
+
+// One "WARNING:" line per design value outside its meaningful range, with
+// its line, place, value and what the run does with it: the run goes on
+// with every value. Returns the number of lines.
+int WarnOddDesignValues(const DesignParameters &dp, std::FILE *out);
+
+// After "no section profile could be designed": the counts of the last
+// design pass and the values that move the window of parts that design.
+void PrintNoProfileCounts(const ProfileStageReport &report, int dropped_after_shift, const DesignParameters &dp,
+                          std::FILE *out);
+
+// The node of the part's prescribed strain: its number (its place in the
+// part file), GRID id and coordinates, and whether the configured node was
+// replaced by the centroid node. Nothing when the part has no active one.
+void PrintPrescribedStrainNode(const Model *part, int configured_node, std::FILE *out);
+
+#endif

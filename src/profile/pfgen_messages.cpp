@@ -1,0 +1,83 @@
+// Console lines of a run that name configuration values.
+#include "pfgen_messages.h"
+
+#include "PmxRecord.h"
+#include "model.h"
+#include "profile_shape.h"
+#include "profile_stage.h"
+#include "bc.h"
+
+namespace {
+
+constexpr double kLeastRadius = kShapeMinRadius;
+
+// What a value is called and where it stands in the configuration file.
+struct Place {
+  const char *name;
+  int line, value;
+};
+
+// One warning line; 1 when `odd`, else nothing and 0.
+int Warn(std::FILE *out, bool odd, const Place &at, double value, const char *what) {
+  if (!odd) return 0;
+  std::fprintf(out, "WARNING: %s (line %d, value %d) is %g: %s \n", at.name, at.line, at.value, value, what);
+  return 1;
+}
+
+}  // namespace
+
+int WarnOddDesignValues(const DesignParameters &dp, std::FILE *out) {
+  int lines = 0;
+  const Place r1{"radius 1", 6, 1}, r2{"radius 2", 6, 2}, limit{"the wall-angle limit", 7, 3};
+  const Place bead{"the draw-bead distance", 7, 5}, shelf{"the largest shelf length", 8, 1};
+  const Place trim{"the trimming tolerance", 8, 2};
+  const char *least = "below 0.0001, the profile shapes use 0.0001";
+  lines += Warn(out, dp.radius1 < kLeastRadius, r1, dp.radius1, least);
+  lines += Warn(out, dp.radius2 < kLeastRadius, r2, dp.radius2, least);
+  lines += Warn(out, dp.wall_angle_limit <= 0.0f, limit, dp.wall_angle_limit,
+                "outside 0 to 90 degrees, used as it stands: every wall leaning outwards is steeper and goes to "
+                "the shelf redesign");
+  lines += Warn(out, dp.wall_angle_limit > 90.0f, limit, dp.wall_angle_limit,
+                "outside 0 to 90 degrees, used as it stands: every wall is within it and none is redesigned");
+  lines += Warn(out, dp.drawbead_distance < 0.0f, bead, dp.drawbead_distance,
+                "negative, used as it stands: it shortens the material that each landing balances");
+  lines += Warn(out, dp.max_shelf_length < 0.0f, shelf, dp.max_shelf_length,
+                "negative, used as it stands: every shelf is longer, so each steep profile gets a bump");
+  lines += Warn(out, dp.trim_tolerance < 0.0f, trim, dp.trim_tolerance,
+                "negative, acts as 0: the neighbour and near-duplicate tests are off");
+  return lines;
+}
+
+void PrintNoProfileCounts(const ProfileStageReport &r, int dropped_after_shift, const DesignParameters &dp,
+                          std::FILE *out) {
+  std::fprintf(out, "  %d sections; the last design pass landed %d, %d of them within the wall-angle limit \n",
+               r.sections, r.landed, r.within);
+  if (!r.on_binder)
+    std::fprintf(out, "  no design without binder: %d \n", r.no_landing_bead);
+  else if (r.no_landing_no_bead < 0)
+    std::fprintf(out, "  no landing: %d with the draw bead (no second attempt without it) \n", r.no_landing_bead);
+  else
+    std::fprintf(out, "  no landing: %d with the draw bead, %d without it \n", r.no_landing_bead,
+                 r.no_landing_no_bead);
+  std::fprintf(out, "  designed %d; dropped as unfit to write %d, by the trimming %d \n", r.designed,
+               r.unsound + dropped_after_shift, r.trimmed);
+  std::fprintf(out,
+               "  change the largest raise (line 6, value 3, now %g), the draw-bead distance (line 7, value 5, now "
+               "%g) or the wall-angle limit (line 7, value 3, now %g): they move the window of part depths that "
+               "design \n",
+               dp.max_raise, dp.drawbead_distance, dp.wall_angle_limit);
+}
+
+void PrintPrescribedStrainNode(const Model *part, int configured_node, std::FILE *out) {
+  const VellBC *vb = part ? part->vellbc : nullptr;
+  if (!vb || !vb->active) return;
+  const Node *node = ModelNode(part, vb->target_node);
+  if (!node) return;
+  const float *x = node->coord[0];
+  std::fprintf(out, "Prescribed strain at node %d of the part file (GRID %d at %f %f %f)", vb->target_node,
+               node->label, x[0], x[1], x[2]);
+  if (vb->target_node != configured_node)
+    std::fprintf(out, ": line 7 names node %d, which the part file does not have, so the centroid node is used",
+                 configured_node);
+  std::fprintf(out, " \n");
+}

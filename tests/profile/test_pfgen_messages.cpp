@@ -1,0 +1,85 @@
+// The warning lines of odd design values: one per value, at the edges of
+// each range exactly where it starts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "PmxRecord.h"
+#include "pfgen_messages.h"
+
+namespace {
+
+std::string Warnings(const DesignParameters &dp, int *lines) {
+  char *text = nullptr;
+  std::size_t size = 0;
+  std::FILE *out = open_memstream(&text, &size);
+  *lines = WarnOddDesignValues(dp, out);
+  std::fclose(out);
+  std::string result(text, size);
+  std::free(text);
+  return result;
+}
+
+DesignParameters Sound() {
+  DesignParameters dp{};
+  dp.radius1 = dp.radius2 = 0.5f;
+  dp.wall_angle_limit = 80.0f;
+  dp.drawbead_distance = 1.5f;
+  dp.max_shelf_length = 2.0f;
+  dp.trim_tolerance = 0.01f;
+  return dp;
+}
+
+TEST(WarnOddDesignValues, OneLinePerOddValue) {
+  const std::string least = "below 0.0001, the profile shapes use 0.0001 \n";
+  const std::string outside = "outside 0 to 90 degrees, used as it stands: ";
+  const struct {
+    const char *what;
+    std::function<void(DesignParameters *)> set;
+    std::string line;  // empty: no warning
+  } cases[] = {
+      {"sound values", [](DesignParameters *) {}, ""},
+      {"negative radius 1", [](DesignParameters *d) { d->radius1 = -1.0f; },
+       "WARNING: radius 1 (line 6, value 1) is -1: " + least},
+      {"radius 2 of 0", [](DesignParameters *d) { d->radius2 = 0.0f; },
+       "WARNING: radius 2 (line 6, value 2) is 0: " + least},
+      {"radius at the least", [](DesignParameters *d) { d->radius1 = 9.999999747378752e-05f; }, ""},
+      {"wall-angle limit 0", [](DesignParameters *d) { d->wall_angle_limit = 0.0f; },
+       "WARNING: the wall-angle limit (line 7, value 3) is 0: " + outside +
+           "every wall leaning outwards is steeper and goes to the shelf redesign \n"},
+      {"wall-angle limit 90", [](DesignParameters *d) { d->wall_angle_limit = 90.0f; }, ""},
+      {"wall-angle limit 95", [](DesignParameters *d) { d->wall_angle_limit = 95.0f; },
+       "WARNING: the wall-angle limit (line 7, value 3) is 95: " + outside +
+           "every wall is within it and none is redesigned \n"},
+      {"negative draw-bead distance", [](DesignParameters *d) { d->drawbead_distance = -0.5f; },
+       "WARNING: the draw-bead distance (line 7, value 5) is -0.5: negative, used as it stands: it shortens the "
+       "material that each landing balances \n"},
+      {"draw-bead distance 0", [](DesignParameters *d) { d->drawbead_distance = 0.0f; }, ""},
+      {"negative shelf", [](DesignParameters *d) { d->max_shelf_length = -1.0f; },
+       "WARNING: the largest shelf length (line 8, value 1) is -1: negative, used as it stands: every shelf is "
+       "longer, so each steep profile gets a bump \n"},
+      {"negative trimming tolerance", [](DesignParameters *d) { d->trim_tolerance = -0.01f; },
+       "WARNING: the trimming tolerance (line 8, value 2) is -0.01: negative, acts as 0: the neighbour and "
+       "near-duplicate tests are off \n"},
+      {"trimming tolerance 0", [](DesignParameters *d) { d->trim_tolerance = 0.0f; }, ""},
+  };
+  for (const auto &c : cases) {
+    DesignParameters dp = Sound();
+    c.set(&dp);
+    int lines = -1;
+    EXPECT_EQ(Warnings(dp, &lines), c.line) << c.what;
+    EXPECT_EQ(lines, c.line.empty() ? 0 : 1) << c.what;
+  }
+  // Each odd value its own line.
+  DesignParameters dp = Sound();
+  dp.radius1 = dp.radius2 = -1.0f;
+  dp.trim_tolerance = -1.0f;
+  int lines = 0;
+  Warnings(dp, &lines);
+  EXPECT_EQ(lines, 3);
+}
+
+}  // namespace
