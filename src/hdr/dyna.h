@@ -51,11 +51,18 @@ struct DynaIdIndex {
   int *records;
 };
 
-// What stopped a conversion with code 54 or 55, for its message.
+// What stopped a conversion with code 41, 54, 55 or a later one, for its
+// message.
 struct DynaFault {
   int line;          // line of the file, 0 for a value
-  char text[96];     // the field as written, or the value named
+  char text[192];    // the field as written, or the value named
   char file[256];    // the file read
+};
+
+// Converter codes of the include and the mesh file's nodes.
+enum {
+  DYNA_INCLUDE_NOT_A_MESH = 58,  // the include names the deck, a directory or a file without mesh keywords
+  DYNA_NODE_ID_TWICE = 59        // a node id given twice with other coordinates
 };
 
 struct DynaPart;
@@ -116,6 +123,8 @@ struct DynaPart {
 
 struct DynaPartList {
   int set_id;
+  int set_line;          // deck line of its *SET_PART_LIST; 0 when a *PART made the list
+  int part_line;         // deck line of the first part keyword, 0 before one
   int count;
   DynaPart *parts;
   int min_id, max_id;
@@ -125,6 +134,7 @@ struct DynaPartList {
 
 struct DynaSection {
   int id;
+  int blank;         // 1 when read in the blank's block
   int elform;
   double shrf, nip, propt, qr;
   int icomp;
@@ -254,6 +264,7 @@ struct Dyna {
   MeshTable *element_table;  // null without elements
   DynaPartList *part_list;   // null without part set or part of the target
   DynaSectionTable *sections;
+  DynaSection *blank_section;  // first section of the blank's block, or null
   DynaMaterialTable *materials;
   DynaCurveTable *curves;
   DynaContactTable *contacts;

@@ -1,7 +1,11 @@
 // Converter entry: the fixed order of reading, selecting and writing, and
 // the converter's messages.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "dyna.h"
 
@@ -28,14 +32,26 @@ const CodeText kMessages[] = {
     {DYNA_NO_HARDENING_CURVE, " --- NO_HARDENING_CURVE ---\n"},
     {DYNA_WRONG_MATERIAL_VALUE, " --- WRONG_MATERIAL_VALUE ---\n"},
     {DYNA_NOT_A_NUMBER, " --- NOT_A_NUMBER ---\n"},
+    {DYNA_INCLUDE_NOT_A_MESH, " --- INCLUDE_NOT_A_MESH ---\n"},
+    {DYNA_NODE_ID_TWICE, " --- NODE_ID_TWICE ---\n"},
 };
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
 
-// Names the file of a reader's fault.
-int InFile(Dyna *dyna, int rc, const char *name) {
-  if (rc == DYNA_NOT_A_NUMBER) std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", name);
+// Names the file of a fault, with its cause when one is given.
+int InFile(Dyna *dyna, int rc, const char *name, const char *cause = nullptr) {
+  if (rc != 0) std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", name);
+  if (cause) std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause);
   return rc;
+}
+
+// The cause when the include names no mesh file that can be read: the
+// deck itself or a directory; null otherwise.
+const char *NotAMesh(const char *deckName, const char *meshName) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(meshName, ec)) return "is a directory";
+  if (std::filesystem::equivalent(deckName, meshName, ec)) return "is the deck itself";
+  return nullptr;
 }
 
 // Closes the files on every return path.
@@ -69,12 +85,31 @@ void Message(int code) {
 
 void DynaMessage(const Dyna *dyna, int code) {
   const DynaFault *f = dyna ? &dyna->fault : nullptr;
-  if (code == DYNA_NOT_A_NUMBER && f) {
-    std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d ---\n", kHead, f->text, f->file, f->line);
-  } else if (code == DYNA_WRONG_MATERIAL_VALUE && f) {
-    std::printf("%s --- WRONG_MATERIAL_VALUE: %s (must be finite and above 0) ---\n", kHead, f->text);
-  } else {
+  if (!f || !f->text[0]) {
     Message(code);
+    return;
+  }
+  switch (code) {
+    case DYNA_MESH_NOT_OPENED:
+      std::printf("%s --- NO_DYNA_INPUT_FILE2_OPENED: %s: %s ---\n", kHead, f->file, f->text);
+      break;
+    case DYNA_TWO_PART_SETS:
+      std::printf("%s --- %s (%s line %d) ---\n", kHead, f->text, f->file, f->line);
+      break;
+    case DYNA_WRONG_MATERIAL_VALUE:
+      std::printf("%s --- WRONG_MATERIAL_VALUE: %s ---\n", kHead, f->text);
+      break;
+    case DYNA_NOT_A_NUMBER:
+      std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d ---\n", kHead, f->text, f->file, f->line);
+      break;
+    case DYNA_INCLUDE_NOT_A_MESH:
+      std::printf("%s --- INCLUDE_NOT_A_MESH: %s %s ---\n", kHead, f->file, f->text);
+      break;
+    case DYNA_NODE_ID_TWICE:
+      std::printf("%s --- NODE_ID_TWICE: %s: %s ---\n", kHead, f->file, f->text);
+      break;
+    default:
+      Message(code);
   }
   std::fflush(stdout);
 }
@@ -93,8 +128,10 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   int rc = InFile(dyna, ReadDynFile(dyna, files.deck, targetTool), deckName);
   if (rc != 0) return rc;
   if (!dyna->include_name || !*dyna->include_name) return DYNA_NO_MESH_NAME;
-  files.mesh = std::fopen(dyna->include_name, "rb");
-  if (!files.mesh) return DYNA_MESH_NOT_OPENED;
+  const char *mesh = dyna->include_name;
+  if (const char *cause = NotAMesh(deckName, mesh)) return InFile(dyna, DYNA_INCLUDE_NOT_A_MESH, mesh, cause);
+  files.mesh = std::fopen(mesh, "rb");
+  if (!files.mesh) return InFile(dyna, DYNA_MESH_NOT_OPENED, mesh, std::strerror(errno));
   rc = InFile(dyna, ReadModFile(dyna, files.mesh), dyna->include_name);
   if (rc != 0) return rc;
   if (kmiName && *kmiName) {

@@ -38,7 +38,9 @@ TEST(DynaDeck, CommentLineClassesInAllThreeForms) {
       {"$             DIE", 0, DYNA_CLASS_DIE},
       {"$ BLANKHOLDER ring", 0, DYNA_CLASS_BLANK},  // second token starts with the word
       {"$,UPPER,x", 0, DYNA_CLASS_UPPER},
-      {"$\tdie", 0, 0},                            // words are upper case
+      {"$\tdie", 0, DYNA_CLASS_DIE},               // words in any case
+      {"$             Punch", 0, DYNA_CLASS_PUNCH},
+      {"$ blank", 0, DYNA_CLASS_BLANK},
       {"$ (6) sixth", 0, 6},
       {"$ (7)", 0, 7},
       {"$ (8)", 0, 0},
@@ -131,7 +133,7 @@ TEST(DynaDeck, PartKeywordsAndPartSets) {
     int parts;
   } cases[] = {
       {"two part keywords", punch + Lines({"*PART", "a", "1 1 1", "*PART", "b", "2 1 1", "*END"}), 0, 2},
-      {"two parts in one keyword", punch + Lines({"*PART", "a", "1 1 1", "b", "2 1 1", "*END"}), 0, 1},
+      {"two parts in one keyword", punch + Lines({"*PART", "a", "1 1 1", "$ c", "b", "2 1 1", "*END"}), 0, 2},
       {"part set then parts", punch + Lines({"*SET_PART_LIST", "7", "1 2", "*PART", "a", "1 1 1", "*END"}), 0, 1},
       {"part before part set", punch + Lines({"*PART", "a", "1 1 1", "*SET_PART_LIST", "7", "1", "*END"}), 41, 1},
       {"two part sets", punch + Lines({"*SET_PART_LIST", "7", "*SET_PART_LIST", "8", "*END"}), 41, 0},
@@ -153,7 +155,8 @@ TEST(DynaDeck, CurveFirstCardFieldsNearTheLastField) {
     int data_type;
   } cases[] = {
       {"1 0 2.0", 0, 2.0, 1.0, 0.0, 0},
-      {"1 0 -2.0", 0, 1.0, 1.0, 0.0, -2},       // a sign is no digit: the field is not read
+      {"1 0 -2.0", 0, -2.0, 1.0, 0.0, 0},       // a number may start with a sign or a point
+      {"1 -1 .5 -2e1 +3", -1, 0.5, -20.0, 3.0, 0},
       {"1 0 2.0 3.0 4.0 5.0 1", 0, 2.0, 3.0, 4.0, 1},
       {"1 0          2.0", 0, 1.0, 1.0, 0.0, 2},  // beyond 10 characters: left for the data type
       {"         1         0      -2.0", 0, -2.0, 1.0, 0.0, 0},  // fixed fields read whole

@@ -141,7 +141,7 @@ TEST(KmiWriter, MaterialFaultsStopBeforeWriting) {
   s.materials.insert(s.materials.begin(), {7, 7.85e-9, 210000.0, 0.3, 180.0, 0.0, 100});
   Dyna *d = MakeDyna(s);
   EXPECT_EQ(DYNA_WRONG_MATERIAL_VALUE, WriteKmiText(d).rc);
-  EXPECT_STREQ("R of material 7 is 0", d->fault.text);
+  EXPECT_STREQ("R of material 7 is 0 (must be finite and above 0)", d->fault.text);
   DestroyDyna(d);
 }
 

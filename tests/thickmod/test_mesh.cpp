@@ -267,7 +267,7 @@ TEST(DynaMesh, FieldsThatAreNoNumbersStopTheMesh) {
       {"*NODE\n1x 0 0 0\n", "1x", 2},  // the first pass reads the ids
       {"*NODE\n1 0 0 0\n*ELEMENT_SHELL\n1 1 1 1 1 1\n\n2 1 1 1 one 1\n", "one", 6},
       {"*ELEMENT_SHELL_THICKNESS\n1 1 1 1 1 1\n$\n1.0 1.0 1.0 1.0\n2,1,1x,1,1,1\n", "1x", 5},
-      {"*BOUNDARY_SPC_NODE\n1 0 1 ?\n", "?", 2},
+      {"*NODE\n*BOUNDARY_SPC_NODE\n1 0 1 ?\n", "?", 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.mesh);
