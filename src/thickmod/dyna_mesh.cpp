@@ -141,11 +141,11 @@ int CheckNodeIds(Dyna *dyna, const std::vector<int> &lines) {
     if (j == i || j < 0) continue;
     const DynaNode &b = nt->nodes[j];
     if (a.x == b.x && a.y == b.y && a.z == b.z) continue;
+    const int first = lines[static_cast<std::size_t>(i)], second = lines[static_cast<std::size_t>(j)];
     std::snprintf(dyna->fault.text, sizeof dyna->fault.text,
-                  "node %d on line %d (%g, %g, %g) and line %d (%g, %g, %g); give each node one id", a.id,
-                  lines[static_cast<std::size_t>(i)], a.x, a.y, a.z, lines[static_cast<std::size_t>(j)], b.x, b.y,
-                  b.z);
-    dyna->fault.line = lines[static_cast<std::size_t>(i)];
+                  "node %d on line %d (%.10g, %.10g, %.10g) and line %d (%.10g, %.10g, %.10g); give each node one id",
+                  a.id, first, a.x, a.y, a.z, second, b.x, b.y, b.z);
+    dyna->fault.line = first;
     return DYNA_NODE_ID_TWICE;
   }
   return 0;

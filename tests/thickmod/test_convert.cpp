@@ -110,9 +110,11 @@ TEST(DynaConvert, MessagesNameTheFieldOrTheValue) {
        "*PART\npunch\n         1         1         1\n*SET_PART_LIST\n        10\n         1\n", false, 41,
        " --- PART_SET_AFTER_PART: the punch's *SET_PART_LIST follows its *PART on line 16; put the set first"
        " (bad.dyn line 19) ---\n"},
-      {"       5             1.0             1.0             0.0", "       5             1.0             1.0             0.0\n"
-       "       5             1.0             1.5             0.0", true, 59,
-       " --- NODE_ID_TWICE: bad_mesh.k: node 5 on line 9 (1, 1, 0) and line 10 (1, 1.5, 0); give each node one id ---\n"},
+      {"       5             1.0             1.0             0.0",
+       "       5             1.0             1.0             0.0\n       5             1.0             1.5             0.0",
+       true, 59,
+       " --- NODE_ID_TWICE: bad_mesh.k: node 5 on line 9 (1, 1, 0) and line 10 (1, 1.5, 0);"
+       " give each node one id ---\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.to);
