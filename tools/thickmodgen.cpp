@@ -179,7 +179,8 @@ void InertiaCards(std::FILE *f, const Options &o, int ircs) {
 // The punch's own rigid-tool material and section.
 void RigidTool(std::FILE *f, const Options &o) {
   std::fprintf(f, "*MAT_RIGID\n$      mid        ro         e        pr\n");
-  Card(f, o, {"2", Text("%.3E", 7.85e-9), Text("%.1f", 210000.0), Text("%.3f", 0.3)}, 10);
+  // Values of its own, so that a material taken from it would show.
+  Card(f, o, {"2", Text("%.3E", 7.8e-9), Text("%.1f", 200000.0), Text("%.3f", 0.28)}, 10);
   std::fprintf(f, "*SECTION_SHELL\n$    secid    elform      shrf       nip\n");
   Card(f, o, {"2", "2", Text("%.3f", 1.0), Text("%.1f", 2.0)}, 10);
   Card(f, o, {Text("%.3f", 1.0), Text("%.3f", 1.0), Text("%.3f", 1.0), Text("%.3f", 1.0)}, 10);
