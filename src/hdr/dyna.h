@@ -61,7 +61,7 @@ struct DynaFault {
 
 // Converter codes of the include and the mesh file's nodes.
 enum {
-  DYNA_INCLUDE_NOT_A_MESH = 58,  // the include names the deck, a directory or a file without mesh keywords
+  DYNA_INCLUDE_NOT_A_MESH = 58,  // the include names a directory or a file without mesh keywords (the deck)
   DYNA_NODE_ID_TWICE = 59        // a node id given twice with other coordinates
 };
 

@@ -45,13 +45,18 @@ int InFile(Dyna *dyna, int rc, const char *name, const char *cause = nullptr) {
   return rc;
 }
 
-// The cause when the include names no mesh file that can be read: the
-// deck itself or a directory; null otherwise.
-const char *NotAMesh(const char *deckName, const char *meshName) {
+bool IsDirectory(const char *name) {
   std::error_code ec;
-  if (std::filesystem::is_directory(meshName, ec)) return "is a directory";
-  if (std::filesystem::equivalent(deckName, meshName, ec)) return "is the deck itself";
-  return nullptr;
+  return std::filesystem::is_directory(name, ec);
+}
+
+// A deck that holds its own mesh may name itself; one that does not is
+// named as the cause.
+int MeshOfTheDeck(Dyna *dyna, int rc, const char *deckName, const char *meshName) {
+  std::error_code ec;
+  if (rc == DYNA_INCLUDE_NOT_A_MESH && std::filesystem::equivalent(deckName, meshName, ec))
+    return InFile(dyna, rc, meshName, "is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword");
+  return rc;
 }
 
 // Closes the files on every return path.
@@ -129,10 +134,10 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   if (rc != 0) return rc;
   if (!dyna->include_name || !*dyna->include_name) return DYNA_NO_MESH_NAME;
   const char *mesh = dyna->include_name;
-  if (const char *cause = NotAMesh(deckName, mesh)) return InFile(dyna, DYNA_INCLUDE_NOT_A_MESH, mesh, cause);
+  if (IsDirectory(mesh)) return InFile(dyna, DYNA_INCLUDE_NOT_A_MESH, mesh, "is a directory");
   files.mesh = std::fopen(mesh, "rb");
   if (!files.mesh) return InFile(dyna, DYNA_MESH_NOT_OPENED, mesh, std::strerror(errno));
-  rc = InFile(dyna, ReadModFile(dyna, files.mesh), dyna->include_name);
+  rc = MeshOfTheDeck(dyna, InFile(dyna, ReadModFile(dyna, files.mesh), mesh), deckName, mesh);
   if (rc != 0) return rc;
   if (kmiName && *kmiName) {
     files.kmi = std::fopen(kmiName, "w");

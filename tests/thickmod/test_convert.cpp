@@ -158,13 +158,22 @@ TEST(DynaConvert, IncludeFaultsSayWhich) {
     const char *line;
   } cases[] = {
       {"absent.k", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: absent.k: No such file or directory ---\n"},
-      {"inc.dyn", 58, " --- INCLUDE_NOT_A_MESH: inc.dyn is the deck itself ---\n"},
-      {"./inc.dyn", 58, " --- INCLUDE_NOT_A_MESH: ./inc.dyn is the deck itself ---\n"},
+      {"inc.dyn", 58,
+       " --- INCLUDE_NOT_A_MESH: inc.dyn is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
+      {"./inc.dyn", 58,
+       " --- INCLUDE_NOT_A_MESH: ./inc.dyn is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
       {"meshes", 58, " --- INCLUDE_NOT_A_MESH: meshes is a directory ---\n"},
       {"notes.txt", 58, " --- INCLUDE_NOT_A_MESH: notes.txt holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
       {"punch_ +\npunch_ +\n", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: punch_punch_: No such file or directory ---\n"},
       {"punch_ +\nmesh.k", 0, ""},
   };
+  // A deck that holds its mesh may name itself.
+  const std::string cards = ThickmodText("punch_deck.dyn");
+  dir.tmp.Write("whole.dyn", cards.substr(0, cards.find("*INCLUDE")) + "*INCLUDE\nwhole.dyn\n" +
+                                 ThickmodText("punch_mesh.k"));
+  DynaPtr whole(CreateDyna());
+  EXPECT_EQ(MainDyna2QEN("whole.dyn", nullptr, whole.get(), DYNA_CLASS_PUNCH), 0);
+  EXPECT_EQ(whole->element_table->selected_count, 5);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.include);
     std::string deck = ThickmodText("punch_deck.dyn");
