@@ -309,7 +309,7 @@ int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool);
 int SetLink(Dyna *dyna);
 
 // Mesh file, selection, id maps, bead tables and constraints: 0, 21, 31,
-// 32, 33, 52 or 55.
+// 32, 33, 52, 55, 58 (no mesh keyword) or 59 (a node id twice).
 int ReadModFile(Dyna *dyna, std::FILE *mesh);
 int SetSize(Dyna *dyna, std::FILE *mesh);
 int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh);
@@ -332,9 +332,10 @@ int MeshIndex(const MeshTable *table, long long id);
 
 // The converter's KMI writer: 0, or 51 for a drawbead edge it cannot write,
 // 52 for a part without section or material, 54 for a material whose E,
-// yield stress or R, or a section whose thickness, is not finite and above
-// 0, 53 for a material without a usable hardening curve (checked before
-// anything is written).
+// yield stress or R, or a sheet thickness, is not finite and above 0, a
+// Poisson's ratio outside (-1, 0.5) or a negative density, 53 for a
+// material without a usable hardening curve (checked before anything is
+// written).
 int WriteKmiFile(Dyna *dyna, std::FILE *stream, const char *deckName, const char *kmiName);
 
 #endif
