@@ -2,6 +2,7 @@
 // its mesh file: a rectangular cup punch (class 52), or a flat plate, and a
 // flat blank (51) in millimetre, tonne, second. Switches add the test
 // variants.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ namespace {
 const char kRuler[] = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
 const int kBlankIds = 100000;  // blank nodes and elements start above this
 const int kWideBlankIds = 2000000000;  // the same with --keyword-forms
+const int kI10PunchIds = 1000000000;  // punch ids that fill 10 columns, with --i10
 
 struct Options {
   std::string out = ".";
@@ -28,6 +30,7 @@ struct Options {
   bool drawbead = false, lockbead = false, bhf = false, spc = false;
   bool thickness = false, beta = false, reversed = false, no_part_list = false, two_parts = false;
   bool keyword_forms = false, plate = false;
+  bool rigid_tool = false, lower_case = false, part_inertia = false, curve_offset = false, i10 = false;
   double sheet = 1.0;  // mm
 };
 
@@ -53,7 +56,14 @@ void Usage(std::FILE *f) {
                "                   20-column node cards, comma element lines, blank lines,\n"
                "                   blank ids from 2000000001\n"
                "  --plate          the punch a flat 360 x 240 mm plate of 12 x 8 elements,\n"
-               "                   the sheet 2 mm (no beads or constraints)\n");
+               "                   the sheet 2 mm (no beads or constraints)\n"
+               "  --rigid-tool     the punch part with its own 1 mm section and *MAT_RIGID,\n"
+               "                   the blank's sheet 1.2 mm\n"
+               "  --lower-case     keywords in lower case, class words as \"Blank\", \"Punch\"\n"
+               "  --part-inertia   the two punch parts of --two-parts under one *PART_INERTIA\n"
+               "  --curve-offset   the hardening curve 20 MPa high with an ordinate offset\n"
+               "                   of -20 on a blank-separated first card\n"
+               "  --i10            *NODE %% and *ELEMENT_SHELL %% forms, punch ids from 1000000001\n");
 }
 
 bool ParseInt(const char *text, int lo, int *out) {
@@ -74,7 +84,9 @@ int Parse(int argc, char **argv, Options *o) {
                {"--spc", &o->spc},             {"--thickness", &o->thickness}, {"--beta", &o->beta},
                {"--reversed", &o->reversed},   {"--no-part-list", &o->no_part_list},
                {"--two-parts", &o->two_parts}, {"--keyword-forms", &o->keyword_forms},
-               {"--plate", &o->plate}};
+               {"--plate", &o->plate},         {"--rigid-tool", &o->rigid_tool},
+               {"--lower-case", &o->lower_case}, {"--part-inertia", &o->part_inertia},
+               {"--curve-offset", &o->curve_offset}, {"--i10", &o->i10}};
   for (int k = 1; k < argc; ++k) {
     const char *a = argv[k];
     if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) return 1;
@@ -92,6 +104,8 @@ int Parse(int argc, char **argv, Options *o) {
     else return 2;
   }
   if (o->plate) o->sheet = 2.0;
+  if (o->rigid_tool) o->sheet = 1.2;
+  if (o->part_inertia) o->two_parts = true;
   const bool beads = o->drawbead || o->lockbead || o->bhf || o->spc;
   return o->cup.top_rings + 2 <= o->cup.rings && !(o->thickness && o->beta) && !(o->plate && beads) ? 0 : 2;
 }
@@ -121,13 +135,16 @@ void Keyword(std::FILE *f, const Options &o, const char *keyword, const char *ti
   else std::fprintf(f, "%s\n", keyword);
 }
 
-void Curve(std::FILE *f, const Options &o, int id, const std::vector<std::pair<double, double>> &points) {
+void Curve(std::FILE *f, const Options &o, int id, const std::vector<std::pair<double, double>> &points,
+           double offset = 0.0) {
   Keyword(f, o, "*DEFINE_CURVE", "curve");
   std::fprintf(f, "$     lcid      sidr       sfa       sfo      offa      offo    dattyp\n");
   const std::string zero = o.keyword_forms ? "" : Text("%.3f", 0.0);
-  Card(f, o, {Text(id), o.keyword_forms ? "" : "0", Text("%.3f", 1.0), Text("%.3f", 1.0), zero, zero, "0"}, 10);
+  // Blank-separated, the offset and the scale factor starting with a sign and a point.
+  if (offset != 0.0) std::fprintf(f, "%d 0 1.0 .1e1 0.0 %g 0\n", id, offset);
+  else Card(f, o, {Text(id), o.keyword_forms ? "" : "0", Text("%.3f", 1.0), Text("%.3f", 1.0), zero, zero, "0"}, 10);
   std::fprintf(f, "$                 a1                  o1\n");
-  for (const auto &p : points) Card(f, o, {Text("%.6f", p.first), Text("%.6f", p.second)}, 20);
+  for (const auto &p : points) Card(f, o, {Text("%.6f", p.first), Text("%.6f", p.second - offset)}, 20);
 }
 
 void Material(std::FILE *f, const Options &o, int id, double yield, int curve) {
@@ -138,9 +155,35 @@ void Material(std::FILE *f, const Options &o, int id, double yield, int curve) {
        10);
 }
 
-void Part(std::FILE *f, const Options &o, const char *title, int pid, int mid) {
-  std::fprintf(f, "*PART\n%s\n$      pid     secid       mid\n", title);
-  Card(f, o, {Text(pid), "1", Text(mid)}, 10);
+void PartCards(std::FILE *f, const Options &o, const char *title, int pid, int sid, int mid) {
+  std::fprintf(f, "%s\n$      pid     secid       mid\n", title);
+  Card(f, o, {Text(pid), Text(sid), Text(mid)}, 10);
+}
+
+void Part(std::FILE *f, const Options &o, const char *title, int pid, int mid, int sid = 1) {
+  std::fprintf(f, "*PART\n");
+  PartCards(f, o, title, pid, sid, mid);
+}
+
+// A part's inertia cards; with ircs 1 the card of its inertia frame follows.
+void InertiaCards(std::FILE *f, const Options &o, int ircs) {
+  std::fprintf(f, "$       xc        yc        zc        tm      ircs    nodeid\n");
+  Card(f, o, {"0.0", "0.0", "10.0", "0.001", Text(ircs), "0"}, 10);
+  std::fprintf(f, "$      ixx       ixy       ixz       iyy       iyz       izz\n");
+  Card(f, o, {"1.0", "0.0", "0.0", "1.0", "0.0", "1.0"}, 10);
+  std::fprintf(f, "$      vtx       vty       vtz       vrx       vry       vrz\n");
+  Card(f, o, {"0.0", "0.0", "0.0", "0.0", "0.0", "0.0"}, 10);
+  if (ircs == 1) Card(f, o, {"1.0", "0.0", "0.0", "0.0", "1.0", "0.0", "0"}, 10);
+}
+
+// The punch's own rigid-tool material and section.
+void RigidTool(std::FILE *f, const Options &o) {
+  std::fprintf(f, "*MAT_RIGID\n$      mid        ro         e        pr\n");
+  // Values of its own, so that a material taken from it would show.
+  Card(f, o, {"2", Text("%.3E", 7.8e-9), Text("%.1f", 200000.0), Text("%.3f", 0.28)}, 10);
+  std::fprintf(f, "*SECTION_SHELL\n$    secid    elform      shrf       nip\n");
+  Card(f, o, {"2", "2", Text("%.3f", 1.0), Text("%.1f", 2.0)}, 10);
+  Card(f, o, {Text("%.3f", 1.0), Text("%.3f", 1.0), Text("%.3f", 1.0), Text("%.3f", 1.0)}, 10);
 }
 
 void NodeSet(std::FILE *f, int id, const std::vector<int> &ids) {
@@ -200,11 +243,18 @@ bool WriteDeck(const Options &o, const CupMesh &punch) {
     std::fprintf(f, "$     pid1      pid2\n");
     if (o.two_parts) Card(f, o, {"2", "3"}, 10);
     else Card(f, o, {"2"}, 10);
-    Part(f, o, "punch", 2, 1);
-    if (o.two_parts) {
-      Part(f, o, "punch flange", 3, 2);
-      Material(f, o, 2, 240.0, 101);
+    if (o.part_inertia) {
+      std::fprintf(f, "*PART_INERTIA\n");
+      PartCards(f, o, "punch", 2, 1, 1);
+      InertiaCards(f, o, 0);
+      PartCards(f, o, "punch flange", 3, 1, 2);
+      InertiaCards(f, o, 1);
+    } else {
+      Part(f, o, "punch", 2, o.rigid_tool ? 2 : 1, o.rigid_tool ? 2 : 1);
+      if (o.two_parts) Part(f, o, "punch flange", 3, 2);
     }
+    if (o.two_parts) Material(f, o, 2, 240.0, 101);
+    if (o.rigid_tool) RigidTool(f, o);
   }
   std::fprintf(f, "%s$             CONTACTS, BEADS AND CURVES\n%s", kRuler, kRuler);
   Keyword(f, o, "*CONTACT_FORMING_ONE_WAY_SURFACE_TO_SURFACE", "forming");
@@ -234,7 +284,8 @@ bool WriteDeck(const Options &o, const CupMesh &punch) {
   }
   // Effective plastic strain against yield stress, MPa.
   Curve(f, o, 100,
-        {{0.0, 180.0}, {0.05, 255.0}, {0.1, 290.0}, {0.2, 335.0}, {0.4, 385.0}, {0.8, 440.0}, {1.5, 500.0}});
+        {{0.0, 180.0}, {0.05, 255.0}, {0.1, 290.0}, {0.2, 335.0}, {0.4, 385.0}, {0.8, 440.0}, {1.5, 500.0}},
+        o.curve_offset ? -20.0 : 0.0);
   if (o.two_parts) Curve(f, o, 101, {{0.0, 240.0}, {0.1, 360.0}, {0.3, 450.0}, {1.0, 600.0}});
   std::fprintf(f, "*INCLUDE\n%s_mesh.mod\n", o.name.c_str());
   // A search folder, which names no mesh file.
@@ -245,12 +296,14 @@ bool WriteDeck(const Options &o, const CupMesh &punch) {
 
 void Elements(std::FILE *f, const Options &o, const CupMesh &m, int id0, int pid0, bool reverse) {
   const char *keyword = o.thickness ? "*ELEMENT_SHELL_THICKNESS" : o.beta ? "*ELEMENT_SHELL_BETA" : "*ELEMENT_SHELL";
-  std::fprintf(f, "%s\n$    eid     pid      n1      n2      n3      n4\n", keyword);
+  std::fprintf(f, "%s%s\n$    eid     pid      n1      n2      n3      n4\n", keyword, o.i10 ? " %" : "");
   for (std::size_t e = 0; e < m.quads.size(); ++e) {
     std::array<int, 4> q = m.quads[e];
     if (reverse) q = {q[3], q[2], q[1], q[0]};
     const int pid = pid0 + (o.two_parts && pid0 == 2 ? m.part[e] : 0);
-    const char *format = o.keyword_forms ? "%d,%d,%d,%d,%d,%d\n" : "%8d%8d%8d%8d%8d%8d\n";
+    const char *format = o.keyword_forms ? "%d,%d,%d,%d,%d,%d\n"
+                         : o.i10         ? "%10d%10d%10d%10d%10d%10d\n"
+                                         : "%8d%8d%8d%8d%8d%8d\n";
     std::fprintf(f, format, id0 + static_cast<int>(e) + 1, pid, id0 + q[0] + 1, id0 + q[1] + 1, id0 + q[2] + 1,
                  id0 + q[3] + 1);
     if (o.thickness || o.beta) std::fprintf(f, "%16.6f%16.6f%16.6f%16.6f%16.6f\n", 1.0, 1.0, 1.0, 1.0, 0.0);
@@ -264,6 +317,7 @@ void Nodes(std::FILE *f, const Options &o, const CupMesh &m, int id0) {
     const int id = id0 + static_cast<int>(k) + 1;
     // 20-column cards, as wide-field writers leave them.
     if (o.keyword_forms) std::fprintf(f, "%20d%20.6f%20.6f%20.6f\n", id, n.x, n.y, n.z);
+    else if (o.i10) std::fprintf(f, "%10d%16.6f%16.6f%16.6f%10d%10d\n", id, n.x, n.y, n.z, 0, 0);
     else std::fprintf(f, "%8d%16.6f%16.6f%16.6f%8d%8d\n", id, n.x, n.y, n.z, 0, 0);
   }
 }
@@ -272,13 +326,14 @@ bool WriteMesh(const Options &o, const CupMesh &punch, const CupMesh &blank) {
   const std::string path = o.out + "/" + o.name + "_mesh.mod";
   std::FILE *f = std::fopen(path.c_str(), "w");
   if (!f) return false;
-  std::fprintf(f, "$ Mesh of the %s punch and its blank, mm\n*KEYWORD\n*NODE\n",
-               o.plate ? "flat plate" : "rectangular cup");
+  std::fprintf(f, "$ Mesh of the %s punch and its blank, mm\n*KEYWORD\n*NODE%s\n",
+               o.plate ? "flat plate" : "rectangular cup", o.i10 ? " %" : "");
   std::fprintf(f, "$    nid               x               y               z      tc      rc\n");
   const int blank_ids = o.keyword_forms ? kWideBlankIds : kBlankIds;
-  Nodes(f, o, punch, 0);
+  const int punch_ids = o.i10 ? kI10PunchIds : 0;
+  Nodes(f, o, punch, punch_ids);
   Nodes(f, o, blank, blank_ids);
-  Elements(f, o, punch, 0, 2, o.reversed);
+  Elements(f, o, punch, punch_ids, 2, o.reversed);
   // Without a part list the converter takes the mesh only when it is of one part.
   Elements(f, o, blank, blank_ids, o.no_part_list ? 2 : 1, false);
   if (o.spc) {
@@ -290,6 +345,34 @@ bool WriteMesh(const Options &o, const CupMesh &punch, const CupMesh &blank) {
   }
   std::fprintf(f, "*END\n");
   return Closed(f);
+}
+
+// Rewrites the file with its keywords in lower case and the tool words of
+// its comment blocks as words ("Blank"), as some pre-processors write them.
+bool LowerCaseKeywords(const std::string &path) {
+  std::FILE *in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  std::string text;
+  for (int c; (c = std::getc(in)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(in);
+  bool start = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (start && text[i] == '*') {
+      for (std::size_t j = i; j < text.size() && text[j] != '\n'; ++j)
+        text[j] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[j])));
+    }
+    start = text[i] == '\n';
+  }
+  for (const char *word : {"$             BLANK", "$             PUNCH"}) {
+    const std::size_t at = text.find(word);
+    if (at == std::string::npos) continue;
+    for (std::size_t j = at + 15; j < at + std::strlen(word); ++j)
+      text[j] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[j])));
+  }
+  std::FILE *out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  std::fwrite(text.data(), 1, text.size(), out);
+  return Closed(out);
 }
 
 }  // namespace
@@ -310,7 +393,10 @@ int main(int argc, char **argv) {
   const double width = (o.plate ? 240.0 : 2.0 * s.half_width) + reach;
   const int ny = o.blank_n * static_cast<int>(width) / static_cast<int>(length) + 1;
   const CupMesh blank = BuildBlank(length, width, o.blank_n, ny, -5.0);
-  if (!WriteDeck(o, punch) || !WriteMesh(o, punch, blank)) {
+  const std::string stem = o.out + "/" + o.name;
+  bool written = WriteDeck(o, punch) && WriteMesh(o, punch, blank);
+  if (written && o.lower_case) written = LowerCaseKeywords(stem + ".dyn") && LowerCaseKeywords(stem + "_mesh.mod");
+  if (!written) {
     std::fprintf(stderr, "qen_thickmodgen: cannot write into %s\n", o.out.c_str());
     return 1;
   }

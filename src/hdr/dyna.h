@@ -53,11 +53,18 @@ struct DynaIdIndex {
   int *records;
 };
 
-// What stopped a conversion with code 54 to 57, for its message.
+// What stopped a conversion with code 41, 54, 55 or a later one, for its
+// message.
 struct DynaFault {
   int line;          // line of the file, 0 for a value
-  char text[96];     // the field as written, the value named, the parts or element at fault
+  char text[192];    // the field as written, the value named, the parts or element at fault
   char file[256];    // the file read
+};
+
+// Converter codes of the include and the mesh file's nodes.
+enum {
+  DYNA_INCLUDE_NOT_A_MESH = 58,  // the include names a directory or a file without mesh keywords (the deck)
+  DYNA_NODE_ID_TWICE = 59        // a node id given twice with other coordinates
 };
 
 struct DynaPart;
@@ -118,6 +125,8 @@ struct DynaPart {
 
 struct DynaPartList {
   int set_id;
+  int set_line;          // deck line of its *SET_PART_LIST; 0 when a *PART made the list
+  int part_line;         // deck line of the first part keyword, 0 before one
   int count;
   DynaPart *parts;
   int min_id, max_id;
@@ -127,6 +136,7 @@ struct DynaPartList {
 
 struct DynaSection {
   int id;
+  int blank;         // 1 when read in the blank's block
   int elform;
   double shrf, nip, propt, qr;
   int icomp;
@@ -256,6 +266,7 @@ struct Dyna {
   MeshTable *element_table;  // null without elements
   DynaPartList *part_list;   // null without part set or part of the target
   DynaSectionTable *sections;
+  DynaSection *blank_section;  // first section of the blank's block, or null
   DynaMaterialTable *materials;
   DynaCurveTable *curves;
   DynaContactTable *contacts;
@@ -301,7 +312,8 @@ int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool);
 int SetLink(Dyna *dyna);
 
 // Mesh file, selection, id maps, bead tables and constraints: 0, 21, 31,
-// 32, 33, 52, 55, 56 or 57.
+// 32, 33, 52, 55, 56 (several parts, no punch named), 57 (no one orientation),
+// 58 (no mesh keyword) or 59 (a node id twice).
 int ReadModFile(Dyna *dyna, std::FILE *mesh);
 int SetSize(Dyna *dyna, std::FILE *mesh);
 int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh);
@@ -324,9 +336,10 @@ int MeshIndex(const MeshTable *table, long long id);
 
 // The converter's KMI writer: 0, or 51 for a drawbead edge it cannot write,
 // 52 for a part without section or material, 54 for a material whose E,
-// yield stress or R, or a section whose thickness, is not finite and above
-// 0, 53 for a material without a usable hardening curve (checked before
-// anything is written).
+// yield stress or R, or a sheet thickness, is not finite and above 0, a
+// Poisson's ratio outside (-1, 0.5) or a negative density, 53 for a
+// material without a usable hardening curve (checked before anything is
+// written).
 int WriteKmiFile(Dyna *dyna, std::FILE *stream, const char *deckName, const char *kmiName);
 
 #endif

@@ -1,6 +1,8 @@
 // Keyword readers of the deck's fixed cards: part set, part, material,
 // section, contacts, drawbeads, extra-nodes constraint and include.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "dyna_internal.h"
 
@@ -54,14 +56,82 @@ RecordT *ContactCards(Dyna *dyna, DeckReader &r, TableT **table, bool *more, int
   return rec;
 }
 
+// How a part keyword is read: with *PART and its options that define parts
+// the same way, every part up to the next keyword, each followed by the
+// options' cards; any other *PART_ keyword gives its first part only.
+struct PartKeyword {
+  bool every_part = false;
+  bool inertia = false;  // three cards, a fourth when IRCS is 1
+  int extra = 0;         // one card each: _REPOSITION, _CONTACT, _PRINT, _ATTACHMENT_NODES
+};
+
+PartKeyword PartKeywordKind(const std::string &name) {
+  PartKeyword k;
+  std::string rest = name.substr(std::string("*PART").size());
+  static const char *const kOneCard[] = {"_REPOSITION", "_CONTACT", "_PRINT", "_ATTACHMENT_NODES"};
+  while (!rest.empty()) {
+    bool known = false;
+    if (StartsWith(rest, "_INERTIA") && !k.inertia) {
+      k.inertia = known = true;
+      rest.erase(0, std::strlen("_INERTIA"));
+    }
+    for (const char *option : kOneCard) {
+      if (known || !StartsWith(rest, option)) continue;
+      known = true;
+      ++k.extra;
+      rest.erase(0, std::strlen(option));
+    }
+    if (!known) return k;
+  }
+  k.every_part = true;
+  return k;
+}
+
+// Passes over the option cards after a part's card; 0, or 55 for an IRCS
+// that is no number.
+int SkipPartOptionCards(Dyna *dyna, DeckReader &r, const PartKeyword &kind) {
+  int cards = kind.extra;
+  if (kind.inertia) {
+    if (!NextListCard(r, false)) return 0;
+    Card c = MakeCard(r.line, kDeckCard);
+    for (int k = 0; k < 4; ++k) CardReal(c);  // centre of mass and translational mass
+    const int ircs = CardInt(c);
+    if (c.bad) return CheckedCard(dyna, r, c);
+    cards += 2 + (ircs == 1 ? 1 : 0);
+  }
+  for (int k = 0; k < cards; ++k) {
+    if (!NextListCard(r, false)) return 0;
+  }
+  return 0;
+}
+
+// 41 for a part set of the target after another or after one of its parts,
+// with the lines for the message.
+int PartSetFault(Dyna *dyna, const DynaPartList *had, int line) {
+  DynaFault &f = dyna->fault;
+  f.line = line;
+  if (had->set_line > 0) {
+    std::snprintf(f.text, sizeof f.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line %d already",
+                  had->set_line);
+  } else {
+    std::snprintf(f.text, sizeof f.text,
+                  "PART_SET_AFTER_PART: the punch's *SET_PART_LIST follows its *PART on line %d; put the set first",
+                  had->part_line);
+  }
+  return DYNA_TWO_PART_SETS;
+}
+
 }  // namespace
 
 int SetPartListBlock(Dyna *dyna, DeckReader &r) {
-  if (dyna->part_list) return DYNA_TWO_PART_SETS;
+  DynaPartList *had = dyna->part_list;
+  if (had) return PartSetFault(dyna, had, r.line_number);
+  const int line = r.line_number;
   if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
   DynaPartList *list = Table(&dyna->part_list);
   if (!list) return DYNA_NO_MEMORY;
+  list->set_line = line;
   list->set_id = CardInt(c);
   if (c.bad) return CheckedCard(dyna, r, c);
   // The part ids are not used: the parts come from the part keywords.
@@ -71,17 +141,24 @@ int SetPartListBlock(Dyna *dyna, DeckReader &r) {
 }
 
 int PartBlock(Dyna *dyna, DeckReader &r) {
-  if (!NextCard(r)) return 0;  // the heading
-  if (!NextCard(r)) return 0;
-  Card c = MakeCard(r.line, kDeckCard);
-  DynaPartList *list = Table(&dyna->part_list);
-  if (!list) return DYNA_NO_MEMORY;
-  DynaPart *part = AppendRecord(&list->parts, &list->count);
-  if (!part) return DYNA_NO_MEMORY;
-  part->id = CardInt(c);
-  part->section_id = CardInt(c);
-  part->material_id = CardInt(c);
-  return CheckedCard(dyna, r, c);
+  const PartKeyword kind = PartKeywordKind(KeywordName(r.line));
+  const int line = r.line_number;
+  // Heading and part card, repeated up to the next keyword (or comment block).
+  while (NextListCard(r, false) && NextListCard(r, false)) {
+    Card c = MakeCard(r.line, kDeckCard);
+    DynaPartList *list = Table(&dyna->part_list);
+    if (!list) return DYNA_NO_MEMORY;
+    if (list->part_line == 0) list->part_line = line;
+    DynaPart *part = AppendRecord(&list->parts, &list->count);
+    if (!part) return DYNA_NO_MEMORY;
+    part->id = CardInt(c);
+    part->section_id = CardInt(c);
+    part->material_id = CardInt(c);
+    int rc = CheckedCard(dyna, r, c);
+    if (rc == 0 && kind.every_part) rc = SkipPartOptionCards(dyna, r, kind);
+    if (rc != 0 || !kind.every_part) return rc;
+  }
+  return 0;
 }
 
 void SetDefaultMat(DynaMaterial *mat) {
@@ -107,7 +184,11 @@ int Mat37Block(Dyna *dyna, DeckReader &r) {
 }
 
 int MatBlock(Dyna *dyna, DeckReader &r) {
-  if (StartsWith(r.line, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC")) return Mat37Block(dyna, r);
+  // The material is also written by its number, with or without a title.
+  const std::string name = KeywordName(r.line);
+  const bool mat37 = StartsWith(name, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC") ||
+                     SameKeyword(name, "*MAT_037") || SameKeyword(name, "*MAT_037_TITLE");
+  if (mat37) return Mat37Block(dyna, r);
   NextLine(r);
   return 0;
 }
@@ -183,13 +264,15 @@ DynaNodeSet *FindOrAddNodeSet(Dyna *dyna, int id) {
 
 int IncludeBlock(Dyna *dyna, DeckReader &r) {
   if (!NextCard(r)) return 0;
-  const std::string &card = r.line;
-  std::size_t first = 0, nonBlank = 0;
-  while (first < card.size() && (card[first] == ' ' || card[first] == '\t')) ++first;
-  for (char ch : card) {
-    if (ch != ' ' && ch != '\t') ++nonBlank;
+  std::string name;
+  // A name too long for one card goes on in the next after a blank and "+".
+  for (;;) {
+    std::string piece = TrimBlanks(r.line);
+    const bool more = piece.size() > 1 && piece.compare(piece.size() - 2, 2, " +") == 0;
+    if (more) piece = TrimBlanks(piece.substr(0, piece.size() - 1));
+    name += piece;
+    if (!more || !NextCard(r)) break;
   }
-  const std::string name = card.substr(first, nonBlank);
   char *copy = QenNew<char>(name.size() + 1);
   if (!copy) return DYNA_NO_MEMORY;
   name.copy(copy, name.size());

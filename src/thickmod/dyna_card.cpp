@@ -14,9 +14,13 @@ const int kTwenty[] = {20};
 const int kNodeWidths[] = {8, 16, 16, 16, 8, 8};
 const int kEight[] = {8};
 const int kSixteen[] = {16};
+const int kI10NodeWidths[] = {10, 16, 16, 16, 10, 10};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool SameLetters(char a, char b) {
+  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+}
 
 std::string Trim(const std::string &s) {
   std::size_t a = 0, b = s.size();
@@ -112,6 +116,16 @@ const CardWidths kNodeCard = {kNodeWidths, 6, true};
 const CardWidths kWideNodeCard = {kTwenty, 1, true};
 const CardWidths kElementCard = {kEight, 1, true};
 const CardWidths kThicknessCard = {kSixteen, 1, false};
+const CardWidths kI10NodeCard = {kI10NodeWidths, 6, true};
+const CardWidths kI10ElementCard = {kTen, 1, true};
+
+bool IsI10Keyword(const std::string &line) {
+  std::size_t i = 0;
+  while (i < line.size() && !IsBlank(line[i])) ++i;
+  if (i > 0 && line[i - 1] == '%') return true;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  return i < line.size() && line[i] == '%';
+}
 
 bool DynaReadLine(std::FILE *stream, std::string *line) {
   line->clear();
@@ -127,11 +141,23 @@ bool DynaReadLine(std::FILE *stream, std::string *line) {
   return any;
 }
 
+std::string TrimBlanks(const std::string &text) { return Trim(text); }
+
 bool IsKeywordLine(const std::string &line) { return !line.empty() && line[0] == '*'; }
 bool IsCommentLine(const std::string &line) { return !line.empty() && line[0] == '$'; }
 bool StartsWith(const std::string &line, const char *prefix) {
-  return line.compare(0, std::strlen(prefix), prefix) == 0;
+  const std::size_t n = std::strlen(prefix);
+  if (line.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!SameLetters(line[i], prefix[i])) return false;
+  }
+  return true;
 }
+bool EndsWith(const std::string &s, const char *end) {
+  const std::size_t n = std::strlen(end);
+  return s.size() > n && StartsWith(s.substr(s.size() - n), end);
+}
+bool SameKeyword(const std::string &a, const char *b) { return a.size() == std::strlen(b) && StartsWith(a, b); }
 bool IsRulerLine(const std::string &line) { return StartsWith(line, "$---+----1"); }
 bool IsBlankLine(const std::string &line) {
   for (char c : line) {
@@ -203,7 +229,7 @@ double CardReal(Card &card, double fallback) {
   return CardNext(card, &v) ? CardTextReal(card, v, fallback) : fallback;
 }
 
-bool CardNear(Card &card, bool digitFirst, std::string *value) {
+bool CardNear(Card &card, bool numberFirst, std::string *value) {
   // A fixed card's field is a field, whatever its first character.
   if (card.fixed) return CardNext(card, value);
   const std::string &t = card.text;
@@ -211,12 +237,12 @@ bool CardNear(Card &card, bool digitFirst, std::string *value) {
   const std::size_t end = card.cursor + 10;
   while (i < t.size() && i < end && IsBlank(t[i])) ++i;
   if (i >= t.size() || i >= end) return false;
-  if (digitFirst && !IsDigit(t[i])) return false;
+  if (numberFirst && !IsDigit(t[i]) && !IsSign(t[i]) && t[i] != '.') return false;
   return NextToken(card, value);
 }
 
-bool ReadElementLine(const std::string &line, DynaElement *e, std::string *badText) {
-  Card c = MakeCard(line, kElementCard);
+bool ReadElementLine(const std::string &line, DynaElement *e, std::string *badText, bool i10) {
+  Card c = MakeCard(line, i10 ? kI10ElementCard : kElementCard);
   int fields[6] = {0, 0, 0, 0, 0, 0};
   bool fourth = false;
   for (int k = 0; k < 6; ++k) {

@@ -1,7 +1,11 @@
 // Converter entry: the fixed order of reading, selecting and writing, and
 // the converter's messages.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "dyna.h"
 
@@ -30,13 +34,30 @@ const CodeText kMessages[] = {
     {DYNA_NOT_A_NUMBER, " --- NOT_A_NUMBER ---\n"},
     {DYNA_NO_PUNCH_PART, " --- NO_PUNCH_PART ---\n"},
     {DYNA_NOT_ORIENTABLE, " --- NOT_ORIENTABLE ---\n"},
+    {DYNA_INCLUDE_NOT_A_MESH, " --- INCLUDE_NOT_A_MESH ---\n"},
+    {DYNA_NODE_ID_TWICE, " --- NODE_ID_TWICE ---\n"},
 };
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
 
-// Names the file of a reader's fault.
-int InFile(Dyna *dyna, int rc, const char *name) {
-  if (rc == DYNA_NOT_A_NUMBER) std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", name);
+// Names the file of a fault, with its cause when one is given.
+int InFile(Dyna *dyna, int rc, const char *name, const char *cause = nullptr) {
+  if (rc != 0) std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", name);
+  if (cause) std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause);
+  return rc;
+}
+
+bool IsDirectory(const char *name) {
+  std::error_code ec;
+  return std::filesystem::is_directory(name, ec);
+}
+
+// A deck that holds its own mesh may name itself; one that does not is
+// named as the cause.
+int MeshOfTheDeck(Dyna *dyna, int rc, const char *deckName, const char *meshName) {
+  std::error_code ec;
+  if (rc == DYNA_INCLUDE_NOT_A_MESH && std::filesystem::equivalent(deckName, meshName, ec))
+    return InFile(dyna, rc, meshName, "is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword");
   return rc;
 }
 
@@ -71,18 +92,39 @@ void Message(int code) {
 
 void DynaMessage(const Dyna *dyna, int code) {
   const DynaFault *f = dyna ? &dyna->fault : nullptr;
-  if (code == DYNA_NOT_A_NUMBER && f) {
-    std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d ---\n", kHead, f->text, f->file, f->line);
-  } else if (code == DYNA_WRONG_MATERIAL_VALUE && f) {
-    std::printf("%s --- WRONG_MATERIAL_VALUE: %s (must be finite and above 0) ---\n", kHead, f->text);
-  } else if (code == DYNA_NO_PUNCH_PART && f) {
-    std::printf("%s --- NO_PUNCH_PART: the mesh's elements belong to parts %s; name the punch's part with a *PART "
-                "under a \"$             PUNCH\" comment line ---\n",
-                kHead, f->text);
-  } else if (code == DYNA_NOT_ORIENTABLE && f) {
-    std::printf("%s --- NOT_ORIENTABLE: %s ---\n", kHead, f->text);
-  } else {
+  if (!f || !f->text[0]) {
     Message(code);
+    return;
+  }
+  switch (code) {
+    case DYNA_MESH_NOT_OPENED:
+      std::printf("%s --- NO_DYNA_INPUT_FILE2_OPENED: %s: %s ---\n", kHead, f->file, f->text);
+      break;
+    case DYNA_TWO_PART_SETS:
+      std::printf("%s --- %s (%s line %d) ---\n", kHead, f->text, f->file, f->line);
+      break;
+    case DYNA_WRONG_MATERIAL_VALUE:
+      std::printf("%s --- WRONG_MATERIAL_VALUE: %s ---\n", kHead, f->text);
+      break;
+    case DYNA_NOT_A_NUMBER:
+      std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d ---\n", kHead, f->text, f->file, f->line);
+      break;
+    case DYNA_INCLUDE_NOT_A_MESH:
+      std::printf("%s --- INCLUDE_NOT_A_MESH: %s %s ---\n", kHead, f->file, f->text);
+      break;
+    case DYNA_NODE_ID_TWICE:
+      std::printf("%s --- NODE_ID_TWICE: %s: %s ---\n", kHead, f->file, f->text);
+      break;
+    case DYNA_NO_PUNCH_PART:
+      std::printf("%s --- NO_PUNCH_PART: the mesh's elements belong to parts %s; name the punch's part with a *PART "
+                  "under a \"$             PUNCH\" comment line ---\n",
+                  kHead, f->text);
+      break;
+    case DYNA_NOT_ORIENTABLE:
+      std::printf("%s --- NOT_ORIENTABLE: %s ---\n", kHead, f->text);
+      break;
+    default:
+      Message(code);
   }
   std::fflush(stdout);
 }
@@ -101,9 +143,11 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   int rc = InFile(dyna, ReadDynFile(dyna, files.deck, targetTool), deckName);
   if (rc != 0) return rc;
   if (!dyna->include_name || !*dyna->include_name) return DYNA_NO_MESH_NAME;
-  files.mesh = std::fopen(dyna->include_name, "rb");
-  if (!files.mesh) return DYNA_MESH_NOT_OPENED;
-  rc = InFile(dyna, ReadModFile(dyna, files.mesh), dyna->include_name);
+  const char *mesh = dyna->include_name;
+  if (IsDirectory(mesh)) return InFile(dyna, DYNA_INCLUDE_NOT_A_MESH, mesh, "is a directory");
+  files.mesh = std::fopen(mesh, "rb");
+  if (!files.mesh) return InFile(dyna, DYNA_MESH_NOT_OPENED, mesh, std::strerror(errno));
+  rc = MeshOfTheDeck(dyna, InFile(dyna, ReadModFile(dyna, files.mesh), mesh), deckName, mesh);
   if (rc != 0) return rc;
   if (kmiName && *kmiName) {
     files.kmi = std::fopen(kmiName, "w");

@@ -44,14 +44,19 @@ int TokenClass(const std::string &token) {
 int WordLineClass(const std::string &line) {
   static const std::string lead = "$             ";
   if (line.compare(0, lead.size(), lead) != 0) return DYNA_CLASS_NONE;
+  const std::string rest = line.substr(lead.size());
   for (const ClassWord &w : kClassWords) {
-    if (line.compare(lead.size(), std::string(w.word).size(), w.word) == 0) return w.toolClass;
+    if (StartsWith(rest, w.word)) return w.toolClass;
   }
   return DYNA_CLASS_NONE;
 }
 
-bool EndsWith(const std::string &s, const std::string &end) {
-  return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+// A section, marked when the blank's block gives it.
+int BlankOrToolSection(Dyna *dyna, DeckReader &r, bool blank) {
+  const int before = dyna->sections ? dyna->sections->count : 0;
+  const int rc = SectionBlock(dyna, r);
+  if (blank && dyna->sections && dyna->sections->count > before) dyna->sections->records[before].blank = 1;
+  return rc;
 }
 
 }  // namespace
@@ -139,7 +144,7 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   } else if (StartsWith(k, "*MAT")) {
     if (blankOrTarget) return MatBlock(dyna, r);
   } else if (StartsWith(k, "*SECTION_SHELL")) {
-    if (blankOrTarget) return SectionBlock(dyna, r);
+    if (blankOrTarget) return BlankOrToolSection(dyna, r, toolClass == DYNA_CLASS_BLANK);
   } else if (StartsWith(k, "*CONTACT_DRAWBEAD")) {
     return DrawbeadBlock(dyna, r);
   } else if (StartsWith(k, "*CONTACT")) {
@@ -150,7 +155,7 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
     return SetNodeListBlock(dyna, r);
   } else if (StartsWith(k, "*DEFINE_CURVE")) {
     return DefineCurveBlock(dyna, r);
-  } else if (KeywordName(k) == "*INCLUDE") {
+  } else if (SameKeyword(KeywordName(k), "*INCLUDE")) {
     // *INCLUDE_PATH and the other options name no mesh file.
     return IncludeBlock(dyna, r);
   }

@@ -18,7 +18,14 @@ bool IsKeywordLine(const std::string &line);
 bool IsCommentLine(const std::string &line);
 // "$---+----1": the ruler that opens a comment block.
 bool IsRulerLine(const std::string &line);
+// Keywords and the class words of comment blocks are matched without
+// regard to the case of their letters, as the keyword format reads them.
 bool StartsWith(const std::string &line, const char *prefix);
+// True when s is longer than end and ends with it (case as StartsWith).
+bool EndsWith(const std::string &s, const char *end);
+bool SameKeyword(const std::string &a, const char *b);
+// The text without its leading and trailing blanks and tabs.
+std::string TrimBlanks(const std::string &text);
 // True when the line holds blanks and tabs only.
 bool IsBlankLine(const std::string &line);
 // True for the element blocks whose element lines are each followed by a
@@ -53,6 +60,11 @@ extern const CardWidths kNodeCard;      // 8, 16, 16, 16, 8, 8
 extern const CardWidths kWideNodeCard;  // 20 columns
 extern const CardWidths kElementCard;   // 8 columns
 extern const CardWidths kThicknessCard; // 16 columns (an element's thickness card)
+extern const CardWidths kI10NodeCard;   // 10, 16, 16, 16, 10, 10 ("*NODE %")
+extern const CardWidths kI10ElementCard;  // 10 columns ("*ELEMENT_SHELL %")
+
+// True for a keyword line whose "%" after the name asks for 10-column ids.
+bool IsI10Keyword(const std::string &line);
 
 Card MakeCard(const std::string &line, CardWidths widths);
 // A node card: by its 8/16 fields, else by 20-column fields, else free.
@@ -68,17 +80,18 @@ double CardReal(Card &card, double fallback = 0.0);
 int CardTextInt(Card &card, const std::string &text, int fallback = 0);
 double CardTextReal(Card &card, const std::string &text, double fallback = 0.0);
 // A value read only when it starts within the next 10 characters (a free
-// card) or stands in the next field (a fixed card); with digitFirst the
-// first non-blank character must be a digit.
-bool CardNear(Card &card, bool digitFirst, std::string *value);
+// card) or stands in the next field (a fixed card); with numberFirst the
+// first non-blank character must start a number (a digit, a sign or a point).
+bool CardNear(Card &card, bool numberFirst, std::string *value);
 // A complete finite decimal number (sign, digits with an optional point, an
 // optional exponent with letter E or D or a sign alone).
 bool ParseNumber(const std::string &text, double *value);
 
 // One element line: element id, part id and nodes 1 to 4 (a fourth node
-// equal to the third, or none, makes a triangle; a missing value is 0).
-// False, with the value in badText, when a value is not a number.
-bool ReadElementLine(const std::string &line, DynaElement *element, std::string *badText);
+// equal to the third, or none, makes a triangle; a missing value is 0),
+// in 8-column fields or, with i10, 10-column ones. False, with the value in
+// badText, when a value is not a number.
+bool ReadElementLine(const std::string &line, DynaElement *element, std::string *badText, bool i10 = false);
 
 // Appends one zero-filled record to a counted array, doubling its room.
 template <class T>

@@ -50,25 +50,35 @@ bool KmiCurveUsable(const DynaCurve *c) {
   return true;
 }
 
-// 0, or 54 naming the first of E, yield stress, R and sheet thickness that
-// is not finite and above 0, as read or in the solver's units.
+// 0, or 54 naming the first value out of its range: E, yield stress, R
+// and the sheet thickness finite and above 0 (also in the solver's units),
+// Poisson's ratio between -1 and 0.5, the density finite and not negative.
 int CheckGroupValues(KmiWriter *w, const KmiGroup &g) {
   const DynaMaterial *m = g.material;
   const KmiUnits &u = w->units;
+  enum Rule { ABOVE_ZERO, POISSON, NOT_NEGATIVE };
   const struct {
     const char *name;
     double value, factor;
+    Rule rule;
     const char *owner;
     int id;
-  } values[] = {{"E", m->youngs, u.stress, "material", m->id},
-                {"yield stress", m->yield, u.stress, "material", m->id},
-                {"R", m->r, 1.0, "material", m->id},
-                {"thickness", KmiSheetThickness(g.section), u.length, "section", g.section->id}};
+  } values[] = {{"E", m->youngs, u.stress, ABOVE_ZERO, "material", m->id},
+                {"yield stress", m->yield, u.stress, ABOVE_ZERO, "material", m->id},
+                {"R", m->r, 1.0, ABOVE_ZERO, "material", m->id},
+                {"Poisson's ratio", m->poisson, 1.0, POISSON, "material", m->id},
+                {"density", m->density, u.density, NOT_NEGATIVE, "material", m->id},
+                {"thickness", KmiSheetThickness(g.section), u.length, ABOVE_ZERO, "section", g.section->id}};
+  static const char *const kRange[] = {"must be finite and above 0", "must lie between -1 and 0.5",
+                                       "must be finite and not negative"};
   for (const auto &v : values) {
-    if (v.value > 0.0 && std::isfinite(v.value) && std::isfinite(v.value * v.factor)) continue;
+    const bool finite = std::isfinite(v.value) && std::isfinite(v.value * v.factor);
+    const bool ok = v.rule == ABOVE_ZERO ? v.value > 0.0 : v.rule == POISSON ? v.value > -1.0 && v.value < 0.5
+                                                                             : v.value >= 0.0;
+    if (finite && ok) continue;
     DynaFault &f = w->dyna->fault;
     f.line = 0;
-    std::snprintf(f.text, sizeof f.text, "%s of %s %d is %g", v.name, v.owner, v.id, v.value);
+    std::snprintf(f.text, sizeof f.text, "%s of %s %d is %g (%s)", v.name, v.owner, v.id, v.value, kRange[v.rule]);
     return DYNA_WRONG_MATERIAL_VALUE;
   }
   return 0;
@@ -77,14 +87,18 @@ int CheckGroupValues(KmiWriter *w, const KmiGroup &g) {
 int KmiCollectGroups(KmiWriter *w) {
   const Dyna *d = w->dyna;
   w->groups.clear();
+  // The sheet is the blank's: a punch part's own section (a rigid tool's)
+  // serves only when the deck gives the blank none.
+  const DynaSection *sheet = d->blank_section;
   if (PartCount(d) > 0) {
     for (int i = 0; i < d->part_list->count; ++i) {
       const DynaPart &p = d->part_list->parts[i];
-      w->groups.push_back({p.material, p.section});
+      w->groups.push_back({p.material, sheet ? sheet : p.section});
     }
   } else {
     const bool have = d->materials && d->materials->count > 0 && d->sections && d->sections->count > 0;
-    w->groups.push_back({have ? &d->materials->records[0] : nullptr, have ? &d->sections->records[0] : nullptr});
+    w->groups.push_back({have ? &d->materials->records[0] : nullptr,
+                         have ? (sheet ? sheet : &d->sections->records[0]) : nullptr});
   }
   for (const KmiGroup &g : w->groups) {
     if (!g.material || !g.section) return DYNA_NO_SECTION_OR_MATERIAL;

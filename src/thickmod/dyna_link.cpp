@@ -99,6 +99,10 @@ void LinkNodeSetParts(Dyna *dyna) {
 
 int SetLink(Dyna *dyna) {
   if (!dyna) return 0;
+  dyna->blank_section = nullptr;
+  for (int i = 0; dyna->sections && i < dyna->sections->count && !dyna->blank_section; ++i) {
+    if (dyna->sections->records[i].blank) dyna->blank_section = &dyna->sections->records[i];
+  }
   LinkParts(dyna);
   LinkPartSetContact(dyna);
   LinkHardeningCurves(dyna);

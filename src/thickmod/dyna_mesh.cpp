@@ -2,6 +2,7 @@
 // constraints, and the order of the steps that follow them.
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 #include "dyna_internal.h"
 
@@ -19,6 +20,8 @@ struct MeshScanner {
   bool pending = false; // line holds a keyword line not yet examined
   int block = BLOCK_NONE;
   bool extraCard = false;  // thickness or angle card after each element line
+  bool i10 = false;        // the block's ids fill 10 columns ("*NODE %")
+  bool meshKeyword = false;  // a *NODE or element keyword was seen
 };
 
 bool ScanLine(MeshScanner &s) {
@@ -38,11 +41,14 @@ namespace {
 void EnterBlock(MeshScanner &s) {
   const std::string &k = s.line;
   s.extraCard = false;
+  s.i10 = IsI10Keyword(k);
   if (StartsWith(k, "*NODE")) {
     s.block = BLOCK_NODE;
+    s.meshKeyword = true;
   } else if (StartsWith(k, "*ELEMENT_SHELL")) {
     s.block = BLOCK_ELEMENT;
     s.extraCard = ElementBlockHasExtraCard(k);
+    s.meshKeyword = true;
   } else if (StartsWith(k, "*BOUNDARY_SPC_NODE")) {
     s.block = BLOCK_SPC;
   } else {
@@ -102,7 +108,7 @@ int RecordFault(Dyna *dyna, const MeshScanner &s, const Card &c) {
 }
 
 int ReadNode(Dyna *dyna, const MeshScanner &s, DynaNode *n) {
-  Card c = MakeNodeCard(s.record);
+  Card c = s.i10 ? MakeCard(s.record, kI10NodeCard) : MakeNodeCard(s.record);
   n->id = CardInt(c);
   n->x = CardReal(c);
   n->y = CardReal(c);
@@ -114,7 +120,7 @@ int ReadNode(Dyna *dyna, const MeshScanner &s, DynaNode *n) {
 
 int ReadElement(Dyna *dyna, const MeshScanner &s, DynaElement *e) {
   std::string bad;
-  return ReadElementLine(s.record, e, &bad) ? 0 : NumberFault(dyna, bad, s.record_line);
+  return ReadElementLine(s.record, e, &bad, s.i10) ? 0 : NumberFault(dyna, bad, s.record_line);
 }
 
 int ReadSpc(Dyna *dyna, const MeshScanner &s, DynaSpc *spc) {
@@ -123,6 +129,26 @@ int ReadSpc(Dyna *dyna, const MeshScanner &s, DynaSpc *spc) {
   spc->cid = CardInt(c);
   for (int &d : spc->dof) d = CardInt(c);
   return RecordFault(dyna, s, c);
+}
+
+// 59 for the first node (in file order) whose id a later node has with
+// other coordinates, naming both lines; the id map holds the last of an id.
+int CheckNodeIds(Dyna *dyna, const std::vector<int> &lines) {
+  const MeshTable *nt = dyna->node_table;
+  for (int i = 0; nt && i < nt->count; ++i) {
+    const DynaNode &a = nt->nodes[i];
+    const int j = MeshIndex(nt, a.id);
+    if (j == i || j < 0) continue;
+    const DynaNode &b = nt->nodes[j];
+    if (a.x == b.x && a.y == b.y && a.z == b.z) continue;
+    const int first = lines[static_cast<std::size_t>(i)], second = lines[static_cast<std::size_t>(j)];
+    std::snprintf(dyna->fault.text, sizeof dyna->fault.text,
+                  "node %d on line %d (%.10g, %.10g, %.10g) and line %d (%.10g, %.10g, %.10g); give each node one id",
+                  a.id, first, a.x, a.y, a.z, second, b.x, b.y, b.z);
+    dyna->fault.line = first;
+    return DYNA_NODE_ID_TWICE;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -137,6 +163,10 @@ int SetSize(Dyna *dyna, std::FILE *mesh) {
     if (block == BLOCK_NODE) ++nodes;
     else if (block == BLOCK_ELEMENT) ++elements;
     else ++spcs;
+  }
+  if (!s.meshKeyword) {
+    std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "holds no *NODE or *ELEMENT_SHELL keyword");
+    return DYNA_INCLUDE_NOT_A_MESH;
   }
   int rc = MakeMeshTable(nodes, true, &dyna->node_table);
   if (rc == 0) rc = MakeMeshTable(elements, false, &dyna->element_table);
@@ -156,9 +186,11 @@ int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh) {
   s.stream = mesh;
   int nodes = 0, elements = 0, spcs = 0, block = BLOCK_NONE;
   MeshTable *nt = dyna->node_table, *et = dyna->element_table;
+  std::vector<int> nodeLines(nt ? static_cast<std::size_t>(nt->count) : 0u);
   while (NextMeshRecord(s, &block)) {
     int rc = 0;
     if (block == BLOCK_NODE && nt && nodes < nt->count) {
+      nodeLines[static_cast<std::size_t>(nodes)] = s.record_line;
       rc = ReadNode(dyna, s, &nt->nodes[nodes++]);
     } else if (block == BLOCK_ELEMENT && et && elements < et->count) {
       rc = ReadElement(dyna, s, &et->elements[elements++]);
@@ -170,6 +202,7 @@ int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh) {
   int rc = 0;
   if (nt) rc = BuildIdIndex(nt->nodes, nt->count, &nt->min_id, &nt->max_id, &nt->by_id);
   if (rc == 0 && et) rc = BuildIdIndex(et->elements, et->count, &et->min_id, &et->max_id, &et->by_id);
+  if (rc == 0) rc = CheckNodeIds(dyna, nodeLines);
   return rc;
 }
 

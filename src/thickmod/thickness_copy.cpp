@@ -13,6 +13,7 @@ namespace {
 
 const char kCreated[] = "$   Created by QEN Blank Size and Thickness Module \n";
 const char kThicknessKeyword[] = "*ELEMENT_SHELL_THICKNESS \n";
+const char kThicknessKeywordI10[] = "*ELEMENT_SHELL_THICKNESS %\n";
 const char kColumns[] = "$          THIC1           THIC2           THIC3           THIC4             PSI \n";
 
 // Fifth field of an old thickness card (its angle), as written there, or
@@ -56,6 +57,7 @@ struct Copy {
   int line_number = 0;
   bool eof = false;
   int bad_line = 0;  // element line that could not be read
+  bool i10 = false;  // the block's ids fill 10 columns
 
   void Next() {
     eof = !ReadLineAndEnd(in, &line, &end);
@@ -89,7 +91,7 @@ struct Copy {
 // One element line, read as the mesh reader reads it, and its thicknesses.
 int Copy::Element(bool two_cards) {
   DynaElement e{};
-  if (!ReadElementLine(line, &e, nullptr)) {
+  if (!ReadElementLine(line, &e, nullptr, i10)) {
     bad_line = line_number;
     return 3;
   }
@@ -119,7 +121,7 @@ int Copy::Element(bool two_cards) {
 // From the line after the keyword to the next keyword line or the end.
 int Copy::Block(bool two_cards) {
   Put(kCreated);
-  Put(kThicknessKeyword);
+  Put(i10 ? kThicknessKeywordI10 : kThicknessKeyword);
   for (Next(); !eof && line[0] != '*'; Next()) {
     if (line[0] == '$') {
       PutLine();
@@ -148,6 +150,7 @@ int Copy::Run() {
     }
     // Blocks with a second card per element: thicknesses (and angle).
     const bool two_cards = ElementBlockHasExtraCard(line);
+    i10 = IsI10Keyword(line);
     const int rc = Block(two_cards);
     if (rc) return rc;
   }

@@ -57,6 +57,9 @@ TEST(TextLayer, RealConversion) {
       {"abc", false, 0.0},       {"", false, 0.0},        {"0x10", true, 0.0},    {".5", true, 0.5},
       // The letterless exponent of a three-digit D field.
       {"0.100-119", true, 1e-120}, {"-0.250+101", true, -2.5e100}, {"3.-2", true, 0.03}, {"-5", true, -5.0},
+      // Twenty significant digits, 2^64 + 5: past what 64 bits of digits hold,
+      // the nearest double is 2^64.
+      {"18446744073709551621", true, 18446744073709551616.0}, {"1844674407370955162.1e1", true, 18446744073709551616.0},
   };
   for (const Case &c : cases) {
     double v = -1.0;

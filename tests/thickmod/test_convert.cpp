@@ -102,6 +102,19 @@ TEST(DynaConvert, MessagesNameTheFieldOrTheValue) {
        " --- WRONG_MATERIAL_VALUE: yield stress of material 1 is -200 (must be finite and above 0) ---\n"},
       {"       1.0       1.0       1.0       1.0       0.0\n$---", "       0.0       0.0       0.0       1.0       0.0\n$---",
        false, 54, " --- WRONG_MATERIAL_VALUE: thickness of section 1 is 0 (must be finite and above 0) ---\n"},
+      {"  210000.0       0.3", "  210000.0       0.5", false, 54,
+       " --- WRONG_MATERIAL_VALUE: Poisson's ratio of material 1 is 0.5 (must lie between -1 and 0.5) ---\n"},
+      {"         17.90000E-9", "         1-7.9000E-9", false, 54,
+       " --- WRONG_MATERIAL_VALUE: density of material 1 is -7.9e-09 (must be finite and not negative) ---\n"},
+      {"*SET_PART_LIST\n        10\n         1\n*PART\npunch\n         1         1         1\n",
+       "*PART\npunch\n         1         1         1\n*SET_PART_LIST\n        10\n         1\n", false, 41,
+       " --- PART_SET_AFTER_PART: the punch's *SET_PART_LIST follows its *PART on line 16; put the set first"
+       " (bad.dyn line 19) ---\n"},
+      {"       5             1.0             1.0             0.0",
+       "       5             1.0             1.0             0.0\n       5             1.0             1.5             0.0",
+       true, 59,
+       " --- NODE_ID_TWICE: bad_mesh.k: node 5 on line 9 (1, 1, 0) and line 10 (1, 1.5, 0);"
+       " give each node one id ---\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.to);
@@ -131,6 +144,51 @@ TEST(DynaConvert, MessagesNameTheFieldOrTheValue) {
   DynaMessage(nullptr, 12);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             head + " --- NOT_A_NUMBER ---\n" + head + " --- NO_DYNA_INPUT_FILE1_OPENED ---\n");
+}
+
+// An include that names no mesh says which file it tried and why.
+TEST(DynaConvert, IncludeFaultsSayWhich) {
+  ConvertDir dir;
+  const std::string head = " Failed to transfer from TORVANEX to QEN:\n";
+  std::filesystem::create_directory(dir.tmp.dir / "meshes");
+  dir.tmp.Write("notes.txt", "*KEYWORD\n$ no mesh here\n*END\n");
+  struct Case {
+    const char *include;
+    int rc;
+    const char *line;
+  } cases[] = {
+      {"absent.k", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: absent.k: No such file or directory ---\n"},
+      {"inc.dyn", 58,
+       " --- INCLUDE_NOT_A_MESH: inc.dyn is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
+      {"./inc.dyn", 58,
+       " --- INCLUDE_NOT_A_MESH: ./inc.dyn is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
+      {"meshes", 58, " --- INCLUDE_NOT_A_MESH: meshes is a directory ---\n"},
+      {"notes.txt", 58, " --- INCLUDE_NOT_A_MESH: notes.txt holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
+      {"punch_ +\npunch_ +\n", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: punch_punch_: No such file or directory ---\n"},
+      {"punch_ +\nmesh.k", 0, ""},
+  };
+  // A deck that holds its mesh may name itself.
+  const std::string cards = ThickmodText("punch_deck.dyn");
+  dir.tmp.Write("whole.dyn", cards.substr(0, cards.find("*INCLUDE")) + "*INCLUDE\nwhole.dyn\n" +
+                                 ThickmodText("punch_mesh.k"));
+  DynaPtr whole(CreateDyna());
+  EXPECT_EQ(MainDyna2QEN("whole.dyn", nullptr, whole.get(), DYNA_CLASS_PUNCH), 0);
+  EXPECT_EQ(whole->element_table->selected_count, 5);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.include);
+    std::string deck = ThickmodText("punch_deck.dyn");
+    const std::size_t at = deck.find("punch_mesh.k");
+    ASSERT_NE(at, std::string::npos);
+    deck.replace(at, 12, c.include);
+    dir.tmp.Write("inc.dyn", deck);
+    DynaPtr job(CreateDyna());
+    SetUnitFactors(job.get(), 1);
+    const int rc = MainDyna2QEN("inc.dyn", nullptr, job.get(), DYNA_CLASS_PUNCH);
+    EXPECT_EQ(rc, c.rc);
+    testing::internal::CaptureStdout();
+    DynaMessage(job.get(), rc);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), rc ? head + c.line : std::string());
+  }
 }
 
 TEST(DynaConvert, ExitStatusAndEntry) {

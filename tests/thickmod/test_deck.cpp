@@ -38,7 +38,9 @@ TEST(DynaDeck, CommentLineClassesInAllThreeForms) {
       {"$             DIE", 0, DYNA_CLASS_DIE},
       {"$ BLANKHOLDER ring", 0, DYNA_CLASS_BLANK},  // second token starts with the word
       {"$,UPPER,x", 0, DYNA_CLASS_UPPER},
-      {"$\tdie", 0, 0},                            // words are upper case
+      {"$\tdie", 0, DYNA_CLASS_DIE},               // words in any case
+      {"$             Punch", 0, DYNA_CLASS_PUNCH},
+      {"$ blank", 0, DYNA_CLASS_BLANK},
       {"$ (6) sixth", 0, 6},
       {"$ (7)", 0, 7},
       {"$ (8)", 0, 0},
@@ -131,7 +133,7 @@ TEST(DynaDeck, PartKeywordsAndPartSets) {
     int parts;
   } cases[] = {
       {"two part keywords", punch + Lines({"*PART", "a", "1 1 1", "*PART", "b", "2 1 1", "*END"}), 0, 2},
-      {"two parts in one keyword", punch + Lines({"*PART", "a", "1 1 1", "b", "2 1 1", "*END"}), 0, 1},
+      {"two parts in one keyword", punch + Lines({"*PART", "a", "1 1 1", "$ c", "b", "2 1 1", "*END"}), 0, 2},
       {"part set then parts", punch + Lines({"*SET_PART_LIST", "7", "1 2", "*PART", "a", "1 1 1", "*END"}), 0, 1},
       {"part before part set", punch + Lines({"*PART", "a", "1 1 1", "*SET_PART_LIST", "7", "1", "*END"}), 41, 1},
       {"two part sets", punch + Lines({"*SET_PART_LIST", "7", "*SET_PART_LIST", "8", "*END"}), 41, 0},
@@ -145,6 +147,102 @@ TEST(DynaDeck, PartKeywordsAndPartSets) {
   }
 }
 
+// Each part of a part keyword, past the cards of its options; a *PART_
+// keyword of another kind gives its first part only.
+TEST(DynaDeck, EveryPartOfAPartKeyword) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  const char *inertia0 = "0 0 10 0.001 0 0\n1 0 0 1 0 1\n0 0 0 0 0 0\n";
+  const char *inertia1 = "0 0 10 0.001 1 0\n1 0 0 1 0 1\n0 0 0 0 0 0\n1 0 0 0 1 0 0\n";
+  struct Case {
+    const char *name;
+    std::string cards;
+    std::vector<int> parts;
+  } cases[] = {
+      {"inertia, ircs 0 then 1", std::string("*PART_INERTIA\na\n1 1 1\n") + inertia0 + "b\n2 1 1\n" + inertia1 +
+                                     "c\n3 1 1\n" + inertia0, {1, 2, 3}},
+      {"contact option", "*part_contact\na\n1 1 1\n0.1 0.1\nb\n2 1 1\n0.2 0.2\n", {1, 2}},
+      {"inertia and contact", std::string("*PART_INERTIA_CONTACT\na\n4 1 1\n") + inertia0 + "0.1\nb\n5 1 1\n" +
+                                  inertia0 + "0.1\n", {4, 5}},
+      {"other *PART_ keywords: the first part only", "*PART_MOVE\n1 0 0 5\n2 0 0 5\n3 0 0 5\n", {2}},
+      {"heading without card", "*PART\na\n1 1 1\nb\n", {1}},
+      // A comment block ends the parts: the die's part that follows is no punch part.
+      {"comment block after the parts", Lines({"*PART", "a", "1 1 1", kRuler, "$             DIE", "*PART", "d",
+                                               "9 1 1"}), {1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(punch + c.cards + "*END\n", &rc);
+    ASSERT_EQ(rc, 0);
+    std::vector<int> ids;
+    for (int i = 0; i < Count(d->part_list); ++i) ids.push_back(d->part_list->parts[i].id);
+    EXPECT_EQ(ids, c.parts);
+  }
+  int rc = -1;
+  DynaPtr d = ReadDeckText(punch + "*PART_INERTIA\na\n1 1 1\n0 0 0 1 one 0\n*END\n", &rc);
+  EXPECT_EQ(rc, DYNA_NOT_A_NUMBER);
+  EXPECT_STREQ(d->fault.text, "one");
+}
+
+TEST(DynaDeck, PartSetFaultsNameTheirLines) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  int rc = -1;
+  DynaPtr after = ReadDeckText(punch + Lines({"*PART", "a", "1 1 1", "*SET_PART_LIST", "7", "*END"}), &rc);
+  EXPECT_EQ(rc, DYNA_TWO_PART_SETS);
+  EXPECT_STREQ(after->fault.text,
+               "PART_SET_AFTER_PART: the punch's *SET_PART_LIST follows its *PART on line 3; put the set first");
+  EXPECT_EQ(after->fault.line, 6);
+  DynaPtr two = ReadDeckText(punch + Lines({"*SET_PART_LIST", "7", "*PART", "a", "1 1 1", "*SET_PART_LIST", "8",
+                                            "*END"}), &rc);
+  EXPECT_EQ(rc, DYNA_TWO_PART_SETS);
+  EXPECT_STREQ(two->fault.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line 3 already");
+  EXPECT_EQ(two->fault.line, 8);
+}
+
+// Keywords in lower or mixed case and the material by its number.
+TEST(DynaDeck, KeywordsInAnyCaseAndMaterialNumbers) {
+  const std::string deck =
+      Lines({kRuler, "$             Blank", "*Section_Shell", "1 2", "1.2", "*mat_037", "1 7.9e-9 210000 0.3 200",
+             kRuler, "$ punch tool", "*set_part_list", "5", "*part", "punch", "2 1 1", "*MAT_037_TITLE", "steel",
+             "2 7.8e-9 70000 0.33 100", "*MAT_0370", "3 0 0 0 0", "*define_curve_title", "c", "4", "0 1",
+             "*include", "mesh.k", "*end", "*INCLUDE", "after.k"});
+  int rc = -1;
+  DynaPtr d = ReadDeckText(deck, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(MaterialIds(d.get()), (std::vector<int>{1, 2}));
+  EXPECT_DOUBLE_EQ(d->materials->records[1].youngs, 70000.0);
+  ASSERT_EQ(Count(d->part_list), 1);
+  EXPECT_EQ(d->part_list->set_id, 5);
+  ASSERT_EQ(Count(d->sections), 1);
+  EXPECT_EQ(d->blank_section, &d->sections->records[0]);
+  EXPECT_EQ(d->curves->records[0].id, 4);
+  EXPECT_STREQ(d->include_name, "mesh.k");
+}
+
+// The blank's first section is the sheet's; a section of the punch or of a
+// later blank block is not.
+TEST(DynaDeck, BlankSectionOfTheDeck) {
+  const std::string blank = Lines({kRuler, "$             BLANK"}), punch = Lines({kRuler, "$             PUNCH"});
+  const std::string sec1 = Lines({"*SECTION_SHELL", "1 2", "1.2"}), sec2 = Lines({"*SECTION_SHELL", "2 2", "1.0"});
+  struct Case {
+    const char *name;
+    std::string deck;
+    int blank_id;  // 0: none
+  } cases[] = {
+      {"blank then punch", blank + sec1 + punch + sec2, 1},
+      {"punch then blank", punch + sec2 + blank + sec1, 1},
+      {"punch only", punch + sec2 + sec1, 0},
+      {"two blank sections", blank + sec2 + sec1, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(c.deck + "*END\n", &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(d->blank_section ? d->blank_section->id : 0, c.blank_id);
+  }
+}
+
 TEST(DynaDeck, CurveFirstCardFieldsNearTheLastField) {
   struct Case {
     const char *card;
@@ -153,7 +251,8 @@ TEST(DynaDeck, CurveFirstCardFieldsNearTheLastField) {
     int data_type;
   } cases[] = {
       {"1 0 2.0", 0, 2.0, 1.0, 0.0, 0},
-      {"1 0 -2.0", 0, 1.0, 1.0, 0.0, -2},       // a sign is no digit: the field is not read
+      {"1 0 -2.0", 0, -2.0, 1.0, 0.0, 0},       // a number may start with a sign or a point
+      {"1 -1 .5 -2e1 +3", -1, 0.5, -20.0, 3.0, 0},
       {"1 0 2.0 3.0 4.0 5.0 1", 0, 2.0, 3.0, 4.0, 1},
       {"1 0          2.0", 0, 1.0, 1.0, 0.0, 2},  // beyond 10 characters: left for the data type
       {"         1         0      -2.0", 0, -2.0, 1.0, 0.0, 0},  // fixed fields read whole
@@ -312,6 +411,11 @@ TEST(DynaDeck, IncludeNameAndDeckEnd) {
       {"*INCLUDE\nfirst.k\n*INCLUDE\nsecond.k\n", "second.k"},  // no *END: read to the end
       {"*INCLUDE\nbefore.k\n*END\n*INCLUDE\nafter.k\n", "before.k"},
       {"*INCLUDE\n" + std::string(300, 'm') + "\n", nullptr},
+      // A name goes on in the next card after " +"; blanks inside it stay.
+      {"*INCLUDE\n  meshes/a_long +\n$ c\n  _name.k +  \nx.k\n*END\n", "meshes/a_long_name.kx.k"},
+      {"*INCLUDE\nmy mesh.k\n", "my mesh.k"},
+      {"*INCLUDE\nlast +\n*END\n", "last"},
+      {"*INCLUDE\nsum+\n", "sum+"},
   };
   for (const Case &c : cases) {
     DynaPtr d = ReadDeckText(c.deck);

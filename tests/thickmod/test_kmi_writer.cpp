@@ -123,6 +123,13 @@ TEST(KmiWriter, MaterialFaultsStopBeforeWriting) {
       {"E beyond psi", [](DynaSpec &s) { s.materials[0].youngs = 1e307; }, DYNA_WRONG_MATERIAL_VALUE},
       {"yield NaN", [](DynaSpec &s) { s.materials[0].yield = std::nan(""); }, DYNA_WRONG_MATERIAL_VALUE},
       {"R negative", [](DynaSpec &s) { s.materials[0].r = -1.593; }, DYNA_WRONG_MATERIAL_VALUE},
+      {"Poisson 0.5", [](DynaSpec &s) { s.materials[0].poisson = 0.5; }, DYNA_WRONG_MATERIAL_VALUE},
+      {"Poisson -1", [](DynaSpec &s) { s.materials[0].poisson = -1.0; }, DYNA_WRONG_MATERIAL_VALUE},
+      {"Poisson NaN", [](DynaSpec &s) { s.materials[0].poisson = std::nan(""); }, DYNA_WRONG_MATERIAL_VALUE},
+      {"Poisson just inside", [](DynaSpec &s) { s.materials[0].poisson = 0.4999; }, 0},
+      {"Poisson negative inside", [](DynaSpec &s) { s.materials[0].poisson = -0.9999; }, 0},
+      {"density negative", [](DynaSpec &s) { s.materials[0].density = -7.85e-9; }, DYNA_WRONG_MATERIAL_VALUE},
+      {"density 0", [](DynaSpec &s) { s.materials[0].density = 0.0; }, 0},
       {"thickness 0", [](DynaSpec &s) { s.sections[0] = {1, {0.0, 0.0, 0.0, 1.0}}; }, DYNA_WRONG_MATERIAL_VALUE},
       {"thin but positive", [](DynaSpec &s) { s.sections[0] = {1, {0.0, 0.0, 0.03, 0.0}}; }, 0},
   };
@@ -141,7 +148,13 @@ TEST(KmiWriter, MaterialFaultsStopBeforeWriting) {
   s.materials.insert(s.materials.begin(), {7, 7.85e-9, 210000.0, 0.3, 180.0, 0.0, 100});
   Dyna *d = MakeDyna(s);
   EXPECT_EQ(DYNA_WRONG_MATERIAL_VALUE, WriteKmiText(d).rc);
-  EXPECT_STREQ("R of material 7 is 0", d->fault.text);
+  EXPECT_STREQ("R of material 7 is 0 (must be finite and above 0)", d->fault.text);
+  DestroyDyna(d);
+  s = SmallSpec();
+  s.materials[0].poisson = 0.5;
+  d = MakeDyna(s);
+  EXPECT_EQ(DYNA_WRONG_MATERIAL_VALUE, WriteKmiText(d).rc);
+  EXPECT_STREQ("Poisson's ratio of material 1 is 0.5 (must lie between -1 and 0.5)", d->fault.text);
   DestroyDyna(d);
 }
 

@@ -194,6 +194,9 @@ TEST(DynaMesh, NodeCardsInEveryLayout) {
       {Printed("%20d%20.1f%20.1f%20.1f", 7, 1.5, 2.5, 3.5), 7, 1.5, 2.5, 3.5},
       {Printed("%20d%20.13E%20.13E%20.13E", 2147483647, -123.456, 0.5, -7.25), 2147483647, -123.456, 0.5, -7.25},
       {Printed("%20d%20.1f%20.1f%20.1f", 8, 1.5, 9.0, 3.5).replace(40, 20, std::string(20, ' ')), 8, 1.5, 0.0, 3.5},
+      // 20-column fields ending before column 73, x blank: the first 8-column
+      // field is blank, so the card is no 8/16 one.
+      {Printed("%20d%20.1f%20.1f", 7, 9.0, 2.5, 0.0).replace(20, 20, std::string(20, ' ')), 7, 0.0, 2.5, 0.0},
       // A left-justified id: the line runs past an 8/16 card's 72 columns.
       {Printed("%-20d%20.3f%20.3f%20.3f", 1, 123.456, 234.567, 345.678), 1, 123.456, 234.567, 345.678},
       {Printed("%8d%16.9f%16.9f%16.9f", 12345678, -0.5, 1.25, 2.0), 12345678, -0.5, 1.25, 2.0},
@@ -255,8 +258,40 @@ TEST(DynaMesh, IdsSpreadOverTheWholeRange) {
   EXPECT_EQ(IdIndexLookup(&d->materials->by_id, 2000000001), 0);
   EXPECT_EQ(IdIndexLookup(&d->materials->by_id, 3), 1);
   // Of two records with one id the later is found, as the file reads.
-  DynaPtr twice = ReadDeckAndMesh("*END\n", Lines({"*NODE", "5 1 0 0", "5 2 0 0", "*END"}), &rc);
-  EXPECT_DOUBLE_EQ(NodeById(twice.get(), 5)->x, 2.0);
+  DynaPtr twice = ReadDeckAndMesh("*END\n", Lines({"*NODE", "5 1 0 0", "5 1.0 0 0", "*END"}), &rc);
+  EXPECT_EQ(rc, DYNA_NO_MESH_ELEMENT);
+  EXPECT_EQ(NodeById(twice.get(), 5), &twice->node_table->nodes[1]);
+}
+
+// A node id given twice with other coordinates names the id and both lines.
+TEST(DynaMesh, NodeIdTwiceWithOtherCoordinates) {
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh("*END\n", Lines({"*NODE", "7 0 0 0", "5 1 0 0", "6 0 1 0", "$ c", "5 1 0 0.5",
+                                               "*ELEMENT_SHELL", "1 1 5 6 7", "*NODE", "6 0 1 0", "*END"}),
+                              &rc);
+  EXPECT_EQ(rc, DYNA_NODE_ID_TWICE);
+  EXPECT_STREQ(d->fault.text, "node 5 on line 3 (1, 0, 0) and line 6 (1, 0, 0.5); give each node one id");
+}
+
+// "*NODE %" and "*ELEMENT_SHELL %": ids in 10 columns, read by them when
+// they run together.
+TEST(DynaMesh, TenColumnIdForms) {
+  const std::string mesh = Lines({"*NODE %", "1000000001             0.0             0.0             0.0",
+                                  "1000000002             1.0             0.0             0.0         0         0",
+                                  "1000000003             1.0             1.0             0.0",
+                                  "  99999999             0.0             1.0             0.0",
+                                  "*ELEMENT_SHELL %",
+                                  "1234567890         110000000011000000002100000000399999999",
+                                  "         2         1100000000110000000021000000003",
+                                  "*END"});
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_DOUBLE_EQ(NodeById(d.get(), 1000000002)->x, 1.0);
+  EXPECT_DOUBLE_EQ(NodeById(d.get(), 99999999)->y, 1.0);
+  EXPECT_EQ(Nodes(ElementById(d.get(), 1234567890)), (std::vector<int>{1000000001, 1000000002, 1000000003, 99999999}));
+  EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{1000000001, 1000000002, 1000000003, 0}));
+  EXPECT_EQ(ElementById(d.get(), 2)->part_id, 1);
 }
 
 TEST(DynaMesh, FieldsThatAreNoNumbersStopTheMesh) {
@@ -271,7 +306,7 @@ TEST(DynaMesh, FieldsThatAreNoNumbersStopTheMesh) {
       {"*NODE\n1x 0 0 0\n", "1x", 2},  // the first pass reads the ids
       {"*NODE\n1 0 0 0\n*ELEMENT_SHELL\n1 1 1 1 1 1\n\n2 1 1 1 one 1\n", "one", 6},
       {"*ELEMENT_SHELL_THICKNESS\n1 1 1 1 1 1\n$\n1.0 1.0 1.0 1.0\n2,1,1x,1,1,1\n", "1x", 5},
-      {"*BOUNDARY_SPC_NODE\n1 0 1 ?\n", "?", 2},
+      {"*NODE\n*BOUNDARY_SPC_NODE\n1 0 1 ?\n", "?", 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.mesh);

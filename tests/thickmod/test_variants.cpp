@@ -41,6 +41,12 @@ std::size_t ThicknessCards(const std::string &text) {
   return n;
 }
 
+std::size_t Occurrences(const std::string &text, const std::string &part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 std::size_t LineCount(const std::string &text) {
   std::size_t n = 0;
   for (char ch : text) n += ch == '\n';
@@ -53,6 +59,7 @@ std::size_t LineCount(const std::string &text) {
 struct Variant {
   const char *name;
   int npoin, nelem, nmats, nvfix, ntrac, bhf_edges, drawbeads, lockbeads, free_edges;
+  double sheet = 1.0;  // the blank's section, mm
 };
 
 const Variant kVariants[] = {
@@ -61,7 +68,9 @@ const Variant kVariants[] = {
     {"cup_spc", 169, 144, 2, 2, 0, 0, 0, 0, 48},        {"cup_thickness", 169, 144, 2, 0, 0, 0, 0, 0, 48},
     {"cup_beta", 169, 144, 2, 0, 0, 0, 0, 0, 48},       {"cup_reversed", 169, 144, 2, 0, 0, 0, 0, 0, 48},
     {"cup_no_part_list", 194, 160, 2, 0, 0, 0, 0, 0, 64}, {"cup_two_parts", 169, 144, 3, 0, 0, 0, 0, 0, 48},
-    {"cup_keyword_forms", 169, 144, 2, 0, 0, 0, 0, 0, 48},
+    {"cup_keyword_forms", 169, 144, 2, 0, 0, 0, 0, 0, 48}, {"cup_lower_case", 169, 144, 2, 0, 0, 0, 0, 0, 48},
+    {"cup_curve_offset", 169, 144, 2, 0, 0, 0, 0, 0, 48},  {"cup_i10", 169, 144, 2, 0, 0, 0, 0, 0, 48},
+    {"cup_part_inertia", 169, 144, 3, 0, 0, 0, 0, 0, 48},  {"cup_rigid_tool", 169, 144, 2, 0, 0, 0, 0, 0, 48, 1.2},
 };
 
 // The loops of an outline file's two-point lines, chained end to end: the
@@ -195,7 +204,8 @@ TEST(CupVariants, SolverReadersFindWhatWasWritten) {
 // read into the same record: the same solver input as the plain cup.
 TEST(CupVariants, SameInputWhateverTheElementBlocks) {
   std::string plain;
-  for (const char *name : {"cup_plain", "cup_thickness", "cup_beta", "cup_reversed", "cup_keyword_forms"}) {
+  for (const char *name : {"cup_plain", "cup_thickness", "cup_beta", "cup_reversed", "cup_keyword_forms",
+                           "cup_lower_case", "cup_curve_offset", "cup_i10"}) {
     ThickmodCase c(std::string("thickmod/") + name);
     ASSERT_EQ(0, Convert());
     const std::string kmi = c.dir.Read("qen.kmi");
@@ -219,8 +229,8 @@ TEST(CupVariants, RunEndToEnd) {
     // In millimetre, near the 1 mm sheet (beads thin it more).
     const std::vector<double> t = PunchThicknesses(copy);
     EXPECT_EQ(static_cast<std::size_t>(v.nelem) * 4, t.size());
-    EXPECT_GT(*std::min_element(t.begin(), t.end()), 0.6);
-    EXPECT_LT(*std::max_element(t.begin(), t.end()), 1.15);
+    EXPECT_GT(*std::min_element(t.begin(), t.end()), 0.6 * v.sheet);
+    EXPECT_LT(*std::max_element(t.begin(), t.end()), 1.15 * v.sheet);
     // Without beads or blankholder lines the blank's area is near the punch
     // surface's: a one-step unfold keeps the volume, and the sheet thins
     // only a little over the nose (without part list the blank is unfolded
@@ -228,12 +238,35 @@ TEST(CupVariants, RunEndToEnd) {
     const LinOutline o = ReadOutline(c.dir.Read("QEN_blank_est.lin"));
     EXPECT_EQ(v.nelem == 160 ? 2u : 1u, o.loop_areas.size());
     if (v.drawbeads || v.lockbeads || v.ntrac) continue;
+    // The cup thins and thickens little about its sheet: the blank's section.
+    double mean = 0.0;
+    for (double x : t) mean += x / static_cast<double>(t.size());
+    EXPECT_NEAR(v.sheet, mean, 0.01 * v.sheet);
     const std::string mesh = std::string(v.name) + "_mesh.mod";
     const double punch = PunchArea(c.dir.Read("QEN_blank_est.dyn"), c.dir.Read(mesh));
     double area = 0.0;
     for (double a : o.loop_areas) area += a;
     EXPECT_NEAR(1.0, area / punch, 0.01);
   }
+}
+
+// The punch's own rigid-tool section (1 mm) and *MAT_RIGID give way to the
+// blank's 1.2 mm sheet and its material: the plain cup's input but for the
+// thickness of block V, 1.2 / 25.4 in; and the two parts of one
+// *PART_INERTIA keyword are those of two *PART keywords.
+TEST(CupVariants, BlankSheetAndPartsOfOneKeyword) {
+  const auto kmi = [](const char *name) {
+    ThickmodCase c(std::string("thickmod/") + name);
+    EXPECT_EQ(0, Convert()) << name;
+    return c.dir.Read("qen.kmi");
+  };
+  std::string plain = kmi("cup_plain");
+  const std::string line = "0 0.000000 0.000000 0.000000 0.000000 0.039370 0.000000 0.000000\n";
+  ASSERT_EQ(2u, Occurrences(plain, line));
+  for (std::size_t at; (at = plain.find(line)) != std::string::npos;)
+    plain.replace(at, line.size(), "0 0.000000 0.000000 0.000000 0.000000 0.047244 0.000000 0.000000\n");
+  EXPECT_EQ(plain, kmi("cup_rigid_tool"));
+  EXPECT_EQ(kmi("cup_two_parts"), kmi("cup_part_inertia"));
 }
 
 // The program as main runs it, through the real solver: a flat plate unfolds
