@@ -201,8 +201,9 @@ int LandAndEmit(Model *part, Sections *sec, float drawbead) {
   return solved;
 }
 
-// Pans whose walls are steeper than the wall limit at their landings, with
-// the draw bead and without it (as a second attempt lands).
+// Every two-radius landing of the pans, within the wall limit or steeper
+// (the design lands these pans steeper and emits none of them), with the
+// draw bead and without it (as a second attempt lands).
 TEST(DesignProfileGroup, DevelopedLengthOfPansIsTheirChain) {
   for (double depth : {2.0, 4.0}) {
     SCOPED_TRACE(depth);
