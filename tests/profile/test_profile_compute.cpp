@@ -131,14 +131,14 @@ double SegmentLength(const Line_Arc *s) {
   return s->radius * std::atan2(sine, u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
 }
 
-// Every emitted two-radius chain (first straight, arc, wall, arc, final
-// straight) against the developed length its design gave it: the chain up
-// to the final straight is the size less the draw bead. Returns the chains
-// checked.
+// Every emitted chain that holds together (a shape whose blocks do not fit
+// its depth gives arcs off their circles, which are never written) against
+// the developed length its design gave it: the chain up to the final
+// straight is the size less the draw bead. Returns the chains checked.
 int ExpectDesignLengthsOfTheChains(const Profile *first, double drawbead, const char *what) {
   int checked = 0;
   for (const Profile *p = first; p; p = p->next) {
-    if (p->segment_count != 5) continue;
+    if (!p->first_seg || !SoundProfile(p)) continue;
     double chain = 0.0;
     for (const Line_Arc *s = p->first_seg; s != p->last_seg; s = s->next) chain += SegmentLength(s);
     EXPECT_NEAR(p->size - drawbead, chain, 1e-4) << what << ", profile " << p->start_label;
@@ -252,7 +252,8 @@ TEST(DesignProfileGroup, ExampleLandsItsProfilesOnTheBinder) {
   EXPECT_LE(r.within, r.solved);
   EXPECT_GE(emitted, r.within);
   const double drawbead = r.accepted ? part->pmx->dp.drawbead_distance : 0.0;
-  EXPECT_GT(ExpectDesignLengthsOfTheChains(first, drawbead, "example"), 0);
+  // Two-radius chains and, where the wall was too steep, shelf chains.
+  EXPECT_EQ(ExpectDesignLengthsOfTheChains(first, drawbead, "example"), emitted);
   // What the design raised the part by, from the report, moved the offset
   // and the start node alike.
   const double pre = r.height_min < part->pmx->dp.radius1 ? part->pmx->dp.radius1 - r.height_min : 0.0;
