@@ -157,8 +157,11 @@ float Profile4Slope(ProfileShape *shape, float hp) {
   const double ta = std::tan(alpha);
   if (ta == 0.0) return -1.0f;
   const double m = -1.0 / ta;
-  const double ua = l * std::cos(beta) + r1 * (std::cos(alpha) - std::sin(beta));
-  const double va = -l * std::sin(beta) - r1 * (std::cos(beta) - std::sin(alpha));
+  // The upper wall leaves the end of the first arc; an edge steeper than
+  // the wall turns that arc backward, and its end lies the other way round.
+  const double turn = kShapeHalfPi - beta - alpha >= 0.0 ? 1.0 : -1.0;
+  const double ua = l * std::cos(beta) + turn * r1 * (std::cos(alpha) - std::sin(beta));
+  const double va = -l * std::sin(beta) - turn * r1 * (std::cos(beta) - std::sin(alpha));
   const double b1 = ua / ta + va;
   const double ub = x - r2 * (std::cos(alpha) - std::sin(gamma));
   const double vb = -h + r2 * (std::cos(gamma) - std::sin(alpha));

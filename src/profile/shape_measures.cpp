@@ -25,7 +25,10 @@ Block Solve(ProfileShape *s, float (*variant)(ProfileShape *)) {
   return b;
 }
 
-double Developed(const Block &b) { return b.wall + b.r1 * b.t1 + b.r2 * b.t2; }
+// An arc turning backward has a negative angle; its length is still R|theta|.
+double Developed(const Block &b) {
+  return b.wall + b.r1 * std::fabs(b.t1) + b.r2 * std::fabs(b.t2);
+}
 
 // +1 when the first arc turns forward by the angles given.
 double Turn(double phi, double beta, double alpha) {

@@ -55,10 +55,9 @@ struct Ray {
 
 // The index must be used for a vertical plane: it hands out fewer edges
 // than the model has, among them every edge whose ends lie on both sides
-// of the ray's line in top view (or on it).
-void ExpectIndexHandsOutTheCutEdges(const Model *m, const TraceIndex *index, const Ray &r, const std::string &where) {
-  const double n[3] = {double(r.a.y) - r.b.y, double(r.b.x) - r.a.x, 0.0};
-  const double c = -(n[0] * r.a.x + n[1] * r.a.y);
+// of the line in top view (or on it).
+void ExpectIndexHandsOutTheEdgesOnLine(const Model *m, const TraceIndex *index, const double n[3], double c,
+                                       const std::string &where) {
   std::vector<int> edges;
   ASSERT_TRUE(TraceIndexEdgesOnLine(index, m, 0, n, c, &edges)) << where;
   EXPECT_LT(edges.size(), static_cast<size_t>(m->num_edges)) << where;
@@ -69,6 +68,11 @@ void ExpectIndexHandsOutTheCutEdges(const Model *m, const TraceIndex *index, con
       EXPECT_TRUE(std::binary_search(edges.begin(), edges.end(), i)) << where << ": edge " << i;
     }
   }
+}
+
+void ExpectIndexHandsOutTheCutEdges(const Model *m, const TraceIndex *index, const Ray &r, const std::string &where) {
+  const double n[3] = {double(r.a.y) - r.b.y, double(r.b.x) - r.a.x, 0.0};
+  ExpectIndexHandsOutTheEdgesOnLine(m, index, n, -(n[0] * r.a.x + n[1] * r.a.y), where);
 }
 
 // Rays over a mesh of unit cells from (0, 0) to (6, 5), seen from above.
@@ -148,6 +152,29 @@ TEST(TraceIndex, CutsLikeTheFullScanOnBordersNodesAndEdges) {
         ExpectIndexHandsOutTheCutEdges(pm.model, ix.index, r, where);
       }
     }
+  }
+}
+
+// A line through a node on a cell corner meets the cell borders there only
+// up to rounding, which grows with the distance from the origin: the index
+// still hands out every edge at the node, near the origin and 1e5 from it.
+TEST(TraceIndex, LinesThroughANodeHandOutItsEdges) {
+  GridShape far;
+  far.x0 = 100000.0f;
+  far.y0 = -50000.0f;
+  for (const bool away : {false, true}) {
+    PreparedModel pm(away ? BuildGrid(6, 5, 1.0f, far) : BuildGrid(6, 5), true);
+    TraceIndexOwner ix(CreateTraceIndexSized(pm.model, 0, 1.0));
+    ASSERT_NE(ix.index, nullptr);
+    for (int i = 1; i <= pm.model->num_nodes; ++i)
+      for (int k = 1; k < 40; ++k) {
+        const float *p = NodeXYZ(pm.model, i, 0);
+        const double t = 0.077 * k;
+        const double n[3] = {std::sin(t), std::cos(t), 0.0};
+        ExpectIndexHandsOutTheEdgesOnLine(pm.model, ix.index, n, -(n[0] * p[0] + n[1] * p[1]),
+                                          (away ? "far, node " : "node ") + std::to_string(i) + ", slope " +
+                                              std::to_string(k));
+      }
   }
 }
 

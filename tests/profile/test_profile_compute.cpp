@@ -2,9 +2,11 @@
 // run solves them, then section planes, positioning and the shape design.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "PmxRecord.h"
@@ -12,11 +14,13 @@
 #include "dieface_lines.h"
 #include "fixtures.h"
 #include "kmi_control.h"
+#include "meshgen_lib.h"
 #include "model.h"
 #include "pfgen_run.h"
 #include "pfgen_script.h"
 #include "prepare_models.h"
 #include "profile.h"
+#include "profile_design.h"
 #include "profile_quill.h"
 #include "profile_stage.h"
 
@@ -38,14 +42,44 @@ TEST(ComputeProfiles, GroupInEveryCase) {
 
 #ifdef QEN_EXAMPLES
 
-// The example's models after the binder solve and both part solves.
+// Writes a run's three input files into the directory.
+using Inputs = std::function<bool(const fs::path &)>;
+
+bool ExampleInputs(const fs::path &dir) {
+  for (const char *name : {"QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt"})
+    fs::copy_file(fs::path(QEN_EXAMPLES) / "pfgen" / name, dir / name);
+  return true;
+}
+
+// The generator's pan of the given depth, meshed coarser than the example
+// so that its solves stay quick, with the generator's configuration.
+Inputs PanInputs(double depth) {
+  return [depth](const fs::path &dir) {
+    meshgen::Options o;
+    o.depth = depth;
+    o.nx = 18;
+    o.ny = 10;
+    o.nz = 5;
+    o.ncorner = 6;
+    o.nring = 2;
+    o.nfillet = 2;
+    o.binderN = 15;
+    const meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
+    const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+    return meshgen::WriteNas((dir / "QEN_punch_pfg.nas").string(), h, part) &&
+           meshgen::WriteNas((dir / "QEN_binder_pfg.nas").string(), h, binder) &&
+           meshgen::WriteConfig((dir / "QEN_config_pfg.txt").string(), o,
+                                meshgen::CentreNode(part, meshgen::FaceHeight(o)));
+  };
+}
+
+// The models after the binder solve and both part solves.
 struct SolvedExample : TempDir {
   RunModels run{};
   bool ok = false;
 
-  SolvedExample() {
-    for (const char *name : {"QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt"})
-      fs::copy_file(fs::path(QEN_EXAMPLES) / "pfgen" / name, dir / name);
+  explicit SolvedExample(const Inputs &inputs = ExampleInputs) {
+    if (!inputs(dir)) return;
     CaptureStdout([&] { InDirectory(dir.string(), [&] { ok = Solve(); }); });
   }
   ~SolvedExample() { DestroyRunModels(&run); }
@@ -84,6 +118,108 @@ int Count(const Profile *p) {
   return n;
 }
 
+// A segment's length from its points: a straight's chord, an arc's radius
+// times the angle its ends make at the centre.
+double SegmentLength(const Line_Arc *s) {
+  const GeometryPoint *a = s->start, *b = s->end, *c = s->centre;
+  if (!c) return std::sqrt(std::pow(double(b->x) - a->x, 2) + std::pow(double(b->y) - a->y, 2) +
+                           std::pow(double(b->z) - a->z, 2));
+  const double u[3] = {double(a->x) - c->x, double(a->y) - c->y, double(a->z) - c->z};
+  const double v[3] = {double(b->x) - c->x, double(b->y) - c->y, double(b->z) - c->z};
+  const double cross[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double sine = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
+  return s->radius * std::atan2(sine, u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+}
+
+// Every emitted chain that holds together (a shape whose blocks do not fit
+// its depth gives arcs off their circles, which are never written) against
+// the developed length its design gave it: the chain up to the final
+// straight is the size less the draw bead. Returns the chains checked.
+int ExpectDesignLengthsOfTheChains(const Profile *first, double drawbead, const char *what) {
+  int checked = 0;
+  for (const Profile *p = first; p; p = p->next) {
+    if (!p->first_seg || !SoundProfile(p)) continue;
+    double chain = 0.0;
+    for (const Line_Arc *s = p->first_seg; s != p->last_seg; s = s->next) chain += SegmentLength(s);
+    EXPECT_NEAR(p->size - drawbead, chain, 1e-4) << what << ", profile " << p->start_label;
+    ++checked;
+  }
+  return checked;
+}
+
+// The solved models' section profiles with the part lowered onto the binder.
+struct Sections {
+  Profile *first = nullptr, *last = nullptr;
+  bool ok = false;
+  Sections(const Sections &) = delete;
+  Sections &operator=(const Sections &) = delete;
+  explicit Sections(SolvedExample *ex) {
+    if (DefineProfilePlanes(ex->run.part, ex->run.binder, &first, &last) != 0) return;
+    float offset = 0.0f;
+    PositionBinderPart(ex->run.part, ex->run.binder, &offset);
+    UpdateProfile(first, last, offset);
+    ok = true;
+  }
+  ~Sections() { DeleteListOfProfiles(&first, &last); }
+};
+
+// One landing pass at the height the design starts from (the lowest part
+// point R1 above its trace), every two-radius landing, within the wall limit
+// or steeper, emitted into its profile as the design emits a designed one.
+// The landings, or -1.
+int LandAndEmit(Model *part, Sections *sec, float drawbead) {
+  for (Profile *p = sec->first; p; p = p->next) {
+    DeleteListOfLine_Arc(&p->first_seg, &p->last_seg);
+    p->segment_count = p->arc_count = 0;
+  }
+  const DesignParameters dp = part->pmx->dp;
+  ProfileDesign *head = nullptr, *tail = nullptr;
+  if (CreateDesignRecords(part, sec->first, &dp, &head, &tail) < 0) {
+    DeleteDesignRecords(&head, &tail);
+    return -1;
+  }
+  float low = 0.0f;
+  bool any = false;
+  for (const ProfileDesign *d = head; d; d = d->next) {
+    if (!d->trace || !d->trace->next) continue;
+    low = any ? std::min(low, d->part_point[2] - d->trace->z) : d->part_point[2] - d->trace->z;
+    any = true;
+  }
+  float offset = 0.0f;
+  if (any && low < dp.radius1) PartOffset(part, sec->first, sec->last, head, dp.radius1 - low, &offset);
+  for (ProfileDesign *d = head; d; d = d->next) d->shape.drawbead = drawbead;
+  int solved = 0, failed = 0, within = 0;
+  Calculate_2_radii(head, sec->first, &solved, &failed, &within);
+  Profile *p = sec->first;
+  for (ProfileDesign *d = head; d && p; d = d->next, p = p->next) {
+    if (d->shape.type != 2 || (d->shape.state != 1 && d->shape.state != 2)) continue;
+    ProfileShape copy = d->shape;
+    copy.horizontal = L2_1(&copy) - copy.available - copy.drawbead;
+    if (OutputLineArcData_1(p, &copy, d) != 0) solved = -1;
+  }
+  DeleteDesignRecords(&head, &tail);
+  return solved;
+}
+
+// Every two-radius landing of the pans, within the wall limit or steeper
+// (the design lands these pans steeper and emits none of them), with the
+// draw bead and without it (as a second attempt lands).
+TEST(DesignProfileGroup, DevelopedLengthOfPansIsTheirChain) {
+  for (double depth : {2.0, 4.0}) {
+    SCOPED_TRACE(depth);
+    SolvedExample pan(PanInputs(depth));
+    ASSERT_TRUE(pan.ok);
+    Sections sec(&pan);
+    ASSERT_TRUE(sec.ok);
+    for (float drawbead : {pan.run.part->pmx->dp.drawbead_distance, 0.0f}) {
+      SCOPED_TRACE(drawbead);
+      const int landed = LandAndEmit(pan.run.part, &sec, drawbead);
+      EXPECT_GT(landed, 0);
+      EXPECT_EQ(ExpectDesignLengthsOfTheChains(sec.first, drawbead, "pan"), landed);
+    }
+  }
+}
+
 TEST(DesignProfileGroup, ExampleLandsItsProfilesOnTheBinder) {
   SolvedExample ex;
   ASSERT_TRUE(ex.ok);
@@ -115,6 +251,9 @@ TEST(DesignProfileGroup, ExampleLandsItsProfilesOnTheBinder) {
   EXPECT_LE(r.solved + r.failed, r.n);
   EXPECT_LE(r.within, r.solved);
   EXPECT_GE(emitted, r.within);
+  const double drawbead = r.accepted ? part->pmx->dp.drawbead_distance : 0.0;
+  // Two-radius chains and, where the wall was too steep, shelf chains.
+  EXPECT_EQ(ExpectDesignLengthsOfTheChains(first, drawbead, "example"), emitted);
   // What the design raised the part by, from the report, moved the offset
   // and the start node alike.
   const double pre = r.height_min < part->pmx->dp.radius1 ? part->pmx->dp.radius1 - r.height_min : 0.0;

@@ -223,6 +223,30 @@ TEST(Calculate_2_radii, NoLandingWithoutAWallAngle) {
   }
 }
 
+TEST(Calculate_2_radii, NoLandingWhereTheBisectionFindsNoBracket) {
+  // A level trace that falls by 0.3 from 2.25 out. At 2.25, with the slope
+  // of the fall, the lengths have balanced since 2.0; the bisection between
+  // the two reads both with the slope at 2.0, level, and there the landing
+  // lies beyond 2.25: no bracket, so no landing, and none later either.
+  const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.3, 0.2};
+  ASSERT_GT(g.X(g.Alpha()), 2.25);
+  HandSection sec = LevelSection(g, 2.0);
+  sec.trace.push_back({2.25f, -3.0f});
+  sec.trace.push_back({2.75f, -3.3f});
+  sec.trace.push_back({3.25f, -3.3f});
+  HandDesign hd;
+  ProfileDesign *r = AddHandSection(&hd, sec);
+  ASSERT_NE(r, nullptr);
+  r->shape.first_straight = float(g.l);
+  r->shape.drawbead = float(g.drawbead);
+  const Counters n = Land(hd.head);
+  EXPECT_EQ(n.solved, 0);
+  EXPECT_EQ(n.within, 0);
+  EXPECT_EQ(n.failed, 1);
+  EXPECT_EQ(r->shape.state, 0);
+  EXPECT_EQ(r->shape.alpha, 0.0f);
+}
+
 TEST(Calculate_2_radii, FirstFitStartsAtTheZeroRoomPointOfAFallingTrace) {
   // Level edge (beta 0), no first straight, R1 = R2 = 0.5, a binder falling
   // 1 in 5 from 2 below the edge. A vertical wall first fits where the trace

@@ -32,17 +32,20 @@ ProfileShape ShelfShape() {
 
 // The shelf from the walls written as lines at distance R from the arc
 // centres; t is the distance along the shelf from the upper wall at half the
-// height to the lower wall.
+// height to the lower wall. An edge steeper than the wall turns the first
+// arc backward: its centre lies above the edge and the wall on its far side.
 struct ShelfByHand {
   double shelf, upper, lower, t;
 };
 ShelfByHand HandShelf(const ProfileShape &s, double hp) {
   const double a = s.wall_limit, b = s.beta, g = s.gamma, sh = s.shelf_slope, l = s.first_straight;
+  const double turn = kHalfPi - a - b >= 0.0 ? 1.0 : -1.0;
   const double nu = std::cos(a), nv = std::sin(a);
-  const double c1u = l * std::cos(b) - s.r1 * std::sin(b), c1v = -l * std::sin(b) - s.r1 * std::cos(b);
+  const double c1u = l * std::cos(b) - turn * s.r1 * std::sin(b);
+  const double c1v = -l * std::sin(b) - turn * s.r1 * std::cos(b);
   const double c2u = s.horizontal + s.r2 * std::sin(g), c2v = -double(s.depth) + s.r2 * std::cos(g);
   const double vs = -(hp - l * std::sin(b)) / 2.0;
-  const double u1 = c1u + (s.r1 - nv * (vs - c1v)) / nu;
+  const double u1 = c1u + (turn * s.r1 - nv * (vs - c1v)) / nu;
   const double t = (-s.r2 - (nu * (u1 - c2u) + nv * (vs - c2v))) / (nu * std::cos(sh) - nv * std::sin(sh));
   const double tan_half = std::tan((kHalfPi - a - sh) / 2.0);
   const double t1 = s.r1 * tan_half, t2 = s.r2 * tan_half;
@@ -66,6 +69,41 @@ TEST(ProfileShelf, ShelfFitsBetweenWalls) {
   // The blocks and the shelf make up the whole fall.
   const double fall = 0.5 * std::sin(0.05) + s.upper_depth + s.shelf_length * std::sin(0.1) + s.lower_depth;
   EXPECT_NEAR(fall, 12.0, 1e-4);
+}
+
+// A nose-up part's edge (slope 1.397945) is steeper than the wall at the
+// limit of 80 degrees, so the first arc turns backward and ends in front of
+// the edge. At depth and height 0.75, 2.5177 out, a shelf of 0.032 fits
+// there (the forward end would lie 4.03 out, beyond the lower wall); the
+// arc then falls below half the height, so only the deeper shape is
+// checked to reach its landing.
+TEST(ProfileShelf, ShelfBelowABackwardFirstArc) {
+  const struct {
+    float depth, horizontal;
+    double shelf;
+    bool reaches;
+  } cases[] = {{0.75f, 2.5177f, 0.032, false}, {3.0f, 17.0f, 1.754, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.depth);
+    ProfileShape s{};
+    s.type = 4;
+    s.r1 = s.r2 = 0.5f;
+    s.beta = 1.397945f;
+    s.wall_limit = s.alpha = float(80 * 0.01745329238474369);
+    s.depth = c.depth;
+    s.horizontal = c.horizontal;
+    const ShelfByHand h = HandShelf(s, c.depth);
+    EXPECT_NEAR(h.shelf, c.shelf, 5e-4);
+    EXPECT_EQ(Profile4Slope(&s, c.depth), 1.0f);
+    EXPECT_NEAR(s.shelf_length, h.shelf, 1e-4);
+    EXPECT_NEAR(s.upper_depth, h.upper, 1e-5);
+    EXPECT_NEAR(s.lower_depth, h.lower, 1e-5);
+    EXPECT_NEAR(s.upper_depth + s.lower_depth, c.depth, 1e-5);
+    // The two blocks at the limit and the shelf reach the landing.
+    if (c.reaches) {
+      EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 1e-3);
+    }
+  }
 }
 
 TEST(ProfileShelf, WallsCrossingOrVerticalGiveNoShelf) {

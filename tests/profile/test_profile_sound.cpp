@@ -85,6 +85,33 @@ TEST(DropMalformedProfiles, DeletesTheUnsoundOfEveryGroupInOrder) {
   EXPECT_EQ(CountProfiles(nullptr), 0);
 }
 
+// Before the trimming: an unsound design becomes one never designed (no
+// segments, status -3, which the trimming deletes); rejected profiles and
+// sound ones stay as they are.
+TEST(DropMalformedDesigns, UndoesOnlyTheUnsoundValidDesigns) {
+  Group group;
+  for (int label = 1; label <= 4; ++label) group.Add(Designed(label));
+  Profile *p2 = group.g.first->next, *p3 = p2->next, *p4 = p3->next;
+  p2->axis[0] = 0.0f;
+  p3->axis[0] = 0.0f;
+  p3->status = -1;
+  p4->status = 3;
+  EXPECT_EQ(DropMalformedDesigns(&group.g), 1);
+  EXPECT_EQ(p2->status, -3);
+  EXPECT_EQ(p2->first_seg, nullptr);
+  EXPECT_EQ(p2->last_seg, nullptr);
+  EXPECT_EQ(p2->segment_count, 0);
+  EXPECT_EQ(p2->arc_count, 0);
+  EXPECT_EQ(p3->status, -1);
+  EXPECT_EQ(p3->segment_count, 3);
+  EXPECT_NE(p3->first_seg, nullptr);
+  EXPECT_EQ(group.g.first->status, 2);
+  EXPECT_EQ(group.g.first->segment_count, 3);
+  EXPECT_EQ(p4->status, 3);
+  EXPECT_EQ(group.Labels(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(DropMalformedDesigns(nullptr), 0);
+}
+
 // The chain a shape gives when its blocks do not fit the depth: the wall
 // forced to its direction puts the start of the radius 0.5 arc 0.702 from
 // its centre. The same wall ending on the circle is kept.

@@ -37,13 +37,6 @@ ProfileShape Base(const Common &c, int type) {
   return s;
 }
 
-// A first arc turning backward counts its angle negative in the developed
-// length: the walk's length less twice that arc.
-double BackwardArcs(double r, double beta, double w) {
-  const double turn = kHalfPiF - w - beta;
-  return turn < 0 ? 2.0 * r * turn : 0.0;
-}
-
 // One block at wall angle w (wall length wall, 0 for a junction); the
 // shape asks for alpha.
 Measured OneBlock(const char *what, const Common &c, float alpha, float w, float wall) {
@@ -56,8 +49,7 @@ Measured OneBlock(const char *what, const Common &c, float alpha, float w, float
   s.alpha = alpha;
   s.depth = float(geo.Depth());
   s.horizontal = float(geo.u);
-  const double developed = geo.length + BackwardArcs(c.r1, c.beta, w);
-  return {what, s, developed, geo.u + c.available + c.drawbead};
+  return {what, s, geo.length, geo.u + c.available + c.drawbead};
 }
 
 // The upper block at the wall limit from the end of the first straight,
@@ -121,8 +113,7 @@ Measured BumpShape(const char *what, const Common &c, float alpha, float limit, 
   geo.ArcTo(c.r2, Falling(c.gamma));
   s.lower_depth = float(geo.Depth() - start - s.bump_depth / std::cos(double(sh)));
   s.depth = float(geo.Depth());
-  const double developed = geo.length + BackwardArcs(c.r1, c.beta, limit);
-  return {what, s, developed, geo.u + c.available + c.drawbead};
+  return {what, s, geo.length, geo.u + c.available + c.drawbead};
 }
 
 TEST(ShapeMeasures, AgainstWalkedShapes) {
