@@ -274,7 +274,8 @@ TEST(DynaMesh, NodeIdTwiceWithOtherCoordinates) {
 }
 
 // "*NODE %" and "*ELEMENT_SHELL %": ids in 10 columns, read by them when
-// they run together.
+// they run together (the triangle runs the quad's edges backwards, so the
+// orientation walk leaves both as written).
 TEST(DynaMesh, TenColumnIdForms) {
   const std::string mesh = Lines({"*NODE %", "1000000001             0.0             0.0             0.0",
                                   "1000000002             1.0             0.0             0.0         0         0",
@@ -282,7 +283,7 @@ TEST(DynaMesh, TenColumnIdForms) {
                                   "  99999999             0.0             1.0             0.0",
                                   "*ELEMENT_SHELL %",
                                   "1234567890         110000000011000000002100000000399999999",
-                                  "         2         1100000000110000000021000000003",
+                                  "         2         1100000000310000000021000000001",
                                   "*END"});
   int rc = -1;
   DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
@@ -290,7 +291,7 @@ TEST(DynaMesh, TenColumnIdForms) {
   EXPECT_DOUBLE_EQ(NodeById(d.get(), 1000000002)->x, 1.0);
   EXPECT_DOUBLE_EQ(NodeById(d.get(), 99999999)->y, 1.0);
   EXPECT_EQ(Nodes(ElementById(d.get(), 1234567890)), (std::vector<int>{1000000001, 1000000002, 1000000003, 99999999}));
-  EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{1000000001, 1000000002, 1000000003, 0}));
+  EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{1000000003, 1000000002, 1000000001, 0}));
   EXPECT_EQ(ElementById(d.get(), 2)->part_id, 1);
 }
 
