@@ -31,7 +31,7 @@ typedef double Vec __attribute__((vector_size(16)));
 inline Vec Splat(double x) { return Vec{x, x}; }
 // Factors in pairs: a splat of two instructions per use would take the
 // arithmetic's ports.
-constexpr int kColumns = 3, kRows = 3, kCopies = 2;
+constexpr int kCopies = 2;
 inline Vec Factor(const double *p) {
   Vec v;
   std::memcpy(&v, __builtin_assume_aligned(p, 16), sizeof v);
@@ -48,7 +48,7 @@ inline Vec Factor(const double *p) {
 namespace wide {
 typedef double Vec __attribute__((vector_size(32)));
 inline Vec Splat(double x) { return Vec{x, x, x, x}; }
-constexpr int kColumns = 4, kRows = 2, kCopies = 1;
+constexpr int kCopies = 1;
 inline Vec Factor(const double *p) { return Splat(*p); }
 #include "front_update_kernel.inc"
 }  // namespace wide
@@ -94,12 +94,12 @@ int front_update_group(const FrontGroupUpdate &u, int path, FrontUpdateWork *wor
 #ifdef QEN_WIDE
   if (wide && path != FRONT_PATH_NARROW) {
     Gather(u, wide::kCopies, work);
-    wide::Update(u, work);
+    wide::Update<4, 2>(u, work);
     return 0;
   }
 #endif
   Gather(u, narrow::kCopies, work);
-  narrow::Update(u, work);
+  narrow::Update<3, 3>(u, work);
   return 0;
 }
 
