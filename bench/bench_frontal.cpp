@@ -492,6 +492,32 @@ void BM_Ratios(benchmark::State &state) {
   state.counters["rel_dist"] = frontal_dist;
 }
 
+// The group update kernel alone: a front of 800 columns, every column
+// taking the group. Arguments: group size, path (FRONT_PATH_NARROW or
+// FRONT_PATH_WIDE). The rate is of the kernel's own flop count per CPU
+// second of the thread.
+void BM_Update(benchmark::State &state) {
+  const int k = static_cast<int>(state.range(0)), n = 800;
+  const long long ld = n + 1;
+  std::vector<double> front(1 + static_cast<size_t>(n) * (n + 1) / 2, 1.0), rows(k * ld), factors(k * ld);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i] = 1.0 + 1e-3 * static_cast<double>(i % 97);
+    factors[i] = 1e-6 * static_cast<double>(1 + i % 89);
+  }
+  const FrontGroupUpdate u{front.data(), 1, n, k, rows.data(), factors.data(), ld};
+  FrontUpdateWork work;
+  double flops = 0.0;
+  for (auto _ : state) {
+    if (front_update_group(u, static_cast<int>(state.range(1)), &work) != 0) {
+      state.SkipWithError("no wide registers on this processor");
+      return;
+    }
+    flops += work.flops;
+  }
+  benchmark::DoNotOptimize(front.data());
+  state.counters["GFLOPs"] = benchmark::Counter(1e-9 * flops, benchmark::Counter::kIsRate);
+}
+
 // Synthetic systems by equations, pans by elements; `extra` lists the
 // trailing arguments of each run.
 void Systems(benchmark::internal::Benchmark *b, const std::vector<std::vector<int64_t>> &extra) {
@@ -517,3 +543,8 @@ BENCHMARK(BM_Frontal)->Apply([](benchmark::internal::Benchmark *b) {
 BENCHMARK(BM_Cholmod)->Apply([](benchmark::internal::Benchmark *b) { Systems(b, {{0}, {1}}); });
 BENCHMARK(BM_EigenLDLT)->Apply([](benchmark::internal::Benchmark *b) { Systems(b, {{}}); });
 BENCHMARK(BM_Ratios)->Apply([](benchmark::internal::Benchmark *b) { Systems(b, {{3}}); });
+BENCHMARK(BM_Update)->Apply([](benchmark::internal::Benchmark *b) {
+  for (int path : {FRONT_PATH_NARROW, FRONT_PATH_WIDE})
+    for (int k : {1, 2, 4, 8, 12, 16, 24, 32}) b->Args({k, path});
+  b->Unit(benchmark::kMillisecond);
+});

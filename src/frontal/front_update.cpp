@@ -1,143 +1,111 @@
-// The rank-k update of a front column: every entry takes the group's
-// pivots in elimination order, each product and difference rounded on its
-// own, so the sums are the ones a pivot at a time would form. Wider
-// registers are used where the processor has them (never fused
-// multiply-adds, which would round differently).
+// The rank-k update of the front: every entry takes the group's pivots in
+// elimination order, each product and difference rounded on its own, so the
+// sums are the ones a pivot at a time would form. Wider registers are used
+// where the processor has them (never fused multiply-adds, which would round
+// differently).
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "frontal.h"
 
-// The helpers below are inlined into the functions that enable the wider
-// registers, so no vector crosses a call.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace {
 
-typedef double Pair __attribute__((vector_size(16)));
-typedef double Quad __attribute__((vector_size(32)));
+// Rows of the group kept in cache while the columns pass: a tile of rows
+// whose k pivot rows take about 16 KB.
+long long TileRows(int k, long long step) {
+  long long t = 2048 / (k > 0 ? k : 1);
+  t -= t % step;
+  return t > step ? t : step;
+}
 
-template <class V>
-__attribute__((always_inline)) inline V Load(const double *p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
+// The factors of the work from a 16-byte boundary (the vector holds one
+// double more), so that a pair of copies loads as one aligned register.
+double *Factors(FrontUpdateWork *wk) {
+  double *p = wk->factors.data();
+  return reinterpret_cast<uintptr_t>(p) % 16 == 0 ? p : p + 1;
+}
+
+namespace narrow {
+typedef double Vec __attribute__((vector_size(16)));
+inline Vec Splat(double x) { return Vec{x, x}; }
+// Factors in pairs: a splat of two instructions per use would take the
+// arithmetic's ports.
+constexpr int kCopies = 2;
+inline Vec Factor(const double *p) {
+  Vec v;
+  std::memcpy(&v, __builtin_assume_aligned(p, 16), sizeof v);
   return v;
 }
-
-template <class V>
-__attribute__((always_inline)) inline void Store(double *p, const V &v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-template <class V>
-__attribute__((always_inline)) inline V Splat(double x) {
-  V v;
-  for (unsigned i = 0; i < sizeof v / sizeof x; ++i) v[i] = x;
-  return v;
-}
-
-void Tail(double *col, long long r, long long r1, int n, const double *const *w, const double *f) {
-  for (; r <= r1; ++r) {
-    double x = col[r];
-    for (int m = 0; m < n; ++m) x -= f[m] * w[m][r];
-    col[r] = x;
-  }
-}
-
-// Four registers of rows in turn; the rows of the group stream past.
-template <class V>
-__attribute__((always_inline)) inline void Rows(double *col, long long r0, long long r1, int n,
-                                                const double *const *w, const double *f) {
-  constexpr long long L = sizeof(V) / sizeof(double);
-  long long r = r0;
-  for (; r + 4 * L - 1 <= r1; r += 4 * L) {
-    V x0 = Load<V>(col + r), x1 = Load<V>(col + r + L), x2 = Load<V>(col + r + 2 * L), x3 = Load<V>(col + r + 3 * L);
-    for (int m = 0; m < n; ++m) {
-      const double *wm = w[m] + r;
-      const V c = Splat<V>(f[m]);
-      x0 -= c * Load<V>(wm);
-      x1 -= c * Load<V>(wm + L);
-      x2 -= c * Load<V>(wm + 2 * L);
-      x3 -= c * Load<V>(wm + 3 * L);
-    }
-    Store(col + r, x0);
-    Store(col + r + L, x1);
-    Store(col + r + 2 * L, x2);
-    Store(col + r + 3 * L, x3);
-  }
-  Tail(col, r, r1, n, w, f);
-}
-
-// Two columns over the same rows: one load of the group's rows for both,
-// eight chains long enough to hide the latency.
-template <class V>
-__attribute__((always_inline)) inline void Rows2(double *a, double *b, long long r0, long long r1, int n,
-                                                 const double *const *w, const double *fa, const double *fb) {
-  constexpr long long L = sizeof(V) / sizeof(double);
-  long long r = r0;
-  for (; r + 4 * L - 1 <= r1; r += 4 * L) {
-    V a0 = Load<V>(a + r), a1 = Load<V>(a + r + L), a2 = Load<V>(a + r + 2 * L), a3 = Load<V>(a + r + 3 * L);
-    V b0 = Load<V>(b + r), b1 = Load<V>(b + r + L), b2 = Load<V>(b + r + 2 * L), b3 = Load<V>(b + r + 3 * L);
-    for (int m = 0; m < n; ++m) {
-      const double *wm = w[m] + r;
-      const V w0 = Load<V>(wm), w1 = Load<V>(wm + L), w2 = Load<V>(wm + 2 * L), w3 = Load<V>(wm + 3 * L);
-      const V ca = Splat<V>(fa[m]), cb = Splat<V>(fb[m]);
-      a0 -= ca * w0;
-      a1 -= ca * w1;
-      a2 -= ca * w2;
-      a3 -= ca * w3;
-      b0 -= cb * w0;
-      b1 -= cb * w1;
-      b2 -= cb * w2;
-      b3 -= cb * w3;
-    }
-    Store(a + r, a0);
-    Store(a + r + L, a1);
-    Store(a + r + 2 * L, a2);
-    Store(a + r + 3 * L, a3);
-    Store(b + r, b0);
-    Store(b + r + L, b1);
-    Store(b + r + 2 * L, b2);
-    Store(b + r + 3 * L, b3);
-  }
-  Tail(a, r, r1, n, w, fa);
-  Tail(b, r, r1, n, w, fb);
-}
+#include "front_update_kernel.inc"
+}  // namespace narrow
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QEN_WIDE 1
-__attribute__((target("avx"))) void RowsWide(double *col, long long r0, long long r1, int n,
-                                             const double *const *w, const double *f) {
-  Rows<Quad>(col, r0, r1, n, w, f);
-}
-
-__attribute__((target("avx"))) void Rows2Wide(double *a, double *b, long long r0, long long r1, int n,
-                                              const double *const *w, const double *fa, const double *fb) {
-  Rows2<Quad>(a, b, r0, r1, n, w, fa, fb);
-}
+// Compiled for 256-bit registers, called only where the processor has them.
+#pragma GCC push_options
+#pragma GCC target("avx")
+namespace wide {
+typedef double Vec __attribute__((vector_size(32)));
+inline Vec Splat(double x) { return Vec{x, x, x, x}; }
+constexpr int kCopies = 1;
+inline Vec Factor(const double *p) { return Splat(*p); }
+#include "front_update_kernel.inc"
+}  // namespace wide
+#pragma GCC pop_options
 
 bool Wide() { return __builtin_cpu_supports("avx"); }
 #endif
 
+// The columns with a non-zero factor, their pointers and their factors by
+// column; the flop count of the accounting.
+void Gather(const FrontGroupUpdate &u, int copies, FrontUpdateWork *wk) {
+  const int k = u.k;
+  wk->index.clear();
+  wk->cols.clear();
+  wk->factors.resize(static_cast<size_t>(k * copies) * static_cast<size_t>(u.last - u.first + 1) + 1);
+  wk->flops = 0.0;
+  double *col = u.front, *to = Factors(wk);
+  for (int j = u.first; j <= u.last; col += j, ++j) {
+    int nonzero = 0;
+    for (int m = 0; m < k; ++m) {
+      const double x = u.factors[m * u.ld + j];
+      for (int c = 0; c < copies; ++c) to[m * copies + c] = x;
+      nonzero += x != 0.0;
+    }
+    if (nonzero == 0) continue;
+    wk->index.push_back(j);
+    wk->cols.push_back(col);
+    wk->flops += 2.0 * nonzero * j;
+    to += k * copies;
+  }
+}
+
 }  // namespace
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
+int front_update_group(const FrontGroupUpdate &u, int path, FrontUpdateWork *work) {
+  work->flops = 0.0;
+  bool wide = false;
+#ifdef QEN_WIDE
+  wide = Wide();
 #endif
+  if (path == FRONT_PATH_WIDE && !wide) return 1;
+  if (u.k <= 0 || u.first > u.last) return 0;
+#ifdef QEN_WIDE
+  if (wide && path != FRONT_PATH_NARROW) {
+    Gather(u, wide::kCopies, work);
+    wide::Update<4, 2>(u, work);
+    return 0;
+  }
+#endif
+  Gather(u, narrow::kCopies, work);
+  narrow::Update<3, 3>(u, work);
+  return 0;
+}
 
 void front_update_rows(double *col, long long r0, long long r1, int n, const double *const *w, const double *f) {
 #ifdef QEN_WIDE
-  if (Wide()) return RowsWide(col, r0, r1, n, w, f);
+  if (Wide()) return wide::Rows(col, r0, r1, n, w, f);
 #endif
-  Rows<Pair>(col, r0, r1, n, w, f);
-}
-
-void front_update_rows2(double *a, double *b, long long r0, long long r1, int n, const double *const *w,
-                        const double *fa, const double *fb) {
-#ifdef QEN_WIDE
-  if (Wide()) return Rows2Wide(a, b, r0, r1, n, w, fa, fb);
-#endif
-  Rows2<Pair>(a, b, r0, r1, n, w, fa, fb);
+  narrow::Rows(col, r0, r1, n, w, f);
 }

@@ -5,6 +5,7 @@
 // written its messages to the summary file.
 
 #include <string>
+#include <vector>
 
 #include "solver_run.h"
 
@@ -81,9 +82,32 @@ inline long long laddr(const FrontalState &fs, int j) {
 }
 // col[r] -= f[0] w[0][r], then f[1] w[1][r], ... for r0 <= r <= r1.
 void front_update_rows(double *col, long long r0, long long r1, int n, const double *const *w, const double *f);
-// The same for two columns a and b over the same rows.
-void front_update_rows2(double *a, double *b, long long r0, long long r1, int n, const double *const *w,
-                        const double *fa, const double *fb);
+
+// A group of k waiting pivots and the front columns first..last it updates.
+// Column first holds rows 1..first at front[1..first], column j + 1 follows
+// column j; pivot m's entry in row r is rows[m * ld + r] and its factor of
+// column j factors[m * ld + j] (r, j <= last).
+struct FrontGroupUpdate {
+  double *front;
+  int first, last, k;
+  const double *rows, *factors;
+  long long ld;
+};
+// Work of front_update_group, kept between calls; flops is the count of the
+// last call (two per product with a non-zero factor).
+struct FrontUpdateWork {
+  std::vector<double> factors;
+  std::vector<double *> cols;
+  std::vector<int> index;
+  double flops = 0.0;
+};
+// Registers of the group update: chosen by the processor, or forced.
+enum { FRONT_PATH_AUTO = 0, FRONT_PATH_NARROW = 1, FRONT_PATH_WIDE = 2 };
+// Every column with a non-zero factor takes the pivots 0..k-1 in turn in
+// each of its rows 1..j, as front_update_rows would; the other columns stay
+// as they are. 0, or 1 when the wide path is asked for and the processor has
+// none (nothing is updated).
+int front_update_group(const FrontGroupUpdate &u, int path, FrontUpdateWork *work);
 
 // Restraint-code digits, most significant first; the remainder stays in code.
 void dcode(int ndof, int *digits, int *code);

@@ -51,6 +51,7 @@ struct Group {
   std::vector<double> panel, factor_panel;
   std::vector<double> factors, row;        // work of a column and of a row
   std::vector<const double *> rows;
+  FrontUpdateWork work;
   double *Row(int m) { return panel.data() + m * ld; }
   double *Factors(int m) { return factor_panel.data() + m * ld; }
 };
@@ -255,49 +256,18 @@ void GroupAdd(Front &f, int i, const double *eq, bool update) {
   ++g.size;
 }
 
-// The waiting pivots update the rest of the partition, rows in tiles that
-// stay in cache while the columns pass; two columns that take every pivot
-// share the loads of the group's rows.
+// The waiting pivots update the rest of the partition. A column takes every
+// waiting pivot (a zero factor leaves its values as they are) unless all its
+// factors are zero.
 void GroupFlush(Front &f) {
   FrontalState &fs = f.fs;
   Group &g = f.g;
   if (g.size == 0) return;
   const double t0 = CpuSeconds(fs);
-  const int pf = fs.partfirst, pl = g.last, k = g.size;
-  double *fa = g.factors.data(), *fb = fa + k;
-  const double **rows = g.rows.data();
-  // A column takes every waiting pivot: a zero factor leaves its values as
-  // they are, and whole columns keep the tiles full.
-  for (int m = 0; m < k; ++m) rows[m] = g.Row(m);
-  auto gather = [&](int j, double *to) {
-    bool any = false;
-    for (int m = 0; m < k; ++m) {
-      to[m] = g.Factors(m)[j];
-      any = any || to[m] != 0.0;
-    }
-    return any;
-  };
-  const int tile = 256;
-  for (int r0 = 1; r0 <= pl; r0 += tile) {
-    const int r1 = std::min(pl, r0 + tile - 1);
-    for (int j = std::max(pf, r0); j <= pl; ++j) {
-      if (!gather(j, fa)) continue;
-      double *col = f.a + (laddr(fs, j) - j);
-      if (j < pl && gather(j + 1, fb)) {
-        double *next = f.a + (laddr(fs, j + 1) - (j + 1));
-        front_update_rows2(col, next, r0, std::min(r1, j), k, rows, fa, fb);
-        if (j + 1 <= r1) front_update_rows(next, j + 1, j + 1, k, rows, fb);
-        ++j;
-        continue;
-      }
-      front_update_rows(col, r0, std::min(r1, j), k, rows, fa);
-    }
-  }
-  for (int j = pf; j <= pl; ++j) {
-    int u = 0;
-    for (int m = 0; m < k; ++m) u += g.Factors(m)[j] != 0.0;
-    fs.update_flops += 2.0 * u * j;
-  }
+  const int pf = fs.partfirst;
+  const FrontGroupUpdate u{f.a + (laddr(fs, pf) - pf), pf, g.last, g.size, g.Row(0), g.Factors(0), g.ld};
+  front_update_group(u, FRONT_PATH_AUTO, &g.work);
+  fs.update_flops += g.work.flops;
   g.size = 0;
   fs.update_seconds += CpuSeconds(fs) - t0;
 }
