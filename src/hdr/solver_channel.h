@@ -55,11 +55,13 @@ struct solver_channel {
 
 // Bytes of direct-access records a run keeps in memory by default. A part
 // solve of 1.6e4 quadrilaterals keeps all of its records here (about 9 MB of
-// element records in their slots and 83 MB of equation stream) and peaks at
-// about 215 MB; one of 6.4e4 spills about 400 MB of its 650 MB stream to the
-// file. Measured in paired runs, a larger budget raised the peak by what it
-// held without lowering the CPU: the fresh pages of memory records cost the
-// system as much to clear as the file's pages cost to fill.
+// element records in their slots and 83 MB of equation stream; the run peaks
+// at about 210 MB); one of 6.4e4 keeps 37 MB of element records and spills
+// about 400 MB of its 650 MB stream to the file. Profiles of that 6.4e4 run:
+// with this budget the kernel takes 18 % of the CPU (5 % filling the file's
+// pages, 1.5 % clearing fresh memory); with 1 GB, which holds the whole
+// stream, 25 % (18 % clearing fresh memory) and 400 MB more peak; with every
+// stream in its file, 26 % (16 % filling the file's pages).
 constexpr long long SOLVER_SCRATCH_BUDGET = 256LL << 20;
 
 // Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
