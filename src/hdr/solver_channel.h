@@ -53,16 +53,15 @@ struct solver_channel {
   std::vector<solver_chunk> memory;
 };
 
-// Bytes of direct-access records a run keeps in memory by default. A part
-// solve of 1.6e4 quadrilaterals keeps all of its records here (about 9 MB of
-// element records in their slots and 83 MB of equation stream; the run peaks
-// at about 210 MB); one of 6.4e4 keeps 37 MB of element records and spills
-// about 400 MB of its 650 MB stream to the file. Profiles of that 6.4e4 run:
-// with this budget the kernel takes 18 % of the CPU (5 % filling the file's
-// pages, 1.5 % clearing fresh memory); with 1 GB, which holds the whole
-// stream, 25 % (18 % clearing fresh memory) and 400 MB more peak; with every
-// stream in its file, 26 % (16 % filling the file's pages).
-constexpr long long SOLVER_SCRATCH_BUDGET = 256LL << 20;
+// Bytes of direct-access records a run keeps in memory by default: enough
+// for every record of a part solve of 1.6e4 quadrilaterals (9 MB of element
+// records in their slots, 83 MB of equation stream; the run peaks at 214 MB
+// and writes no scratch file). Beyond that, memory bought no CPU in paired
+// runs: a budget of 256 MB took 1.05 and 1.08 times the CPU of the streams
+// on file at 6.4e4 and 1.0e5 quadrilaterals, with 146 and 89 MB more peak,
+// and 1 GB moved the cost from filling the file's pages to clearing fresh
+// memory (kernel 25 % of a 6.4e4 profile against 26 % with no budget).
+constexpr long long SOLVER_SCRATCH_BUDGET = 128LL << 20;
 
 // Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
 // creates a missing file and never truncates an existing one; a file without
