@@ -5,14 +5,16 @@
 
 #include "frontal.h"
 #include "solver_ops.h"
+#include "solver_tables.h"
 
 namespace {
 
 struct ScratchFile {
   int file, channel, code;
-  // The equation and partition streams move whole runs of blocks in one
-  // transfer: only the per-element records gain from being kept in memory.
+  // The partition stream moves whole runs of blocks in one transfer and is
+  // read back only when the front does not fit: it goes to its file.
   bool file_only = false;
+  long long slot = 0;  // memory bytes per record, 0: the whole record
 };
 
 void ReleaseWork(solver_run *run, FrontalWork *w) {
@@ -49,7 +51,9 @@ int OpenDirect(solver_run *run, const std::string &base, std::initializer_list<S
   for (const ScratchFile &f : files) {
     const std::string name = frontal_file_name(base, f.file);
     const long long length = RecordLength(*b++, flag);
-    if ((f.file_only ? chan_open_direct_file : chan_open_direct)(run, f.channel, name, length, flag)) rc = f.code;
+    const int r = f.file_only ? chan_open_direct_file(run, f.channel, name, length, flag)
+                              : chan_open_direct_slots(run, f.channel, name, length, flag, f.slot);
+    if (r) rc = f.code;
   }
   return rc;
 }
@@ -110,13 +114,28 @@ void CloseScratch(solver_run *run, bool prefront, bool mpc) {
     for (int ch : {CH_MPC1, CH_MPC2, CH_MPC3, CH_MPC4}) chan_close(run, ch, CHAN_DELETE);
 }
 
+// Variables of the largest element of the mesh: the stiffness and load
+// records of smaller ones are zeros past their own values, and memory keeps
+// no more of each record than the largest one fills.
+int MeshVariables(solver_run *run) {
+  const solver_geometry_data &g = run->geometry_data;
+  int n = 0;
+  for (int e = 1; e <= run->commons.nelem && n < 9; ++e) {
+    const int type = g.ntype(e);
+    n = std::max(n, type == 1 || type == 2 || type == 4 || type == 5 ? ntype_to_nodes_number(type) : 9);
+  }
+  return 2 * n;
+}
+
 // Steps 3 to 13 of a solve; the work arrays exist.
 int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, int memory_size,
            int lbuf) {
   FrontalState &fs = run->frontal;
   const int kfron = run->commons.kfron;
   int ne = 9 * fs.ndof;
-  int rc = OpenDirect(run, base, {{2, CH_STIFFNESS, 811}, {3, CH_LOAD, 812}},
+  const long long nv = MeshVariables(run);
+  int rc = OpenDirect(run, base,
+                      {{2, CH_STIFFNESS, 811, false, 8 * nv * (nv + 1) / 2}, {3, CH_LOAD, 812, false, 8 * nv}},
                       {8LL * ne * (ne + 1) / 2, 8LL * FRONTAL_NRHS * ne});
   if (chan_open(run, CH_CONSTRAINTS, frontal_file_name(base, 4), CHAN_UNKNOWN)) rc = 813;
   if (rc) {
@@ -148,7 +167,7 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
   if (lbuf <= 0) lbuf = frontal_buffer_length(kfron, ne, memory_size);
   const long long list_length = static_cast<long long>(fs.nnode + 1) * fs.nelem;
   if (istep == 1 && OpenDirect(run, base, {{9, CH_PREFRONT, 819}}, {4LL * ne + 8})) rc = 819;
-  int r = OpenDirect(run, base, {{10, CH_EQUATIONS, 820, true}, {11, CH_PARTITIONS, 821, true}, {12, CH_RESULTS, 822}},
+  int r = OpenDirect(run, base, {{10, CH_EQUATIONS, 820}, {11, CH_PARTITIONS, 821, true}, {12, CH_RESULTS, 822}},
                      {4096, 4096, 8LL * FRONTAL_NRHS * ne});
   if (r) rc = r;
   if (rc) {

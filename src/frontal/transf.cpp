@@ -161,7 +161,8 @@ int ElementRecords(solver_run *run, Tables &t, FrontalWork *w, int k) {
   SolverArray<double> &rload = run->boundary_conditions.rload;
   for (int m = 1; m <= nv; ++m) t.eload(m) = rload(Delivered(m, n), k);
   PackStiffness(g.estif, n, &t.packed(1));
-  if (!writefd(run, k, CH_STIFFNESS, &t.packed(1), static_cast<int>(t.packed.count))) return FRONTAL_TRANSFER;
+  // The record's tail is zeros, as the channel pads a shorter record.
+  if (!writefd(run, k, CH_STIFFNESS, &t.packed(1), nv * (nv + 1) / 2)) return FRONTAL_TRANSFER;
   for (int m = 1; m <= nv; ++m) t.record(m) = t.eload(m);
   if (w->fixflag(k) == -1 && w->loadflag(k) == -1)
     for (int p = 1; p <= n; ++p) {

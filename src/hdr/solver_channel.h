@@ -49,13 +49,19 @@ struct solver_channel {
   int memory_full;          // a record did not fit: the memory part is final
   int open_failed;          // the file a record needed could not be created
   long long memory_bytes;   // records 1 .. memory_bytes / record_bytes are in memory
+  long long slot_bytes;     // memory kept per record: its first bytes, the rest zeros
   std::vector<solver_chunk> memory;
 };
 
-// Bytes of direct-access records a run keeps in memory by default. The
-// frontal solver's per-element records take about 1.7 KB an element; its
-// equation streams always go to their files (chan_open_direct_file).
-constexpr long long SOLVER_SCRATCH_BUDGET = 256LL << 20;
+// Bytes of direct-access records a run keeps in memory by default: enough
+// for every record of a part solve of 1.6e4 quadrilaterals (9 MB of element
+// records in their slots, 83 MB of equation stream; the run peaks at 214 MB
+// and writes no scratch file). Beyond that, memory bought no CPU in paired
+// runs: a budget of 256 MB took 1.05 and 1.08 times the CPU of the streams
+// on file at 6.4e4 and 1.0e5 quadrilaterals, with 146 and 89 MB more peak,
+// and 1 GB moved the cost from filling the file's pages to clearing fresh
+// memory (kernel 25 % of a 6.4e4 profile against 26 % with no budget).
+constexpr long long SOLVER_SCRATCH_BUDGET = 128LL << 20;
 
 // Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
 // creates a missing file and never truncates an existing one; a file without
@@ -152,6 +158,12 @@ std::string free_format_line(std::initializer_list<solver_out> values);
 // (a shorter record is written padded with zeros)
 // or the system transfers less than asked (a short read past the end too).
 int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words);
+// The same keeping only the first slot_bytes of each record in memory, for
+// records whose tail is zeros (element records sized for the largest element
+// type); the file, when records reach it, has whole records. A record with
+// other bytes past the slot fails (EINVAL) where it would go to memory.
+int chan_open_direct_slots(solver_run *run, int unit, const std::string &path, long long length, int words,
+                           long long slot_bytes);
 // The same with every record in the file whatever the budget: for streams
 // moved in long runs of records, which memory does not make faster.
 int chan_open_direct_file(solver_run *run, int unit, const std::string &path, long long length, int words);

@@ -91,13 +91,13 @@ solver_chunk NewChunk(long long bytes) {
   return solver_chunk(p);
 }
 
-long long ChunkRecords(const solver_channel *ch) { return std::max(1LL, kChunkBytes / ch->record_bytes); }
+long long ChunkRecords(const solver_channel *ch) { return std::max(1LL, kChunkBytes / ch->slot_bytes); }
 
-// The memory of the record at byte offset; null when it is not in memory.
+// The memory slot of the record at byte offset; null when it is not in memory.
 char *MemoryRecord(solver_channel *ch, off_t offset) {
   if (offset + ch->record_bytes > ch->memory_bytes) return nullptr;
   const long long record = offset / ch->record_bytes, per = ChunkRecords(ch);
-  return ch->memory[static_cast<size_t>(record / per)].get() + (record % per) * ch->record_bytes;
+  return ch->memory[static_cast<size_t>(record / per)].get() + (record % per) * ch->slot_bytes;
 }
 
 // Room in memory for the record at byte offset, within the run's budget;
@@ -106,27 +106,61 @@ bool MemoryRoom(solver_run *run, solver_channel *ch, off_t offset) {
   const long long end = offset + ch->record_bytes;
   if (end <= ch->memory_bytes) return true;
   if (ch->memory_full) return false;
-  if (end - ch->memory_bytes > run->scratch_budget - run->scratch_memory) {
+  const long long cost = (end - ch->memory_bytes) / ch->record_bytes * ch->slot_bytes;
+  if (cost > run->scratch_budget - run->scratch_memory) {
     ch->memory_full = 1;
     return false;
   }
   const long long per = ChunkRecords(ch);
   const size_t chunks = static_cast<size_t>((end / ch->record_bytes + per - 1) / per);
   while (ch->memory.size() < chunks) {
-    solver_chunk c = NewChunk(per * ch->record_bytes);
+    solver_chunk c = NewChunk(per * ch->slot_bytes);
     if (!c) {
       ch->memory_full = 1;
       return false;
     }
     ch->memory.push_back(std::move(c));
   }
-  run->scratch_memory += end - ch->memory_bytes;
+  run->scratch_memory += cost;
   if (run->scratch_memory > run->scratch_peak) run->scratch_peak = run->scratch_memory;
   const long long skipped = ch->memory_bytes;
   ch->memory_bytes = end;
   // Records passed over read as zeros, as a file's hole would.
   for (long long at = skipped; at < offset; at += ch->record_bytes)
-    std::memset(MemoryRecord(ch, static_cast<off_t>(at)), 0, static_cast<size_t>(ch->record_bytes));
+    std::memset(MemoryRecord(ch, static_cast<off_t>(at)), 0, static_cast<size_t>(ch->slot_bytes));
+  return true;
+}
+
+bool ZeroFrom(const char *p, long long from, long long to) {
+  for (long long i = from; i < to; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
+
+// A record into memory: 0 when it went there, 1 when it goes to the file
+// (the memory part is then final), EINVAL for bytes past a slot that are not
+// zeros where the record cannot go to the file.
+int PutRecord(solver_run *run, solver_channel *ch, off_t offset, const char *data, long long bytes) {
+  if (bytes > ch->slot_bytes && !ZeroFrom(data, ch->slot_bytes, bytes)) {
+    if (offset + ch->record_bytes <= ch->memory_bytes) return EINVAL;
+    ch->memory_full = 1;
+    return 1;
+  }
+  if (!MemoryRoom(run, ch, offset)) return 1;
+  char *to = MemoryRecord(ch, offset);
+  const long long n = std::min(bytes, ch->slot_bytes);
+  if (n > 0) std::memcpy(to, data, static_cast<size_t>(n));
+  std::memset(to + n, 0, static_cast<size_t>(ch->slot_bytes - n));
+  return 0;
+}
+
+// A record from memory, zeros past its slot; false when it is not there.
+bool GetRecord(solver_channel *ch, off_t offset, char *data, long long bytes) {
+  const char *from = MemoryRecord(ch, offset);
+  if (!from) return false;
+  const long long n = std::min(bytes, ch->slot_bytes);
+  if (n > 0) std::memcpy(data, from, static_cast<size_t>(n));
+  if (bytes > n) std::memset(data + n, 0, static_cast<size_t>(bytes - n));
   return true;
 }
 
@@ -134,7 +168,8 @@ bool MemoryRoom(solver_run *run, solver_channel *ch, off_t offset) {
 
 namespace {
 
-int OpenDirect(solver_run *run, int unit, const std::string &path, long long length, int words, bool memory) {
+int OpenDirect(solver_run *run, int unit, const std::string &path, long long length, int words, bool memory,
+               long long slot) {
   if (!run || unit < 0 || unit >= SOLVER_CHANNELS) return EBADF;
   long long bytes = words == 1 ? length * 4 : length;
   if (bytes <= 0) return EINVAL;
@@ -156,6 +191,7 @@ int OpenDirect(solver_run *run, int unit, const std::string &path, long long len
   ch->read_only = 0;
   ch->writing = 0;
   ch->record_bytes = bytes;
+  ch->slot_bytes = slot > 0 && slot < bytes ? slot : bytes;
   ch->written = 0;
   ch->write_failed = 0;
   return 0;
@@ -164,11 +200,16 @@ int OpenDirect(solver_run *run, int unit, const std::string &path, long long len
 }  // namespace
 
 int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words) {
-  return OpenDirect(run, unit, path, length, words, true);
+  return OpenDirect(run, unit, path, length, words, true, 0);
+}
+
+int chan_open_direct_slots(solver_run *run, int unit, const std::string &path, long long length, int words,
+                           long long slot_bytes) {
+  return OpenDirect(run, unit, path, length, words, true, slot_bytes);
 }
 
 int chan_open_direct_file(solver_run *run, int unit, const std::string &path, long long length, int words) {
-  return OpenDirect(run, unit, path, length, words, false);
+  return OpenDirect(run, unit, path, length, words, false, 0);
 }
 
 bool chan_direct_open_failed(const solver_run *run, int unit) {
@@ -181,13 +222,21 @@ bool chan_direct_release(solver_run *run, solver_channel *ch, int disposition) {
   bool ok = true;
   if (disposition == CHAN_KEEP && ch->memory_bytes > 0) {
     ch->written = 1;
-    const long long chunk = ChunkRecords(ch) * ch->record_bytes;
-    for (size_t c = 0; c < ch->memory.size() && ok; ++c) {
-      const long long at = static_cast<long long>(c) * chunk;
-      ok = WriteFile(ch, at, ch->memory[c].get(), std::min(chunk, ch->memory_bytes - at)) == 0;
+    if (ch->slot_bytes == ch->record_bytes) {
+      const long long chunk = ChunkRecords(ch) * ch->record_bytes;
+      for (size_t c = 0; c < ch->memory.size() && ok; ++c) {
+        const long long at = static_cast<long long>(c) * chunk;
+        ok = WriteFile(ch, at, ch->memory[c].get(), std::min(chunk, ch->memory_bytes - at)) == 0;
+      }
+    } else {
+      std::vector<char> record(static_cast<size_t>(ch->record_bytes));
+      for (long long at = 0; at < ch->memory_bytes && ok; at += ch->record_bytes) {
+        GetRecord(ch, static_cast<off_t>(at), record.data(), ch->record_bytes);
+        ok = WriteFile(ch, static_cast<off_t>(at), record.data(), ch->record_bytes) == 0;
+      }
     }
   }
-  run->scratch_memory -= ch->memory_bytes;
+  run->scratch_memory -= ch->memory_bytes / ch->record_bytes * ch->slot_bytes;
   std::vector<solver_chunk>().swap(ch->memory);
   ch->memory_bytes = 0;
   ch->memory_full = 0;
@@ -199,12 +248,8 @@ int chan_write_direct(solver_run *run, int unit, long long record, const void *d
   off_t offset = 0;
   if (!ch || !RecordOffset(ch, record, bytes, &offset)) return EINVAL;
   // A record is always whole: a shorter one is padded with zeros.
-  if (MemoryRoom(run, ch, offset)) {
-    char *to = MemoryRecord(ch, offset);
-    if (bytes > 0) std::memcpy(to, data, static_cast<size_t>(bytes));
-    std::memset(to + bytes, 0, static_cast<size_t>(ch->record_bytes - bytes));
-    return 0;
-  }
+  const int put = PutRecord(run, ch, offset, static_cast<const char *>(data), bytes);
+  if (put != 1) return put;
   std::vector<char> padded;
   const char *p = static_cast<const char *>(data);
   if (bytes < ch->record_bytes) {
@@ -221,10 +266,7 @@ int chan_read_direct(solver_run *run, int unit, long long record, void *data, lo
   off_t offset = 0;
   if (!ch || !RecordOffset(ch, record, bytes, &offset)) return EINVAL;
   char *p = static_cast<char *>(data);
-  if (const char *from = MemoryRecord(ch, offset)) {
-    if (bytes > 0) std::memcpy(p, from, static_cast<size_t>(bytes));
-    return 0;
-  }
+  if (GetRecord(ch, offset, p, bytes)) return 0;
   return ReadFile(ch, offset, p, bytes);
 }
 
@@ -251,8 +293,11 @@ int chan_write_direct_records(solver_run *run, int unit, long long first, long l
   const char *p = static_cast<const char *>(data);
   // The records in memory come first; the rest reach the file in one go.
   long long r = 0;
-  for (; r < count && MemoryRoom(run, ch, offset + r * bytes); ++r)
-    std::memcpy(MemoryRecord(ch, offset + r * bytes), p + r * bytes, static_cast<size_t>(bytes));
+  for (; r < count; ++r) {
+    const int put = PutRecord(run, ch, static_cast<off_t>(offset + r * bytes), p + r * bytes, bytes);
+    if (put == EINVAL) return put;
+    if (put) break;
+  }
   return r < count ? WriteFile(ch, offset + r * bytes, p + r * bytes, (count - r) * bytes) : 0;
 }
 
@@ -263,10 +308,6 @@ int chan_read_direct_records(solver_run *run, int unit, long long first, long lo
   if (!ch) return EINVAL;
   char *p = static_cast<char *>(data);
   long long r = 0;
-  for (; r < count; ++r) {
-    const char *from = MemoryRecord(ch, offset + r * bytes);
-    if (!from) break;
-    std::memcpy(p + r * bytes, from, static_cast<size_t>(bytes));
-  }
+  while (r < count && GetRecord(ch, static_cast<off_t>(offset + r * bytes), p + r * bytes, bytes)) ++r;
   return r < count ? ReadFile(ch, offset + r * bytes, p + r * bytes, (count - r) * bytes) : 0;
 }

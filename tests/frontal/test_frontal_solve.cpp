@@ -114,11 +114,10 @@ TEST(FrontalSolve, SmallBufferSplitsTheFrontAndAgrees) {
   }
 }
 
-// Pivots eliminated in groups and records kept in memory (all of them, or
-// up to a small budget) give the pivots and the solution of one pivot at a
-// time with every record on disk, to the last bit; so does a split front.
-TEST(FrontalSolve, GroupsAndMemoryRecordsGiveTheSameSolve) {
-  const FrontalMesh mesh = Join(GridQuads(36, 36), GridQuads9(5, 5));
+namespace {
+
+void ExpectSameSolveInGroupsAndMemory(const FrontalMesh &mesh) {
+  SCOPED_TRACE(mesh.types.size());
   const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.25, 0.5}, {20, 0, 1, 0.0, -1.0}, {300, 1, 1, 1.0, 0.0}};
   const ElementData el = SyntheticElements(mesh, 4);
   struct Case {
@@ -157,6 +156,17 @@ TEST(FrontalSolve, GroupsAndMemoryRecordsGiveTheSameSolve) {
       EXPECT_EQ(0, fr.run->scratch_memory);
     }
   }
+}
+
+}  // namespace
+
+// Pivots eliminated in groups and records kept in memory (all of them, or
+// up to a small budget) give the pivots and the solution of one pivot at a
+// time with every record on disk, to the last bit; so does a split front.
+// A mesh of 4-node quadrilaterals keeps its element records in short slots.
+TEST(FrontalSolve, GroupsAndMemoryRecordsGiveTheSameSolve) {
+  for (const FrontalMesh &mesh : {Join(GridQuads(36, 36), GridQuads9(5, 5)), GridQuads(30, 30)})
+    ExpectSameSolveInGroupsAndMemory(mesh);
 }
 
 TEST(FrontalSolve, PivotsAreThoseOfADenseFactorInEliminationOrder) {
@@ -227,8 +237,8 @@ TEST(FrontalSolve, FailedLaterStepRemovesThePrefrontFile) {
 }
 
 // With records on disk the prefront file stays between steps; with the
-// default budget the element records stay in memory, no file of them is
-// made, and the equation and partition streams take no memory.
+// default budget the element records and the equation stream stay in
+// memory, no file of them is made, and the partition stream takes no memory.
 TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {
   const FrontalMesh mesh = GridQuads(4, 2);
   const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.0, 0.0}};
@@ -250,8 +260,11 @@ TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {
     }
     EXPECT_FALSE(FileLeft(fr.dir));
     EXPECT_EQ(0, fr.run->scratch_memory);
-    // Per element: stiffness 171 and load 18 reals, prefront 20 integers, solution 18 reals.
-    EXPECT_EQ(budget == 0 ? 0 : 8 * (8 * 171 + 8 * 18 + 4 * 20 + 8 * 18), fr.run->scratch_peak);
+    // Per quadrilateral: the stiffness's 36 and the load's 8 reals of their
+    // slots, prefront 20 integers, solution 18 reals; then the equation stream.
+    EXPECT_GT(fr.run->frontal.bytes_file10, 0);
+    EXPECT_EQ(budget == 0 ? 0 : 8 * (8 * 36 + 8 * 8 + 4 * 20 + 8 * 18) + fr.run->frontal.bytes_file10,
+              fr.run->scratch_peak);
   }
 }
 
@@ -306,8 +319,8 @@ TEST(FrontalSolve, BufferPartitionAndWidthLimits) {
 TEST(FrontalSolve, EliminationFilesThatCannotBeOpenedGiveTheirCodes) {
   const FrontalMesh mesh = GridQuads(2, 2);
   // Budget 0 opens the files at once, and so does any budget for the
-  // equation and partition streams. A budget too small for one record defers
-  // the open of the solution file to its first record, with the same code.
+  // partition stream. A budget too small for one record defers the open of
+  // the equation and solution files to their first record, with the same code.
   struct Case {
     long long budget;
     int file, code;

@@ -233,6 +233,52 @@ TEST(SolverChannel, DirectRecordsInMemoryUpToTheBudgetThenInTheFile) {
   }
 }
 
+// Slots keep a record's first bytes in memory, the rest reading as zeros;
+// past the budget, or at a record whose tail is not zeros, the records go to
+// the file whole. Every record reads back as written, and a kept close
+// leaves whole records in the file.
+TEST(SolverChannel, DirectRecordSlotsReadBackAsWrittenInMemoryAndPastTheBudget) {
+  struct Case {
+    long long budget;
+    long long memory;  // slot bytes in memory after the writes
+    bool file;         // a record reached the file
+  };
+  // 24-byte records in 8-byte slots; record 4 has bytes past its slot.
+  const Case cases[] = {{0, 0, true}, {16, 16, true}, {1 << 20, 24, true}};
+  const std::string zeros(24, '\0');
+  const std::string rec[] = {std::string("one") + zeros.substr(3), std::string("two-two") + zeros.substr(7),
+                             "three-3" + zeros.substr(7), "four----tail" + zeros.substr(12),
+                             "five" + zeros.substr(4)};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.budget);
+    TempDir dir;
+    RunGuard g;
+    g.run->scratch_budget = c.budget;
+    ASSERT_EQ(0, chan_open_direct_slots(g.run, 20, dir.Path("d"), 24, 0, 8));
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 1, "one", 3));               // short: padded
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 2, rec[1].data(), 24));      // zeros past the slot
+    EXPECT_EQ(0, chan_write_direct_records(g.run, 20, 3, 1, rec[2].data(), 24));
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 4, rec[3].data(), 24));      // tail: to the file
+    EXPECT_EQ(0, chan_write_direct(g.run, 20, 5, "five", 4));
+    EXPECT_EQ(c.memory, g.run->scratch_memory);
+    EXPECT_EQ(c.file, dir.Exists("d"));
+    if (c.memory > 0) {
+      EXPECT_EQ(EINVAL, chan_write_direct(g.run, 20, 1, rec[3].data(), 24));
+    }
+    char got[24 * 5];
+    for (int r = 1; r <= 5; ++r) {
+      SCOPED_TRACE(r);
+      ASSERT_EQ(0, chan_read_direct(g.run, 20, r, got, 24));
+      EXPECT_EQ(rec[r - 1], std::string(got, 24));
+    }
+    ASSERT_EQ(0, chan_read_direct_records(g.run, 20, 1, 5, got, 24));
+    EXPECT_EQ(rec[0] + rec[1] + rec[2] + rec[3] + rec[4], std::string(got, sizeof got));
+    EXPECT_EQ(0, chan_close(g.run, 20, CHAN_KEEP));
+    EXPECT_EQ(0, g.run->scratch_memory);
+    EXPECT_EQ(rec[0] + rec[1] + rec[2] + rec[3] + rec[4], dir.Read("d"));
+  }
+}
+
 // Records held in memory reach the file only at a kept close: a file that
 // cannot be created then makes the close fail; a deleted channel needs none.
 TEST(SolverChannel, KeptCloseOfMemoryRecordsReportsAFileThatCannotBeMade) {
