@@ -127,8 +127,9 @@ bool IsI10Keyword(const std::string &line) {
   return i < line.size() && line[i] == '%';
 }
 
-bool DynaReadLine(std::FILE *stream, std::string *line) {
+bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end) {
   line->clear();
+  end->clear();
   if (!stream) return false;
   int c = 0;
   bool any = false;
@@ -137,8 +138,18 @@ bool DynaReadLine(std::FILE *stream, std::string *line) {
     if (c == '\n') break;
     line->push_back(static_cast<char>(c));
   }
-  if (c == '\n' && !line->empty() && line->back() == '\r') line->pop_back();
-  return any;
+  if (c != '\n') return any;
+  *end = "\n";
+  if (!line->empty() && line->back() == '\r') {
+    line->pop_back();
+    *end = "\r\n";
+  }
+  return true;
+}
+
+bool DynaReadLine(std::FILE *stream, std::string *line) {
+  std::string end;
+  return DynaReadLineEnd(stream, line, &end);
 }
 
 std::string TrimBlanks(const std::string &text) { return Trim(text); }

@@ -13,6 +13,8 @@
 // Reads one whole line and strips its "\n" or "\r\n"; false at end of file
 // when nothing was read.
 bool DynaReadLine(std::FILE *stream, std::string *line);
+// The same, giving the line end that was stripped ("", "\n" or "\r\n").
+bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end);
 
 bool IsKeywordLine(const std::string &line);
 bool IsCommentLine(const std::string &line);

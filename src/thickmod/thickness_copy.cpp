@@ -26,26 +26,6 @@ std::string OldAngle(const std::string &card) {
   return value;
 }
 
-// Reads one whole line as DynaReadLine does, and keeps the end it had.
-bool ReadLineAndEnd(std::FILE *in, std::string *line, std::string *end) {
-  line->clear();
-  end->clear();
-  int c = 0;
-  bool any = false;
-  while ((c = std::getc(in)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line->push_back(static_cast<char>(c));
-  }
-  if (c != '\n') return any;
-  *end = "\n";
-  if (!line->empty() && line->back() == '\r') {
-    line->pop_back();
-    *end = "\r\n";
-  }
-  return true;
-}
-
 struct Copy {
   std::FILE *in, *out;
   const double *thickness;
@@ -60,7 +40,7 @@ struct Copy {
   bool i10 = false;  // the block's ids fill 10 columns
 
   void Next() {
-    eof = !ReadLineAndEnd(in, &line, &end);
+    eof = !DynaReadLineEnd(in, &line, &end);
     if (eof) return;
     ++line_number;
     if (!end.empty()) eol = end;
