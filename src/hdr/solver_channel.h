@@ -29,8 +29,12 @@ enum { CHAN_KEEP = 0, CHAN_DELETE = 1 };  // close disposition
 enum { SOLVER_IOS_EOF = -1, SOLVER_IOS_ERROR = 5010 };
 
 // A block of memory records (malloc'd, freed with it).
+// Chunks are mapped directly, not taken from malloc: freed 2 MB blocks of
+// the heap raise its mapping threshold, and the heap of a later solve then
+// keeps what this one gave back.
 struct solver_chunk_free {
-  void operator()(char *p) const { std::free(p); }
+  std::size_t size = 0;
+  void operator()(char *p) const;
 };
 typedef std::unique_ptr<char, solver_chunk_free> solver_chunk;
 

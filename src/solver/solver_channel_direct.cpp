@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,10 @@
 
 #include "solver_channel.h"
 #include "solver_run.h"
+
+void solver_chunk_free::operator()(char *p) const {
+  if (p) munmap(p, size);
+}
 
 namespace {
 
@@ -79,16 +84,21 @@ int ReadFile(solver_channel *ch, off_t offset, char *p, long long bytes) {
 // 4 KB of records costs more than the copy.
 constexpr long long kChunkBytes = 2LL << 20;
 
-// Not cleared: every record is written whole before it is read, and the
-// records skipped on the way to a later one are cleared as memory grows.
+// Mapped memory comes cleared; a chunk starts on a chunk boundary so that
+// it can be made of huge pages.
 solver_chunk NewChunk(long long bytes) {
   const size_t size = static_cast<size_t>((bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes);
-  char *p = static_cast<char *>(std::aligned_alloc(static_cast<size_t>(kChunkBytes), size));
-  if (!p) return solver_chunk();
+  const size_t align = static_cast<size_t>(kChunkBytes);
+  void *raw = mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return solver_chunk();
+  char *base = static_cast<char *>(raw);
+  char *p = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(base) + align - 1) & ~(uintptr_t(align) - 1));
+  if (p > base) munmap(base, static_cast<size_t>(p - base));
+  if (base + align > p) munmap(p + size, static_cast<size_t>(base + align - p));
 #ifdef MADV_HUGEPAGE
   madvise(p, size, MADV_HUGEPAGE);
 #endif
-  return solver_chunk(p);
+  return solver_chunk(p, solver_chunk_free{size});
 }
 
 long long ChunkRecords(const solver_channel *ch) { return std::max(1LL, kChunkBytes / ch->slot_bytes); }
