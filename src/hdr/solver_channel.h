@@ -59,7 +59,7 @@ struct solver_channel {
 
 // Bytes of direct-access records a run keeps in memory by default: enough
 // for every record of a part solve of 1.6e4 quadrilaterals (9 MB of element
-// records in their slots, 83 MB of equation stream; the run peaks at 214 MB
+// records in their slots, 83 MB of equation stream; the run peaks at 179 MB
 // and writes no scratch file). Beyond that, memory bought no CPU in paired
 // runs: a budget of 256 MB took 1.05 and 1.08 times the CPU of the streams
 // on file at 6.4e4 and 1.0e5 quadrilaterals, with 146 and 89 MB more peak,
