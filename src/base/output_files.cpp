@@ -27,11 +27,9 @@ int RemoveEarlierOutput(const std::string &path) {
   return file || temporary ? 1 : 0;
 }
 
-int CommitOutput(const std::string &path) {
+int FinishOutput(const std::string &path, bool written) {
   const std::string temporary = TemporaryOutputName(path);
-  if (std::rename(temporary.c_str(), path.c_str()) == 0) return 0;
+  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return 0;
   unlink(temporary.c_str());
   return 1;
 }
-
-void DiscardOutput(const std::string &path) { unlink(TemporaryOutputName(path).c_str()); }

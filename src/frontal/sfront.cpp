@@ -187,7 +187,7 @@ void GroupStart(Front &f) {
     g.panel.resize(n);
     g.factor_panel.resize(n);
   }
-  g.factors.resize(static_cast<size_t>(2 * f.fs.group));
+  g.factors.resize(static_cast<size_t>(f.fs.group));
   g.rows.resize(static_cast<size_t>(f.fs.group));
   g.row.resize(static_cast<size_t>(g.ld));
 }

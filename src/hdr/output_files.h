@@ -14,11 +14,9 @@ std::string TemporaryOutputName(const std::string &path);
 // name stays). 0 when no such file is left; 1 when one cannot be removed.
 int RemoveEarlierOutput(const std::string &path);
 
-// Renames the complete temporary to the final name; 0, or 1 when that
-// fails (the temporary is then removed).
-int CommitOutput(const std::string &path);
-
-// Removes the temporary of a file that could not be written whole.
-void DiscardOutput(const std::string &path);
+// Renames the temporary to the final name when it was written whole, else
+// removes it (as it does when the rename fails); 0 when the file stands
+// complete under its final name, else 1.
+int FinishOutput(const std::string &path, bool written);
 
 #endif

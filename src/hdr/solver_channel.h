@@ -28,7 +28,7 @@ enum { CHAN_KEEP = 0, CHAN_DELETE = 1 };  // close disposition
 // that is not open.
 enum { SOLVER_IOS_EOF = -1, SOLVER_IOS_ERROR = 5010 };
 
-// A block of memory records (malloc'd, freed with it).
+// A block of memory records, freed with it.
 // Chunks are mapped directly, not taken from malloc: freed 2 MB blocks of
 // the heap raise its mapping threshold, and the heap of a later solve then
 // keeps what this one gave back.

@@ -107,9 +107,7 @@ int RemoveEarlierRunFiles(const std::string &profile_name) {
 // The profile file under its temporary name, renamed when whole; 0, or 4.
 int WriteProfileFile(GroupOfProfiles *groups, float offset, const std::string &name) {
   const std::string temporary = TemporaryOutputName(name);
-  const bool written = WriteProfilesOut(groups, offset, temporary.c_str()) == 0;
-  if (!written) DiscardOutput(name);
-  if (!written || CommitOutput(name) != 0) {
+  if (FinishOutput(name, WriteProfilesOut(groups, offset, temporary.c_str()) == 0) != 0) {
     std::printf("ERROR: could not write %s \n", name.c_str());
     return 4;
   }
@@ -239,8 +237,7 @@ int MainPMXLibrary(const std::string &part_path, const std::string &binder_path,
   // The line file empties the groups' profile lists; the group nodes stay.
   const bool written = TestingOutput(groups, TemporaryOutputName(kLineFile).c_str()) == 0;
   DestroyGroupsOfProfiles(groups);
-  if (!written) DiscardOutput(kLineFile);
-  if (!written || CommitOutput(kLineFile) != 0) {
+  if (FinishOutput(kLineFile, written) != 0) {
     std::printf("ERROR: could not write %s \n", kLineFile);
     return 4;
   }

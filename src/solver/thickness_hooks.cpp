@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fortfmt.h"
+#include "output_files.h"
 #include "solver_ops.h"
 
 namespace {
@@ -88,7 +89,7 @@ void create_blank_outline(solver_run *run, int *status, const char *outline_path
   // Written under a temporary name and renamed when whole, so that a run cut
   // short leaves no part of an outline under the final name.
   const std::string final_path = outline_path ? outline_path : "";
-  const std::string temp = final_path + ".tmp";
+  const std::string temp = TemporaryOutputName(final_path);
   std::remove(temp.c_str());
   const int opened = chan_open(run, OUTLINE_CHANNEL, temp, CHAN_UNKNOWN);
   if (opened) {

@@ -34,7 +34,7 @@ std::vector<EdgeUse> EdgeUses(const Dyna *dyna) {
     for (int k = 0; k < n; ++k) record[k] = MeshIndex(nt, e.nodes[k]);
     for (int k = 0; k < n; ++k) {
       const int a = record[k], b = record[(k + 1) % n];
-      if (a == b) continue;  // a collapsed side is no edge
+      if (a < 0 || b < 0 || a == b) continue;  // a node not read, a collapsed side: no edge
       uses.push_back({a < b ? a : b, a < b ? b : a, i, a < b});
     }
   }

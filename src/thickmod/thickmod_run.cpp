@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "output_files.h"
 #include "qalloc.h"
 #include "thickmod_run.h"
 
@@ -40,9 +41,7 @@ struct RunArrays {
 
 // The outline and the temporary file the solver writes it under.
 void RemoveOutline(const char *outlineName) {
-  if (!outlineName) return;
-  std::remove(outlineName);
-  std::remove((std::string(outlineName) + ".tmp").c_str());
+  if (outlineName) RemoveEarlierOutput(outlineName);
 }
 
 // Files of an earlier run that would pass for this run's output.

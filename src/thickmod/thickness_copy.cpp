@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dyna_internal.h"
+#include "output_files.h"
 #include "thickmod_run.h"
 
 namespace {
@@ -176,9 +177,6 @@ int WriteCopy(std::FILE *out, const double *nodeThickness, int selectedNodeCount
   return rc;
 }
 
-// The name the copy is written under until it is whole.
-std::string TempName(const char *name) { return std::string(name) + ".tmp"; }
-
 }  // namespace
 
 bool ThicknessFileName(const char *deckName, char *out, std::size_t size) {
@@ -197,8 +195,7 @@ int GenerateThicknessOutputFile(const int *, const double *nodeThickness, int se
 void RemoveThicknessFiles(const char *deckName) {
   char name[512];
   if (!ThicknessFileName(deckName, name, sizeof name)) return;
-  std::remove(name);
-  std::remove(TempName(name).c_str());
+  RemoveEarlierOutput(name);
 }
 
 int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickness, int selectedNodeCount,
@@ -207,7 +204,7 @@ int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickn
   if (!dyna || !dyna->include_name || !ThicknessFileName(deckName, name, sizeof name)) return 1;
   // Written whole under a temporary name beside the final one, then renamed,
   // so that no cut copy ever stands under the final name.
-  const std::string temp = TempName(name);
+  const std::string temp = TemporaryOutputName(name);
   std::string cause;
   int rc = 1;
   // Made anew, so that a file or link standing there is not written through.
