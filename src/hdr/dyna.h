@@ -61,10 +61,45 @@ struct DynaFault {
   char file[256];    // the file read
 };
 
-// Converter codes of the include and the mesh file's nodes.
+// Converter codes of the includes, the mesh's nodes and the punch's parts.
 enum {
-  DYNA_INCLUDE_NOT_A_MESH = 58,  // the include names a directory or a file without mesh keywords (the deck)
-  DYNA_NODE_ID_TWICE = 59        // a node id given twice with other coordinates
+  DYNA_INCLUDE_NOT_A_MESH = 58,   // an include that is no regular file (a directory, FIFO or device)
+  DYNA_NODE_ID_TWICE = 59,        // a node id given twice with other coordinates
+  DYNA_PART_NOT_IN_MESH = 60,     // a part of the punch's part set without an element in the mesh
+  DYNA_INCLUDE_CYCLE = 61,        // an include of a file that is being read
+  DYNA_INCLUDE_TRANSFORM = 62,    // *INCLUDE_TRANSFORM, whose offsets are not applied
+  DYNA_LINE_TOO_LONG = 63         // a line longer than DYNA_LINE_CAP characters
+};
+
+// Longest line the readers take (an endless line stops with code 63).
+enum { DYNA_LINE_CAP = 1 << 20 };
+
+// A file the deck reading opened, once however often it is included.
+struct DynaFile {
+  char *name;                        // as the deck's name or its *INCLUDE card gives it
+  unsigned long long device, inode;  // one file named two ways is one file
+  int deck;                          // 1 for the deck itself
+  int mesh;                          // holds a *NODE or *ELEMENT_SHELL keyword
+  int spc;                           // holds a *BOUNDARY_SPC_NODE keyword
+  int lines;                         // lines read
+};
+
+// The deck and its includes in the order they were first read.
+struct DynaFileTable {
+  int count;
+  DynaFile *records;
+};
+
+// A *PART card outside the punch's blocks, for a part of the punch's set
+// that has no *PART of its own there.
+struct DynaOtherPart {
+  int id, section_id, material_id;
+  int tool_class;
+};
+
+struct DynaOtherPartTable {
+  int count;
+  DynaOtherPart *records;
 };
 
 struct DynaPart;
@@ -127,6 +162,8 @@ struct DynaPartList {
   int set_id;
   int set_line;          // deck line of its *SET_PART_LIST; 0 when a *PART made the list
   int part_line;         // deck line of the first part keyword, 0 before one
+  int set_part_count;    // part ids the set names, each once, in its order
+  int *set_parts;
   int count;
   DynaPart *parts;
   int min_id, max_id;
@@ -260,7 +297,8 @@ struct Dyna {
   double length_factor;      // model length unit to metre
   double mass_factor;        // to kilogram
   double time_factor;        // to second
-  char *include_name;        // mesh file of the deck's include card
+  DynaFileTable *files;      // the deck and the files it includes; null before the deck is read
+  DynaOtherPartTable *other_parts;  // *PART cards of the deck's other blocks
   DynaSpcTable *spcs;        // null without constraints
   MeshTable *node_table;     // null without nodes
   MeshTable *element_table;  // null without elements
@@ -298,25 +336,30 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
 // Prints the two lines of a converter code on standard output (nothing for
 // an unknown code).
 void Message(int code);
-// The same, naming the field, value, parts or element at fault for codes
-// 54 to 57.
+// The same, naming the file, field, value, parts or element at fault where
+// the record holds them.
 void DynaMessage(const Dyna *dyna, int code);
 // The line of a known code, or null.
 const char *MessageText(int code);
 // Exit status of a converter code: a non-zero code never maps to 0.
 int DynaExitStatus(int code);
 
-// Keyword deck (the target tool's class, 52 for the punch): 0, 21, 41 or 55.
-int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool);
+// Keyword deck (the target tool's class, 52 for the punch) with every file
+// it includes, read where its *INCLUDE stands: 0, 14, 21, 41, 55, 58, 61,
+// 62 or 63. The deck's name is for the messages and the file table.
+int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool, const char *deckName = nullptr);
 // Links parts, sections, materials, contacts, curves and node sets.
 int SetLink(Dyna *dyna);
 
-// Mesh file, selection, id maps, bead tables and constraints: 0, 21, 31,
-// 32, 33, 52, 55, 56 (several parts, no punch named), 57 (no one orientation),
-// 58 (no mesh keyword) or 59 (a node id twice).
+// One mesh stream, selection, id maps, bead tables and constraints: 0, 13
+// (no mesh keyword), 21, 31, 32, 33, 52, 55, 56 (several parts, no punch
+// named), 57 (no one orientation), 59 (a node id twice), 60 (a part of the
+// punch's set without element) or 63.
 int ReadModFile(Dyna *dyna, std::FILE *mesh);
-int SetSize(Dyna *dyna, std::FILE *mesh);
-int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh);
+// The same over every file of the job's file table that holds mesh or
+// constraint keywords, in the table's order; also 14 or 58 for a file that
+// cannot be opened again.
+int ReadMeshFiles(Dyna *dyna);
 int GetDie(Dyna *dyna);
 int ResetNormal(Dyna *dyna);
 int SetPrtId(Dyna *dyna);

@@ -1,8 +1,10 @@
 // Keyword readers of the deck's fixed cards: part set, part, material,
-// section, contacts, drawbeads, extra-nodes constraint and include.
+// section, contacts, drawbeads and extra-nodes constraint.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dyna_internal.h"
 
@@ -88,7 +90,7 @@ PartKeyword PartKeywordKind(const std::string &name) {
 }
 
 // Passes over the option cards after a part's card; 0, or 55 for an IRCS
-// that is no number.
+// that is no number (named in the record's fault when one is given).
 int SkipPartOptionCards(Dyna *dyna, DeckReader &r, const PartKeyword &kind) {
   int cards = kind.extra;
   if (kind.inertia) {
@@ -96,7 +98,7 @@ int SkipPartOptionCards(Dyna *dyna, DeckReader &r, const PartKeyword &kind) {
     Card c = MakeCard(r.line, kDeckCard);
     for (int k = 0; k < 4; ++k) CardReal(c);  // centre of mass and translational mass
     const int ircs = CardInt(c);
-    if (c.bad) return CheckedCard(dyna, r, c);
+    if (c.bad) return dyna ? CheckedCard(dyna, r, c) : DYNA_NOT_A_NUMBER;
     cards += 2 + (ircs == 1 ? 1 : 0);
   }
   for (int k = 0; k < cards; ++k) {
@@ -107,9 +109,10 @@ int SkipPartOptionCards(Dyna *dyna, DeckReader &r, const PartKeyword &kind) {
 
 // 41 for a part set of the target after another or after one of its parts,
 // with the lines for the message.
-int PartSetFault(Dyna *dyna, const DynaPartList *had, int line) {
+int PartSetFault(Dyna *dyna, const DynaPartList *had, const DeckReader &r) {
   DynaFault &f = dyna->fault;
-  f.line = line;
+  f.line = r.line_number;
+  std::snprintf(f.file, sizeof f.file, "%s", r.name);
   if (had->set_line > 0) {
     std::snprintf(f.text, sizeof f.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line %d already",
                   had->set_line);
@@ -121,12 +124,32 @@ int PartSetFault(Dyna *dyna, const DynaPartList *had, int line) {
   return DYNA_TWO_PART_SETS;
 }
 
+// The set's part ids, each once in the order given; 0 or 21.
+int SetPartIds(DynaPartList *list, const std::vector<int> &ids) {
+  std::vector<int> sorted(ids), kept;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<bool> taken(sorted.size(), false);
+  for (int id : ids) {
+    const std::size_t at = static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), id) - sorted.begin());
+    if (taken[at]) continue;
+    taken[at] = true;
+    kept.push_back(id);
+  }
+  if (!CopyToArray(kept, &list->set_parts)) return DYNA_NO_MEMORY;
+  list->set_part_count = static_cast<int>(kept.size());
+  return 0;
+}
+
 }  // namespace
 
 int SetPartListBlock(Dyna *dyna, DeckReader &r) {
   DynaPartList *had = dyna->part_list;
-  if (had) return PartSetFault(dyna, had, r.line_number);
+  if (had) return PartSetFault(dyna, had, r);
   const int line = r.line_number;
+  // The plain list names its parts; of the other forms (_GENERATE ranges
+  // and the like) only the part keywords give parts.
+  const std::string name = KeywordName(r.line);
+  const bool named = SameKeyword(name, "*SET_PART_LIST") || SameKeyword(name, "*SET_PART_LIST_TITLE");
   if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
   DynaPartList *list = Table(&dyna->part_list);
@@ -134,10 +157,14 @@ int SetPartListBlock(Dyna *dyna, DeckReader &r) {
   list->set_line = line;
   list->set_id = CardInt(c);
   if (c.bad) return CheckedCard(dyna, r, c);
-  // The part ids are not used: the parts come from the part keywords.
-  while (NextListCard(r, false)) {
+  std::vector<int> ids;
+  if (!named) {
+    while (NextListCard(r, false)) {
+    }
+  } else if (const int rc = NodeList(dyna, r, &ids)) {
+    return rc;
   }
-  return 0;
+  return SetPartIds(list, ids);
 }
 
 int PartBlock(Dyna *dyna, DeckReader &r) {
@@ -157,6 +184,26 @@ int PartBlock(Dyna *dyna, DeckReader &r) {
     int rc = CheckedCard(dyna, r, c);
     if (rc == 0 && kind.every_part) rc = SkipPartOptionCards(dyna, r, kind);
     if (rc != 0 || !kind.every_part) return rc;
+  }
+  return 0;
+}
+
+int OtherPartBlock(Dyna *dyna, DeckReader &r, int toolClass) {
+  const PartKeyword kind = PartKeywordKind(KeywordName(r.line));
+  while (NextListCard(r, false) && NextListCard(r, false)) {
+    Card c = MakeCard(r.line, kDeckCard);
+    DynaOtherPart part{};
+    part.id = CardInt(c);
+    part.section_id = CardInt(c);
+    part.material_id = CardInt(c);
+    part.tool_class = toolClass;
+    if (!c.bad) {
+      DynaOtherPart *kept = AppendTo<DynaOtherPartTable, DynaOtherPart>(&dyna->other_parts);
+      if (!kept) return DYNA_NO_MEMORY;
+      *kept = part;
+    }
+    // Another tool's card that does not read is passed over, as its keyword was.
+    if (!kind.every_part || SkipPartOptionCards(nullptr, r, kind) != 0) return 0;
   }
   return 0;
 }
@@ -260,23 +307,4 @@ DynaNodeSet *FindOrAddNodeSet(Dyna *dyna, int id) {
   DynaNodeSet *set = AppendRecord(&t->records, &t->count);
   if (set) set->id = id;
   return set;
-}
-
-int IncludeBlock(Dyna *dyna, DeckReader &r) {
-  if (!NextCard(r)) return 0;
-  std::string name;
-  // A name too long for one card goes on in the next after a blank and "+".
-  for (;;) {
-    std::string piece = TrimBlanks(r.line);
-    const bool more = piece.size() > 1 && piece.compare(piece.size() - 2, 2, " +") == 0;
-    if (more) piece = TrimBlanks(piece.substr(0, piece.size() - 1));
-    name += piece;
-    if (!more || !NextCard(r)) break;
-  }
-  char *copy = QenNew<char>(name.size() + 1);
-  if (!copy) return DYNA_NO_MEMORY;
-  name.copy(copy, name.size());
-  std::free(dyna->include_name);
-  dyna->include_name = copy;
-  return 0;
 }

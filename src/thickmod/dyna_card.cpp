@@ -127,15 +127,21 @@ bool IsI10Keyword(const std::string &line) {
   return i < line.size() && line[i] == '%';
 }
 
-bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end) {
+bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong) {
   line->clear();
   end->clear();
+  if (tooLong) *tooLong = false;
   if (!stream) return false;
   int c = 0;
   bool any = false;
   while ((c = std::getc(stream)) != EOF) {
     any = true;
     if (c == '\n') break;
+    // An endless line (a file of one line without end) must not take all memory.
+    if (line->size() >= static_cast<std::size_t>(DYNA_LINE_CAP)) {
+      if (tooLong) *tooLong = true;
+      return false;
+    }
     line->push_back(static_cast<char>(c));
   }
   if (c != '\n') return any;
@@ -147,9 +153,9 @@ bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end) {
   return true;
 }
 
-bool DynaReadLine(std::FILE *stream, std::string *line) {
+bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong) {
   std::string end;
-  return DynaReadLineEnd(stream, line, &end);
+  return DynaReadLineEnd(stream, line, &end, tooLong);
 }
 
 std::string TrimBlanks(const std::string &text) { return Trim(text); }

@@ -1,13 +1,11 @@
 // Converter entry: the fixed order of reading, selecting and writing, and
 // the converter's messages.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <memory>
+#include <string>
 
-#include "dyna.h"
+#include "dyna_internal.h"
 
 namespace {
 
@@ -36,41 +34,29 @@ const CodeText kMessages[] = {
     {DYNA_NOT_ORIENTABLE, " --- NOT_ORIENTABLE ---\n"},
     {DYNA_INCLUDE_NOT_A_MESH, " --- INCLUDE_NOT_A_MESH ---\n"},
     {DYNA_NODE_ID_TWICE, " --- NODE_ID_TWICE ---\n"},
+    {DYNA_PART_NOT_IN_MESH, " --- PART_NOT_IN_MESH ---\n"},
+    {DYNA_INCLUDE_CYCLE, " --- INCLUDE_CYCLE ---\n"},
+    {DYNA_INCLUDE_TRANSFORM, " --- INCLUDE_TRANSFORM ---\n"},
+    {DYNA_LINE_TOO_LONG, " --- LINE_TOO_LONG ---\n"},
 };
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
 
-// Names the file of a fault, with its cause when one is given.
-int InFile(Dyna *dyna, int rc, const char *name, const char *cause = nullptr) {
-  if (rc != 0) std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", name);
-  if (cause) std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause);
+// Names the file of a fault and its cause.
+int InFile(Dyna *dyna, int rc, const char *name, const std::string &cause) {
+  std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", name);
+  std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause.c_str());
   return rc;
 }
 
-bool IsDirectory(const char *name) {
-  std::error_code ec;
-  return std::filesystem::is_directory(name, ec);
+bool HoldsMesh(const Dyna *dyna) {
+  for (int i = 0; dyna->files && i < dyna->files->count; ++i)
+    if (dyna->files->records[i].mesh) return true;
+  return false;
 }
 
-// A deck that holds its own mesh may name itself; one that does not is
-// named as the cause.
-int MeshOfTheDeck(Dyna *dyna, int rc, const char *deckName, const char *meshName) {
-  std::error_code ec;
-  if (rc == DYNA_INCLUDE_NOT_A_MESH && std::filesystem::equivalent(deckName, meshName, ec))
-    return InFile(dyna, rc, meshName, "is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword");
-  return rc;
-}
-
-// Closes the files on every return path.
-struct ConvertFiles {
-  std::FILE *deck = nullptr;
-  std::FILE *mesh = nullptr;
-  std::FILE *kmi = nullptr;
-  ~ConvertFiles() {
-    if (deck) std::fclose(deck);
-    if (mesh) std::fclose(mesh);
-    if (kmi) std::fclose(kmi);
-  }
+struct StreamCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
 };
 
 }  // namespace
@@ -92,11 +78,20 @@ void Message(int code) {
 
 void DynaMessage(const Dyna *dyna, int code) {
   const DynaFault *f = dyna ? &dyna->fault : nullptr;
+  const std::string cause = dyna ? DynaMeshCause(dyna, code) : std::string();
+  if (!cause.empty()) {
+    std::printf("%s --- %s ---\n", kHead, cause.c_str());
+    std::fflush(stdout);
+    return;
+  }
   if (!f || !f->text[0]) {
     Message(code);
     return;
   }
   switch (code) {
+    case DYNA_DECK_NOT_OPENED:
+      std::printf("%s --- NO_DYNA_INPUT_FILE1_OPENED: %s %s ---\n", kHead, f->file, f->text);
+      break;
     case DYNA_MESH_NOT_OPENED:
       std::printf("%s --- NO_DYNA_INPUT_FILE2_OPENED: %s: %s ---\n", kHead, f->file, f->text);
       break;
@@ -123,6 +118,15 @@ void DynaMessage(const Dyna *dyna, int code) {
     case DYNA_NOT_ORIENTABLE:
       std::printf("%s --- NOT_ORIENTABLE: %s ---\n", kHead, f->text);
       break;
+    case DYNA_INCLUDE_CYCLE:
+      std::printf("%s --- INCLUDE_CYCLE: %s line %d includes %s ---\n", kHead, f->file, f->line, f->text);
+      break;
+    case DYNA_INCLUDE_TRANSFORM:
+      std::printf("%s --- INCLUDE_TRANSFORM: %s line %d: %s ---\n", kHead, f->file, f->line, f->text);
+      break;
+    case DYNA_LINE_TOO_LONG:
+      std::printf("%s --- LINE_TOO_LONG: %s line %d %s ---\n", kHead, f->file, f->line, f->text);
+      break;
     default:
       Message(code);
   }
@@ -137,28 +141,23 @@ int DynaExitStatus(int code) {
 int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targetTool) {
   if (!dyna) return DYNA_NO_MEMORY;
   if (!deckName || !*deckName) return DYNA_NO_DECK_NAME;
-  ConvertFiles files;
-  files.deck = std::fopen(deckName, "rb");
-  if (!files.deck) return DYNA_DECK_NOT_OPENED;
-  int rc = InFile(dyna, ReadDynFile(dyna, files.deck, targetTool), deckName);
+  std::string cause;
+  bool notRegular = false;
+  std::unique_ptr<std::FILE, StreamCloser> deck(OpenDeckFile(deckName, &cause, &notRegular));
+  // A missing deck keeps its bare line; a FIFO or device under its name is said.
+  if (!deck) return notRegular ? InFile(dyna, DYNA_DECK_NOT_OPENED, deckName, cause) : DYNA_DECK_NOT_OPENED;
+  int rc = ReadDynFile(dyna, deck.get(), targetTool, deckName);
+  deck.reset();
   if (rc != 0) return rc;
-  if (!dyna->include_name || !*dyna->include_name) return DYNA_NO_MESH_NAME;
-  const char *mesh = dyna->include_name;
-  if (IsDirectory(mesh)) return InFile(dyna, DYNA_INCLUDE_NOT_A_MESH, mesh, "is a directory");
-  files.mesh = std::fopen(mesh, "rb");
-  if (!files.mesh) return InFile(dyna, DYNA_MESH_NOT_OPENED, mesh, std::strerror(errno));
-  rc = MeshOfTheDeck(dyna, InFile(dyna, ReadModFile(dyna, files.mesh), mesh), deckName, mesh);
-  if (rc != 0) return rc;
-  if (kmiName && *kmiName) {
-    files.kmi = std::fopen(kmiName, "w");
-    if (!files.kmi) return DYNA_KMI_NOT_OPENED;
-    rc = WriteKmiFile(dyna, files.kmi, deckName, kmiName);
-    // A solver input cut short (disk full) must not pass for a whole one.
-    std::FILE *kmi = files.kmi;
-    files.kmi = nullptr;
-    const bool failed = std::ferror(kmi) != 0;
-    if ((std::fclose(kmi) != 0 || failed) && rc == 0) rc = DYNA_KMI_NOT_OPENED;
-  }
+  if (!HoldsMesh(dyna)) return DYNA_NO_MESH_NAME;
+  rc = ReadMeshFiles(dyna);
+  if (rc != 0 || !kmiName || !*kmiName) return rc;
+  std::FILE *kmi = std::fopen(kmiName, "w");
+  if (!kmi) return DYNA_KMI_NOT_OPENED;
+  rc = WriteKmiFile(dyna, kmi, deckName, kmiName);
+  // A solver input cut short (disk full) must not pass for a whole one.
+  const bool failed = std::ferror(kmi) != 0;
+  if ((std::fclose(kmi) != 0 || failed) && rc == 0) rc = DYNA_KMI_NOT_OPENED;
   return rc;
 }
 

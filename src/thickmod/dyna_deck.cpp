@@ -62,8 +62,10 @@ int BlankOrToolSection(Dyna *dyna, DeckReader &r, bool blank) {
 }  // namespace
 
 bool NextLine(DeckReader &r) {
-  if (r.eof || !DynaReadLine(r.stream, &r.line)) {
+  bool tooLong = false;
+  if (r.eof || !DynaReadLine(r.stream, &r.line, &tooLong)) {
     r.eof = true;
+    r.too_long = r.too_long || tooLong;
     r.line.clear();
     return false;
   }
@@ -85,14 +87,23 @@ bool FirstCard(DeckReader &r) {
   return !title || NextCard(r);
 }
 
-int NumberFault(Dyna *dyna, const std::string &text, int lineNumber) {
+int NumberFault(Dyna *dyna, const std::string &text, int lineNumber, const char *file) {
   dyna->fault.line = lineNumber;
   std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", text.c_str());
+  std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", file);
   return DYNA_NOT_A_NUMBER;
 }
 
 int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card) {
-  return card.bad ? NumberFault(dyna, card.bad_text, r.line_number) : 0;
+  return card.bad ? NumberFault(dyna, card.bad_text, r.line_number, r.name) : 0;
+}
+
+int LineTooLongFault(Dyna *dyna, const char *file, int lineNumber) {
+  DynaFault &f = dyna->fault;
+  f.line = lineNumber;
+  std::snprintf(f.file, sizeof f.file, "%s", file);
+  std::snprintf(f.text, sizeof f.text, "is longer than %d characters", static_cast<int>(DYNA_LINE_CAP));
+  return DYNA_LINE_TOO_LONG;
 }
 
 bool NextCard(DeckReader &r) {
@@ -133,14 +144,28 @@ int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, int *toolClass) {
   return 0;
 }
 
+namespace {
+
+// Marks the reader's file as one that holds mesh or constraint keywords.
+void NoteMeshKeyword(Dyna *dyna, const DeckReader &r) {
+  const int block = MeshKeywordBlock(r.line);
+  if (block == BLOCK_NONE || !dyna->files || r.file < 0) return;
+  DynaFile &f = dyna->files->records[r.file];
+  if (block == BLOCK_SPC) f.spc = 1;
+  else f.mesh = 1;
+}
+
+}  // namespace
+
 int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   const std::string &k = r.line;
   const bool target = toolClass == targetTool;
   const bool blankOrTarget = target || toolClass == DYNA_CLASS_BLANK;
+  NoteMeshKeyword(dyna, r);
   if (StartsWith(k, "*SET_PART_LIST")) {
     if (target) return SetPartListBlock(dyna, r);
   } else if (StartsWith(k, "*PART")) {
-    if (target) return PartBlock(dyna, r);
+    return target ? PartBlock(dyna, r) : OtherPartBlock(dyna, r, toolClass);
   } else if (StartsWith(k, "*MAT")) {
     if (blankOrTarget) return MatBlock(dyna, r);
   } else if (StartsWith(k, "*SECTION_SHELL")) {
@@ -156,29 +181,44 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   } else if (StartsWith(k, "*DEFINE_CURVE")) {
     return DefineCurveBlock(dyna, r);
   } else if (SameKeyword(KeywordName(k), "*INCLUDE")) {
-    // *INCLUDE_PATH and the other options name no mesh file.
+    // *INCLUDE_PATH and the other options name no file to read here.
     return IncludeBlock(dyna, r);
+  } else if (StartsWith(k, "*INCLUDE_TRANSFORM")) {
+    return IncludeTransformBlock(dyna, r);
   }
   NextLine(r);
   return 0;
 }
 
-int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool) {
-  if (!dyna) return DYNA_NO_MEMORY;
-  DeckReader r;
-  r.stream = deck;
+int ReadDeckLines(Dyna *dyna, DeckReader &r) {
   NextLine(r);
-  int toolClass = DYNA_CLASS_NONE;
   while (!r.eof && !StartsWith(r.line, "*END")) {
     int rc = 0;
     if (IsRulerLine(r.line)) {
-      rc = ReadDynCommentBlock(dyna, r, &toolClass);
+      rc = ReadDynCommentBlock(dyna, r, r.tool_class);
     } else if (IsKeywordLine(r.line)) {
-      rc = ReadDynBlock(dyna, r, toolClass, targetTool);
+      rc = ReadDynBlock(dyna, r, *r.tool_class, r.target);
     } else {
       NextLine(r);
     }
     if (rc != 0) return rc;
   }
-  return SetLink(dyna);
+  return r.too_long ? LineTooLongFault(dyna, r.name, r.line_number + 1) : 0;
+}
+
+int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool, const char *deckName) {
+  if (!dyna) return DYNA_NO_MEMORY;
+  int toolClass = DYNA_CLASS_NONE;
+  DeckReader r;
+  r.stream = deck;
+  r.tool_class = &toolClass;
+  r.target = targetTool;
+  FileIdentity(deck, &r.device, &r.inode);
+  r.file = AddDynaFile(dyna, deckName ? deckName : "the deck", r.device, r.inode, 1);
+  if (r.file < 0) return DYNA_NO_MEMORY;
+  r.name = dyna->files->records[r.file].name;
+  int rc = ReadDeckLines(dyna, r);
+  dyna->files->records[r.file].lines = r.line_number;
+  if (rc == 0) rc = JoinSetParts(dyna);
+  return rc != 0 ? rc : SetLink(dyna);
 }

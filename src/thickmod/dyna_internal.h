@@ -11,10 +11,11 @@
 #include "qalloc.h"
 
 // Reads one whole line and strips its "\n" or "\r\n"; false at end of file
-// when nothing was read.
-bool DynaReadLine(std::FILE *stream, std::string *line);
+// when nothing was read, and false with tooLong set (when given) for a line
+// longer than DYNA_LINE_CAP, which is not read further.
+bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong = nullptr);
 // The same, giving the line end that was stripped ("", "\n" or "\r\n").
-bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end);
+bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong = nullptr);
 
 bool IsKeywordLine(const std::string &line);
 bool IsCommentLine(const std::string &line);
@@ -33,6 +34,11 @@ bool IsBlankLine(const std::string &line);
 // True for the element blocks whose element lines are each followed by a
 // card of thicknesses and angle.
 bool ElementBlockHasExtraCard(const std::string &keyword);
+
+// The mesh blocks a keyword line opens: the mesh reader reads their data
+// lines from every file the deck reads.
+enum MeshBlock { BLOCK_NONE, BLOCK_NODE, BLOCK_ELEMENT, BLOCK_SPC };
+int MeshKeywordBlock(const std::string &keyword);
 
 // One data card. A card with a comma is read by its comma-separated
 // fields. A card without comma whose fixed fields are each blank or one
@@ -141,12 +147,21 @@ int BuildIdIndex(const T *records, int count, int *minId, int *maxId, DynaIdInde
   return 0;
 }
 
-// Deck reading state: the line in hand and whether the deck has ended.
+// Deck reading state of one file: the line in hand and whether the file
+// has ended. An include reads its file with a reader of its own, which
+// shares the tool class with the file that includes it.
 struct DeckReader {
   std::FILE *stream = nullptr;
   std::string line;
   int line_number = 0;  // of the line in hand, from 1
   bool eof = false;
+  bool too_long = false;               // the file ended at a line past DYNA_LINE_CAP
+  const char *name = "";               // of the file, for the messages
+  int file = -1;                       // its entry in the job's file table
+  unsigned long long device = 0, inode = 0;
+  const DeckReader *parent = nullptr;  // the file whose *INCLUDE opened this one
+  int *tool_class = nullptr;           // class of the block in hand
+  int target = DYNA_CLASS_PUNCH;
 };
 
 // Reads the next line into the reader; false at the end of the deck.
@@ -162,9 +177,9 @@ bool NextListCard(DeckReader &r, bool skipBlank);
 bool FirstCard(DeckReader &r);
 // The keyword of a keyword line: its text up to the first blank.
 std::string KeywordName(const std::string &line);
-// Code 55 for a value that is not a number on the line; the value is kept
-// for the message.
-int NumberFault(Dyna *dyna, const std::string &text, int lineNumber);
+// Code 55 for a value that is not a number on the line of the file; the
+// value is kept for the message.
+int NumberFault(Dyna *dyna, const std::string &text, int lineNumber, const char *file);
 // 0, or 55 when a value of the card read from the reader's line was no
 // number.
 int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card);
@@ -176,6 +191,9 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool);
 
 int SetPartListBlock(Dyna *dyna, DeckReader &r);
 int PartBlock(Dyna *dyna, DeckReader &r);
+// The parts of a part keyword of another tool's block, kept for the parts
+// of the punch's set; cards that do not read are passed over.
+int OtherPartBlock(Dyna *dyna, DeckReader &r, int toolClass);
 int MatBlock(Dyna *dyna, DeckReader &r);
 int Mat37Block(Dyna *dyna, DeckReader &r);
 void SetDefaultMat(DynaMaterial *mat);
@@ -188,6 +206,40 @@ int NodeList(Dyna *dyna, DeckReader &r, std::vector<int> *ids);
 int DefineCurveBlock(Dyna *dyna, DeckReader &r);
 int CurveData(Dyna *dyna, DeckReader &r, DynaCurve *curve);
 int IncludeBlock(Dyna *dyna, DeckReader &r);
+// 62 naming the keyword and its file: the offsets it gives are not applied.
+int IncludeTransformBlock(Dyna *dyna, DeckReader &r);
+// The keywords and comment blocks of the reader's file up to "*END" or its
+// end, each include read where it stands: 0 or the first reader's code.
+int ReadDeckLines(Dyna *dyna, DeckReader &r);
+// Code 63 for the line after the reader's last one.
+int LineTooLongFault(Dyna *dyna, const char *file, int lineNumber);
+
+// Opens a file of the deck for reading: the stream, or null with the cause
+// and whether the file is there but no regular file (a directory, FIFO or
+// device is not read; a FIFO is not opened for a blocking read).
+std::FILE *OpenDeckFile(const char *name, std::string *cause, bool *notRegular);
+// Identity of an open stream's file; false when it has none.
+bool FileIdentity(std::FILE *stream, unsigned long long *device, unsigned long long *inode);
+// The same of a named file.
+bool NameIdentity(const char *name, unsigned long long *device, unsigned long long *inode);
+// Entry of the file in the job's file table, added when it is new; -1
+// without memory.
+int AddDynaFile(Dyna *dyna, const char *name, unsigned long long device, unsigned long long inode, int deck);
+// The names of the files read, up to five and then how many more.
+std::string FilesRead(const Dyna *dyna);
+// Ids as "1, 2, 3", up to five and then how many more.
+std::string IdList(const std::vector<int> &ids);
+// The part ids of the mesh's elements, ascending, each once.
+std::vector<int> MeshPartIds(const Dyna *dyna);
+// The part ids the punch names, ascending, each once.
+std::vector<int> PunchPartIds(const Dyna *dyna);
+// The line of code 13, 31, 32 or 60 from what the deck names and what the
+// files read hold; empty for another code or before the deck is read.
+std::string DynaMeshCause(const Dyna *dyna, int code);
+
+// The name of an *INCLUDE card, given its first card: a card that ends
+// with a blank and "+" goes on in the next. True when the card so ends.
+bool IncludeNamePiece(const std::string &card, std::string *name);
 
 // Node-set entry with the id, made (empty) when absent; null without memory.
 DynaNodeSet *FindOrAddNodeSet(Dyna *dyna, int id);
@@ -200,6 +252,9 @@ void ReverseElement(DynaElement *e);
 // patch.
 int OrientPatches(Dyna *dyna);
 
+// Joins the parts of the punch's part set that have no *PART of the punch
+// to its part list; 0 or 21.
+int JoinSetParts(Dyna *dyna);
 // A part without section or material: 52.
 int CheckPartRecords(Dyna *dyna);
 // Largest-magnitude ordinate of a curve, with its sign; 0.0 without points.

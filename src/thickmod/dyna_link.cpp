@@ -1,6 +1,9 @@
 // Links between the deck's records once the whole deck is read.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "dyna_internal.h"
 
@@ -95,7 +98,43 @@ void LinkNodeSetParts(Dyna *dyna) {
   }
 }
 
+// The first *PART card of another block with the id, or null.
+const DynaOtherPart *OtherPart(const Dyna *dyna, const std::vector<std::pair<int, int>> &byId, int id) {
+  auto it = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, -1));
+  return it != byId.end() && it->first == id ? &dyna->other_parts->records[it->second] : nullptr;
+}
+
 }  // namespace
+
+int JoinSetParts(Dyna *dyna) {
+  DynaPartList *list = dyna->part_list;
+  if (!list || list->set_part_count == 0) return 0;
+  std::vector<int> present;
+  for (int i = 0; i < list->count; ++i) present.push_back(list->parts[i].id);
+  std::sort(present.begin(), present.end());
+  std::vector<std::pair<int, int>> byId;
+  const DynaOtherPart *blank = nullptr;
+  const DynaOtherPartTable *others = dyna->other_parts;
+  for (int i = 0; others && i < others->count; ++i) {
+    byId.emplace_back(others->records[i].id, i);
+    if (!blank && others->records[i].tool_class == DYNA_CLASS_BLANK) blank = &others->records[i];
+  }
+  std::sort(byId.begin(), byId.end());
+  for (int k = 0; k < list->set_part_count; ++k) {
+    const int id = list->set_parts[k];
+    if (std::binary_search(present.begin(), present.end(), id)) continue;
+    // A part with a *PART of its own elsewhere takes its section and
+    // material ids from it; without one it is of the sheet: the blank's.
+    const DynaOtherPart *own = OtherPart(dyna, byId, id);
+    const DynaOtherPart *from = own ? own : blank;
+    DynaPart *p = AppendRecord(&list->parts, &list->count);
+    if (!p) return DYNA_NO_MEMORY;
+    p->id = id;
+    p->section_id = from ? from->section_id : 0;
+    p->material_id = from ? from->material_id : 0;
+  }
+  return 0;
+}
 
 int SetLink(Dyna *dyna) {
   if (!dyna) return 0;

@@ -40,7 +40,7 @@ bool CardIds(const std::string &card, std::vector<int> *ids, std::string *bad) {
 int NodeList(Dyna *dyna, DeckReader &r, std::vector<int> *ids) {
   std::string bad;
   while (NextListCard(r, false)) {
-    if (!CardIds(r.line, ids, &bad)) return NumberFault(dyna, bad, r.line_number);
+    if (!CardIds(r.line, ids, &bad)) return NumberFault(dyna, bad, r.line_number, r.name);
   }
   return 0;
 }

@@ -1,18 +1,25 @@
-// Mesh file: the two passes over nodes, shell elements and single-point
-// constraints, and the order of the steps that follow them.
+// Mesh files: the two passes over the nodes, shell elements and single-point
+// constraints of every file read, and the order of the steps that follow.
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "dyna_internal.h"
 
 namespace {
 
-enum MeshBlock { BLOCK_NONE, BLOCK_NODE, BLOCK_ELEMENT, BLOCK_SPC };
+// A file of the mesh, open for both passes.
+struct MeshSource {
+  std::FILE *stream;
+  const char *name;
+};
 
-// Both passes walk the file with this scanner, so they see the same records.
+// Both passes walk the files with this scanner, so they see the same records.
 struct MeshScanner {
   std::FILE *stream = nullptr;
+  const char *name = "";
+  bool too_long = false;  // the file ended at a line past DYNA_LINE_CAP
   std::string line;     // the line in hand
   int line_number = 0;  // of the line in hand, from 1
   std::string record;   // the data line last returned
@@ -25,9 +32,21 @@ struct MeshScanner {
 };
 
 bool ScanLine(MeshScanner &s) {
-  if (!DynaReadLine(s.stream, &s.line)) return false;
+  bool tooLong = false;
+  if (!DynaReadLine(s.stream, &s.line, &tooLong)) {
+    s.too_long = s.too_long || tooLong;
+    return false;
+  }
   ++s.line_number;
   return true;
+}
+
+// A scanner at the start of a file.
+MeshScanner ScannerOf(const MeshSource &source) {
+  MeshScanner s;
+  s.stream = source.stream;
+  s.name = source.name;
+  return s;
 }
 
 }  // namespace
@@ -36,24 +55,20 @@ bool ElementBlockHasExtraCard(const std::string &keyword) {
   return StartsWith(keyword, "*ELEMENT_SHELL_THICKNESS") || StartsWith(keyword, "*ELEMENT_SHELL_BETA");
 }
 
+int MeshKeywordBlock(const std::string &k) {
+  if (StartsWith(k, "*NODE")) return BLOCK_NODE;
+  if (StartsWith(k, "*ELEMENT_SHELL")) return BLOCK_ELEMENT;
+  if (StartsWith(k, "*BOUNDARY_SPC_NODE")) return BLOCK_SPC;
+  return BLOCK_NONE;
+}
+
 namespace {
 
 void EnterBlock(MeshScanner &s) {
-  const std::string &k = s.line;
-  s.extraCard = false;
-  s.i10 = IsI10Keyword(k);
-  if (StartsWith(k, "*NODE")) {
-    s.block = BLOCK_NODE;
-    s.meshKeyword = true;
-  } else if (StartsWith(k, "*ELEMENT_SHELL")) {
-    s.block = BLOCK_ELEMENT;
-    s.extraCard = ElementBlockHasExtraCard(k);
-    s.meshKeyword = true;
-  } else if (StartsWith(k, "*BOUNDARY_SPC_NODE")) {
-    s.block = BLOCK_SPC;
-  } else {
-    s.block = BLOCK_NONE;
-  }
+  s.block = MeshKeywordBlock(s.line);
+  s.i10 = IsI10Keyword(s.line);
+  s.extraCard = s.block == BLOCK_ELEMENT && ElementBlockHasExtraCard(s.line);
+  if (s.block == BLOCK_NODE || s.block == BLOCK_ELEMENT) s.meshKeyword = true;
 }
 
 // Drops the card that follows an element line in a thickness or angle
@@ -104,7 +119,7 @@ int MakeMeshTable(long long count, bool nodes, MeshTable **out) {
 
 // 0, or 55 naming the scanner's record when the card had a bad value.
 int RecordFault(Dyna *dyna, const MeshScanner &s, const Card &c) {
-  return c.bad ? NumberFault(dyna, c.bad_text, s.record_line) : 0;
+  return c.bad ? NumberFault(dyna, c.bad_text, s.record_line, s.name) : 0;
 }
 
 int ReadNode(Dyna *dyna, const MeshScanner &s, DynaNode *n) {
@@ -120,7 +135,7 @@ int ReadNode(Dyna *dyna, const MeshScanner &s, DynaNode *n) {
 
 int ReadElement(Dyna *dyna, const MeshScanner &s, DynaElement *e) {
   std::string bad;
-  return ReadElementLine(s.record, e, &bad, s.i10) ? 0 : NumberFault(dyna, bad, s.record_line);
+  return ReadElementLine(s.record, e, &bad, s.i10) ? 0 : NumberFault(dyna, bad, s.record_line, s.name);
 }
 
 int ReadSpc(Dyna *dyna, const MeshScanner &s, DynaSpc *spc) {
@@ -131,9 +146,15 @@ int ReadSpc(Dyna *dyna, const MeshScanner &s, DynaSpc *spc) {
   return RecordFault(dyna, s, c);
 }
 
-// 59 for the first node (in file order) whose id a later node has with
+// Where a node was read: its file and line.
+struct NodeOrigin {
+  int source;
+  int line;
+};
+
+// 59 for the first node (in reading order) whose id a later node has with
 // other coordinates, naming both lines; the id map holds the last of an id.
-int CheckNodeIds(Dyna *dyna, const std::vector<int> &lines) {
+int CheckNodeIds(Dyna *dyna, const std::vector<MeshSource> &sources, const std::vector<NodeOrigin> &origins) {
   const MeshTable *nt = dyna->node_table;
   for (int i = 0; nt && i < nt->count; ++i) {
     const DynaNode &a = nt->nodes[i];
@@ -141,33 +162,44 @@ int CheckNodeIds(Dyna *dyna, const std::vector<int> &lines) {
     if (j == i || j < 0) continue;
     const DynaNode &b = nt->nodes[j];
     if (a.x == b.x && a.y == b.y && a.z == b.z) continue;
-    const int first = lines[static_cast<std::size_t>(i)], second = lines[static_cast<std::size_t>(j)];
+    const NodeOrigin &first = origins[static_cast<std::size_t>(i)], &second = origins[static_cast<std::size_t>(j)];
+    // The second line's file is named when it is another.
+    const std::string where = first.source == second.source
+                                  ? std::string()
+                                  : std::string(sources[static_cast<std::size_t>(second.source)].name) + " ";
     std::snprintf(dyna->fault.text, sizeof dyna->fault.text,
-                  "node %d on line %d (%.10g, %.10g, %.10g) and line %d (%.10g, %.10g, %.10g); give each node one id",
-                  a.id, first, a.x, a.y, a.z, second, b.x, b.y, b.z);
-    dyna->fault.line = first;
+                  "node %d on line %d (%.10g, %.10g, %.10g) and %sline %d (%.10g, %.10g, %.10g); give each node one id",
+                  a.id, first.line, a.x, a.y, a.z, where.c_str(), second.line, b.x, b.y, b.z);
+    std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s",
+                  sources[static_cast<std::size_t>(first.source)].name);
+    dyna->fault.line = first.line;
     return DYNA_NODE_ID_TWICE;
   }
   return 0;
 }
 
-}  // namespace
+// 63 when the scan of a file stopped at a line too long to read.
+int ScanEnd(Dyna *dyna, const MeshScanner &s) {
+  return s.too_long ? LineTooLongFault(dyna, s.name, s.line_number + 1) : 0;
+}
 
-int SetSize(Dyna *dyna, std::FILE *mesh) {
-  MeshScanner s;
-  s.stream = mesh;
+// The first pass: counts of every file's records, then the tables.
+int SetSize(Dyna *dyna, const std::vector<MeshSource> &sources) {
   // Counts only: the records are read, and their faults found, in the second pass.
   long long nodes = 0, elements = 0, spcs = 0;
-  int block = BLOCK_NONE;
-  while (NextMeshRecord(s, &block)) {
-    if (block == BLOCK_NODE) ++nodes;
-    else if (block == BLOCK_ELEMENT) ++elements;
-    else ++spcs;
+  bool meshKeyword = false;
+  for (const MeshSource &source : sources) {
+    MeshScanner s = ScannerOf(source);
+    int block = BLOCK_NONE;
+    while (NextMeshRecord(s, &block)) {
+      if (block == BLOCK_NODE) ++nodes;
+      else if (block == BLOCK_ELEMENT) ++elements;
+      else ++spcs;
+    }
+    if (const int rc = ScanEnd(dyna, s)) return rc;
+    meshKeyword = meshKeyword || s.meshKeyword;
   }
-  if (!s.meshKeyword) {
-    std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "holds no *NODE or *ELEMENT_SHELL keyword");
-    return DYNA_INCLUDE_NOT_A_MESH;
-  }
+  if (!meshKeyword) return DYNA_NO_MESH_NAME;
   int rc = MakeMeshTable(nodes, true, &dyna->node_table);
   if (rc == 0) rc = MakeMeshTable(elements, false, &dyna->element_table);
   if (rc != 0 || spcs == 0) return rc;
@@ -180,41 +212,75 @@ int SetSize(Dyna *dyna, std::FILE *mesh) {
   return 0;
 }
 
-int ReadNodeAndElem(Dyna *dyna, std::FILE *mesh) {
-  std::rewind(mesh);
-  MeshScanner s;
-  s.stream = mesh;
+// The second pass: the records of every file, in the order of the files.
+int ReadNodeAndElem(Dyna *dyna, const std::vector<MeshSource> &sources) {
   int nodes = 0, elements = 0, spcs = 0, block = BLOCK_NONE;
   MeshTable *nt = dyna->node_table, *et = dyna->element_table;
-  std::vector<int> nodeLines(nt ? static_cast<std::size_t>(nt->count) : 0u);
-  while (NextMeshRecord(s, &block)) {
-    int rc = 0;
-    if (block == BLOCK_NODE && nt && nodes < nt->count) {
-      nodeLines[static_cast<std::size_t>(nodes)] = s.record_line;
-      rc = ReadNode(dyna, s, &nt->nodes[nodes++]);
-    } else if (block == BLOCK_ELEMENT && et && elements < et->count) {
-      rc = ReadElement(dyna, s, &et->elements[elements++]);
-    } else if (block == BLOCK_SPC && dyna->spcs && spcs < dyna->spcs->count) {
-      rc = ReadSpc(dyna, s, &dyna->spcs->records[spcs++]);
+  std::vector<NodeOrigin> origins(nt ? static_cast<std::size_t>(nt->count) : 0u);
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    std::rewind(sources[k].stream);
+    MeshScanner s = ScannerOf(sources[k]);
+    while (NextMeshRecord(s, &block)) {
+      int rc = 0;
+      if (block == BLOCK_NODE && nt && nodes < nt->count) {
+        origins[static_cast<std::size_t>(nodes)] = {static_cast<int>(k), s.record_line};
+        rc = ReadNode(dyna, s, &nt->nodes[nodes++]);
+      } else if (block == BLOCK_ELEMENT && et && elements < et->count) {
+        rc = ReadElement(dyna, s, &et->elements[elements++]);
+      } else if (block == BLOCK_SPC && dyna->spcs && spcs < dyna->spcs->count) {
+        rc = ReadSpc(dyna, s, &dyna->spcs->records[spcs++]);
+      }
+      if (rc != 0) return rc;
     }
-    if (rc != 0) return rc;
+    if (const int rc = ScanEnd(dyna, s)) return rc;
   }
   int rc = 0;
   if (nt) rc = BuildIdIndex(nt->nodes, nt->count, &nt->min_id, &nt->max_id, &nt->by_id);
   if (rc == 0 && et) rc = BuildIdIndex(et->elements, et->count, &et->min_id, &et->max_id, &et->by_id);
-  if (rc == 0) rc = CheckNodeIds(dyna, nodeLines);
+  if (rc == 0) rc = CheckNodeIds(dyna, sources, origins);
   return rc;
 }
 
-int ReadModFile(Dyna *dyna, std::FILE *mesh) {
-  if (!dyna) return DYNA_NO_MEMORY;
+int ReadMesh(Dyna *dyna, const std::vector<MeshSource> &sources) {
   int (*const steps[])(Dyna *) = {GetDie,   CheckPartRecords, ResetNormal, SetPrtId, SetSecId, SetMatId,
                                   SetCurveId, SetBHF,         SetDB,       SetLB,    SetSPC};
-  int rc = SetSize(dyna, mesh);
-  if (rc == 0) rc = ReadNodeAndElem(dyna, mesh);
+  int rc = SetSize(dyna, sources);
+  if (rc == 0) rc = ReadNodeAndElem(dyna, sources);
   for (auto step : steps) {
     if (rc != 0) break;
     rc = step(dyna);
   }
   return rc;
+}
+
+struct StreamCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+int ReadModFile(Dyna *dyna, std::FILE *mesh) {
+  if (!dyna) return DYNA_NO_MEMORY;
+  return ReadMesh(dyna, {{mesh, "the mesh file"}});
+}
+
+int ReadMeshFiles(Dyna *dyna) {
+  if (!dyna) return DYNA_NO_MEMORY;
+  std::vector<std::unique_ptr<std::FILE, StreamCloser>> open;
+  std::vector<MeshSource> sources;
+  for (int i = 0; dyna->files && i < dyna->files->count; ++i) {
+    const DynaFile &f = dyna->files->records[i];
+    if (!f.mesh && !f.spc) continue;
+    std::string cause;
+    bool notRegular = false;
+    open.emplace_back(OpenDeckFile(f.name, &cause, &notRegular));
+    if (!open.back()) {
+      // The file was read as part of the deck a moment ago.
+      std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", f.name);
+      std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause.c_str());
+      return notRegular ? int{DYNA_INCLUDE_NOT_A_MESH} : int{DYNA_MESH_NOT_OPENED};
+    }
+    sources.push_back({open.back().get(), f.name});
+  }
+  return ReadMesh(dyna, sources);
 }

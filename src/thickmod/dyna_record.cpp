@@ -55,13 +55,20 @@ static void DestroyIdTable(T *table) {
 
 int DestroyDyna(Dyna *dyna) {
   if (!dyna) return 0;
-  std::free(dyna->include_name);
+  if (dyna->files) {
+    for (int i = 0; i < dyna->files->count; ++i) std::free(dyna->files->records[i].name);
+    std::free(dyna->files->records);
+  }
+  std::free(dyna->files);
+  if (dyna->other_parts) std::free(dyna->other_parts->records);
+  std::free(dyna->other_parts);
   if (dyna->spcs) std::free(dyna->spcs->records);
   std::free(dyna->spcs);
   DestroyMeshTable(dyna->node_table);
   DestroyMeshTable(dyna->element_table);
   if (dyna->part_list) {
     std::free(dyna->part_list->parts);
+    std::free(dyna->part_list->set_parts);
     FreeIdIndex(&dyna->part_list->by_id);
     std::free(dyna->part_list);
   }

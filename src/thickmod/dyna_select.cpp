@@ -22,17 +22,9 @@ std::vector<std::pair<int, int>> PartIndex(const DynaPartList *list) {
 // part: of several, the one to unfold is not known. 0 or 56.
 int SelectAll(Dyna *dyna) {
   MeshTable *et = dyna->element_table;
-  std::vector<int> parts;
-  parts.reserve(static_cast<std::size_t>(et->count));
-  for (int i = 0; i < et->count; ++i) parts.push_back(et->elements[i].part_id);
-  std::sort(parts.begin(), parts.end());
-  parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+  const std::vector<int> parts = MeshPartIds(dyna);
   if (parts.size() > 1) {
-    std::string list;
-    const std::size_t shown = std::min<std::size_t>(parts.size(), 5);
-    for (std::size_t k = 0; k < shown; ++k) list += (k ? ", " : "") + std::to_string(parts[k]);
-    if (shown < parts.size()) list += " and " + std::to_string(parts.size() - shown) + " more";
-    std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", list.c_str());
+    std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", IdList(parts).c_str());
     dyna->fault.line = 0;
     return DYNA_NO_PUNCH_PART;
   }
@@ -82,7 +74,42 @@ int OrientationSign(const MeshTable *nt, const DynaElement &e) {
   return z > 0.0 ? 1 : z < 0.0 ? -1 : 0;
 }
 
+// 60 for the first part of the punch's set of which the mesh has no element.
+int SetPartsInMesh(Dyna *dyna) {
+  const DynaPartList *list = dyna->part_list;
+  if (!list || list->set_part_count == 0) return 0;
+  const std::vector<int> mesh = MeshPartIds(dyna);
+  for (int k = 0; k < list->set_part_count; ++k) {
+    const int id = list->set_parts[k];
+    if (std::binary_search(mesh.begin(), mesh.end(), id)) continue;
+    std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%d", id);
+    dyna->fault.line = list->set_line;
+    return DYNA_PART_NOT_IN_MESH;
+  }
+  return 0;
+}
+
 }  // namespace
+
+std::vector<int> MeshPartIds(const Dyna *dyna) {
+  std::vector<int> parts;
+  const MeshTable *et = dyna->element_table;
+  if (!et) return parts;
+  parts.reserve(static_cast<std::size_t>(et->count));
+  for (int i = 0; i < et->count; ++i) parts.push_back(et->elements[i].part_id);
+  std::sort(parts.begin(), parts.end());
+  parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+  return parts;
+}
+
+std::vector<int> PunchPartIds(const Dyna *dyna) {
+  std::vector<int> parts;
+  const DynaPartList *list = dyna->part_list;
+  for (int i = 0; list && i < list->count; ++i) parts.push_back(list->parts[i].id);
+  std::sort(parts.begin(), parts.end());
+  parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+  return parts;
+}
 
 bool MakeIdIndex(std::vector<std::pair<int, int>> &pairs, DynaIdIndex *index) {
   FreeIdIndex(index);
@@ -140,6 +167,7 @@ int GetDie(Dyna *dyna) {
   }
   int rc = SelectedRange(et, et->elements);
   if (rc == 0 && et->selected_count == 0) rc = DYNA_NO_MESH_ELEMENT;
+  if (rc == 0) rc = SetPartsInMesh(dyna);
   if (rc == 0) rc = SelectedRange(nt, nt->nodes);
   return rc;
 }

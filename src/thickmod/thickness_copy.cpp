@@ -1,10 +1,15 @@
-// The thickness copy of the mesh file: every shell element block becomes a
+// The thickness copy of the mesh files: every shell element block becomes a
 // *ELEMENT_SHELL_THICKNESS block carrying the computed nodal thicknesses.
+// The copy holds the lines of every file read that holds mesh keywords, in
+// the order read, so that it can stand in for the includes of those files.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dyna_internal.h"
 #include "output_files.h"
@@ -27,21 +32,29 @@ std::string OldAngle(const std::string &card) {
   return value;
 }
 
+using FileIds = std::vector<std::pair<unsigned long long, unsigned long long>>;
+
 struct Copy {
-  std::FILE *in, *out;
-  const double *thickness;
-  int count;
-  const MeshTable *nodes;
+  std::FILE *in = nullptr, *out = nullptr;
+  const double *thickness = nullptr;
+  int count = 0;
+  const MeshTable *nodes = nullptr;
+  bool mesh_blocks_only = false;    // of the deck only the lines of its mesh keywords
+  const FileIds *copied = nullptr;  // the files whose lines the copy holds
   std::string line;  // whole, as the mesh reader reads it
   std::string end;   // its line end as read: "\n", "\r\n" or none
   std::string eol = "\n";  // the file's line end, for the lines written here
   int line_number = 0;
   bool eof = false;
+  bool too_long = false;  // the file ended at a line too long to read
   int bad_line = 0;  // element line that could not be read
   bool i10 = false;  // the block's ids fill 10 columns
+  bool in_mesh_block = false;
 
   void Next() {
-    eof = !DynaReadLineEnd(in, &line, &end);
+    bool cut = false;
+    eof = !DynaReadLineEnd(in, &line, &end, &cut);
+    too_long = too_long || cut;
     if (eof) return;
     ++line_number;
     if (!end.empty()) eol = end;
@@ -53,11 +66,14 @@ struct Copy {
     std::fwrite(text, 1, newline ? n - 1 : n, out);
     if (newline) std::fputs(eol.c_str(), out);
   }
-  // The line in hand as read; a last line without end gets one, as lines follow.
-  void PutLine() {
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputs(end.empty() ? eol.c_str() : end.c_str(), out);
+  // A line as read; a last line without end gets one, as lines follow.
+  void PutText(const std::string &text, const std::string &lineEnd) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputs(lineEnd.empty() ? eol.c_str() : lineEnd.c_str(), out);
   }
+  void PutLine() { PutText(line, end); }
+  bool Copies(const std::string &name) const;
+  void Include();
   double At(int node_id) const {
     // The solver's thickness array follows the writer's numbering.
     const int r = MeshIndex(nodes, node_id);
@@ -120,12 +136,47 @@ int Copy::Block(bool two_cards) {
   return 0;
 }
 
+bool Copy::Copies(const std::string &name) const {
+  unsigned long long device = 0, inode = 0;
+  if (!copied || !NameIdentity(name.c_str(), &device, &inode)) return false;
+  for (const auto &id : *copied)
+    if (id.first == device && id.second == inode) return true;
+  return false;
+}
+
+// An *INCLUDE with its name cards; one of a file whose lines the copy holds
+// becomes comment lines, so that the copy does not read that file again.
+void Copy::Include() {
+  std::vector<std::pair<std::string, std::string>> held{{line, end}};
+  std::vector<bool> card{true};
+  std::string name;
+  for (Next(); !eof && !IsKeywordLine(line); Next()) {
+    const bool comment = IsCommentLine(line);
+    held.emplace_back(line, end);
+    card.push_back(!comment);
+    if (!comment && !IncludeNamePiece(line, &name)) {
+      Next();
+      break;
+    }
+  }
+  const bool copiedHere = Copies(name);
+  for (std::size_t k = 0; k < held.size(); ++k)
+    PutText((copiedHere && card[k] ? "$ " : "") + held[k].first, held[k].second);
+}
+
 int Copy::Run() {
   Next();
   while (!eof) {
     if (StartsWith(line, "*END")) break;
     if (!StartsWith(line, "*ELEMENT_SHELL")) {
-      PutLine();
+      if (IsKeywordLine(line)) {
+        in_mesh_block = MeshKeywordBlock(line) != BLOCK_NONE;
+        if (!mesh_blocks_only && SameKeyword(KeywordName(line), "*INCLUDE")) {
+          Include();
+          continue;
+        }
+      }
+      if (!mesh_blocks_only || in_mesh_block) PutLine();
       Next();
       continue;
     }
@@ -136,45 +187,86 @@ int Copy::Run() {
     if (rc) return rc;
   }
   // A read error ends the lines as the end of the file would: not a whole copy.
-  return std::ferror(out) || std::ferror(in) ? 1 : 0;
+  return std::ferror(out) || std::ferror(in) || too_long ? 1 : 0;
 }
 
-// The copy of the mesh stream; on failure the cause for the message.
+// How one file is copied.
+struct CopyOf {
+  const char *name;
+  bool mesh_blocks_only;
+  const FileIds *copied;
+};
+
+// The copy of one mesh stream; on failure the cause for the message.
 // The line end of the mesh file, for the closing line, into eol.
 int CopyMesh(const double *nodeThickness, int selectedNodeCount, std::FILE *meshStream, std::FILE *outStream,
-             const Dyna *dyna, const char *meshName, std::string *cause, std::string *eol = nullptr) {
-  Copy c{meshStream, outStream, nodeThickness, nodeThickness ? selectedNodeCount : 0,
-         dyna ? dyna->node_table : nullptr, {}, {}, "\n"};
+             const Dyna *dyna, const CopyOf &of, std::string *cause, std::string *eol = nullptr) {
+  Copy c;
+  c.in = meshStream;
+  c.out = outStream;
+  c.thickness = nodeThickness;
+  c.count = nodeThickness ? selectedNodeCount : 0;
+  c.nodes = dyna ? dyna->node_table : nullptr;
+  c.mesh_blocks_only = of.mesh_blocks_only;
+  c.copied = of.copied;
   errno = 0;
   const int rc = c.Run();
   if (eol) *eol = c.eol;
   if (rc == 3) {
-    *cause = "element line " + std::to_string(c.bad_line) + " of " + meshName + " cannot be read";
+    *cause = "element line " + std::to_string(c.bad_line) + " of " + of.name + " cannot be read";
+  } else if (c.too_long) {
+    *cause = "line " + std::to_string(c.line_number + 1) + " of " + of.name + " is longer than " +
+             std::to_string(static_cast<int>(DYNA_LINE_CAP)) + " characters";
   } else if (rc != 0) {
-    *cause = std::ferror(meshStream) ? std::string(meshName) + " cannot be read" : std::strerror(errno ? errno : EIO);
+    *cause = std::ferror(meshStream) ? std::string(of.name) + " cannot be read" : std::strerror(errno ? errno : EIO);
   }
   return rc;
 }
 
-// Writes the whole copy into the open temporary file; 0, 1 or 3.
+struct StreamCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using Stream = std::unique_ptr<std::FILE, StreamCloser>;
+
+// Writes the whole copy into the open temporary file: the files read that
+// hold mesh keywords, each as read (of the deck its mesh keywords' lines),
+// and the closing line; 0, 1 or 3.
 int WriteCopy(std::FILE *out, const double *nodeThickness, int selectedNodeCount, const Dyna *dyna,
               std::string *cause) {
-  std::FILE *mesh = std::fopen(dyna->include_name, "rb");
-  if (!mesh) {
-    *cause = std::string(dyna->include_name) + ": " + std::strerror(errno);
+  std::vector<std::pair<const DynaFile *, Stream>> files;
+  FileIds ids;
+  for (int i = 0; dyna->files && i < dyna->files->count; ++i) {
+    const DynaFile *f = &dyna->files->records[i];
+    if (!f->mesh) continue;
+    std::string why;
+    bool notRegular = false;
+    Stream in(OpenDeckFile(f->name, &why, &notRegular));
+    if (!in) {
+      *cause = std::string(f->name) + (notRegular ? " " : ": ") + why;
+      return 1;
+    }
+    ids.emplace_back();
+    FileIdentity(in.get(), &ids.back().first, &ids.back().second);
+    files.emplace_back(f, std::move(in));
+  }
+  if (files.empty()) {
+    *cause = "no file read holds a *NODE or *ELEMENT_SHELL keyword";
     return 1;
   }
   std::string eol;
-  int rc = CopyMesh(nodeThickness, selectedNodeCount, mesh, out, dyna, dyna->include_name, cause, &eol);
-  std::fclose(mesh);
+  for (const auto &f : files) {
+    const CopyOf of{f.first->name, f.first->deck != 0, &ids};
+    const int rc = CopyMesh(nodeThickness, selectedNodeCount, f.second.get(), out, dyna, of, cause, &eol);
+    if (rc != 0) return rc;
+  }
   errno = 0;
   const std::string closing = "*END " + eol;
   // What is still buffered is written, and its failure found, by the close.
-  if (rc == 0 && (std::fputs(closing.c_str(), out) < 0 || std::ferror(out))) {
+  if (std::fputs(closing.c_str(), out) < 0 || std::ferror(out)) {
     *cause = std::strerror(errno ? errno : EIO);
-    rc = 1;
+    return 1;
   }
-  return rc;
+  return 0;
 }
 
 }  // namespace
@@ -189,7 +281,8 @@ bool ThicknessFileName(const char *deckName, char *out, std::size_t size) {
 int GenerateThicknessOutputFile(const int *, const double *nodeThickness, int selectedNodeCount,
                                 std::FILE *meshStream, std::FILE *outStream, const Dyna *dyna) {
   std::string cause;
-  return CopyMesh(nodeThickness, selectedNodeCount, meshStream, outStream, dyna, "the mesh file", &cause);
+  return CopyMesh(nodeThickness, selectedNodeCount, meshStream, outStream, dyna, {"the mesh file", false, nullptr},
+                  &cause);
 }
 
 void RemoveThicknessFiles(const char *deckName) {
@@ -201,7 +294,7 @@ void RemoveThicknessFiles(const char *deckName) {
 int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickness, int selectedNodeCount,
                      const double *, const double *, int, const Dyna *dyna) {
   char name[512];
-  if (!dyna || !dyna->include_name || !ThicknessFileName(deckName, name, sizeof name)) return 1;
+  if (!dyna || !dyna->files || !ThicknessFileName(deckName, name, sizeof name)) return 1;
   // Written whole under a temporary name beside the final one, then renamed,
   // so that no cut copy ever stands under the final name.
   const std::string temp = TemporaryOutputName(name);

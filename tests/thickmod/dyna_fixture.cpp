@@ -199,7 +199,10 @@ Dyna *MakeDyna(const DynaSpec &s) {
   d->length_factor = s.length;
   d->mass_factor = s.mass;
   d->time_factor = s.time;
-  if (!s.include.empty()) d->include_name = QenStrDup(s.include.c_str());
+  if (!s.include.empty()) {
+    const int file = AddDynaFile(d, s.include.c_str(), 0, 0, 0);
+    d->files->records[file].mesh = 1;
+  }
   Tables(d, s);
   d->part_list = Parts(d, s);
   d->node_table = Nodes(s);

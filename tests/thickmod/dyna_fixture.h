@@ -45,7 +45,7 @@ struct FixEdges {
 
 struct DynaSpec {
   double length = 0.001, mass = 1000.0, time = 1.0;  // mm, t, s
-  std::string include;
+  std::string include;                 // the mesh file the thickness copy reads
   std::vector<FixNode> nodes;
   std::vector<FixElement> elements;
   std::vector<FixPart> parts;          // empty: no part list

@@ -1,5 +1,6 @@
 // Converter entry: steps, codes, messages and unit factors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -146,41 +147,49 @@ TEST(DynaConvert, MessagesNameTheFieldOrTheValue) {
             head + " --- NOT_A_NUMBER ---\n" + head + " --- NO_DYNA_INPUT_FILE1_OPENED ---\n");
 }
 
-// An include that names no mesh says which file it tried and why.
+// An include that cannot be read says which file it tried and why, and a
+// deck whose files hold no mesh says which files it read.
 TEST(DynaConvert, IncludeFaultsSayWhich) {
   ConvertDir dir;
   const std::string head = " Failed to transfer from TORVANEX to QEN:\n";
   std::filesystem::create_directory(dir.tmp.dir / "meshes");
+  ASSERT_EQ(mkfifo((dir.tmp.dir / "pipe.k").c_str(), 0600), 0);
   dir.tmp.Write("notes.txt", "*KEYWORD\n$ no mesh here\n*END\n");
+  dir.tmp.Write("a.k", "*KEYWORD\n*INCLUDE\nb.k\n*END\n");
+  dir.tmp.Write("b.k", "$ back again\n*INCLUDE\n./a.k\n*END\n");
+  dir.tmp.Write("long.k", "*KEYWORD\n$" + std::string(DYNA_LINE_CAP, 'x') + "\n*END\n");
+  const std::string mesh = "punch_mesh.k\n";
   struct Case {
-    const char *include;
+    std::string include;
     int rc;
     const char *line;
   } cases[] = {
-      {"absent.k", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: absent.k: No such file or directory ---\n"},
-      {"inc.dyn", 58,
-       " --- INCLUDE_NOT_A_MESH: inc.dyn is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
-      {"./inc.dyn", 58,
-       " --- INCLUDE_NOT_A_MESH: ./inc.dyn is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
-      {"meshes", 58, " --- INCLUDE_NOT_A_MESH: meshes is a directory ---\n"},
-      {"notes.txt", 58, " --- INCLUDE_NOT_A_MESH: notes.txt holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
+      {"absent.k\n", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: absent.k: No such file or directory ---\n"},
+      {"  \n", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: inc.dyn: the *INCLUDE on line 66 names no file ---\n"},
+      {"inc.dyn\n", 13,
+       " --- NO_DYNA_INPUT_FILE2: inc.dyn names no mesh file and holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
+      {"notes.txt\n", 13,
+       " --- NO_DYNA_INPUT_FILE2: no file read (inc.dyn, notes.txt) holds a *NODE or *ELEMENT_SHELL keyword ---\n"},
+      {"meshes\n", 58, " --- INCLUDE_NOT_A_MESH: meshes is a directory, not a regular file ---\n"},
+      // Neither opened for a blocking read nor read without end.
+      {"pipe.k\n", 58, " --- INCLUDE_NOT_A_MESH: pipe.k is a FIFO, not a regular file ---\n"},
+      {"/dev/zero\n", 58, " --- INCLUDE_NOT_A_MESH: /dev/zero is a character device, not a regular file ---\n"},
+      {mesh + "*INCLUDE\nlong.k\n", 63, " --- LINE_TOO_LONG: long.k line 2 is longer than 1048576 characters ---\n"},
+      {mesh + "*INCLUDE\na.k\n", 61,
+       " --- INCLUDE_CYCLE: b.k line 2 includes ./a.k, which is being read (inc.dyn > a.k > b.k > ./a.k) ---\n"},
       {"punch_ +\npunch_ +\n", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: punch_punch_: No such file or directory ---\n"},
-      {"punch_ +\nmesh.k", 0, ""},
+      {"punch_ +\nmesh.k\n", 0, ""},
   };
   // A deck that holds its mesh may name itself.
   const std::string cards = ThickmodText("punch_deck.dyn");
-  dir.tmp.Write("whole.dyn", cards.substr(0, cards.find("*INCLUDE")) + "*INCLUDE\nwhole.dyn\n" +
-                                 ThickmodText("punch_mesh.k"));
+  const std::string before = cards.substr(0, cards.find("*INCLUDE"));
+  dir.tmp.Write("whole.dyn", before + "*INCLUDE\nwhole.dyn\n" + ThickmodText("punch_mesh.k"));
   DynaPtr whole(CreateDyna());
   EXPECT_EQ(MainDyna2QEN("whole.dyn", nullptr, whole.get(), DYNA_CLASS_PUNCH), 0);
   EXPECT_EQ(whole->element_table->selected_count, 5);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.include);
-    std::string deck = ThickmodText("punch_deck.dyn");
-    const std::size_t at = deck.find("punch_mesh.k");
-    ASSERT_NE(at, std::string::npos);
-    deck.replace(at, 12, c.include);
-    dir.tmp.Write("inc.dyn", deck);
+    dir.tmp.Write("inc.dyn", before + "*INCLUDE\n" + c.include + "*END\n");
     DynaPtr job(CreateDyna());
     SetUnitFactors(job.get(), 1);
     const int rc = MainDyna2QEN("inc.dyn", nullptr, job.get(), DYNA_CLASS_PUNCH);
@@ -189,6 +198,35 @@ TEST(DynaConvert, IncludeFaultsSayWhich) {
     DynaMessage(job.get(), rc);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), rc ? head + c.line : std::string());
   }
+}
+
+// Only the offsets of *INCLUDE_TRANSFORM would place its file: it is not
+// read as a plain include.
+TEST(DynaConvert, IncludeTransformIsRefused) {
+  ConvertDir dir;
+  std::string deck = ThickmodText("punch_deck.dyn");
+  deck.replace(deck.find("*INCLUDE\n"), 9, "*INCLUDE_TRANSFORM\n");
+  dir.tmp.Write("moved.dyn", deck);
+  DynaPtr job(CreateDyna());
+  EXPECT_EQ(MainDyna2QEN("moved.dyn", nullptr, job.get(), DYNA_CLASS_PUNCH), DYNA_INCLUDE_TRANSFORM);
+  testing::internal::CaptureStdout();
+  DynaMessage(job.get(), DYNA_INCLUDE_TRANSFORM);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " Failed to transfer from TORVANEX to QEN:\n --- INCLUDE_TRANSFORM: moved.dyn line 66: *INCLUDE_TRANSFORM"
+            " punch_mesh.k is not read: its offsets and transformation would not be applied ---\n");
+}
+
+// A deck that is no regular file is not opened for a blocking read.
+TEST(DynaConvert, DeckThatIsAFifo) {
+  ConvertDir dir;
+  ASSERT_EQ(mkfifo((dir.tmp.dir / "pipe.dyn").c_str(), 0600), 0);
+  DynaPtr job(CreateDyna());
+  EXPECT_EQ(MainDyna2QEN("pipe.dyn", nullptr, job.get(), DYNA_CLASS_PUNCH), DYNA_DECK_NOT_OPENED);
+  testing::internal::CaptureStdout();
+  DynaMessage(job.get(), DYNA_DECK_NOT_OPENED);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " Failed to transfer from TORVANEX to QEN:\n"
+                                                    " --- NO_DYNA_INPUT_FILE1_OPENED: pipe.dyn is a FIFO, not a"
+                                                    " regular file ---\n");
 }
 
 TEST(DynaConvert, ExitStatusAndEntry) {

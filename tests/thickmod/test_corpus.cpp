@@ -21,7 +21,7 @@ TEST(DynaCorpus, EveryDeckAndMeshInputReadsCleanly) {
     ++files;
   }
   EXPECT_GT(files, 0);
-  EXPECT_EQ(dyna_fuzz::RunDyna(reinterpret_cast<const std::uint8_t *>(""), 0), DYNA_INCLUDE_NOT_A_MESH);
+  EXPECT_EQ(dyna_fuzz::RunDyna(reinterpret_cast<const std::uint8_t *>(""), 0), DYNA_NO_MESH_NAME);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Keyword deck reader: tool classes, dispatch, cards and links.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dyna_internal.h"
 #include "dyna_test_util.h"
 #include "fixtures.h"
+#include "solver_test_util.h"
 
 namespace {
 
@@ -19,6 +21,19 @@ std::vector<int> SetNodes(const Dyna *d, int id) {
     if (s.id == id) return std::vector<int>(s.node_ids, s.node_ids + s.node_count);
   }
   return {};
+}
+
+// A fresh working directory for decks whose includes name files in it.
+struct IncludeDir {
+  TempDir dir;
+  WorkIn in{dir.dir.string()};
+};
+
+// Names of the files read, the deck first.
+std::vector<std::string> FileNames(const Dyna *d) {
+  std::vector<std::string> names;
+  for (int i = 0; d->files && i < d->files->count; ++i) names.push_back(d->files->records[i].name);
+  return names;
 }
 
 int Count(const DynaMaterialTable *t) { return t ? t->count : 0; }
@@ -105,6 +120,9 @@ TEST(DynaDeck, ToolKeywordsAreReadForTheBlankAndTheTargetOnly) {
 }
 
 TEST(DynaDeck, ToolFreeKeywordsAreReadInAnyClass) {
+  IncludeDir dir;
+  // The include's cards are read in the block of its card: the die's.
+  dir.dir.Write("die.k", Lines({"*KEYWORD", "*SET_NODE_LIST", "6", "3 4", "*MAT_037", "9 7.9e-9 210000", "*END"}));
   const std::string deck = Lines({kRuler, "$             DIE", "*CONTACT_FORMING_ONE_WAY", "1 2 3 3", "0.2", "0 0 0",
                                   "*CONTACT_DRAWBEAD", "5 6 4 3", "0.1", "0", "3", "*CONSTRAINED_EXTRA_NODES_SET",
                                   "9 5", "*SET_NODE_LIST", "5", "1 2", "*DEFINE_CURVE", "3", "0 1", "*INCLUDE",
@@ -117,11 +135,13 @@ TEST(DynaDeck, ToolFreeKeywordsAreReadInAnyClass) {
   EXPECT_DOUBLE_EQ(d->contacts->records[0].static_friction, 0.2);
   EXPECT_EQ(d->drawbeads->count, 1);
   EXPECT_EQ(d->curves->count, 1);
-  EXPECT_STREQ(d->include_name, "die.k");
+  EXPECT_EQ(FileNames(d.get()), (std::vector<std::string>{"the deck", "die.k"}));
   EXPECT_EQ(d->part_list, nullptr);
-  ASSERT_EQ(d->node_sets->count, 1);
+  EXPECT_EQ(d->materials, nullptr);
+  ASSERT_EQ(d->node_sets->count, 2);
   EXPECT_EQ(d->node_sets->records[0].part_id, 9);
   EXPECT_EQ(SetNodes(d.get(), 5), (std::vector<int>{1, 2}));
+  EXPECT_EQ(SetNodes(d.get(), 6), (std::vector<int>{3, 4}));
 }
 
 TEST(DynaDeck, PartKeywordsAndPartSets) {
@@ -134,7 +154,7 @@ TEST(DynaDeck, PartKeywordsAndPartSets) {
   } cases[] = {
       {"two part keywords", punch + Lines({"*PART", "a", "1 1 1", "*PART", "b", "2 1 1", "*END"}), 0, 2},
       {"two parts in one keyword", punch + Lines({"*PART", "a", "1 1 1", "$ c", "b", "2 1 1", "*END"}), 0, 2},
-      {"part set then parts", punch + Lines({"*SET_PART_LIST", "7", "1 2", "*PART", "a", "1 1 1", "*END"}), 0, 1},
+      {"part set then parts", punch + Lines({"*SET_PART_LIST", "7", "1 2", "*PART", "a", "1 1 1", "*END"}), 0, 2},
       {"part before part set", punch + Lines({"*PART", "a", "1 1 1", "*SET_PART_LIST", "7", "1", "*END"}), 41, 1},
       {"two part sets", punch + Lines({"*SET_PART_LIST", "7", "*SET_PART_LIST", "8", "*END"}), 41, 0},
   };
@@ -201,6 +221,8 @@ TEST(DynaDeck, PartSetFaultsNameTheirLines) {
 
 // Keywords in lower or mixed case and the material by its number.
 TEST(DynaDeck, KeywordsInAnyCaseAndMaterialNumbers) {
+  IncludeDir dir;
+  dir.dir.Write("mesh.k", Lines({"*keyword", "*define_curve", "9", "0 1", "*end"}));
   const std::string deck =
       Lines({kRuler, "$             Blank", "*Section_Shell", "1 2", "1.2", "*mat_037", "1 7.9e-9 210000 0.3 200",
              kRuler, "$ punch tool", "*set_part_list", "5", "*part", "punch", "2 1 1", "*MAT_037_TITLE", "steel",
@@ -216,7 +238,10 @@ TEST(DynaDeck, KeywordsInAnyCaseAndMaterialNumbers) {
   ASSERT_EQ(Count(d->sections), 1);
   EXPECT_EQ(d->blank_section, &d->sections->records[0]);
   EXPECT_EQ(d->curves->records[0].id, 4);
-  EXPECT_STREQ(d->include_name, "mesh.k");
+  // Read to its *end, which ends the include only; the deck's *end ends the deck.
+  ASSERT_EQ(d->curves->count, 2);
+  EXPECT_EQ(d->curves->records[1].id, 9);
+  EXPECT_EQ(FileNames(d.get()), (std::vector<std::string>{"the deck", "mesh.k"}));
 }
 
 // The blank's first section is the sheet's; a section of the punch or of a
@@ -402,26 +427,42 @@ TEST(DynaDeck, CommentBlockRightAfterAListKeepsItsClass) {
   EXPECT_EQ(d->curves->records[0].point_count, 1);
 }
 
-TEST(DynaDeck, IncludeNameAndDeckEnd) {
+// Every include is read where it stands, to the deck's end; its name is
+// the card trimmed, continued in the next card after " +".
+TEST(DynaDeck, IncludeNamesAndDeckEnd) {
+  IncludeDir dir;
+  std::filesystem::create_directory(dir.dir.dir / "meshes");
+  for (const char *name : {"mesh.k", "first.k", "second.k", "before.k", "meshes/a_long_name.kx.k", "my mesh.k",
+                           "last", "sum+"})
+    dir.dir.Write(name, "*KEYWORD\n*END\n");
   struct Case {
     std::string deck;
-    const char *name;
+    std::vector<std::string> read;
   } cases[] = {
-      {"*INCLUDE\r\n  mesh.k  \r\n*END\r\n", "mesh.k"},
-      {"*INCLUDE\nfirst.k\n*INCLUDE\nsecond.k\n", "second.k"},  // no *END: read to the end
-      {"*INCLUDE\nbefore.k\n*END\n*INCLUDE\nafter.k\n", "before.k"},
-      {"*INCLUDE\n" + std::string(300, 'm') + "\n", nullptr},
-      // A name goes on in the next card after " +"; blanks inside it stay.
-      {"*INCLUDE\n  meshes/a_long +\n$ c\n  _name.k +  \nx.k\n*END\n", "meshes/a_long_name.kx.k"},
-      {"*INCLUDE\nmy mesh.k\n", "my mesh.k"},
-      {"*INCLUDE\nlast +\n*END\n", "last"},
-      {"*INCLUDE\nsum+\n", "sum+"},
+      {"*INCLUDE\r\n  mesh.k  \r\n*END\r\n", {"mesh.k"}},
+      {"*INCLUDE\nfirst.k\n*INCLUDE\nsecond.k\n", {"first.k", "second.k"}},  // no *END: read to the end
+      {"*INCLUDE\nbefore.k\n*END\n*INCLUDE\nafter.k\n", {"before.k"}},
+      {"*INCLUDE\n  meshes/a_long +\n$ c\n  _name.k +  \nx.k\n*END\n", {"meshes/a_long_name.kx.k"}},
+      {"*INCLUDE\nmy mesh.k\n", {"my mesh.k"}},
+      {"*INCLUDE\nlast +\n*END\n", {"last"}},
+      {"*INCLUDE\nsum+\n", {"sum+"}},
+      // A file included twice is one file of the table.
+      {"*INCLUDE\nmesh.k\n*INCLUDE\n./mesh.k\n", {"mesh.k"}},
   };
   for (const Case &c : cases) {
-    DynaPtr d = ReadDeckText(c.deck);
-    ASSERT_TRUE(d->include_name);
-    EXPECT_EQ(std::string(d->include_name), c.name ? std::string(c.name) : std::string(300, 'm'));
+    SCOPED_TRACE(c.deck);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(c.deck, &rc);
+    ASSERT_EQ(rc, 0);
+    std::vector<std::string> read = {"the deck"};
+    read.insert(read.end(), c.read.begin(), c.read.end());
+    EXPECT_EQ(FileNames(d.get()), read);
   }
+  // A name longer than a card of the format is not cut.
+  int rc = -1;
+  DynaPtr d = ReadDeckText("*INCLUDE\n" + std::string(300, 'm') + "\n", &rc);
+  EXPECT_EQ(rc, DYNA_MESH_NOT_OPENED);
+  EXPECT_STREQ(d->fault.text, "File name too long");
 }
 
 TEST(DynaDeck, SetLinkFallbacks) {
@@ -500,6 +541,8 @@ TEST(DynaDeck, CommaCardsKeepTheirBlankFields) {
 }
 
 TEST(DynaDeck, TitleOptionsAndIncludeOptions) {
+  IncludeDir dir;
+  dir.dir.Write("mesh.k", "*KEYWORD\n*END\n");
   const std::string punch = Lines({kRuler, "$             PUNCH"});
   int rc = -1;
   DynaPtr d = ReadDeckText(
@@ -520,7 +563,7 @@ TEST(DynaDeck, TitleOptionsAndIncludeOptions) {
   EXPECT_EQ(d->curves->records[0].point_count, 1);
   EXPECT_EQ(SetNodes(d.get(), 9), (std::vector<int>{1, 2}));
   EXPECT_DOUBLE_EQ(d->contacts->records[0].static_friction, 0.2);
-  EXPECT_STREQ(d->include_name, "mesh.k");
+  EXPECT_EQ(FileNames(d.get()), (std::vector<std::string>{"the deck", "mesh.k"}));
   EXPECT_EQ(d->part_list->set_id, 11);
 }
 

@@ -9,6 +9,7 @@
 
 #include "dyna_test_util.h"
 #include "fixtures.h"
+#include "solver_test_util.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const std::string kPunchDeck = kPunch + Lines({"*PART", "punch", "1 1 1", "*SECT
 std::vector<int> Nodes(const DynaElement *e) { return {e->nodes[0], e->nodes[1], e->nodes[2], e->nodes[3]}; }
 
 TEST(DynaMesh, PunchOfTheFixtureMesh) {
+  WorkIn data(DataPath("thickmod"));  // where the deck's include stands
   int rc = -1;
   DynaPtr d = ReadDeckAndMesh(DataText("thickmod/punch_deck.dyn"), DataText("thickmod/punch_mesh.k"), &rc);
   ASSERT_EQ(rc, 0);
@@ -154,6 +156,7 @@ TEST(DynaMesh, FixedFieldLinesAndLineEnds) {
   EXPECT_EQ(ElementById(d.get(), 99999)->node_count, 3);
 
   // The fixture mesh with CRLF line ends reads the same.
+  WorkIn data(DataPath("thickmod"));
   std::string crlf;
   for (char c : DataText("thickmod/punch_mesh.k")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   DynaPtr u = ReadDeckAndMesh(DataText("thickmod/punch_deck.dyn"), DataText("thickmod/punch_mesh.k"), &rc);

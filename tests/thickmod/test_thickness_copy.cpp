@@ -158,8 +158,8 @@ TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
   EXPECT_EQ(1, UpdateOutputFile("abc", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
   EXPECT_EQ(1, UpdateOutputFile("a.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, nullptr));
   dir.Write("bad.k", "*ELEMENT_SHELL\n      21      2x\n");
-  std::free(d->include_name);
-  d->include_name = QenStrDup("bad.k");
+  std::free(d->files->records[0].name);
+  d->files->records[0].name = QenStrDup("bad.k");
   testing::internal::CaptureStdout();
   EXPECT_EQ(3, UpdateOutputFile("b.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
   testing::internal::GetCapturedStdout();

@@ -1,0 +1,97 @@
+// *INCLUDE: the named file's cards are read where the card stands, as the
+// deck's own, with the tool class of the block it stands in.
+#include <cstdio>
+#include <memory>
+
+#include "dyna_internal.h"
+
+namespace {
+
+struct StreamCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+
+bool SameFile(const DeckReader &r, unsigned long long device, unsigned long long inode) {
+  return (r.device || r.inode) && r.device == device && r.inode == inode;
+}
+
+// The name of the include keyword's file, from the card after the keyword;
+// false when the block has no card.
+bool IncludeName(DeckReader &r, std::string *name) {
+  if (!NextCard(r)) return false;
+  while (IncludeNamePiece(r.line, name) && NextCard(r)) {
+  }
+  return true;
+}
+
+int IncludeFault(Dyna *dyna, int code, const char *file, int line, const std::string &text) {
+  DynaFault &f = dyna->fault;
+  f.line = line;
+  std::snprintf(f.file, sizeof f.file, "%s", file);
+  std::snprintf(f.text, sizeof f.text, "%s", text.c_str());
+  return code;
+}
+
+// 61: the file names one that is being read, which would include it again.
+int CycleFault(Dyna *dyna, const DeckReader &r, int line, const std::string &name) {
+  std::string chain = name;
+  for (const DeckReader *p = &r; p; p = p->parent) chain = std::string(p->name) + " > " + chain;
+  return IncludeFault(dyna, DYNA_INCLUDE_CYCLE, r.name, line, name + ", which is being read (" + chain + ")");
+}
+
+// Reads the named file where the include stands.
+int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &name, int line) {
+  if (name.empty())
+    return IncludeFault(dyna, DYNA_MESH_NOT_OPENED, r.name, line,
+                        "the *INCLUDE on line " + std::to_string(line) + " names no file");
+  std::string cause;
+  bool notRegular = false;
+  std::unique_ptr<std::FILE, StreamCloser> f(OpenDeckFile(name.c_str(), &cause, &notRegular));
+  if (!f) return IncludeFault(dyna, notRegular ? int{DYNA_INCLUDE_NOT_A_MESH} : int{DYNA_MESH_NOT_OPENED}, name.c_str(), line,
+                              cause);
+  DeckReader in;
+  FileIdentity(f.get(), &in.device, &in.inode);
+  // A deck that holds its own mesh may name itself, as the mesh file: it is read already.
+  if (SameFile(r, in.device, in.inode)) return 0;
+  for (const DeckReader *p = r.parent; p; p = p->parent) {
+    if (SameFile(*p, in.device, in.inode)) return CycleFault(dyna, r, line, name);
+  }
+  in.file = AddDynaFile(dyna, name.c_str(), in.device, in.inode, 0);
+  if (in.file < 0) return DYNA_NO_MEMORY;
+  in.stream = f.get();
+  in.name = dyna->files->records[in.file].name;
+  in.parent = &r;
+  in.tool_class = r.tool_class;
+  in.target = r.target;
+  const int rc = ReadDeckLines(dyna, in);
+  DynaFile &read = dyna->files->records[in.file];
+  if (in.line_number > read.lines) read.lines = in.line_number;
+  return rc;
+}
+
+}  // namespace
+
+bool IncludeNamePiece(const std::string &card, std::string *name) {
+  // A name too long for one card goes on in the next after a blank and "+".
+  std::string piece = TrimBlanks(card);
+  const bool more = piece.size() > 1 && piece.compare(piece.size() - 2, 2, " +") == 0;
+  if (more) piece = TrimBlanks(piece.substr(0, piece.size() - 1));
+  *name += piece;
+  return more;
+}
+
+int IncludeBlock(Dyna *dyna, DeckReader &r) {
+  const int line = r.line_number;
+  std::string name;
+  if (!IncludeName(r, &name)) return 0;
+  return ReadInclude(dyna, r, name, line);
+}
+
+int IncludeTransformBlock(Dyna *dyna, DeckReader &r) {
+  const int line = r.line_number;
+  const std::string keyword = KeywordName(r.line);
+  std::string name;
+  IncludeName(r, &name);
+  return IncludeFault(dyna, DYNA_INCLUDE_TRANSFORM, r.name, line,
+                      keyword + " " + name + " is not read: its offsets and transformation would not be applied");
+}
