@@ -130,7 +130,7 @@ int SetPartIds(DynaPartList *list, const std::vector<int> &ids) {
   std::sort(sorted.begin(), sorted.end());
   std::vector<bool> taken(sorted.size(), false);
   for (int id : ids) {
-    const std::size_t at = static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), id) - sorted.begin());
+    const auto at = static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), id) - sorted.begin());
     if (taken[at]) continue;
     taken[at] = true;
     kept.push_back(id);

@@ -143,7 +143,8 @@ std::string DynaMeshCause(const Dyna *dyna, int code) {
         return "NO_DYNA_INPUT_FILE2: " + files + " names no mesh file and holds no *NODE or *ELEMENT_SHELL keyword";
       return "NO_DYNA_INPUT_FILE2: no file read (" + files + ") holds a *NODE or *ELEMENT_SHELL keyword";
     case DYNA_NO_MESH_ELEMENT:
-      if (!dyna->element_table) return "NO_MESH_ELEMENT: the files read (" + files + ") hold no shell element; " + punch;
+      if (!dyna->element_table)
+        return "NO_MESH_ELEMENT: the files read (" + files + ") hold no shell element; " + punch;
       return "NO_MESH_ELEMENT: " + punch + ", and the shell elements of the files read (" + files + ") are of " + mesh;
     case DYNA_NO_MESH_NODE:
       return "NO_MESH_NODE: the files read (" + files + ") hold shell elements of " + mesh + " but no node; " + punch;

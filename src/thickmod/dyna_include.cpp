@@ -47,8 +47,9 @@ int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &name, int line) {
   std::string cause;
   bool notRegular = false;
   std::unique_ptr<std::FILE, StreamCloser> f(OpenDeckFile(name.c_str(), &cause, &notRegular));
-  if (!f) return IncludeFault(dyna, notRegular ? int{DYNA_INCLUDE_NOT_A_MESH} : int{DYNA_MESH_NOT_OPENED}, name.c_str(), line,
-                              cause);
+  if (!f)
+    return IncludeFault(dyna, notRegular ? int{DYNA_INCLUDE_NOT_A_MESH} : int{DYNA_MESH_NOT_OPENED}, name.c_str(), line,
+                        cause);
   DeckReader in;
   FileIdentity(f.get(), &in.device, &in.inode);
   // A deck that holds its own mesh may name itself, as the mesh file: it is read already.

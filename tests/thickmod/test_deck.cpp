@@ -183,7 +183,9 @@ TEST(DynaDeck, EveryPartOfAPartKeyword) {
       {"contact option", "*part_contact\na\n1 1 1\n0.1 0.1\nb\n2 1 1\n0.2 0.2\n", {1, 2}},
       {"inertia and contact", std::string("*PART_INERTIA_CONTACT\na\n4 1 1\n") + inertia0 + "0.1\nb\n5 1 1\n" +
                                   inertia0 + "0.1\n", {4, 5}},
-      {"other *PART_ keywords: the first part only", "*PART_MOVE\n1 0 0 5\n2 0 0 5\n3 0 0 5\n", {2}},
+      {"other *PART_ keywords: the first part only", "*PART_MOVE\n1 0 0 5\n2 0 0 5\n3 0 0 5\n4 0 0 5\n", {2}},
+      {"a known option, then another", "*PART_CONTACT_MOVE\na\n1 1 1\nb\n2 1 1\n", {1}},
+      {"an option twice", std::string("*PART_INERTIA_INERTIA\na\n1 1 1\n") + inertia0 + "b\n2 1 1\n", {1}},
       {"heading without card", "*PART\na\n1 1 1\nb\n", {1}},
       // A comment block ends the parts: the die's part that follows is no punch part.
       {"comment block after the parts", Lines({"*PART", "a", "1 1 1", kRuler, "$             DIE", "*PART", "d",
@@ -202,6 +204,43 @@ TEST(DynaDeck, EveryPartOfAPartKeyword) {
   DynaPtr d = ReadDeckText(punch + "*PART_INERTIA\na\n1 1 1\n0 0 0 1 one 0\n*END\n", &rc);
   EXPECT_EQ(rc, DYNA_NOT_A_NUMBER);
   EXPECT_STREQ(d->fault.text, "one");
+}
+
+// The punch is every part its set names: the parts of its *PART cards
+// first, then the set's others, each with the ids of its own *PART in
+// another block, or else of the blank's part. The set's forms that give
+// ranges name no part here.
+TEST(DynaDeck, PartsOfThePunchSet) {
+  const std::string blank = Lines({kRuler, "$             BLANK", "*PART", "blank", "1 1 1"});
+  const std::string punch = Lines({kRuler, "$             PUNCH", "*SET_PART_LIST", "7", "$ pids", "2 3 4 5", "3,2,0",
+                                   "*PART", "punch", "2 2 2"});
+  const std::string die = Lines({kRuler, "$             DIE", "*PART_COMPOSITE", "c", "6 2 0.833", "*PART", "die",
+                                 "3 3 3", kRuler, "$ (1) group", "*PART_INERTIA", "g", "5 9 9", "0 0 0 1 one 0"});
+  struct Case {
+    const char *name;
+    std::string deck;
+    std::vector<std::vector<int>> parts;  // id, section id, material id
+  } cases[] = {
+      {"blank first", blank + punch + die, {{2, 2, 2}, {3, 3, 3}, {4, 1, 1}, {5, 9, 9}}},
+      {"blank last", punch + die + blank, {{2, 2, 2}, {3, 3, 3}, {4, 1, 1}, {5, 9, 9}}},
+      {"no blank part", punch + die, {{2, 2, 2}, {3, 3, 3}, {4, 0, 0}, {5, 9, 9}}},
+      {"ranges", blank + Lines({kRuler, "$             PUNCH", "*SET_PART_LIST_GENERATE", "7", "2 5", "*PART", "p",
+                                "2 2 2"}), {{2, 2, 2}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(c.deck + "*END\n", &rc);
+    ASSERT_EQ(rc, 0);
+    std::vector<std::vector<int>> parts;
+    for (int i = 0; i < Count(d->part_list); ++i) {
+      const DynaPart &p = d->part_list->parts[i];
+      parts.push_back({p.id, p.section_id, p.material_id});
+    }
+    EXPECT_EQ(parts, c.parts);
+    EXPECT_EQ(d->part_list->set_id, 7);
+    EXPECT_STREQ(d->fault.text, "");  // other tools' cards that do not read are no fault
+  }
 }
 
 TEST(DynaDeck, PartSetFaultsNameTheirLines) {

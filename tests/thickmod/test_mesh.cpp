@@ -276,26 +276,35 @@ TEST(DynaMesh, NodeIdTwiceWithOtherCoordinates) {
   EXPECT_STREQ(d->fault.text, "node 5 on line 3 (1, 0, 0) and line 6 (1, 0, 0.5); give each node one id");
 }
 
-// "*NODE %" and "*ELEMENT_SHELL %": ids in 10 columns, read by them when
-// they run together (the triangle runs the quad's edges backwards, so the
-// orientation walk leaves both as written).
+// "*NODE %" and "*ELEMENT_SHELL %", with or without blanks before the "%":
+// ids in 10 columns, read by them when they run together (the triangle runs
+// the quad's edges backwards, so the orientation walk leaves both as
+// written).
 TEST(DynaMesh, TenColumnIdForms) {
-  const std::string mesh = Lines({"*NODE %", "1000000001             0.0             0.0             0.0",
-                                  "1000000002             1.0             0.0             0.0         0         0",
-                                  "1000000003             1.0             1.0             0.0",
-                                  "  99999999             0.0             1.0             0.0",
-                                  "*ELEMENT_SHELL %",
-                                  "1234567890         110000000011000000002100000000399999999",
-                                  "         2         1100000000310000000021000000001",
-                                  "*END"});
-  int rc = -1;
-  DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
-  ASSERT_EQ(rc, 0);
-  EXPECT_DOUBLE_EQ(NodeById(d.get(), 1000000002)->x, 1.0);
-  EXPECT_DOUBLE_EQ(NodeById(d.get(), 99999999)->y, 1.0);
-  EXPECT_EQ(Nodes(ElementById(d.get(), 1234567890)), (std::vector<int>{1000000001, 1000000002, 1000000003, 99999999}));
-  EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{1000000003, 1000000002, 1000000001, 0}));
-  EXPECT_EQ(ElementById(d.get(), 2)->part_id, 1);
+  const char *forms[][2] = {{"*NODE %", "*ELEMENT_SHELL %"}, {"*NODE%", "*ELEMENT_SHELL%"},
+                            {"*NODE \t %", "*ELEMENT_SHELL\t%"}};
+  for (const auto &form : forms) {
+    SCOPED_TRACE(form[0]);
+    const std::string mesh = Lines({form[0], "1000000001             0.0             0.0             0.0",
+                                    "1000000002             1.0             0.0             0.0         0         0",
+                                    "1000000003             1.0             1.0             0.0",
+                                    "  99999999             0.0             1.0             0.0",
+                                    "1000000004-2.500000000E+00             0.0             0.0",
+                                    form[1],
+                                    "1234567890         110000000011000000002100000000399999999",
+                                    "         2         1100000000310000000021000000001",
+                                    "*END"});
+    int rc = -1;
+    DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_DOUBLE_EQ(NodeById(d.get(), 1000000002)->x, 1.0);
+    EXPECT_DOUBLE_EQ(NodeById(d.get(), 99999999)->y, 1.0);
+    EXPECT_DOUBLE_EQ(NodeById(d.get(), 1000000004)->x, -2.5);
+    EXPECT_EQ(Nodes(ElementById(d.get(), 1234567890)),
+              (std::vector<int>{1000000001, 1000000002, 1000000003, 99999999}));
+    EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{1000000003, 1000000002, 1000000001, 0}));
+    EXPECT_EQ(ElementById(d.get(), 2)->part_id, 1);
+  }
 }
 
 TEST(DynaMesh, FieldsThatAreNoNumbersStopTheMesh) {

@@ -4,7 +4,9 @@
 // program's deck, "QEN_blank_est.dyn"; the case works in that directory.
 
 #include <string>
+#include <vector>
 
+#include "dyna.h"
 #include "fixtures.h"
 #include "solver_test_util.h"
 
@@ -15,5 +17,20 @@ struct ThickmodCase {
   explicit ThickmodCase(const std::string &variant);
   static std::string Text(const std::string &path);
 };
+
+// The loops of an outline file's two-point lines, chained end to end: the
+// area each encloses in x-y (shoelace) and the bounding box.
+struct LinOutline {
+  std::vector<double> loop_areas;
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+};
+LinOutline ReadOutline(const std::string &text);
+
+// The thickness values of a thickness copy's thickness lines that are not
+// 0.0 (the nodes of the punch).
+std::vector<double> PunchThicknesses(const std::string &copy);
+
+// Surface area of the selected elements of a read job.
+double SelectedArea(const Dyna *d);
 
 #endif
