@@ -55,10 +55,6 @@ bool HoldsMesh(const Dyna *dyna) {
   return false;
 }
 
-struct StreamCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 const char *MessageText(int code) {
@@ -143,7 +139,7 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   if (!deckName || !*deckName) return DYNA_NO_DECK_NAME;
   std::string cause;
   bool notRegular = false;
-  std::unique_ptr<std::FILE, StreamCloser> deck(OpenDeckFile(deckName, &cause, &notRegular));
+  DynaStream deck(OpenDeckFile(deckName, &cause, &notRegular));
   // A missing deck keeps its bare line; a FIFO or device under its name is said.
   if (!deck) return notRegular ? InFile(dyna, DYNA_DECK_NOT_OPENED, deckName, cause) : DYNA_DECK_NOT_OPENED;
   int rc = ReadDynFile(dyna, deck.get(), targetTool, deckName);

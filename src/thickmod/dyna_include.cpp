@@ -1,15 +1,10 @@
 // *INCLUDE: the named file's cards are read where the card stands, as the
 // deck's own, with the tool class of the block it stands in.
 #include <cstdio>
-#include <memory>
 
 #include "dyna_internal.h"
 
 namespace {
-
-struct StreamCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
 
 bool SameFile(const DeckReader &r, unsigned long long device, unsigned long long inode) {
   return (r.device || r.inode) && r.device == device && r.inode == inode;
@@ -46,7 +41,7 @@ int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &name, int line) {
                         "the *INCLUDE on line " + std::to_string(line) + " names no file");
   std::string cause;
   bool notRegular = false;
-  std::unique_ptr<std::FILE, StreamCloser> f(OpenDeckFile(name.c_str(), &cause, &notRegular));
+  DynaStream f(OpenDeckFile(name.c_str(), &cause, &notRegular));
   if (!f)
     return IncludeFault(dyna, notRegular ? int{DYNA_INCLUDE_NOT_A_MESH} : int{DYNA_MESH_NOT_OPENED}, name.c_str(), line,
                         cause);

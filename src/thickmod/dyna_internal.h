@@ -3,6 +3,7 @@
 // Line, card and table helpers shared by the deck and mesh readers.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,6 +215,12 @@ int ReadDeckLines(Dyna *dyna, DeckReader &r);
 // Code 63 for the line after the reader's last one.
 int LineTooLongFault(Dyna *dyna, const char *file, int lineNumber);
 
+// An open file of the deck, closed when it goes.
+struct DynaStreamCloser {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using DynaStream = std::unique_ptr<std::FILE, DynaStreamCloser>;
+
 // Opens a file of the deck for reading: the stream, or null with the cause
 // and whether the file is there but no regular file (a directory, FIFO or
 // device is not read; a FIFO is not opened for a blocking read).
@@ -237,8 +244,8 @@ std::vector<int> PunchPartIds(const Dyna *dyna);
 // files read hold; empty for another code or before the deck is read.
 std::string DynaMeshCause(const Dyna *dyna, int code);
 
-// The name of an *INCLUDE card, given its first card: a card that ends
-// with a blank and "+" goes on in the next. True when the card so ends.
+// Appends the file name on one card of an *INCLUDE to name; true when the
+// card ends with a blank and "+", so that the name goes on in the next.
 bool IncludeNamePiece(const std::string &card, std::string *name);
 
 // Node-set entry with the id, made (empty) when absent; null without memory.

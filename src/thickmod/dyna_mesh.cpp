@@ -253,9 +253,6 @@ int ReadMesh(Dyna *dyna, const std::vector<MeshSource> &sources) {
   return rc;
 }
 
-struct StreamCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -266,7 +263,7 @@ int ReadModFile(Dyna *dyna, std::FILE *mesh) {
 
 int ReadMeshFiles(Dyna *dyna) {
   if (!dyna) return DYNA_NO_MEMORY;
-  std::vector<std::unique_ptr<std::FILE, StreamCloser>> open;
+  std::vector<DynaStream> open;
   std::vector<MeshSource> sources;
   for (int i = 0; dyna->files && i < dyna->files->count; ++i) {
     const DynaFile &f = dyna->files->records[i];

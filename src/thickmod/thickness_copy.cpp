@@ -223,24 +223,20 @@ int CopyMesh(const double *nodeThickness, int selectedNodeCount, std::FILE *mesh
   return rc;
 }
 
-struct StreamCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
 // Writes the whole copy into the open temporary file: the files read that
 // hold mesh keywords, each as read (of the deck its mesh keywords' lines),
 // and the closing line; 0, 1 or 3.
 int WriteCopy(std::FILE *out, const double *nodeThickness, int selectedNodeCount, const Dyna *dyna,
               std::string *cause) {
-  std::vector<std::pair<const DynaFile *, Stream>> files;
+  std::vector<std::pair<const DynaFile *, DynaStream>> files;
   FileIds ids;
   for (int i = 0; dyna->files && i < dyna->files->count; ++i) {
     const DynaFile *f = &dyna->files->records[i];
     if (!f->mesh) continue;
     std::string why;
     bool notRegular = false;
-    Stream in(OpenDeckFile(f->name, &why, &notRegular));
+    DynaStream in(OpenDeckFile(f->name, &why, &notRegular));
     if (!in) {
       *cause = std::string(f->name) + (notRegular ? " " : ": ") + why;
       return 1;

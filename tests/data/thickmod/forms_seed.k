@@ -19,8 +19,6 @@ hardening
 0.0,200.0
 
 0.5,400.0
-*INCLUDE
-forms_seed.k
 *INCLUDE_PATH
 .
 *NODE
