@@ -6,6 +6,10 @@
 
 namespace {
 
+// Files of one chain of includes, the deck among them: a longer chain is
+// taken for a cycle through names that differ.
+const int kDeepestChain = 64;
+
 bool SameFile(const DeckReader &r, unsigned long long device, unsigned long long inode) {
   return (r.device || r.inode) && r.device == device && r.inode == inode;
 }
@@ -49,9 +53,14 @@ int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &name, int line) {
   FileIdentity(f.get(), &in.device, &in.inode);
   // A deck that holds its own mesh may name itself, as the mesh file: it is read already.
   if (SameFile(r, in.device, in.inode)) return 0;
-  for (const DeckReader *p = r.parent; p; p = p->parent) {
+  int chain = 1;
+  for (const DeckReader *p = r.parent; p; p = p->parent, ++chain) {
     if (SameFile(*p, in.device, in.inode)) return CycleFault(dyna, r, line, name);
   }
+  if (chain >= kDeepestChain)
+    return IncludeFault(dyna, DYNA_INCLUDE_CYCLE, r.name, line,
+                        name + ", which would be file " + std::to_string(chain + 1) + " of one chain of includes (" +
+                            std::to_string(kDeepestChain) + " at most)");
   in.file = AddDynaFile(dyna, name.c_str(), in.device, in.inode, 0);
   if (in.file < 0) return DYNA_NO_MEMORY;
   in.stream = f.get();

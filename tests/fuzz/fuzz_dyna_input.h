@@ -2,7 +2,8 @@
 #define QEN_FUZZ_DYNA_INPUT_H
 // Input of the keyword deck and mesh reader fuzz target, shared with the
 // test that replays its corpus. The one text is read as the deck and then
-// as the mesh, so a seed may hold deck keywords, mesh keywords or both. A
+// as the mesh, so a seed may hold deck keywords, mesh keywords or both (an
+// *INCLUDE it holds names a file of the current directory). A
 // text that reads is then written as solver input and copied with
 // thicknesses, as a run does with it.
 

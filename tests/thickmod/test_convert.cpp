@@ -158,6 +158,9 @@ TEST(DynaConvert, IncludeFaultsSayWhich) {
   dir.tmp.Write("a.k", "*KEYWORD\n*INCLUDE\nb.k\n*END\n");
   dir.tmp.Write("b.k", "$ back again\n*INCLUDE\n./a.k\n*END\n");
   dir.tmp.Write("long.k", "*KEYWORD\n$" + std::string(DYNA_LINE_CAP, 'x') + "\n*END\n");
+  // A chain of includes of files each of its own name: inc.dyn, n1.k, ... n70.k.
+  for (int k = 1; k <= 70; ++k)
+    dir.tmp.Write("n" + std::to_string(k) + ".k", "*INCLUDE\nn" + std::to_string(k + 1) + ".k\n");
   const std::string mesh = "punch_mesh.k\n";
   struct Case {
     std::string include;
@@ -177,6 +180,9 @@ TEST(DynaConvert, IncludeFaultsSayWhich) {
       {mesh + "*INCLUDE\nlong.k\n", 63, " --- LINE_TOO_LONG: long.k line 2 is longer than 1048576 characters ---\n"},
       {mesh + "*INCLUDE\na.k\n", 61,
        " --- INCLUDE_CYCLE: b.k line 2 includes ./a.k, which is being read (inc.dyn > a.k > b.k > ./a.k) ---\n"},
+      {"n1.k\n", 61,
+       " --- INCLUDE_CYCLE: n63.k line 1 includes n64.k, which would be file 65 of one chain of includes (64 at"
+       " most) ---\n"},
       {"punch_ +\npunch_ +\n", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: punch_punch_: No such file or directory ---\n"},
       {"punch_ +\nmesh.k\n", 0, ""},
   };
