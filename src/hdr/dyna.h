@@ -57,7 +57,7 @@ struct DynaIdIndex {
 // message.
 struct DynaFault {
   int line;          // line of the file, 0 for a value
-  char text[192];    // the field as written, the value named, the parts or element at fault
+  char text[320];    // the field as written, the value named, the parts or element at fault
   char file[256];    // the file read
 };
 
@@ -66,6 +66,10 @@ enum {
   DYNA_INCLUDE_NOT_A_MESH = 58,  // the include names a directory or a file without mesh keywords (the deck)
   DYNA_NODE_ID_TWICE = 59        // a node id given twice with other coordinates
 };
+
+// A part of the blank or the punch whose material is a keyword the
+// converter does not read.
+enum { DYNA_MATERIAL_NOT_READ = 60 };
 
 struct DynaPart;
 struct DynaSection;
@@ -163,6 +167,20 @@ struct DynaMaterialTable {
   DynaMaterial *records;
   int min_id, max_id;
   DynaIdIndex by_id;
+};
+
+// A *MAT keyword of the blank's or the target's block, in deck order, read
+// or not: what a part's material id names.
+struct DynaMatKeyword {
+  int id;
+  int blank;          // 1 when the blank's block gives it
+  int record;         // index in the material table; -1 for a keyword not read
+  char keyword[64];   // the keyword as written (cut to fit)
+};
+
+struct DynaMatKeywordTable {
+  int count;
+  DynaMatKeyword *records;
 };
 
 struct DynaCurve {
@@ -265,9 +283,12 @@ struct Dyna {
   MeshTable *node_table;     // null without nodes
   MeshTable *element_table;  // null without elements
   DynaPartList *part_list;   // null without part set or part of the target
+  DynaPartList *blank_parts;   // parts of the blank's *PART keywords, or null
   DynaSectionTable *sections;
-  DynaSection *blank_section;  // first section of the blank's block, or null
+  DynaSection *blank_section;  // the blank's first part's section, without parts the block's first; or null
   DynaMaterialTable *materials;
+  DynaMaterial *blank_material;  // the blank's first part's material, without parts the block's first; or null
+  DynaMatKeywordTable *mat_keywords;
   DynaCurveTable *curves;
   DynaContactTable *contacts;
   DynaDrawbeadTable *drawbeads;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "dyna.h"
@@ -36,6 +37,7 @@ const CodeText kMessages[] = {
     {DYNA_NOT_ORIENTABLE, " --- NOT_ORIENTABLE ---\n"},
     {DYNA_INCLUDE_NOT_A_MESH, " --- INCLUDE_NOT_A_MESH ---\n"},
     {DYNA_NODE_ID_TWICE, " --- NODE_ID_TWICE ---\n"},
+    {DYNA_MATERIAL_NOT_READ, " --- MATERIAL_NOT_READ ---\n"},
 };
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
@@ -59,6 +61,13 @@ int MeshOfTheDeck(Dyna *dyna, int rc, const char *deckName, const char *meshName
   if (rc == DYNA_INCLUDE_NOT_A_MESH && std::filesystem::equivalent(deckName, meshName, ec))
     return InFile(dyna, rc, meshName, "is the deck itself, which holds no *NODE or *ELEMENT_SHELL keyword");
   return rc;
+}
+
+// Code 15 naming the solver input and the system's cause when it gives one.
+int KmiFault(Dyna *dyna, const char *kmiName, const char *what, int error) {
+  std::string cause = std::string(what) + kmiName;
+  if (error != 0) cause += std::string(": ") + std::strerror(error);
+  return InFile(dyna, DYNA_KMI_NOT_OPENED, kmiName, cause.c_str());
 }
 
 // Closes the files on every return path.
@@ -90,6 +99,16 @@ void Message(int code) {
   std::fflush(stdout);
 }
 
+// The code's line with the cause after its name: " --- NAME: cause ---".
+static void NamedMessage(int code, const char *cause) {
+  const char *text = MessageText(code);
+  if (!text) return;
+  std::string name(text);
+  const std::size_t end = name.rfind(" ---");
+  if (end != std::string::npos) name.erase(end);
+  std::printf("%s%s: %s ---\n", kHead, name.c_str(), cause);
+}
+
 void DynaMessage(const Dyna *dyna, int code) {
   const DynaFault *f = dyna ? &dyna->fault : nullptr;
   if (!f || !f->text[0]) {
@@ -102,9 +121,6 @@ void DynaMessage(const Dyna *dyna, int code) {
       break;
     case DYNA_TWO_PART_SETS:
       std::printf("%s --- %s (%s line %d) ---\n", kHead, f->text, f->file, f->line);
-      break;
-    case DYNA_WRONG_MATERIAL_VALUE:
-      std::printf("%s --- WRONG_MATERIAL_VALUE: %s ---\n", kHead, f->text);
       break;
     case DYNA_NOT_A_NUMBER:
       std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d ---\n", kHead, f->text, f->file, f->line);
@@ -120,11 +136,8 @@ void DynaMessage(const Dyna *dyna, int code) {
                   "under a \"$             PUNCH\" comment line ---\n",
                   kHead, f->text);
       break;
-    case DYNA_NOT_ORIENTABLE:
-      std::printf("%s --- NOT_ORIENTABLE: %s ---\n", kHead, f->text);
-      break;
     default:
-      Message(code);
+      NamedMessage(code, f->text);
   }
   std::fflush(stdout);
 }
@@ -151,13 +164,15 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   if (rc != 0) return rc;
   if (kmiName && *kmiName) {
     files.kmi = std::fopen(kmiName, "w");
-    if (!files.kmi) return DYNA_KMI_NOT_OPENED;
+    if (!files.kmi) return KmiFault(dyna, kmiName, "", errno);
     rc = WriteKmiFile(dyna, files.kmi, deckName, kmiName);
     // A solver input cut short (disk full) must not pass for a whole one.
     std::FILE *kmi = files.kmi;
     files.kmi = nullptr;
     const bool failed = std::ferror(kmi) != 0;
-    if ((std::fclose(kmi) != 0 || failed) && rc == 0) rc = DYNA_KMI_NOT_OPENED;
+    const int writeError = errno;
+    const bool closed = std::fclose(kmi) == 0;
+    if ((!closed || failed) && rc == 0) rc = KmiFault(dyna, kmiName, "could not write ", closed ? writeError : errno);
   }
   return rc;
 }
