@@ -99,6 +99,9 @@ void Message(int code) {
   std::fflush(stdout);
 }
 
+// "&name" or "-&name": a field that names a *PARAMETER.
+static bool IsParameterReference(const char *text) { return text[0] == '&' || (text[0] == '-' && text[1] == '&'); }
+
 // The code's line with the cause after its name: " --- NAME: cause ---".
 static void NamedMessage(int code, const char *cause) {
   const char *text = MessageText(code);
@@ -123,7 +126,8 @@ void DynaMessage(const Dyna *dyna, int code) {
       std::printf("%s --- %s (%s line %d) ---\n", kHead, f->text, f->file, f->line);
       break;
     case DYNA_NOT_A_NUMBER:
-      std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d ---\n", kHead, f->text, f->file, f->line);
+      std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d%s ---\n", kHead, f->text, f->file, f->line,
+                  IsParameterReference(f->text) ? "; *PARAMETER values are not substituted" : "");
       break;
     case DYNA_INCLUDE_NOT_A_MESH:
       std::printf("%s --- INCLUDE_NOT_A_MESH: %s %s ---\n", kHead, f->file, f->text);

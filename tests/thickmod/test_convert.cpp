@@ -116,6 +116,10 @@ TEST(DynaConvert, MessagesNameTheFieldOrTheValue) {
     const char *line;
   } cases[] = {
       {"  210000.0", "  207x00.0", false, 55, " --- NOT_A_NUMBER: \"207x00.0\" in bad.dyn line 7 ---\n"},
+      {"  210000.0", "    &young", false, 55,
+       " --- NOT_A_NUMBER: \"&young\" in bad.dyn line 7; *PARAMETER values are not substituted ---\n"},
+      {"  210000.0", "   -&young", false, 55,
+       " --- NOT_A_NUMBER: \"-&young\" in bad.dyn line 7; *PARAMETER values are not substituted ---\n"},
       {"             2.0             0.0             0.0", "             2.0             nan             0.0",
        true, 55, " --- NOT_A_NUMBER: \"nan\" in bad_mesh.k line 7 ---\n"},
       {"       1.6       5.0", "    -1.593       5.0", false, 54,
