@@ -196,3 +196,15 @@ TEST(DynaMaterials, HardeningCurveFaultsAreNamed) {
     EXPECT_EQ(kHead + (" --- NO_HARDENING_CURVE: " + c.line) + " ---\n", MessageOf(d.get(), DYNA_NO_HARDENING_CURVE));
   }
 }
+
+// Without a part of the punch the mesh takes the blank's material, not the
+// first read: yield 100 MPa, 14503.263234 psi (1e6 / 6895 psi per MPa).
+TEST(DynaMaterials, DeckWithoutPunchPartsTakesTheBlanksMaterial) {
+  const std::string deck = Block("PUNCH") + Mat37(3) + Block("BLANK") + Mat37(1) + Section(1, "1.0") + kCurve + "*END\n";
+  int rc = -1;
+  DynaPtr d = ReadDeckAndMesh(deck, kMesh, &rc);
+  ASSERT_EQ(0, rc) << d->fault.text;
+  std::string printed, kmi;
+  ASSERT_EQ(0, WriteKmi(d.get(), &printed, &kmi));
+  EXPECT_NE(std::string::npos, kmi.find(" 0.300000 0.000000 14503.263234 0.000000 1.600000 0.000000\n"));
+}
