@@ -57,18 +57,20 @@ struct DynaIdIndex {
 // message.
 struct DynaFault {
   int line;          // line of the file, 0 for a value
-  char text[192];    // the field as written, the value named, the parts or element at fault
+  char text[320];    // the field as written, the value named, the parts or element at fault
   char file[256];    // the file read
 };
 
-// Converter codes of the includes, the mesh's nodes and the punch's parts.
+// Converter codes of the includes, the mesh's nodes, the punch's parts and
+// the materials.
 enum {
   DYNA_INCLUDE_NOT_A_MESH = 58,   // an include that is no regular file (a directory, FIFO or device)
   DYNA_NODE_ID_TWICE = 59,        // a node id given twice with other coordinates
   DYNA_PART_NOT_IN_MESH = 60,     // a part of the punch's part set without an element in the mesh
   DYNA_INCLUDE_CYCLE = 61,        // an include of a file that is being read
   DYNA_INCLUDE_TRANSFORM = 62,    // *INCLUDE_TRANSFORM, whose offsets are not applied
-  DYNA_LINE_TOO_LONG = 63         // a line longer than DYNA_LINE_CAP characters
+  DYNA_LINE_TOO_LONG = 63,        // a line longer than DYNA_LINE_CAP characters
+  DYNA_MATERIAL_NOT_READ = 64     // a blank or punch part whose material keyword is not read
 };
 
 // Longest line the readers take (an endless line stops with code 63).
@@ -202,6 +204,20 @@ struct DynaMaterialTable {
   DynaIdIndex by_id;
 };
 
+// A *MAT keyword of the blank's or the target's block, in deck order, read
+// or not: what a part's material id names.
+struct DynaMatKeyword {
+  int id;
+  int blank;          // 1 when the blank's block gives it
+  int record;         // index in the material table; -1 for a keyword not read
+  char keyword[64];   // the keyword as written (cut to fit)
+};
+
+struct DynaMatKeywordTable {
+  int count;
+  DynaMatKeyword *records;
+};
+
 struct DynaCurve {
   int point_count;
   int id;
@@ -303,9 +319,12 @@ struct Dyna {
   MeshTable *node_table;     // null without nodes
   MeshTable *element_table;  // null without elements
   DynaPartList *part_list;   // null without part set or part of the target
+  DynaPartList *blank_parts;   // parts of the blank's *PART keywords, or null
   DynaSectionTable *sections;
-  DynaSection *blank_section;  // first section of the blank's block, or null
+  DynaSection *blank_section;  // the blank's first part's section, without parts the block's first; or null
   DynaMaterialTable *materials;
+  DynaMaterial *blank_material;  // the blank's first part's material, without parts the block's first; or null
+  DynaMatKeywordTable *mat_keywords;
   DynaCurveTable *curves;
   DynaContactTable *contacts;
   DynaDrawbeadTable *drawbeads;
@@ -356,6 +375,9 @@ int SetLink(Dyna *dyna);
 // named), 57 (no one orientation), 59 (a node id twice), 60 (a part of the
 // punch's set without element) or 63.
 int ReadModFile(Dyna *dyna, std::FILE *mesh);
+// The nodes and elements of one mesh stream as written, none selected or
+// turned: 0, 13, 21, 55, 59 or 63.
+int ReadMeshRecords(Dyna *dyna, std::FILE *mesh);
 // The same over every file of the job's file table that holds mesh or
 // constraint keywords, in the table's order; also 14 or 58 for a file that
 // cannot be opened again.

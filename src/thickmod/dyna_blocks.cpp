@@ -167,13 +167,14 @@ int SetPartListBlock(Dyna *dyna, DeckReader &r) {
   return SetPartIds(list, ids);
 }
 
-int PartBlock(Dyna *dyna, DeckReader &r) {
+// The parts of a part keyword into the list (made when absent).
+static int PartCards(Dyna *dyna, DeckReader &r, DynaPartList **into) {
   const PartKeyword kind = PartKeywordKind(KeywordName(r.line));
   const int line = r.line_number;
   // Heading and part card, repeated up to the next keyword (or comment block).
   while (NextListCard(r, false) && NextListCard(r, false)) {
     Card c = MakeCard(r.line, kDeckCard);
-    DynaPartList *list = Table(&dyna->part_list);
+    DynaPartList *list = Table(into);
     if (!list) return DYNA_NO_MEMORY;
     if (list->part_line == 0) list->part_line = line;
     DynaPart *part = AppendRecord(&list->parts, &list->count);
@@ -208,6 +209,22 @@ int OtherPartBlock(Dyna *dyna, DeckReader &r, int toolClass) {
   return 0;
 }
 
+int PartBlock(Dyna *dyna, DeckReader &r) { return PartCards(dyna, r, &dyna->part_list); }
+
+// The blank's parts are also parts a punch set may name.
+int BlankPartBlock(Dyna *dyna, DeckReader &r) {
+  const int before = dyna->blank_parts ? dyna->blank_parts->count : 0;
+  const int rc = PartCards(dyna, r, &dyna->blank_parts);
+  for (int i = before; rc == 0 && dyna->blank_parts && i < dyna->blank_parts->count; ++i) {
+    const DynaPart &p = dyna->blank_parts->parts[i];
+    DynaOtherPart *kept = AppendTo<DynaOtherPartTable, DynaOtherPart>(&dyna->other_parts);
+    if (!kept) return DYNA_NO_MEMORY;
+    *kept = DynaOtherPart{p.id, p.section_id, p.material_id, DYNA_CLASS_BLANK};
+  }
+  return rc;
+}
+
+
 void SetDefaultMat(DynaMaterial *mat) {
   *mat = DynaMaterial{};
   mat->curve = nullptr;
@@ -230,14 +247,38 @@ int Mat37Block(Dyna *dyna, DeckReader &r) {
   return CheckedCard(dyna, r, c);
 }
 
+// Records the keyword of a material id, read (its record's index) or not
+// (-1); null without memory.
+static DynaMatKeyword *NoteMaterial(Dyna *dyna, const std::string &name, int id, int record) {
+  DynaMatKeyword *k = AppendTo<DynaMatKeywordTable, DynaMatKeyword>(&dyna->mat_keywords);
+  if (!k) return nullptr;
+  k->id = id;
+  k->record = record;
+  std::snprintf(k->keyword, sizeof k->keyword, "%s", name.c_str());
+  return k;
+}
+
+// The id of a material that is not read, so that a part naming it can be
+// told what it names; a card that gives none is passed over.
+static int OtherMaterial(Dyna *dyna, DeckReader &r, const std::string &name) {
+  if (!NextListCard(r, false)) return 0;
+  if (EndsWith(name, "_TITLE") && !NextListCard(r, false)) return 0;
+  Card c = MakeCard(r.line, kDeckCard);
+  const int id = CardInt(c);
+  if (c.bad) return 0;
+  return NoteMaterial(dyna, name, id, -1) ? 0 : DYNA_NO_MEMORY;
+}
+
 int MatBlock(Dyna *dyna, DeckReader &r) {
   // The material is also written by its number, with or without a title.
   const std::string name = KeywordName(r.line);
   const bool mat37 = StartsWith(name, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC") ||
                      SameKeyword(name, "*MAT_037") || SameKeyword(name, "*MAT_037_TITLE");
-  if (mat37) return Mat37Block(dyna, r);
-  NextLine(r);
-  return 0;
+  if (!mat37) return OtherMaterial(dyna, r, name);
+  const int before = dyna->materials ? dyna->materials->count : 0;
+  const int rc = Mat37Block(dyna, r);
+  if (rc != 0 || !dyna->materials || dyna->materials->count == before) return rc;
+  return NoteMaterial(dyna, name, dyna->materials->records[before].id, before) ? 0 : DYNA_NO_MEMORY;
 }
 
 int SectionBlock(Dyna *dyna, DeckReader &r) {

@@ -2,6 +2,8 @@
 // the converter's messages.
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -38,6 +40,7 @@ const CodeText kMessages[] = {
     {DYNA_INCLUDE_CYCLE, " --- INCLUDE_CYCLE ---\n"},
     {DYNA_INCLUDE_TRANSFORM, " --- INCLUDE_TRANSFORM ---\n"},
     {DYNA_LINE_TOO_LONG, " --- LINE_TOO_LONG ---\n"},
+    {DYNA_MATERIAL_NOT_READ, " --- MATERIAL_NOT_READ ---\n"},
 };
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
@@ -55,6 +58,13 @@ bool HoldsMesh(const Dyna *dyna) {
   return false;
 }
 
+// Code 15 naming the solver input and the system's cause when it gives one.
+int KmiFault(Dyna *dyna, const char *kmiName, const char *what, int error) {
+  std::string cause = std::string(what) + kmiName;
+  if (error != 0) cause += std::string(": ") + std::strerror(error);
+  return InFile(dyna, DYNA_KMI_NOT_OPENED, kmiName, cause.c_str());
+}
+
 }  // namespace
 
 const char *MessageText(int code) {
@@ -70,6 +80,19 @@ void Message(int code) {
   std::fputs(kHead, stdout);
   std::fputs(text, stdout);
   std::fflush(stdout);
+}
+
+// "&name" or "-&name": a field that names a *PARAMETER.
+static bool IsParameterReference(const char *text) { return text[0] == '&' || (text[0] == '-' && text[1] == '&'); }
+
+// The code's line with the cause after its name: " --- NAME: cause ---".
+static void NamedMessage(int code, const char *cause) {
+  const char *text = MessageText(code);
+  if (!text) return;
+  std::string name(text);
+  const std::size_t end = name.rfind(" ---");
+  if (end != std::string::npos) name.erase(end);
+  std::printf("%s%s: %s ---\n", kHead, name.c_str(), cause);
 }
 
 void DynaMessage(const Dyna *dyna, int code) {
@@ -94,11 +117,9 @@ void DynaMessage(const Dyna *dyna, int code) {
     case DYNA_TWO_PART_SETS:
       std::printf("%s --- %s (%s line %d) ---\n", kHead, f->text, f->file, f->line);
       break;
-    case DYNA_WRONG_MATERIAL_VALUE:
-      std::printf("%s --- WRONG_MATERIAL_VALUE: %s ---\n", kHead, f->text);
-      break;
     case DYNA_NOT_A_NUMBER:
-      std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d ---\n", kHead, f->text, f->file, f->line);
+      std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d%s ---\n", kHead, f->text, f->file, f->line,
+                  IsParameterReference(f->text) ? "; *PARAMETER values are not substituted" : "");
       break;
     case DYNA_INCLUDE_NOT_A_MESH:
       std::printf("%s --- INCLUDE_NOT_A_MESH: %s %s ---\n", kHead, f->file, f->text);
@@ -111,9 +132,6 @@ void DynaMessage(const Dyna *dyna, int code) {
                   "under a \"$             PUNCH\" comment line ---\n",
                   kHead, f->text);
       break;
-    case DYNA_NOT_ORIENTABLE:
-      std::printf("%s --- NOT_ORIENTABLE: %s ---\n", kHead, f->text);
-      break;
     case DYNA_INCLUDE_CYCLE:
       std::printf("%s --- INCLUDE_CYCLE: %s line %d includes %s ---\n", kHead, f->file, f->line, f->text);
       break;
@@ -124,7 +142,7 @@ void DynaMessage(const Dyna *dyna, int code) {
       std::printf("%s --- LINE_TOO_LONG: %s line %d %s ---\n", kHead, f->file, f->line, f->text);
       break;
     default:
-      Message(code);
+      NamedMessage(code, f->text);
   }
   std::fflush(stdout);
 }
@@ -149,11 +167,13 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   rc = ReadMeshFiles(dyna);
   if (rc != 0 || !kmiName || !*kmiName) return rc;
   std::FILE *kmi = std::fopen(kmiName, "w");
-  if (!kmi) return DYNA_KMI_NOT_OPENED;
+  if (!kmi) return KmiFault(dyna, kmiName, "", errno);
   rc = WriteKmiFile(dyna, kmi, deckName, kmiName);
   // A solver input cut short (disk full) must not pass for a whole one.
   const bool failed = std::ferror(kmi) != 0;
-  if ((std::fclose(kmi) != 0 || failed) && rc == 0) rc = DYNA_KMI_NOT_OPENED;
+  const int writeError = errno;
+  const bool closed = std::fclose(kmi) == 0;
+  if ((!closed || failed) && rc == 0) rc = KmiFault(dyna, kmiName, "could not write ", closed ? writeError : errno);
   return rc;
 }
 

@@ -59,6 +59,14 @@ int BlankOrToolSection(Dyna *dyna, DeckReader &r, bool blank) {
   return rc;
 }
 
+// A material, its keyword marked when the blank's block gives it.
+int BlankOrToolMaterial(Dyna *dyna, DeckReader &r, bool blank) {
+  const int before = dyna->mat_keywords ? dyna->mat_keywords->count : 0;
+  const int rc = MatBlock(dyna, r);
+  if (blank && dyna->mat_keywords && dyna->mat_keywords->count > before) dyna->mat_keywords->records[before].blank = 1;
+  return rc;
+}
+
 }  // namespace
 
 bool NextLine(DeckReader &r) {
@@ -165,9 +173,10 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   if (StartsWith(k, "*SET_PART_LIST")) {
     if (target) return SetPartListBlock(dyna, r);
   } else if (StartsWith(k, "*PART")) {
-    return target ? PartBlock(dyna, r) : OtherPartBlock(dyna, r, toolClass);
+    if (target) return PartBlock(dyna, r);
+    return toolClass == DYNA_CLASS_BLANK ? BlankPartBlock(dyna, r) : OtherPartBlock(dyna, r, toolClass);
   } else if (StartsWith(k, "*MAT")) {
-    if (blankOrTarget) return MatBlock(dyna, r);
+    if (blankOrTarget) return BlankOrToolMaterial(dyna, r, toolClass == DYNA_CLASS_BLANK);
   } else if (StartsWith(k, "*SECTION_SHELL")) {
     if (blankOrTarget) return BlankOrToolSection(dyna, r, toolClass == DYNA_CLASS_BLANK);
   } else if (StartsWith(k, "*CONTACT_DRAWBEAD")) {

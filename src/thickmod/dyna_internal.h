@@ -195,6 +195,9 @@ int PartBlock(Dyna *dyna, DeckReader &r);
 // The parts of a part keyword of another tool's block, kept for the parts
 // of the punch's set; cards that do not read are passed over.
 int OtherPartBlock(Dyna *dyna, DeckReader &r, int toolClass);
+// The parts of a *PART keyword of the blank's block, kept for the punch's
+// set too.
+int BlankPartBlock(Dyna *dyna, DeckReader &r);
 int MatBlock(Dyna *dyna, DeckReader &r);
 int Mat37Block(Dyna *dyna, DeckReader &r);
 void SetDefaultMat(DynaMaterial *mat);
@@ -254,16 +257,24 @@ DynaNodeSet *FindOrAddNodeSet(Dyna *dyna, int id);
 // Reverses an element's node order: 1 2 3 4 -> 4 3 2 1, 1 2 3 -> 3 2 1.
 void ReverseElement(DynaElement *e);
 // Makes the selected elements of each edge-connected patch run their shared
-// edges in opposite directions, keeping the side most of the patch faces:
-// 0, or 57 naming an element for an edge of three elements or a one-sided
-// patch.
+// edges in opposite directions, keeping the side most of the patch faces,
+// and then turns each patch whose mean orientation in the x-y plane is
+// negative: 0, or 57 naming the two elements of an element given twice, an
+// element for an edge of three elements or a one-sided patch.
 int OrientPatches(Dyna *dyna);
 
 // Joins the parts of the punch's part set that have no *PART of the punch
 // to its part list; 0 or 21.
 int JoinSetParts(Dyna *dyna);
-// A part without section or material: 52.
+// Sections and materials of the blank's and the target's parts by their
+// ids, and the blank's own section and material.
+void LinkParts(Dyna *dyna);
+// 0; 52 naming a part of the blank or the target whose section or
+// material id no keyword read has (or a rigid tool's part when the blank
+// has no material); 64 naming a part whose material is a keyword not read.
 int CheckPartRecords(Dyna *dyna);
+// True for a rigid material keyword, which marks a tool's part.
+bool IsRigidMaterial(const char *keyword);
 // Largest-magnitude ordinate of a curve, with its sign; 0.0 without points.
 double CurvePeak(const DynaCurve *curve);
 

@@ -197,6 +197,7 @@ int WriteKmiFile(Dyna *dyna, std::FILE *stream, const char *deckName, const char
   KmiEmptyBlock(&w, "block XXX: Development Table\n");
   KmiEmptyBlock(&w, "block XXXI: Form Design 3D Table\n");
   KmiEmptyBlock(&w, "block XXXII: Boundary Condition Line Tables\n");
+  KmiWarnBlankSheets(&w);
   const int dropped = KmiDroppedEdges(&w);
   if (dropped > 0)
     std::printf(" Warning: %d blankholder-force edge(s) dropped: the solver takes two per element\n", dropped);

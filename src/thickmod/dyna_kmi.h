@@ -31,8 +31,9 @@ struct KmiWriter {
 };
 
 KmiUnits KmiUnitFactors(const Dyna *dyna);
-// The groups of block V; 52 when a part lacks its section or material, 53
-// when a group's material has no usable hardening curve.
+// The groups of block V; 52 when a part lacks its section or material, 54
+// for a value out of its range, 53 when a group's material has no usable
+// hardening curve (each with its cause in the job's fault).
 int KmiCollectGroups(KmiWriter *w);
 // True for a curve of at least two points whose strains rise strictly after
 // offset and scale.
@@ -67,6 +68,10 @@ int WriteBlockXVII(KmiWriter *w);
 int WriteBlockXVIII(KmiWriter *w);
 int WriteBlockXXVI(KmiWriter *w);
 int WriteBlockXXIX(KmiWriter *w);
+
+// Prints a warning when the blank's parts have sections of other
+// thicknesses than the sheet (its first part's).
+void KmiWarnBlankSheets(const KmiWriter *w);
 
 // Blankholder-force edges beyond the two per element that the solver takes.
 int KmiDroppedEdges(const KmiWriter *w);

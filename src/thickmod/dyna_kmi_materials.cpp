@@ -84,8 +84,37 @@ int CheckGroupValues(KmiWriter *w, const KmiGroup &g) {
   return 0;
 }
 
+// Code 53 with its cause when the material's hardening curve cannot be
+// used: none named, none of its id, fewer than two points, or strains that
+// do not rise (naming the two points as the deck gives them).
+static int CheckHardeningCurve(KmiWriter *w, const DynaMaterial *m) {
+  const DynaCurve *c = m->curve;
+  if (KmiCurveUsable(c)) return 0;
+  DynaFault &f = w->dyna->fault;
+  f.line = 0;
+  if (!c && m->curve_id == 0.0) {
+    std::snprintf(f.text, sizeof f.text, "material %d names no hardening curve (hlcid 0)", m->id);
+  } else if (!c) {
+    std::snprintf(f.text, sizeof f.text, "material %d's hardening curve %g is not defined: no *DEFINE_CURVE has that id",
+                  m->id, m->curve_id);
+  } else if (c->point_count < 2 || !c->x || !c->y) {
+    std::snprintf(f.text, sizeof f.text, "material %d's hardening curve %d has %s; it needs two or more", m->id, c->id,
+                  c->point_count == 1 ? "one point" : "no points");
+  } else {
+    int j = 1;
+    while (std::round(CurveX(c, j) * 1e6) > std::round(CurveX(c, j - 1) * 1e6)) ++j;
+    // Strains that rise as written fall or meet once offset, scaled and cut to six decimals.
+    const char *after = c->x[j] > c->x[j - 1] ? " once offset, scaled and written with six decimals" : "";
+    std::snprintf(f.text, sizeof f.text,
+                  "material %d's hardening curve %d: point %d (%.10g, %.10g) does not lie at a higher strain than "
+                  "point %d (%.10g, %.10g)%s",
+                  m->id, c->id, j + 1, c->x[j], c->y[j], j, c->x[j - 1], c->y[j - 1], after);
+  }
+  return DYNA_NO_HARDENING_CURVE;
+}
+
 int KmiCollectGroups(KmiWriter *w) {
-  const Dyna *d = w->dyna;
+  Dyna *d = w->dyna;
   w->groups.clear();
   // The sheet is the blank's: a punch part's own section (a rigid tool's)
   // serves only when the deck gives the blank none.
@@ -96,17 +125,39 @@ int KmiCollectGroups(KmiWriter *w) {
       w->groups.push_back({p.material, sheet ? sheet : p.section});
     }
   } else {
-    const bool have = d->materials && d->materials->count > 0 && d->sections && d->sections->count > 0;
-    w->groups.push_back({have ? &d->materials->records[0] : nullptr,
-                         have ? (sheet ? sheet : &d->sections->records[0]) : nullptr});
+    const DynaMaterial *mat = d->blank_material;
+    if (!mat && d->materials && d->materials->count > 0) mat = &d->materials->records[0];
+    if (!sheet && d->sections && d->sections->count > 0) sheet = &d->sections->records[0];
+    w->groups.push_back({mat, sheet});
   }
   for (const KmiGroup &g : w->groups) {
-    if (!g.material || !g.section) return DYNA_NO_SECTION_OR_MATERIAL;
-    const int rc = CheckGroupValues(w, g);
+    if (!g.material || !g.section) {
+      // Part links are checked when the mesh is read; this is the deck without parts.
+      std::snprintf(d->fault.text, sizeof d->fault.text, "the deck gives no %s of the blank",
+                    g.material ? "*SECTION_SHELL" : "*MAT_037 material");
+      return DYNA_NO_SECTION_OR_MATERIAL;
+    }
+    int rc = CheckGroupValues(w, g);
+    if (rc == 0) rc = CheckHardeningCurve(w, g.material);
     if (rc) return rc;
-    if (!KmiCurveUsable(g.material->curve)) return DYNA_NO_HARDENING_CURVE;
   }
   return 0;
+}
+
+void KmiWarnBlankSheets(const KmiWriter *w) {
+  const Dyna *d = w->dyna;
+  const DynaPartList *blank = d->blank_parts;
+  if (!blank || !d->blank_section) return;
+  const double sheet = KmiSheetThickness(d->blank_section);
+  for (int i = 1; i < blank->count; ++i) {
+    const DynaPart &p = blank->parts[i];
+    if (!p.section || KmiSheetThickness(p.section) == sheet) continue;
+    std::printf(" Warning: the blank has sections of two thicknesses, %g (part %d, section %d) and %g (part %d, "
+                "section %d); the sheet is %g\n",
+                sheet, blank->parts[0].id, d->blank_section->id, KmiSheetThickness(p.section), p.id, p.section->id,
+                sheet);
+    return;
+  }
 }
 
 int KmiElementGroup(const KmiWriter *w, const DynaElement *e) {

@@ -9,31 +9,12 @@
 
 namespace {
 
-// The record with the id, or the first record, or null without records.
-template <class T>
-T *ByIdOrFirst(T *records, int count, int id) {
-  for (int i = 0; i < count; ++i) {
-    if (records[i].id == id) return &records[i];
-  }
-  return count > 0 ? &records[0] : nullptr;
-}
-
 DynaCurve *CurveById(DynaCurveTable *curves, long long id) {
   if (!curves) return nullptr;
   for (int i = 0; i < curves->count; ++i) {
     if (curves->records[i].id == id) return &curves->records[i];
   }
   return nullptr;
-}
-
-void LinkParts(Dyna *dyna) {
-  DynaPartList *list = dyna->part_list;
-  if (!list) return;
-  for (int i = 0; i < list->count; ++i) {
-    DynaPart &p = list->parts[i];
-    if (dyna->sections) p.section = ByIdOrFirst(dyna->sections->records, dyna->sections->count, p.section_id);
-    if (dyna->materials) p.material = ByIdOrFirst(dyna->materials->records, dyna->materials->count, p.material_id);
-  }
 }
 
 void LinkPartSetContact(Dyna *dyna) {
@@ -138,23 +119,10 @@ int JoinSetParts(Dyna *dyna) {
 
 int SetLink(Dyna *dyna) {
   if (!dyna) return 0;
-  dyna->blank_section = nullptr;
-  for (int i = 0; dyna->sections && i < dyna->sections->count && !dyna->blank_section; ++i) {
-    if (dyna->sections->records[i].blank) dyna->blank_section = &dyna->sections->records[i];
-  }
   LinkParts(dyna);
   LinkPartSetContact(dyna);
   LinkHardeningCurves(dyna);
   LinkDrawbeads(dyna);
   LinkNodeSetParts(dyna);
-  return 0;
-}
-
-int CheckPartRecords(Dyna *dyna) {
-  const DynaPartList *list = dyna->part_list;
-  if (!list) return 0;
-  for (int i = 0; i < list->count; ++i) {
-    if (!list->parts[i].section || !list->parts[i].material) return DYNA_NO_SECTION_OR_MATERIAL;
-  }
   return 0;
 }

@@ -256,6 +256,13 @@ int ReadMesh(Dyna *dyna, const std::vector<MeshSource> &sources) {
 
 }  // namespace
 
+int ReadMeshRecords(Dyna *dyna, std::FILE *mesh) {
+  if (!dyna) return DYNA_NO_MEMORY;
+  const std::vector<MeshSource> sources{{mesh, "the mesh file"}};
+  const int rc = SetSize(dyna, sources);
+  return rc != 0 ? rc : ReadNodeAndElem(dyna, sources);
+}
+
 int ReadModFile(Dyna *dyna, std::FILE *mesh) {
   if (!dyna) return DYNA_NO_MEMORY;
   return ReadMesh(dyna, {{mesh, "the mesh file"}});

@@ -1,6 +1,9 @@
 // One orientation for the selected elements: neighbours across a shared
 // edge must run that edge in opposite directions.
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,6 +127,61 @@ int WalkPatch(Dyna *dyna, int root, const std::vector<int> &first, const std::ve
   return 0;
 }
 
+// 57 for two selected elements of the same corner nodes, in whatever
+// order: one element given twice, which would be unfolded twice.
+int CheckCopies(Dyna *dyna) {
+  const MeshTable *et = dyna->element_table;
+  // Distinct corners, sorted, after their count; then the element record.
+  std::vector<std::pair<std::array<int, 5>, int>> keys;
+  for (int i = 0; i < et->count; ++i) {
+    const DynaElement &e = et->elements[i];
+    if (!e.selected) continue;
+    const int n = e.node_count == 3 ? 3 : 4;
+    int corners[4];
+    std::copy(e.nodes, e.nodes + n, corners);
+    std::sort(corners, corners + n);
+    const int distinct = static_cast<int>(std::unique(corners, corners + n) - corners);
+    std::array<int, 5> key = {distinct, 0, 0, 0, 0};
+    std::copy(corners, corners + distinct, key.begin() + 1);
+    keys.push_back({key, i});
+  }
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t k = 1; k < keys.size(); ++k) {
+    if (keys[k].first != keys[k - 1].first) continue;
+    const DynaElement &a = et->elements[std::min(keys[k].second, keys[k - 1].second)];
+    const DynaElement &b = et->elements[std::max(keys[k].second, keys[k - 1].second)];
+    std::string nodes;
+    for (int j = 0; j < (a.node_count == 3 ? 3 : 4); ++j) nodes += (j ? ", " : "") + std::to_string(a.nodes[j]);
+    char text[160];
+    std::snprintf(text, sizeof text, "elements %d and %d have the same nodes %s: an element given twice", a.id, b.id,
+                  nodes.c_str());
+    return Refuse(dyna, text);
+  }
+  return 0;
+}
+
+// Sign of the element's orientation in the x-y plane: +1, -1, or 0 (also
+// for a node not read).
+int OrientationSign(const MeshTable *nt, const DynaElement &e) {
+  int n[3];
+  for (int k = 0; k < 3; ++k) {
+    n[k] = MeshIndex(nt, e.nodes[k]);
+    if (n[k] < 0) return 0;
+  }
+  const DynaNode &a = nt->nodes[n[0]], &b = nt->nodes[n[1]], &c = nt->nodes[n[2]];
+  const double z = (b.x - a.x) * (c.y - b.y) - (c.x - b.x) * (b.y - a.y);
+  return z > 0.0 ? 1 : z < 0.0 ? -1 : 0;
+}
+
+// Turns the (consistent) patch when most of its elements face down.
+void VotePatch(Dyna *dyna, const std::vector<int> &patch) {
+  DynaElement *elements = dyna->element_table->elements;
+  long long sum = 0;
+  for (int e : patch) sum += OrientationSign(dyna->node_table, elements[e]);
+  if (sum >= 0) return;
+  for (int e : patch) ReverseElement(&elements[e]);
+}
+
 }  // namespace
 
 void ReverseElement(DynaElement *e) {
@@ -140,7 +198,8 @@ int OrientPatches(Dyna *dyna) {
   if (!et || !dyna->node_table || et->selected_count == 0) return 0;
   std::vector<int> first;
   std::vector<Link> links;
-  int rc = Links(dyna, &first, &links);
+  int rc = CheckCopies(dyna);
+  if (rc == 0) rc = Links(dyna, &first, &links);
   std::vector<signed char> mark(static_cast<std::size_t>(et->count), -1);
   std::vector<int> patch;
   for (int i = 0; rc == 0 && i < et->count; ++i) {
@@ -153,6 +212,7 @@ int OrientPatches(Dyna *dyna) {
     const signed char turn = reversed * 2 > patch.size() ? 0 : 1;
     for (int e : patch)
       if (mark[static_cast<std::size_t>(e)] == turn) ReverseElement(&et->elements[e]);
+    VotePatch(dyna, patch);
   }
   return rc;
 }

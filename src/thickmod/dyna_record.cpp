@@ -44,6 +44,14 @@ static void DestroyLockbeadTables(LockbeadTables *tables) {
   std::free(tables);
 }
 
+static void DestroyPartList(DynaPartList *list) {
+  if (!list) return;
+  std::free(list->parts);
+  std::free(list->set_parts);
+  FreeIdIndex(&list->by_id);
+  std::free(list);
+}
+
 // Frees a table with records and an id map.
 template <class T>
 static void DestroyIdTable(T *table) {
@@ -66,14 +74,12 @@ int DestroyDyna(Dyna *dyna) {
   std::free(dyna->spcs);
   DestroyMeshTable(dyna->node_table);
   DestroyMeshTable(dyna->element_table);
-  if (dyna->part_list) {
-    std::free(dyna->part_list->parts);
-    std::free(dyna->part_list->set_parts);
-    FreeIdIndex(&dyna->part_list->by_id);
-    std::free(dyna->part_list);
-  }
+  DestroyPartList(dyna->part_list);
+  DestroyPartList(dyna->blank_parts);
   DestroyIdTable(dyna->sections);
   DestroyIdTable(dyna->materials);
+  if (dyna->mat_keywords) std::free(dyna->mat_keywords->records);
+  std::free(dyna->mat_keywords);
   if (dyna->curves) {
     for (int i = 0; i < dyna->curves->count; ++i) DestroyCurve(&dyna->curves->records[i]);
   }

@@ -65,15 +65,6 @@ int SelectedRange(MeshTable *t, const T *records) {
   return t->selected_index ? 0 : DYNA_NO_MEMORY;
 }
 
-// Sign of the element's orientation in the x-y plane: +1, -1 or 0.
-int OrientationSign(const MeshTable *nt, const DynaElement &e) {
-  const DynaNode &a = nt->nodes[MeshIndex(nt, e.nodes[0])];
-  const DynaNode &b = nt->nodes[MeshIndex(nt, e.nodes[1])];
-  const DynaNode &c = nt->nodes[MeshIndex(nt, e.nodes[2])];
-  const double z = (b.x - a.x) * (c.y - b.y) - (c.x - b.x) * (b.y - a.y);
-  return z > 0.0 ? 1 : z < 0.0 ? -1 : 0;
-}
-
 // 60 for the first part of the punch's set of which the mesh has no element.
 int SetPartsInMesh(Dyna *dyna) {
   const DynaPartList *list = dyna->part_list;
@@ -172,22 +163,9 @@ int GetDie(Dyna *dyna) {
   return rc;
 }
 
-int ResetNormal(Dyna *dyna) {
-  MeshTable *et = dyna->element_table;
-  if (!et || !dyna->node_table || et->selected_count == 0) return 0;
-  // Patches made consistent first, so that the sign vote below turns them all.
-  const int oriented = OrientPatches(dyna);
-  if (oriented != 0) return oriented;
-  long long sum = 0;
-  for (int i = 0; i < et->count; ++i) {
-    if (et->elements[i].selected) sum += OrientationSign(dyna->node_table, et->elements[i]);
-  }
-  if (sum >= 0) return 0;
-  for (int i = 0; i < et->count; ++i) {
-    if (et->elements[i].selected) ReverseElement(&et->elements[i]);
-  }
-  return 0;
-}
+// The mean-orientation vote is taken patch by patch, so that separate
+// patches wound apart each face up.
+int ResetNormal(Dyna *dyna) { return OrientPatches(dyna); }
 
 int SetPrtId(Dyna *dyna) {
   DynaPartList *t = dyna->part_list;

@@ -1,5 +1,6 @@
 // The thickmod run: conversion, the solve with the thickness hooks, clean-up
 // of the solver files and the thickness copy.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -64,15 +65,46 @@ std::string Squeezed(const std::string &line) {
   return out;
 }
 
-// Closing lines that only point back to the summary or repeat the status.
+// Lines that only point back to the summary, repeat the status, head the
+// input listing or rule off a message; and the release failures, which
+// leave the status as it was.
 bool SaysNothing(const std::string &line) {
-  return line.empty() || line.rfind("merror", 0) == 0 || line.rfind("MERROR", 0) == 0 ||
-         line.find("Please check the summary file") != std::string::npos;
+  static const char *const kNothing[] = {"Please check the summary file", "listing of data cards", "DEALLOCATE",
+                                         "deallocate"};
+  if (line.empty() || line.rfind("merror", 0) == 0 || line.rfind("MERROR", 0) == 0) return true;
+  if (line.find_first_not_of('*') == std::string::npos) return true;
+  for (const char *n : kNothing)
+    if (line.find(n) != std::string::npos) return true;
+  return false;
 }
 
-// The solver's own account of its failure: the last paragraph of the
-// summary before its "merror=" line that says more than the closing lines;
-// empty when there is none.
+std::string Lowered(const std::string &line) {
+  std::string out(line);
+  for (char &ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+// A line of one of the solver's failure messages: most carry a word such
+// as "error" or "stopped"; the others are known by their start.
+bool IsErrorLine(const std::string &line) {
+  static const char *const kMarks[] = {"error", "fatal", "stopped", "stop!", "singularity", "failure", "failed"};
+  static const char *const kStarts[] = {
+      "user-defined stress-strain curve is not", "two or more sliding directions", "some nodes detected outside",
+      "the binder is too small", "too small bending radius", "too large front width", "twisting or connectivity",
+      "wrong ", "zero or illegal number", "zero or negative area", "please update input file"};
+  if (SaysNothing(line)) return false;
+  const std::string low = Lowered(line);
+  for (const char *m : kMarks)
+    if (low.find(m) != std::string::npos) return true;
+  for (const char *m : kStarts)
+    if (low.rfind(m, 0) == 0) return true;
+  return false;
+}
+
+// The solver's own account of its failure: of the lines before the
+// summary's "merror=" line, the paragraph of the last failure message,
+// from its first such line on; empty when the summary has none (a failure
+// that wrote its message elsewhere, or none).
 std::string SolverCause(const char *summaryPath) {
   std::vector<std::string> lines;
   if (std::FILE *f = std::fopen(summaryPath, "rb")) {
@@ -90,15 +122,16 @@ std::string SolverCause(const char *summaryPath) {
   }
   std::size_t end = lines.size();
   while (end > 0 && lines[end - 1].rfind("merror", 0) != 0) --end;
-  if (end == 0) return std::string();
-  std::vector<std::string> paragraph;
-  for (std::size_t i = end - 1; i > 0 && paragraph.size() < 8; --i) {
-    const std::string &l = lines[i - 1];
-    if (!SaysNothing(l)) paragraph.insert(paragraph.begin(), l);
-    else if (l.empty() && !paragraph.empty()) break;
-  }
+  std::size_t last = end;
+  while (last > 0 && !IsErrorLine(lines[last - 1])) --last;
+  if (last == 0) return std::string();
+  std::size_t from = last - 1, to = last;
+  while (from > 0 && !lines[from - 1].empty()) --from;
+  while (to < end && !lines[to].empty()) ++to;
+  while (!IsErrorLine(lines[from])) ++from;
   std::string cause;
-  for (const std::string &l : paragraph) cause += (cause.empty() ? "" : " ") + l;
+  for (std::size_t i = from; i < to; ++i)
+    if (!SaysNothing(lines[i])) cause += (cause.empty() ? "" : " ") + lines[i];
   return cause.size() > 400 ? cause.substr(0, 400) + " ..." : cause;
 }
 

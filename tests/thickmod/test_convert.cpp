@@ -70,6 +70,28 @@ TEST(DynaConvert, StepsAndTheirCodes) {
   EXPECT_TRUE(dir.tmp.Exists("qen.kmi"));
 }
 
+// The solver input that cannot be made: not opened, or opened and not
+// written whole.
+TEST(DynaConvert, SolverInputFaultsSayWhich) {
+  ConvertDir dir;
+  const struct {
+    const char *kmi, *line;
+  } cases[] = {
+      {"no/such/dir/qen.kmi", " --- NO_KMI_OUTPUT_FILE_OPENED: no/such/dir/qen.kmi: No such file or directory ---\n"},
+      {"/dev/full", " --- NO_KMI_OUTPUT_FILE_OPENED: could not write /dev/full: No space left on device ---\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kmi);
+    DynaPtr d(CreateDyna());
+    SetUnitFactors(d.get(), 1);
+    const int rc = MainDyna2QEN("punch_deck.dyn", c.kmi, d.get(), DYNA_CLASS_PUNCH);
+    EXPECT_EQ(DYNA_KMI_NOT_OPENED, rc);
+    testing::internal::CaptureStdout();
+    DynaMessage(d.get(), rc);
+    EXPECT_EQ(std::string(" Failed to transfer from TORVANEX to QEN:\n") + c.line, testing::internal::GetCapturedStdout());
+  }
+}
+
 TEST(DynaConvert, MessagesOfTheNewCodes) {
   EXPECT_STREQ(MessageText(33), " --- ELEMENT_NODE_NOT_FOUND ---\n");
   EXPECT_STREQ(MessageText(52), " --- NO_SECTION_OR_MATERIAL ---\n");
@@ -95,6 +117,10 @@ TEST(DynaConvert, MessagesNameTheFieldOrTheValue) {
     const char *line;
   } cases[] = {
       {"  210000.0", "  207x00.0", false, 55, " --- NOT_A_NUMBER: \"207x00.0\" in bad.dyn line 7 ---\n"},
+      {"  210000.0", "    &young", false, 55,
+       " --- NOT_A_NUMBER: \"&young\" in bad.dyn line 7; *PARAMETER values are not substituted ---\n"},
+      {"  210000.0", "   -&young", false, 55,
+       " --- NOT_A_NUMBER: \"-&young\" in bad.dyn line 7; *PARAMETER values are not substituted ---\n"},
       {"             2.0             0.0             0.0", "             2.0             nan             0.0",
        true, 55, " --- NOT_A_NUMBER: \"nan\" in bad_mesh.k line 7 ---\n"},
       {"       1.6       5.0", "    -1.593       5.0", false, 54,

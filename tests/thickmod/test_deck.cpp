@@ -517,8 +517,8 @@ TEST(DynaDeck, SetLinkFallbacks) {
   DynaPtr d = ReadDeckText(deck, &rc);
   ASSERT_EQ(rc, 0);
   const DynaPart &a = d->part_list->parts[0], &b = d->part_list->parts[1];
-  EXPECT_EQ(a.section, &d->sections->records[0]);  // no section 5: the first
-  EXPECT_EQ(a.material, &d->materials->records[0]);
+  EXPECT_EQ(a.section, nullptr);  // no section 5 or material 6: none in their place
+  EXPECT_EQ(a.material, nullptr);
   EXPECT_EQ(b.section, &d->sections->records[1]);
   EXPECT_EQ(b.material, &d->materials->records[1]);
   EXPECT_EQ(d->part_list->contact, &d->contacts->records[1]);  // master id 30 is the set

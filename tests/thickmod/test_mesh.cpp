@@ -75,7 +75,7 @@ TEST(DynaMesh, DownwardSelectionIsReversedAndOtherToolsAreNot) {
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(Nodes(ElementById(d.get(), 1)), (std::vector<int>{2, 3, 4, 1}));
   EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{5, 3, 2, 0}));
-  EXPECT_EQ(Nodes(ElementById(d.get(), 3)), (std::vector<int>{8, 7, 6, 0}));  // was upward: reversed with the rest
+  EXPECT_EQ(Nodes(ElementById(d.get(), 3)), (std::vector<int>{6, 7, 8, 0}));  // a patch of its own, upward: kept
   EXPECT_EQ(Nodes(ElementById(d.get(), 4)), (std::vector<int>{4, 3, 2, 1}));  // the die's element
 }
 
@@ -332,13 +332,15 @@ TEST(DynaMesh, FieldsThatAreNoNumbersStopTheMesh) {
 }
 
 TEST(DynaMesh, HalfUpAndHalfDownIsNotReversed) {
-  const std::string mesh = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", "*ELEMENT_SHELL",
-                                  "1 1 1 2 3 4", "2 1 4 3 2 1", "*END"});
+  // A sheet folded back over itself along the edge 2-3: one element faces
+  // up, the other down, and the two run their edge apart.
+  const std::string mesh = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", "5 0 0 1", "6 0 1 1",
+                                  "*ELEMENT_SHELL", "1 1 1 2 3 4", "2 1 3 2 5 6", "*END"});
   int rc = -1;
   DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(Nodes(ElementById(d.get(), 1)), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{4, 3, 2, 1}));
+  EXPECT_EQ(Nodes(ElementById(d.get(), 2)), (std::vector<int>{3, 2, 5, 6}));
 }
 
 }  // namespace

@@ -113,9 +113,10 @@ TEST(ThickmodRun, ProgramConvertsThePunchFromMillimetre) {
   EXPECT_TRUE(c.dir.Exists("QEN_blank_est_thickness.mod"));
 }
 
-// The line after the solver's failure gives its own cause from qen.sum: the
-// last paragraph before "merror=" past the lines that only point to the
-// summary, its blanks squeezed.
+// The line after the solver's failure gives its own cause from qen.sum:
+// the paragraph of the last failure message before "merror=", from that
+// message on, past the lines that only point to the summary, its blanks
+// squeezed; none when the summary holds no failure message.
 TEST(ThickmodRun, FailedSolveNamesTheSolversCause) {
   const struct {
     const char *what;
@@ -134,6 +135,24 @@ TEST(ThickmodRun, FailedSolveNamesTheSolversCause) {
       {"the frontal solver's own code line", "\n ERROR IN ALLOCATION OF MEMORY IN SOLVER - TRANSF\n MERROR = 801\n\n"
        " merror= 801",
        "ERROR IN ALLOCATION OF MEMORY IN SOLVER - TRANSF"},
+      {"a message without an error word, and its node",
+       " Maximum front width: 70\n\nAuto bending is ON with friction coefficient 0.12\n"
+       " TWO OR MORE SLIDING DIRECTIONS SPECIFIED AT A NODE     5\n  VELL3D WAS STOPPED\n merror= 123\n",
+       "TWO OR MORE SLIDING DIRECTIONS SPECIFIED AT A NODE 5 VELL3D WAS STOPPED"},
+      {"the input listed after the message",
+       "     error no:  8\n\n     wrong no of materials lists\n\n**********\n\n\n\n listing of data cards after the "
+       "error \n\n block II Control Line\n 4 1 1\n merror= 20\n",
+       "wrong no of materials lists"},
+      {"a failed release after the message",
+       "\n User-defined stress-strain curve is not strictly monotonic.      Vell3d was stopped\n"
+       " ERROR: DEALLOCATE in -main-\n merror= 40\n",
+       "User-defined stress-strain curve is not strictly monotonic. Vell3d was stopped"},
+      {"a step's note and counts only",
+       " Maximum number of nodes:        1089\n Maximum number of elements:     1024\n Maximum front width: 70\n\n"
+       "Auto bending is ON with friction coefficient          0.12\n\n merror= 712\n",
+       ""},
+      {"node and element counts only",
+       "\n Maximum number of nodes:        1089\n Maximum number of elements:     1024\n merror= 52\n", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,25 +161,39 @@ TEST(ThickmodRun, FailedSolveNamesTheSolversCause) {
     fake.summary = c.summary;
     testing::internal::CaptureStdout();
     EXPECT_EQ(829, fake.Run());
-    EXPECT_EQ(" Failed to run QEN's one_step solver.\n Cause (qen.sum): " + c.cause + "\n",
-              testing::internal::GetCapturedStdout());
+    const std::string line = c.cause.empty() ? " The solver stopped with status 829; qen.sum gives no cause.\n"
+                                             : " Cause (qen.sum): " + c.cause + "\n";
+    EXPECT_EQ(" Failed to run QEN's one_step solver.\n" + line, testing::internal::GetCapturedStdout());
   }
 }
 
-// Through the real solver: a hardening curve that falls stops the solve.
+// Through the real solver: a hardening curve that falls stops the solve
+// with its message; an element folded over by a node moved across it stops
+// it with status 712, whose message goes to the debug file, not the
+// summary.
 TEST(ThickmodRun, SolverCauseOfARealRun) {
-  ThickmodCase c("thickmod");
-  std::string deck = c.dir.Read("QEN_blank_est.dyn");
-  const std::string from = "            0.400000          385.000000";
-  ASSERT_NE(std::string::npos, deck.find(from));
-  deck.replace(deck.find(from), from.size(), "            0.400000          300.000000");
-  c.dir.Write("QEN_blank_est.dyn", deck);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(40, ThickmodProgram());
-  EXPECT_EQ(" Failed to run QEN's one_step solver.\n Cause (qen.sum): User-defined stress-strain curve is not "
-            "strictly monotonic. Vell3d was stopped\n",
-            testing::internal::GetCapturedStdout());
-  EXPECT_FALSE(c.dir.Exists("QEN_blank_est.lin"));
+  const struct {
+    const char *file, *from, *to;
+    int code;
+    const char *line;
+  } cases[] = {
+      {"QEN_blank_est.dyn", "            0.400000          385.000000", "            0.400000          300.000000", 40,
+       " Cause (qen.sum): User-defined stress-strain curve is not strictly monotonic. Vell3d was stopped\n"},
+      {"QEN_blank_est_mesh.mod", "      35      -61.020193      -46.020193", "      35      -68.020193      -55.020193",
+       712, " The solver stopped with status 712; qen.sum gives no cause.\n"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.code);
+    ThickmodCase c("thickmod");
+    std::string text = c.dir.Read(k.file);
+    ASSERT_NE(std::string::npos, text.find(k.from));
+    text.replace(text.find(k.from), std::strlen(k.from), k.to);
+    c.dir.Write(k.file, text);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(k.code, ThickmodProgram());
+    EXPECT_EQ(std::string(" Failed to run QEN's one_step solver.\n") + k.line, testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(c.dir.Exists("QEN_blank_est.lin"));
+  }
 }
 
 // The example's punch with every other element listed the other way round

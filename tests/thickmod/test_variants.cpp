@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,4 +208,50 @@ TEST(CupVariants, ExampleInputAsCommitted) {
   ThickmodCase c("thickmod");
   ASSERT_EQ(0, Convert());
   EXPECT_EQ(ThickmodCase::Text(DataPath("thickmod_golden/QEN_blank_est.kmi")), c.dir.Read("qen.kmi"));
+}
+
+// Two cups side by side, the second a copy of the first 300 mm along x
+// with its elements listed the other way round: each unfolds as the cup
+// alone does, to a blank of the cup's surface area.
+TEST(CupVariants, TwoCupsWoundApartEachUnfold) {
+  ThickmodCase c("thickmod/cup_plain");
+  std::istringstream in(c.dir.Read("cup_plain_mesh.mod"));
+  std::string mesh, nodes = "*NODE\n", elements = "*ELEMENT_SHELL\n", block;
+  std::vector<int> punchNodes;
+  std::vector<std::string> nodeLines;
+  for (std::string l; std::getline(in, l);) {
+    if (l.compare(0, 4, "*END") == 0) break;
+    mesh += l + "\n";
+    if (l[0] == '*') block = l;
+    if (l[0] == '*' || l[0] == '$') continue;
+    const std::vector<double> v = Numbers(l);
+    if (block == "*NODE") nodeLines.push_back(l);
+    if (block != "*ELEMENT_SHELL" || v.at(1) != 2) continue;
+    char line[128];
+    std::snprintf(line, sizeof line, "%8d%8d%8d%8d%8d%8d\n", 50000 + static_cast<int>(v[0]), 2,
+                  50000 + static_cast<int>(v[5]), 50000 + static_cast<int>(v[4]), 50000 + static_cast<int>(v[3]),
+                  50000 + static_cast<int>(v[2]));
+    elements += line;
+    for (int k = 2; k < 6; ++k) punchNodes.push_back(static_cast<int>(v[static_cast<std::size_t>(k)]));
+  }
+  for (const std::string &l : nodeLines) {
+    const std::vector<double> v = Numbers(l);
+    if (std::find(punchNodes.begin(), punchNodes.end(), static_cast<int>(v.at(0))) == punchNodes.end()) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "%8d%16.6f%16.6f%16.6f\n", 50000 + static_cast<int>(v[0]), v[1] + 300.0, v[2],
+                  v[3]);
+    nodes += line;
+  }
+  c.dir.Write("cup_plain_mesh.mod", mesh + nodes + elements + "*END\n");
+  const double punch = PunchArea(c.dir.Read("QEN_blank_est.dyn"), c.dir.Read("cup_plain_mesh.mod"));
+  ASSERT_EQ(0, ThickmodProgram());
+  const LinOutline o = ReadOutline(c.dir.Read("QEN_blank_est.lin"));
+  ASSERT_EQ(2u, o.loop_areas.size());
+  // Each cup's share of the punch surface, unfolded near its own area.
+  for (double a : o.loop_areas) EXPECT_NEAR(1.0, a / (punch / 2), 0.01);
+  EXPECT_NEAR(o.loop_areas[0], o.loop_areas[1], 1e-6 * o.loop_areas[0]);
+  const std::vector<double> t = PunchThicknesses(c.dir.Read("QEN_blank_est_thickness.mod"));
+  ASSERT_EQ(2u * 144u * 4u, t.size());
+  EXPECT_GT(*std::min_element(t.begin(), t.end()), 0.6);
+  EXPECT_LT(*std::max_element(t.begin(), t.end()), 1.15);
 }
