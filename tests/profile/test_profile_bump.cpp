@@ -8,6 +8,7 @@
 
 #include "design_traces.h"
 #include "geometry3d.h"
+#include "profile_stage.h"
 
 namespace {
 
@@ -156,15 +157,25 @@ TEST(ProfileBump, LowerBlockStartIsWhereTheChainGetsTo) {
 }
 
 // A record redesigned with a shelf too long for the limit, over a binder
-// falling at a constant slope, z = -6 - 0.1 u, or bending down from it.
-float Binder(float u, float bend) { return -6.0f - 0.1f * u - bend * u * u; }
+// falling at a constant slope, z = -6 - 0.1 u, or bending down from it, or
+// falling at 0.05 up to u = 35 and at 0.35 beyond, under walls at 1.3 from
+// the vertical.
+struct LongShelf {
+  float z0 = -6.0f, fall = 0.1f, bend = 0.0f;
+  float kink = 1e30f, after = 0.0f;
+  float limit = 0.5f;
+  float Binder(float u) const {
+    if (u <= kink) return z0 - fall * u - bend * u * u;
+    return Binder(kink) - after * (u - kink);
+  }
+};
 
-ProfileDesign *LongShelfRecord(HandDesign *d, int points, float bend = 0.0f) {
+ProfileDesign *LongShelfRecord(HandDesign *d, int points, const LongShelf &ls = LongShelf()) {
   HandSection hs;
   hs.r1 = 1.0f;
   hs.r2 = 1.5f;
-  hs.wall_limit = 0.5f;
-  for (int i = 0; i < points; ++i) hs.trace.push_back({float(i), Binder(float(i), bend)});
+  hs.wall_limit = ls.limit;
+  for (int i = 0; i < points; ++i) hs.trace.push_back({float(i), ls.Binder(float(i))});
   ProfileDesign *r = AddHandSection(d, hs);
   ProfileShape &s = r->shape;
   s.type = 2;
@@ -181,29 +192,43 @@ ProfileDesign *LongShelfRecord(HandDesign *d, int points, float bend = 0.0f) {
 
 // The landing lies on the trace between the two points that the line of
 // the lower block's landings passes, also where the trace bends (a line
-// through the later point at its own slope would miss it by 0.01).
+// through the later point at its own slope would miss it by 0.01) and where
+// the binder falls steeper than the wall, so that the landing arc turns
+// down.
 TEST(ProfileBump, SixRadiusShapeLandsOnTheTrace) {
-  for (float bend : {0.0f, 0.01f}) {
-    SCOPED_TRACE(bend);
+  LongShelf bent, kinked;
+  bent.bend = 0.01f;
+  kinked.fall = 0.05f;
+  kinked.kink = 35.0f;
+  kinked.after = 0.35f;
+  kinked.limit = 1.3f;
+  for (const LongShelf &ls : {LongShelf(), bent, kinked}) {
+    SCOPED_TRACE(testing::Message() << ls.bend << " " << ls.after);
     HandDesign d;
-    ProfileDesign *r = LongShelfRecord(&d, 41, bend);
+    ProfileDesign *r = LongShelfRecord(&d, 41, ls);
     Calculate_6_radii_new(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
     const ProfileShape &s = r->shape;
     ASSERT_EQ(s.state, 1);
     EXPECT_EQ(s.type, 6);
-    EXPECT_EQ(s.alpha, 0.5f);
+    EXPECT_EQ(s.alpha, ls.limit);
     EXPECT_GT(s.bump_depth, 0.0f);
     ProfileShape bump = s;
-    EXPECT_NEAR(InsertBump(&bump, s.bump_depth), 10.0f, 2e-3);  // the excess over the limit
+    // The excess over the limit, within the search's 0.001 on the depth
+    // times the length a bump gains with it, 1 / cos(1.3 + 0.1) for the steep walls.
+    EXPECT_NEAR(InsertBump(&bump, s.bump_depth), 10.0f, 1e-2);
     ASSERT_EQ(RegisterProfile(d.head, d.first), 0);
     const Line_Arc *arc = d.first->last_seg->prev;
     const float u = arc->end->x, z = arc->end->z;
     const float below = std::floor(u);
-    const float on_trace = Binder(below, bend) + (u - below) * (Binder(below + 1.0f, bend) - Binder(below, bend));
+    const float on_trace = ls.Binder(below) + (u - below) * (ls.Binder(below + 1.0f) - ls.Binder(below));
     EXPECT_NEAR(z, on_trace, 2e-5);
     EXPECT_NEAR(z, -s.depth, 1e-5);
-    if (bend == 0.0f) {
-      EXPECT_NEAR(s.gamma, std::atan(0.1f), 1e-6);
+    d.first->end = CopyGeometryPoint(d.first->last_seg->end);
+    EXPECT_TRUE(SoundProfile(d.first));
+    // Turning down onto the steeper part, the landing arc has its centre below.
+    EXPECT_EQ(arc->centre->z < z, ls.after > 0.0f);
+    if (ls.bend == 0.0f) {
+      EXPECT_NEAR(s.gamma, std::atan(ls.after > 0.0f ? ls.after : ls.fall), 1e-6);
     }
   }
 }

@@ -214,6 +214,20 @@ std::vector<ChainCase> ChainCases() {
   CalculateLocationXY(&s, &u, &v);
   s.lower_depth = float((s.depth + v) - s.bump_depth / std::cos(0.1));
   cases.push_back({"bump on a falling shelf", s, 13, 6, true});
+  // An upper block too shallow for its wall, under a nose-up edge, with a
+  // bump that has one: the bump's wall runs on from its rise.
+  s = BaseShape(6);
+  s.r1 = s.r2 = 0.5f;
+  s.beta = 1.397f;
+  s.alpha = s.wall_limit = 1.3962634f;
+  s.upper_depth = 0.25f;
+  s.bump_depth = 0.5f;
+  s.shelf_length = 0.5f;
+  s.lower_depth = 1.0f;
+  u = v = 0.0f;
+  CalculateLocationXY(&s, &u, &v);
+  s.depth = float(s.lower_depth - v + s.bump_depth);
+  cases.push_back({"bump after an upper block without a wall", s, 13, 6, true});
   return cases;
 }
 

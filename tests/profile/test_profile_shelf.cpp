@@ -50,7 +50,7 @@ ShelfByHand HandShelf(const ProfileShape &s, double hp) {
   const double c1u = l * std::cos(b) - turn * s.r1 * std::sin(b);
   const double c1v = -l * std::sin(b) - turn * s.r1 * std::cos(b);
   const double c2u = s.horizontal + s.r2 * std::sin(g), c2v = -double(s.depth) + s.r2 * std::cos(g);
-  const double tan_half = std::tan((kHalfPi - a - sh) / 2.0);
+  const double tan_half = std::fabs(std::tan((kHalfPi - a - sh) / 2.0));
   const double t1 = s.r2 * tan_half, t2 = s.r1 * tan_half;
   const double av = c1v + turn * s.r1 * nv;  // where the upper wall leaves the first arc
   const double vs = std::min(-(hp - l * std::sin(b)) / 2.0, av - t1 * nu);
@@ -92,14 +92,16 @@ TEST(ProfileShelf, ShelfFitsBetweenWalls) {
 // wall), below half the height: the upper block needs 0.4137 with no wall.
 // With radii of 0.5 and 1 on a falling shelf the upper corner is rounded by
 // the larger; the shelf level takes its tangent, or the upper block comes
-// out a junction that misses the landing by 0.022.
+// out a junction that misses the landing by 0.022. A shelf falling at 0.3,
+// steeper than the walls, turns both corners the other way round.
 TEST(ProfileShelf, ShelfBelowABackwardFirstArc) {
   const struct {
     float r1, r2, shelf_slope, depth, horizontal;
     double shelf, upper;
   } cases[] = {{0.5f, 0.5f, 0.0f, 0.75f, 2.5177f, 0.0321, 0.4137},
                {0.5f, 0.5f, 0.0f, 3.0f, 17.0f, 1.754, 1.5},
-               {0.5f, 1.0f, 0.05f, 0.75f, 2.6f, 0.1276, 0.4204}};
+               {0.5f, 1.0f, 0.05f, 0.75f, 2.6f, 0.1276, 0.4204},
+               {0.5f, 0.5f, 0.3f, 3.0f, 12.0f, 4.3200, 1.5093}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.horizontal);
     ProfileShape s{};

@@ -30,6 +30,8 @@ TEST(ShapeBlock, WallLengthAndArcs) {
   // First arc on the edge of turning (pi/2 - beta - alpha = 0): forward.
   const float edge_alpha = static_cast<float>(kHalfPiF - 0.5);
   const double edge_phi = std::asin((3.0 * std::cos(0.5) + 5.0 - 0.3f) / 8.0);
+  // Down through R1 = 5 to 1.3 from the vertical, on down through R2 = 2 to 0.4.
+  const float steep_h = float(5 * (1 - std::sin(1.3)) + 2 * (std::sin(1.3) - std::cos(0.4f)));
   const LineCase cases[] = {
       {"vertical wall", 5, 5, 0, 0, 0, 30, 20, 0, kHalfPiF, kHalfPiF, 0},
       {"forward wall", 5, 5, 0, 0, 0.3f, 30, (30 - 10 + 10 * sin3) / cos3, 0.3f, kHalfPiF - 0.3f,
@@ -40,6 +42,10 @@ TEST(ShapeBlock, WallLengthAndArcs) {
       {"turning edge no room", 3, 5, 0.5f, 0, edge_alpha, 0.3f, 0, 0, kHalfPiF - edge_phi - 0.5f,
        kHalfPiF - edge_phi, edge_phi},
       {"no room, limited sine", 1, 1, 0, 0, 0.2f, -5, 0, 0, 0, 0, kHalfPiF},
+      // A landing steeper than the wall asked for (1.2 beyond pi/2 - 0.4):
+      // the second arc turns down, the two meet at 1.3.
+      {"landing steeper than the wall, no room", 5, 2, 0, 0.4f, 1.2f, steep_h, 0, 0, kHalfPiF - 1.3,
+       kHalfPiF - 1.3 - 0.4f, 1.3},
   };
   for (const auto &c : cases) {
     ProfileShape s = BlockShape(c.r1, c.r2, c.beta, c.gamma, c.alpha, c.h);
