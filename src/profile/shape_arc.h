@@ -31,7 +31,8 @@ SectionArc ArcBetween(double r, SectionDir from, SectionDir to, int turn);
 
 // The turns a two-radius block is solved for: its first arc turns down into
 // the wall unless the edge is steeper than the wall, its second turns up
-// onto the landing unless the landing falls steeper than the wall.
+// onto the landing unless the landing falls steeper than the wall (an arc
+// of no angle, between the two, counts as the usual turn).
 int FirstArcTurn(double beta, double alpha);
 int SecondArcTurn(double alpha, double gamma);
 
@@ -70,9 +71,9 @@ SectionArc SecondArc(const SolvedBlock &b);
 // The horizontal extent of a falling block: its two arcs and its wall.
 double BlockExtent(const SolvedBlock &b);
 // The arcs of a bump block, solved square to a shelf falling at sh: its
-// rise from the shelf through theta2 (radius R2) and its turn through
-// theta1 onto the flat top (radius R1).
-// The bump's wall runs on where its rise ends.
+// rise from the shelf through theta2 (radius R2), its wall, which runs on
+// the way the rise ends, and its turn through theta1 onto the flat top
+// (radius R1).
 SectionArc BumpRise(const SolvedBlock &b, double sh);
 SectionDir BumpWall(const SolvedBlock &b, double sh);
 SectionArc BumpTop(const SolvedBlock &b, double sh);
