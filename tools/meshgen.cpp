@@ -30,8 +30,9 @@ void PrintUsage(FILE *f) {
       "  --ncorner N        elements around each corner, even (default 10)\n"
       "  --nring N          face rings around the core grid (default 4)\n"
       "  --binder-n N       binder elements along x (default 30)\n"
-      "  --binder-radius R  a cylindrical binder of radius R about a line along y,\n"
-      "                     rising away from x 0, the rim on it (default 0: flat)\n"
+      "  --binder-radius R  a cylindrical binder of radius |R| about a line along y,\n"
+      "                     rising away from x 0 (R > 0) or falling (R < 0), the\n"
+      "                     rim on it (default 0: flat)\n"
       "  --nose-down        the part opening upward: rim on top at z 0, face at\n"
       "                     z -depth (default: nose up, face at z depth)\n"
       "  -h, --help         show this text\n");
@@ -127,7 +128,7 @@ int main(int argc, char **argv) {
                                  : "pfgen example part (punch): rectangular drawn pan, nose down",
                       opts}, part);
   ok = ok && WriteNas(JoinPath(o.out, "QEN_binder_pfg.nas"),
-                      {o.binderRadius > 0.0 ? "pfgen example binder: cylinder through the rim"
+                      {o.binderRadius != 0.0 ? "pfgen example binder: cylinder through the rim"
                                             : "pfgen example binder: flat plate at the level of the rim",
                        opts},
                       binder);

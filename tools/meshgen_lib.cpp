@@ -70,10 +70,11 @@ const char *CheckGeometry(const Options &o) {
   double top = 0.5 * std::max(o.length, o.width) + o.depth * std::tan(Radians(o.draft));
   if (!(top + o.margin < kMaxCoord && o.depth < kMaxCoord))
     return "sizes too large for 8-column coordinates";
-  if (!(o.binderRadius >= 0.0 && o.binderRadius < kMaxCoord)) return "binder radius must lie in 0..9000";
+  if (!(std::fabs(o.binderRadius) < kMaxCoord)) return "binder radius must lie in -9000..9000";
   double hx = 0.0, hy = 0.0;
   BinderSize(o, &hx, &hy);
-  if (o.binderRadius > 0.0 && !(hx < 0.9 * o.binderRadius)) return "binder radius too small for the binder";
+  if (o.binderRadius != 0.0 && !(hx < 0.9 * std::fabs(o.binderRadius)))
+    return "binder radius too small for the binder";
   return nullptr;
 }
 
@@ -309,9 +310,10 @@ Mesh BuildBinder(const Options &o) {
 }
 
 void BendToBinder(const Options &o, Mesh *mesh) {
-  const double r = o.binderRadius;
+  const double r = std::fabs(o.binderRadius);
   if (!(r > 0.0)) return;
-  for (Vec3 &p : mesh->nodes) p.z += r - std::sqrt(r * r - p.x * p.x);
+  const double side = o.binderRadius > 0.0 ? 1.0 : -1.0;
+  for (Vec3 &p : mesh->nodes) p.z += side * (r - std::sqrt(r * r - p.x * p.x));
 }
 
 // --- output ------------------------------------------------------------------
@@ -410,7 +412,7 @@ std::string OptionText(const Options &o) {
                 o.length, o.width, o.depth, o.radius, o.draft, o.fillet, o.margin, o.nx, o.ny,
                 o.nz, o.nfillet, o.ncorner, o.nring, o.binderN, o.noseUp ? "" : " --nose-down");
   std::string text = buf;
-  if (o.binderRadius > 0.0) {
+  if (o.binderRadius != 0.0) {
     std::snprintf(buf, sizeof buf, " --binder-radius %g", o.binderRadius);
     text += buf;
   }

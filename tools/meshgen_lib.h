@@ -25,7 +25,8 @@ struct Options {
   int nring = 4;          // face rings between the core grid and the fillet
   int binderN = 30;       // binder elements along x
   bool noseUp = true;     // draw position: face on top at z = depth, rim at z = 0
-  double binderRadius = 0.0;  // > 0: binder and rim follow a cylinder about a line along y
+  double binderRadius = 0.0;  // != 0: binder and rim follow a cylinder about a line along y,
+                              // rising away from x = 0 (> 0) or falling (< 0)
   std::string out = ".";
 };
 
@@ -50,8 +51,9 @@ Mesh BuildPart(const Options &o);
 // Height of the punch face: depth nose up, -depth nose down.
 double FaceHeight(const Options &o);
 Mesh BuildBinder(const Options &o);
-// With a binder radius: every node raised by r - sqrt(r^2 - x^2), so the
-// binder is a cylinder rising away from x = 0 and the rim lies on it.
+// With a binder radius r: every node raised by r - sqrt(r^2 - x^2), so the
+// binder is a cylinder rising away from x = 0 and the rim lies on it; a
+// negative r lowers them as much, a cylinder falling away.
 void BendToBinder(const Options &o, Mesh *mesh);
 // Label of the node nearest the point (0, 0, z).
 int CentreNode(const Mesh &mesh, double z);

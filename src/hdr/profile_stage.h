@@ -42,7 +42,10 @@ void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float to
 
 // A profile fit to be written: segments, unit in-plane, vertical and normal
 // axes, finite points, section direction, size and radii, none beyond 1e18
-// in size, and every arc's ends on its circle within 1e-4 (1 + radius).
+// in size, every arc's ends on its circle within 1e-4 (1 + radius), and a
+// chain that runs on from the section's slope at the edge: each straight
+// along the way the chain arrives, each arc turning off it about a centre
+// square to it, less than half a turn, within 1e-4 (1 + length or radius).
 bool SoundProfile(const Profile *profile);
 // Every valid profile of the group that is not sound becomes one never
 // designed: no segments, arc count 0, status -3. Returns how many.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "profile_design.h"
+#include "shape_arc.h"
 
 namespace {
 
@@ -34,14 +35,18 @@ float BumpSearch(ProfileShape *copy, float excess, double a, double b) {
   return static_cast<float>(m);
 }
 
-// The lower wall line z = b + m u from the start of the lower block, landing
-// slope gamma; false when the wall is vertical.
+// The line z = b + m u of the landing points of the lower block that starts
+// at (ul, zl): its first arc and the landing arc for slope gamma shift the
+// wall's own line. False when the wall is vertical.
 bool LowerWallLine(const ProfileShape *s, double ul, double zl, double gamma, double *m, double *b) {
-  const double a = s->alpha, sh = s->shelf_slope, r1 = s->r1, r2 = s->r2;
-  const double ta = std::tan(a);
+  ProfileShape c = *s;
+  c.gamma = static_cast<float>(gamma);
+  const SolvedBlock low = WallBlock(&c, kBumpLowerBlock);
+  const double ta = std::tan(low.w);
   if (ta == 0.0) return false;
-  const double us = ul + r2 * (std::cos(a) - std::sin(gamma)) + r1 * (std::cos(a) - std::sin(sh));
-  const double zs = zl - r2 * (std::cos(gamma) - std::sin(a)) - r1 * (std::cos(sh) - std::sin(a));
+  const SectionArc first = FirstArc(low), last = SecondArc(low);
+  const double us = ul + last.du + first.du;
+  const double zs = zl + last.dv + first.dv;
   *m = -1.0 / ta;
   *b = zs - *m * us;
   return true;
@@ -73,9 +78,10 @@ void BumpRecord(ProfileDesign *rec, float max_shelf) {
     const float q[3] = {prev->x, prev->y, prev->z};
     const double x = dist_xy(part, p), xp = dist_xy(part, q);
     if (!(xp <= (prev->z - b) / m && x >= (pt->z - b) / m)) continue;
-    const double k = -std::tan(gamma);
-    if (k - m == 0.0) continue;
-    const double zi = (b * k - (pt->z - k * x) * m) / (k - m);
+    // The landing is where the line crosses the trace between the two points.
+    const double du = x - xp, dz = double(pt->z) - prev->z;
+    if (dz - m * du == 0.0) continue;
+    const double zi = prev->z + dz * (b + m * xp - prev->z) / (dz - m * du);
     s.depth = static_cast<float>(part[2] - zi);
     s.lower_depth = static_cast<float>((zl - zi) - s.bump_depth / std::cos(double(s.shelf_slope)));
     s.state = 1;
@@ -111,22 +117,19 @@ float Calculate_Bump(ProfileShape *shape, float excess) {
 
 void CalculateLocationXY(const ProfileShape *shape, float *u, float *v) {
   ProfileShape c = *shape;
-  const double l = c.first_straight, beta = c.beta, sh = c.shelf_slope;
-  const double r1 = c.r1, r2 = c.r2;
-  const double l1 = line1_1(&c);
-  const double w1 = double(c.alpha) + c.phi;
-  const double l2 = line1_3(&c);
-  const double w2 = double(c.alpha) + c.phi;
-  const double h1 = c.theta1 / 2.0, h2 = c.theta2 / 2.0;
+  const double l = c.first_straight, sh = c.shelf_slope;
+  const SolvedBlock up = SolveBlock(&c, kUpperBlock);
+  const SolvedBlock bump = SolveBlock(&c, kBumpBlock);
+  const SectionArc arcs[] = {FirstArc(up), SecondArc(up), BumpRise(bump, sh), BumpTop(bump, sh)};
+  const SectionDir edge = AlongSlope(c.beta), wall = DownWall(up.w), rise = BumpWall(bump, sh);
+  const SectionDir shelf = AlongSlope(sh);
   const double s2 = c.shelf2_length, s1 = c.shelf_length;
-  const double du = l * std::cos(beta) + r1 * (std::cos(w1) - std::sin(beta)) + l1 * std::sin(w1) +
-                    r2 * (std::cos(w1) - std::sin(sh)) + s2 * std::cos(sh) +
-                    2.0 * r2 * std::sin(h2) * std::cos(h2 - sh) + l2 * std::sin(w2) +
-                    2.0 * r1 * std::sin(h1) * std::cos(h1 - sh) + s1 * std::cos(sh);
-  const double dv = -l * std::sin(beta) - r1 * (std::cos(beta) - std::sin(w1)) - l1 * std::cos(w1) -
-                    r2 * (std::cos(sh) - std::sin(w1)) - s2 * std::sin(sh) +
-                    2.0 * r2 * std::sin(h2) * std::sin(h2 - sh) + l2 * std::cos(w2) +
-                    2.0 * r1 * std::sin(h1) * std::sin(h1 - sh) - s1 * std::sin(sh);
+  double du = l * edge.u + up.wall * wall.u + bump.wall * rise.u + (s2 + s1) * shelf.u;
+  double dv = l * edge.v + up.wall * wall.v + bump.wall * rise.v + (s2 + s1) * shelf.v;
+  for (const SectionArc &a : arcs) {
+    du += a.du;
+    dv += a.dv;
+  }
   *u = static_cast<float>(du);
   *v = static_cast<float>(dv);
 }

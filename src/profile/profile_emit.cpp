@@ -9,6 +9,7 @@
 #include "profile.h"
 #include "profile_design.h"
 #include "qalloc.h"
+#include "shape_arc.h"
 
 namespace {
 
@@ -57,85 +58,49 @@ void Emit(Walk *w, double eu, double ev, const double *centre, float radius) {
 
 void Straight(Walk *w, double du, double dv) { Emit(w, w->u + du, w->v + dv, nullptr, 0.0f); }
 
-// An arc to P + d with its centre at P + c.
-void Arc(Walk *w, double du, double dv, double cu, double cv, float radius) {
-  const double centre[2] = {w->u + cu, w->v + cv};
-  Emit(w, w->u + du, w->v + dv, centre, radius);
+void Along(Walk *w, double length, SectionDir d) { Straight(w, length * d.u, length * d.v); }
+
+void Arc(Walk *w, const SectionArc &a, float radius) {
+  const double centre[2] = {w->u + a.cu, w->v + a.cv};
+  Emit(w, w->u + a.du, w->v + a.dv, centre, radius);
 }
 
-// The last arc of every shape ends on the landing point.
-void LandingArc(Walk *w, const ProfileShape *s) {
-  const double lu = s->horizontal, lv = -double(s->depth), g = s->gamma;
-  const double centre[2] = {lu + s->r2 * std::sin(g), lv + s->r2 * std::cos(g)};
+// The last arc of every shape ends on the landing point, its centre on the
+// side the last block turns to.
+void LandingArc(Walk *w, const ProfileShape *s, const SolvedBlock &last) {
+  const double lu = s->horizontal, lv = -double(s->depth);
+  const SectionArc a = SecondArc(last);
+  const double centre[2] = {lu + a.eu, lv + a.ev};
   Emit(w, lu, lv, centre, s->r2);
 }
 
-// A forward (downward-turning) arc from slope b into the wall at angle w.
-void ForwardArc(Walk *walk, double r, double b, double w) {
-  Arc(walk, r * (std::cos(w) - std::sin(b)), -r * (std::cos(b) - std::sin(w)), -r * std::sin(b),
-      -r * std::cos(b), static_cast<float>(r));
+// A falling block down to the end of its wall.
+void FirstArcAndWall(Walk *w, const ProfileShape *s, const SolvedBlock &b) {
+  Arc(w, FirstArc(b), s->r1);
+  Along(w, b.wall, DownWall(b.w));
 }
 
-// An upward-turning arc from the wall at angle w onto slope b.
-void RisingOut(Walk *walk, double r, double w, double b) {
-  Arc(walk, r * (std::cos(w) - std::sin(b)), -r * (std::cos(b) - std::sin(w)), r * std::cos(w),
-      r * std::sin(w), static_cast<float>(r));
-}
-
-void Wall(Walk *w, double length, double angle) {
-  Straight(w, length * std::sin(angle), -length * std::cos(angle));
-}
-
-void UpperBlock(Walk *w, ProfileShape *s) {
-  const double beta = s->beta;
-  const bool forward = kShapeHalfPi - beta - (double(s->alpha) + s->phi) > 0.0;
-  const bool two_blocks = s->type == 4 || s->type == 6;
-  const double length = two_blocks ? line1_1(s) : line1_0(s);
-  const double wall = double(s->alpha) + s->phi;
-  const double r = s->r1;
-  if (forward)
-    ForwardArc(w, r, beta, wall);
-  else
-    Arc(w, r * (std::sin(beta) - std::cos(wall)), -r * (std::sin(wall) - std::cos(beta)),
-        r * std::sin(beta), r * std::cos(beta), s->r1);
-  Wall(w, length, wall);
-}
-
-void ShelfLower(Walk *w, ProfileShape *s) {
-  const double sh = s->shelf_slope, bs = double(s->bump_angle) + s->shelf_slope;
-  RisingOut(w, s->r2, double(s->alpha) + s->phi, bs);
-  Straight(w, s->shelf_length * std::cos(sh), -s->shelf_length * std::sin(sh));
-  const double length = line1_2(s);
-  const double wall = double(s->alpha) + s->phi;
-  ForwardArc(w, s->r1, bs, wall);
-  Wall(w, length, wall);
+void ShelfLower(Walk *w, ProfileShape *s, const SolvedBlock &up) {
+  Arc(w, SecondArc(up), s->r2);
+  Along(w, s->shelf_length, AlongSlope(s->shelf_slope));
+  const SolvedBlock low = SolveBlock(s, kShelfLowerBlock);
+  FirstArcAndWall(w, s, low);
   L3_1(s);
-  LandingArc(w, s);
+  LandingArc(w, s, low);
 }
 
-// The chord of an arc of radius r through angle t starting at slope a.
-double ChordU(double r, double t, double a) { return 2.0 * r * std::sin(t / 2.0) * std::cos(t / 2.0 + a); }
-double ChordV(double r, double t, double a) { return 2.0 * r * std::sin(t / 2.0) * std::sin(t / 2.0 + a); }
-
-void BumpLower(Walk *w, ProfileShape *s) {
+void BumpLower(Walk *w, ProfileShape *s, const SolvedBlock &up) {
   const double sh = s->shelf_slope;
-  const double r1 = s->r1, r2 = s->r2;
-  RisingOut(w, r2, double(s->alpha) + s->phi, sh);
-  Straight(w, s->shelf2_length * std::cos(sh), -s->shelf2_length * std::sin(sh));
-  double length = line1_3(s);
-  double wall = double(s->alpha) + s->phi;
-  double t2 = s->theta2, t1 = s->theta1;
-  Arc(w, ChordU(r2, t2, -sh), ChordV(r2, t2, -sh), r2 * std::sin(sh), r2 * std::cos(sh), s->r2);
-  Straight(w, length * std::sin(wall), length * std::cos(wall));
-  const double eu = ChordU(r1, t1, -sh), ev = ChordV(r1, t1, -sh);
-  Arc(w, eu, ev, eu - r1 * std::sin(sh), ev - r1 * std::cos(sh), s->r1);
-  Straight(w, s->shelf_length * std::cos(sh), -s->shelf_length * std::sin(sh));
-  length = line1_4(s);
-  wall = double(s->alpha) + s->phi;
-  t1 = s->theta1;
-  Arc(w, ChordU(r1, t1, sh), -ChordV(r1, t1, sh), -r1 * std::sin(sh), -r1 * std::cos(sh), s->r1);
-  Wall(w, length, wall);
-  LandingArc(w, s);
+  Arc(w, SecondArc(up), s->r2);
+  Along(w, s->shelf2_length, AlongSlope(sh));
+  const SolvedBlock bump = SolveBlock(s, kBumpBlock);
+  Arc(w, BumpRise(bump, sh), s->r2);
+  Along(w, bump.wall, BumpWall(bump, sh));
+  Arc(w, BumpTop(bump, sh), s->r1);
+  Along(w, s->shelf_length, AlongSlope(sh));
+  const SolvedBlock low = SolveBlock(s, kBumpLowerBlock);
+  FirstArcAndWall(w, s, low);
+  LandingArc(w, s, low);
 }
 
 }  // namespace
@@ -165,17 +130,17 @@ int OutputLineArcData_1(Profile *profile, ProfileShape *shape, const ProfileDesi
   (void)design;
   if (profile == nullptr || shape == nullptr || profile->start == nullptr) return 1;
   Walk w = {profile, {profile->start->x, profile->start->y, profile->start->z}, 0.0f, 0.0f, 0};
-  const double beta = shape->beta;
-  Straight(&w, shape->first_straight * std::cos(beta), -shape->first_straight * std::sin(beta));
-  UpperBlock(&w, shape);
+  Along(&w, shape->first_straight, AlongSlope(shape->beta));
+  const bool two_blocks = shape->type == 4 || shape->type == 6;
+  const SolvedBlock up = SolveBlock(shape, two_blocks ? kUpperBlock : kOneBlock);
+  FirstArcAndWall(&w, shape, up);
   if (shape->type == 4)
-    ShelfLower(&w, shape);
+    ShelfLower(&w, shape, up);
   else if (shape->type == 6)
-    BumpLower(&w, shape);
+    BumpLower(&w, shape, up);
   else
-    LandingArc(&w, shape);
-  const double g = shape->gamma;
-  Straight(&w, shape->final_straight * std::cos(g), -shape->final_straight * std::sin(g));
+    LandingArc(&w, shape, up);
+  Along(&w, shape->final_straight, AlongSlope(shape->gamma));
   profile->size = L1_1(shape) + shape->drawbead;
   return w.status;
 }

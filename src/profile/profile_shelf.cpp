@@ -1,9 +1,11 @@
 // Redesign of profiles whose wall is steeper than the limit: two blocks at
 // the limit joined by a shelf.
 
+#include <algorithm>
 #include <cmath>
 
 #include "profile_design.h"
+#include "shape_arc.h"
 #include "shape_search.h"
 
 namespace {
@@ -17,30 +19,34 @@ float Balance(const ProfileShape *s, double c) {
   return static_cast<float>(L1_1(s) - 1.5 * (c + s->available + s->drawbead));
 }
 
+// The depth a falling block falls with a wall of length 0: the least it can
+// have and keep its wall at the variant's angle.
+double LeastDepth(const ProfileShape *s, ShapeBlockKind kind) {
+  const SolvedBlock b = WallBlock(s, kind);
+  return -(FirstArc(b).dv + SecondArc(b).dv);
+}
+
 // The blocks meet without a shelf: they turn into each other at a bump angle.
 float MeetAtBump(ProfileShape *s, double hp) {
-  const double l = s->first_straight, beta = s->beta, gamma = s->gamma;
+  const double l = s->first_straight, beta = s->beta;
   const double h = s->depth, x = s->horizontal, r1 = s->r1, r2 = s->r2;
   if (!(r1 + r2 > 0.0)) return -1.0f;
   ProfileShape c = *s;
   c.type = 2;
-  const double length = line1_0(&c);
-  const double at = c.alpha, w = double(c.alpha) + c.phi;
-  double u = length * std::sin(w);
-  u += beta <= kShapeHalfPi - at ? r1 * (std::cos(w) - std::sin(beta)) : r1 * (std::sin(beta) - std::cos(w));
-  u += r2 * (std::cos(w) - std::sin(gamma));
-  const double rem = x - l * std::cos(beta) - u;
-  double q = 1.0 - std::cos(w) * rem / (r1 + r2);
+  const SolvedBlock b = SolveBlock(&c, kOneBlock);
+  const double rem = x - l * std::cos(beta) - BlockExtent(b);
+  double q = 1.0 - std::cos(b.w) * rem / (r1 + r2);
   if (q > 1.0) q = 1.0;
   if (q < -1.0) q = -1.0;
-  double bump = (kShapeHalfPi - at) - std::acos(q);
+  double bump = (kShapeHalfPi - c.alpha) - std::acos(q);
   if (rem >= 0.0 && bump < 0.0) bump = 0.0;
   s->bump_angle = static_cast<float>(bump);
   s->shelf_length = 0.0f;
   s->shelf_slope = 0.0f;
   const double drop = l * std::sin(beta);
   const double upper = ((h < hp ? h : hp) - drop) / 2.0;
-  s->upper_depth = static_cast<float>(upper);
+  // No shallower than the upper block falls with a wall of length 0.
+  s->upper_depth = static_cast<float>(std::max(upper, LeastDepth(s, kUpperBlock)));
   s->lower_depth = static_cast<float>(h - s->upper_depth - drop);
   return 2.0f;
 }
@@ -152,21 +158,32 @@ void ShelfRecord(ProfileDesign *rec, float max_shelf) {
 
 float Profile4Slope(ProfileShape *shape, float hp) {
   const double alpha = shape->wall_limit, sh = shape->shelf_slope;
-  const double l = shape->first_straight, beta = shape->beta, gamma = shape->gamma;
-  const double r1 = shape->r1, r2 = shape->r2, h = shape->depth, x = shape->horizontal;
+  const double l = shape->first_straight, beta = shape->beta;
+  const double h = shape->depth, x = shape->horizontal;
   const double ta = std::tan(alpha);
   if (ta == 0.0) return -1.0f;
   const double m = -1.0 / ta;
-  // The upper wall leaves the end of the first arc; an edge steeper than
-  // the wall turns that arc backward, and its end lies the other way round.
-  const double turn = kShapeHalfPi - beta - alpha >= 0.0 ? 1.0 : -1.0;
-  const double ua = l * std::cos(beta) + turn * r1 * (std::cos(alpha) - std::sin(beta));
-  const double va = -l * std::sin(beta) - turn * r1 * (std::cos(beta) - std::sin(alpha));
+  // The blocks at the limit as a shelf at slope sh joins them: the upper
+  // wall leaves the end of the first arc, the lower one runs into the
+  // landing arc, each arc turning the way its block is solved for.
+  ProfileShape level = *shape;
+  level.bump_angle = 0.0f;
+  const SectionArc first = FirstArc(WallBlock(&level, kUpperBlock));
+  const SectionArc last = SecondArc(WallBlock(&level, kShelfLowerBlock));
+  const double ua = l * std::cos(beta) + first.du;
+  const double va = -l * std::sin(beta) + first.dv;
   const double b1 = ua / ta + va;
-  const double ub = x - r2 * (std::cos(alpha) - std::sin(gamma));
-  const double vb = -h + r2 * (std::cos(gamma) - std::sin(alpha));
+  const double ub = x - last.du;
+  const double vb = -h - last.dv;
   const double b2 = ub / ta + vb;
-  const double vs = -(double(hp) - l * std::sin(beta)) / 2.0;
+  // The corner at the upper wall is rounded by the upper block's R2, the
+  // one at the lower wall by the lower block's R1.
+  const double theta = kShapeHalfPi - alpha - sh;
+  const double half = std::fabs(std::tan(theta / 2.0));
+  const double t1 = shape->r2 * half, t2 = shape->r1 * half;
+  // Half the height, but no higher than the upper block reaches with a wall
+  // of length 0.
+  const double vs = std::min(-(double(hp) - l * std::sin(beta)) / 2.0, va - t1 * std::cos(alpha));
   const Pt p1 = {(vs - b1) / m, vs};
   const double bs = vs + std::tan(sh) * p1.u;
   const double across = -std::tan(sh) - m;
@@ -176,10 +193,11 @@ float Profile4Slope(ProfileShape *shape, float hp) {
   p2.v = m * p2.u + b2;
   if (p2.u < p1.u) return -1.0f;
   const double d = std::hypot(p2.u - p1.u, p2.v - p1.v);
-  const double theta = kShapeHalfPi - alpha - sh;
-  const double t1 = r1 * std::tan(theta / 2.0), t2 = r2 * std::tan(theta / 2.0);
   const double shelf = d - t1 - t2;
   if (shelf < 0.0) return MeetAtBump(shape, hp);
+  // The lower wall runs from its corner's tangent point to the landing arc.
+  const SectionDir down = DownWall(alpha);
+  if ((ub - p2.u) * down.u + (vb - p2.v) * down.v < t2) return -1.0f;
   const double p3v = p1.v - t1 * std::sin(sh);
   const double p4v = p2.v + t2 * std::sin(sh);
   shape->upper_depth = static_cast<float>(-l * std::sin(beta) - p3v);

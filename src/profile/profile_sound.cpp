@@ -1,13 +1,16 @@
 // The last look at the profiles before they are written: a profile without
 // segments, whose frame is not unit or whose points are not finite (or so
 // large that the writers' arithmetic overflows) would make files that no
-// reader can use, and one with an arc whose ends are off its circle is a
-// chain that does not hold together; either goes like one never designed.
+// reader can use, and one with an arc whose ends are off its circle, or that
+// leaves or turns off the way the chain runs, is a chain that does not hold
+// together; either goes like one never designed.
 #include <cmath>
 
 #include "geometry3d.h"
 #include "profile.h"
+#include "profile_design.h"
 #include "profile_stage.h"
+#include "shape_arc.h"
 
 namespace {
 
@@ -51,6 +54,54 @@ bool SoundSegment(const Line_Arc *s) {
   return InRangePoint(s->centre) && OnCircle(s->start, s->centre, s->radius) && OnCircle(s->end, s->centre, s->radius);
 }
 
+struct InSection {
+  double u, v;
+};
+
+// A point of the chain in the profile's section: along the in-plane axis
+// and the vertical from the chain's first point.
+InSection ToSection(const Profile *p, const GeometryPoint *g) {
+  const GeometryPoint *o = p->first_seg->start;
+  const double d[3] = {double(g->x) - o->x, double(g->y) - o->y, double(g->z) - o->z};
+  return {d[0] * p->axis[0] + d[1] * p->axis[1] + d[2] * p->axis[2],
+          d[0] * p->vertical[0] + d[1] * p->vertical[1] + d[2] * p->vertical[2]};
+}
+
+// The direction an arc arrives with at its end when it turns the given way.
+bool EndDirection(InSection end, InSection centre, int turn, SectionDir *to) {
+  const double eu = end.u - centre.u, ev = end.v - centre.v, r = std::hypot(eu, ev);
+  if (!(r > 0.0)) return false;
+  *to = turn == kTurnUp ? SectionDir{-ev / r, eu / r} : SectionDir{ev / r, -eu / r};
+  return true;
+}
+
+// The chain runs on from the edge slope without a break: each straight along
+// the direction the chain arrives with, each arc turning off it about the
+// centre its turn puts beside it, less than half a turn.
+bool ChainRunsOn(const Profile *p) {
+  SectionDir along = AlongSlope(ComputeNormalAtPart(p->direction));
+  for (const Line_Arc *s = p->first_seg; s; s = s->next) {
+    const InSection a = ToSection(p, s->start), b = ToSection(p, s->end);
+    const double du = b.u - a.u, dv = b.v - a.v;
+    const double ahead = along.u * du + along.v * dv;
+    if (!s->centre) {
+      const double off = along.u * dv - along.v * du;
+      const double tolerance = kOffCircle * (1.0 + std::hypot(du, dv));
+      if (std::fabs(off) > tolerance || ahead < -tolerance) return false;
+      continue;
+    }
+    const InSection c = ToSection(p, s->centre);
+    const double tolerance = kOffCircle * (1.0 + s->radius);
+    const int turn = along.u * (c.v - a.v) - along.v * (c.u - a.u) >= 0.0 ? kTurnUp : kTurnDown;
+    SectionDir to;
+    if (!EndDirection(b, c, turn, &to)) return false;
+    const SectionArc arc = ArcBetween(s->radius, along, to, turn);
+    if (std::hypot(a.u + arc.cu - c.u, a.v + arc.cv - c.v) > tolerance || ahead < -tolerance) return false;
+    along = to;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SoundProfile(const Profile *p) {
@@ -60,7 +111,7 @@ bool SoundProfile(const Profile *p) {
   if (!InRange(p->size) || !p->first_seg) return false;
   for (const Line_Arc *s = p->first_seg; s; s = s->next)
     if (!SoundSegment(s)) return false;
-  return true;
+  return ChainRunsOn(p);
 }
 
 int DropMalformedDesigns(GroupOfProfiles *group) {

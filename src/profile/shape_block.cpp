@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "profile_shape.h"
+#include "shape_arc.h"
 
 namespace {
 
@@ -32,14 +33,48 @@ float Wall(ProfileShape *s, double wall) {
   return static_cast<float>(wall);
 }
 
+// sin of the junction angle: the drops of the two arcs, turn*R*(c - sin phi)
+// with c the cosine of the slope each meets, make up the depth h. Radii
+// that cancel leave any angle: the wall's is kept.
+double JunctionAngle(double r1, double cb, int turn1, double r2, double cg, int turn2, double h,
+                     double alpha) {
+  const double e1 = -turn1, e2 = turn2;  // +1 for the usual turns
+  if (e1 > 0.0) return std::asin(SineOf(r1 * cb + e2 * r2 * cg - h, r1 + e2 * r2));
+  if (r1 - e2 * r2 == 0.0) return alpha;
+  return std::asin(SineOf(r1 * cb + h - e2 * r2 * cg, r1 - e2 * r2));
+}
+
+struct BlockInputs {
+  double depth;
+  float alpha, beta, gamma;
+};
+
+// The depth and angles each variant gives line1.
+BlockInputs InputsOf(const ProfileShape *s, ShapeBlockKind kind) {
+  switch (kind) {
+    case kUpperBlock:
+      return {s->upper_depth, s->wall_limit, s->beta, s->bump_angle + s->shelf_slope};
+    case kShelfLowerBlock:
+      return {s->lower_depth, s->wall_limit, s->bump_angle + s->shelf_slope, s->gamma};
+    case kBumpBlock:
+      return {s->bump_depth, s->wall_limit - s->shelf_slope, 0.0f, 0.0f};
+    case kBumpLowerBlock:
+      return {s->bump_depth / std::cos(double(s->shelf_slope)) + s->lower_depth, s->wall_limit,
+              s->shelf_slope, s->gamma};
+    case kOneBlock:
+    default:
+      return {s->depth - s->first_straight * std::sin(double(s->beta)), s->alpha, s->beta, s->gamma};
+  }
+}
+
 // line1 on a copy with the block's own depth and angles; only alpha, the
 // arc angles and phi come back.
-float SolveCopy(ProfileShape *shape, double depth, float alpha, float beta, float gamma) {
+float SolveCopy(ProfileShape *shape, const BlockInputs &in) {
   ProfileShape c = *shape;
-  c.depth = static_cast<float>(depth);
-  c.alpha = alpha;
-  c.beta = beta;
-  c.gamma = gamma;
+  c.depth = static_cast<float>(in.depth);
+  c.alpha = in.alpha;
+  c.beta = in.beta;
+  c.gamma = in.gamma;
   const float wall = line1(&c);
   shape->alpha = c.alpha;
   shape->theta1 = c.theta1;
@@ -48,22 +83,31 @@ float SolveCopy(ProfileShape *shape, double depth, float alpha, float beta, floa
   return wall;
 }
 
+float Variant(ProfileShape *shape, ShapeBlockKind kind) {
+  const float alpha = shape->alpha;
+  const float wall = SolveCopy(shape, InputsOf(shape, kind));
+  // The bump keeps the shape's wall angle unless its own wall vanished.
+  if (kind == kBumpBlock && shape->alpha != 0.0f) shape->alpha = alpha;
+  return wall;
+}
+
 // The single-precision discriminant of a tangent landing cancels to a few
 // ulps of b*b either side of 0 (the rounding of a, b, c and of both
 // products); within that it counts as 0, the double root.
 constexpr double kRoundedDiscriminant = 4.0 * FLT_EPSILON;
 
-// turn +1: first arc forward, -1: backward. With s = r2 + turn*r1 both
-// quadratics read the same.
-float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, float l,
-                float turn) {
+// first +1: first arc forward (down), -1: backward; last +1: the landing
+// arc turns up, -1: down. With s = first*r1 + last*r2 every case reads the
+// same quadratic.
+float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, float l, float first,
+                float last) {
   const double xs = x - l * std::cos(double(beta));
   const double zs = z - l * std::sin(double(beta));
-  const float p = static_cast<float>(zs - turn * r1 * std::cos(double(beta)) -
-                                     r2 * std::cos(double(gamma)));
-  const float q = static_cast<float>(xs + turn * r1 * std::sin(double(beta)) +
-                                     r2 * std::sin(double(gamma)));
-  const float s = turn * r1 + r2;
+  const float p = static_cast<float>(zs - first * r1 * std::cos(double(beta)) -
+                                     last * r2 * std::cos(double(gamma)));
+  const float q = static_cast<float>(xs + first * r1 * std::sin(double(beta)) +
+                                     last * r2 * std::sin(double(gamma)));
+  const float s = first * r1 + last * r2;
   const double a = double(q) * q + double(p) * p;
   const double b = -2.0 * s * q;
   const double c = double(s) * s - double(p) * p;
@@ -84,62 +128,70 @@ float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, f
 float line1(ProfileShape *s) {
   const double alpha = s->alpha, beta = s->beta, gamma = s->gamma;
   const double r1 = s->r1, r2 = s->r2, h = s->depth;
-  const double sa = std::sin(alpha), ca = std::cos(alpha);
-  const double cb = std::cos(beta), cg = std::cos(gamma);
-  if (kShapeHalfPi - beta - alpha >= 0.0) {
-    const double wall = (h - r1 * (cb - sa) - r2 * (cg - sa)) / ca;
-    if (wall < 0.0) return Junction(s, std::asin(SineOf(r1 * cb + r2 * cg - h, r1 + r2)));
-    return Wall(s, wall);
-  }
-  const double wall = (h - r1 * (sa - cb) - r2 * (cg - sa)) / ca;
+  const int turn1 = FirstArcTurn(beta, alpha), turn2 = SecondArcTurn(alpha, gamma);
+  const SectionDir wall_dir = DownWall(alpha);
+  const double drop1 = -ArcBetween(r1, AlongSlope(beta), wall_dir, turn1).dv;
+  const double drop2 = -ArcBetween(r2, wall_dir, AlongSlope(gamma), turn2).dv;
+  const double wall = (h - drop1 - drop2) / std::cos(alpha);
   if (wall < 0.0) {
-    const double phi = r1 - r2 == 0.0 ? alpha : std::asin(SineOf(r1 * cb + h - r2 * cg, r1 - r2));
-    return Junction(s, phi);
+    return Junction(s, JunctionAngle(r1, std::cos(beta), turn1, r2, std::cos(gamma), turn2, h, alpha));
   }
   return Wall(s, wall);
 }
 
-float line1_0(ProfileShape *shape) {
-  const double l = shape->first_straight;
-  return SolveCopy(shape, shape->depth - l * std::sin(double(shape->beta)), shape->alpha,
-                   shape->beta, shape->gamma);
+float line1_0(ProfileShape *shape) { return Variant(shape, kOneBlock); }
+float line1_1(ProfileShape *shape) { return Variant(shape, kUpperBlock); }
+float line1_2(ProfileShape *shape) { return Variant(shape, kShelfLowerBlock); }
+float line1_3(ProfileShape *shape) { return Variant(shape, kBumpBlock); }
+float line1_4(ProfileShape *shape) { return Variant(shape, kBumpLowerBlock); }
+
+namespace {
+
+SolvedBlock Described(const ProfileShape *shape, const BlockInputs &in, double wall, double w,
+                      double theta1, double theta2) {
+  SolvedBlock b;
+  b.wall = wall;
+  b.w = w;
+  b.theta1 = theta1;
+  b.theta2 = theta2;
+  b.beta = in.beta;
+  b.gamma = in.gamma;
+  b.turn1 = FirstArcTurn(in.beta, in.alpha);
+  b.turn2 = SecondArcTurn(in.alpha, in.gamma);
+  b.r1 = shape->r1;
+  b.r2 = shape->r2;
+  return b;
 }
 
-float line1_1(ProfileShape *shape) {
-  return SolveCopy(shape, shape->upper_depth, shape->wall_limit, shape->beta,
-                   shape->bump_angle + shape->shelf_slope);
+}  // namespace
+
+SolvedBlock WallBlock(const ProfileShape *shape, ShapeBlockKind kind) {
+  const BlockInputs in = InputsOf(shape, kind);
+  return Described(shape, in, 0.0, in.alpha, kShapeHalfPi - in.alpha - in.beta,
+                   kShapeHalfPi - in.alpha - in.gamma);
 }
 
-float line1_2(ProfileShape *shape) {
-  return SolveCopy(shape, shape->lower_depth, shape->wall_limit,
-                   shape->bump_angle + shape->shelf_slope, shape->gamma);
-}
-
-float line1_3(ProfileShape *shape) {
-  const float alpha = shape->alpha;
-  const float wall = SolveCopy(shape, shape->bump_depth, shape->wall_limit - shape->shelf_slope,
-                               0.0f, 0.0f);
-  // The bump keeps the shape's wall angle unless its own wall vanished.
-  if (shape->alpha != 0.0f) shape->alpha = alpha;
-  return wall;
-}
-
-float line1_4(ProfileShape *shape) {
-  const double sh = shape->shelf_slope;
-  return SolveCopy(shape, shape->bump_depth / std::cos(sh) + shape->lower_depth,
-                   shape->wall_limit, shape->shelf_slope, shape->gamma);
+SolvedBlock SolveBlock(ProfileShape *shape, ShapeBlockKind kind) {
+  const BlockInputs in = InputsOf(shape, kind);
+  const float wall = Variant(shape, kind);
+  return Described(shape, in, wall, double(shape->alpha) + shape->phi, shape->theta1, shape->theta2);
 }
 
 float cal_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l) {
-  return WallAngle(r1, r2, beta, gamma, x, z, l, 1.0f);
+  return WallAngle(r1, r2, beta, gamma, x, z, l, 1.0f, 1.0f);
 }
 
 float cal_alfa_neg(float r1, float r2, float beta, float gamma, float x, float z, float l) {
-  return WallAngle(r1, r2, beta, gamma, x, z, l, -1.0f);
+  return WallAngle(r1, r2, beta, gamma, x, z, l, -1.0f, 1.0f);
 }
 
 float angle_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l) {
   const float trial = cal_alfa(0.0f, r2, beta, gamma, x, z, l);
-  if (trial <= kShapeHalfPi - beta) return cal_alfa(r1, r2, beta, gamma, x, z, l);
-  return cal_alfa_neg(r1, r2, beta, gamma, x, z, l);
+  const float first = trial <= kShapeHalfPi - beta ? 1.0f : -1.0f;
+  const float alpha = WallAngle(r1, r2, beta, gamma, x, z, l, first, 1.0f);
+  if (alpha < 0.0f || SecondArcTurn(alpha, gamma) == kTurnUp) return alpha;
+  // A wall shallower than the landing falls turns the landing arc down; take
+  // the wall of that turn when it is one.
+  const float down = WallAngle(r1, r2, beta, gamma, x, z, l, first, -1.0f);
+  return down >= 0.0f && SecondArcTurn(down, gamma) == kTurnDown ? down : alpha;
 }

@@ -8,6 +8,7 @@
 
 #include "design_traces.h"
 #include "geometry3d.h"
+#include "profile_stage.h"
 
 namespace {
 
@@ -94,39 +95,87 @@ TEST(ProfileBump, LowerBlockStartByHand) {
   EXPECT_EQ(s.alpha, 0.5f);  // the shape is not changed
 }
 
+// The start of the lower block is where the chain of the upper block, the
+// shelves and the bump gets to: with a first arc turning forward, and with
+// the backward one of a nose-up edge (node 4075 of the generator's depth-4
+// pan, which put the lower block 0.81 too high). There the upper block falls
+// 0.406 on its first arc (the depth of 0.25 leaves it no wall) and 0.0076 on
+// its second, and the bump of 0.003 rises that much.
 TEST(ProfileBump, LowerBlockStartIsWhereTheChainGetsTo) {
-  ProfileShape s = BumpShape();
-  s.state = 1;
-  s.first_straight = 0.4f;
-  s.beta = 0.2f;
-  s.shelf_slope = 0.15f;
-  s.shelf2_length = 1.25f;
-  s.shelf_length = 0.75f;
-  s.bump_depth = 3.0f;
-  s.lower_depth = 4.0f;
-  s.depth = 10.0f;
-  float u = 0.0f, v = 0.0f;
-  CalculateLocationXY(&s, &u, &v);
-  HandDesign d;
-  ProfileDesign *rec = AddHandSection(&d, HandSection());
-  rec->shape = s;
-  ASSERT_EQ(RegisterProfile(d.head, d.first), 0);
-  // Straight, arc, wall, arc, shelf, bump arc, wall, arc, shelf.
-  const Line_Arc *seg = d.first->first_seg;
-  for (int i = 0; i < 8; ++i) seg = seg->next;
-  ASSERT_EQ(seg->centre, nullptr);
-  EXPECT_NEAR(seg->end->x, u, 1e-5);
-  EXPECT_NEAR(seg->end->z, v, 1e-5);
+  ProfileShape forward = BumpShape();
+  forward.first_straight = 0.4f;
+  forward.beta = 0.2f;
+  forward.shelf_slope = 0.15f;
+  forward.shelf2_length = 1.25f;
+  forward.shelf_length = 0.75f;
+  forward.bump_depth = 3.0f;
+  forward.lower_depth = 4.0f;
+  forward.depth = 10.0f;
+  ProfileShape backward = BumpShape();
+  backward.r1 = backward.r2 = 0.5f;
+  backward.beta = 1.39725113f;
+  backward.alpha = backward.wall_limit = 1.39626336f;
+  backward.upper_depth = 0.25f;
+  backward.bump_depth = 0.00305175781f;
+  backward.bead_factor = 5.0f;
+  backward.lower_depth = 0.1f;
+  backward.depth = 0.5f;
+  const double a = backward.wall_limit, h = backward.bump_depth;
+  const double fall = 0.5 * (std::sin(a) - std::cos(double(backward.beta))) + 0.5 * (1.0 - std::sin(a));
+  // The bump's arcs meet at phi with sin(phi) = 1 - h, each running 0.5 cos(phi) out.
+  const double out = 0.5 * (std::sin(double(backward.beta)) - std::cos(a)) + 0.5 * std::cos(a) +
+                     std::sqrt(1.0 - (1.0 - h) * (1.0 - h));
+  const struct {
+    const char *what;
+    ProfileShape shape;
+    double u, v;  // by hand, where known
+    bool by_hand;
+  } cases[] = {{"forward first arc", forward, 0, 0, false},
+               {"backward first arc", backward, out, h - fall, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileShape s = c.shape;
+    s.state = 1;
+    float u = 0.0f, v = 0.0f;
+    CalculateLocationXY(&s, &u, &v);
+    if (c.by_hand) {
+      EXPECT_NEAR(u, c.u, 1e-5);
+      EXPECT_NEAR(v, c.v, 1e-5);
+      EXPECT_NEAR(v, -0.4106, 1e-4);
+    }
+    HandDesign d;
+    ProfileDesign *rec = AddHandSection(&d, HandSection());
+    rec->shape = s;
+    ASSERT_EQ(RegisterProfile(d.head, d.first), 0);
+    // Straight, arc, wall, arc, shelf, bump arc, wall, arc, shelf.
+    const Line_Arc *seg = d.first->first_seg;
+    for (int i = 0; i < 8; ++i) seg = seg->next;
+    ASSERT_EQ(seg->centre, nullptr);
+    EXPECT_NEAR(seg->end->x, u, 1e-5);
+    EXPECT_NEAR(seg->end->z, v, 1e-5);
+  }
 }
 
 // A record redesigned with a shelf too long for the limit, over a binder
-// falling at a constant slope: z = -6 - 0.1 u.
-ProfileDesign *LongShelfRecord(HandDesign *d, int points) {
+// falling at a constant slope, z = -6 - 0.1 u, or bending down from it, or
+// falling at 0.05 up to u = 35 and at 0.35 beyond, under walls at 1.3 from
+// the vertical.
+struct LongShelf {
+  float z0 = -6.0f, fall = 0.1f, bend = 0.0f;
+  float kink = 1e30f, after = 0.0f;
+  float limit = 0.5f;
+  float Binder(float u) const {
+    if (u <= kink) return z0 - fall * u - bend * u * u;
+    return Binder(kink) - after * (u - kink);
+  }
+};
+
+ProfileDesign *LongShelfRecord(HandDesign *d, int points, const LongShelf &ls = LongShelf()) {
   HandSection hs;
   hs.r1 = 1.0f;
   hs.r2 = 1.5f;
-  hs.wall_limit = 0.5f;
-  for (int i = 0; i < points; ++i) hs.trace.push_back({float(i), -6.0f - 0.1f * i});
+  hs.wall_limit = ls.limit;
+  for (int i = 0; i < points; ++i) hs.trace.push_back({float(i), ls.Binder(float(i))});
   ProfileDesign *r = AddHandSection(d, hs);
   ProfileShape &s = r->shape;
   s.type = 2;
@@ -141,24 +190,47 @@ ProfileDesign *LongShelfRecord(HandDesign *d, int points) {
   return r;
 }
 
+// The landing lies on the trace between the two points that the line of
+// the lower block's landings passes, also where the trace bends (a line
+// through the later point at its own slope would miss it by 0.01) and where
+// the binder falls steeper than the wall, so that the landing arc turns
+// down.
 TEST(ProfileBump, SixRadiusShapeLandsOnTheTrace) {
-  HandDesign d;
-  ProfileDesign *r = LongShelfRecord(&d, 41);
-  Calculate_6_radii_new(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
-  const ProfileShape &s = r->shape;
-  ASSERT_EQ(s.state, 1);
-  EXPECT_EQ(s.type, 6);
-  EXPECT_EQ(s.alpha, 0.5f);
-  EXPECT_GT(s.bump_depth, 0.0f);
-  ProfileShape bump = s;
-  EXPECT_NEAR(InsertBump(&bump, s.bump_depth), 10.0f, 2e-3);  // the excess over the limit
-  ASSERT_EQ(RegisterProfile(d.head, d.first), 0);
-  // The landing point of the chain lies on the binder line.
-  const Line_Arc *arc = d.first->last_seg->prev;
-  const float u = arc->end->x, z = arc->end->z;
-  EXPECT_NEAR(z, -6.0f - 0.1f * u, 2e-4);
-  EXPECT_NEAR(z, -s.depth, 1e-5);
-  EXPECT_NEAR(s.gamma, std::atan(0.1f), 1e-6);
+  LongShelf bent, kinked;
+  bent.bend = 0.01f;
+  kinked.fall = 0.05f;
+  kinked.kink = 35.0f;
+  kinked.after = 0.35f;
+  kinked.limit = 1.3f;
+  for (const LongShelf &ls : {LongShelf(), bent, kinked}) {
+    SCOPED_TRACE(testing::Message() << ls.bend << " " << ls.after);
+    HandDesign d;
+    ProfileDesign *r = LongShelfRecord(&d, 41, ls);
+    Calculate_6_radii_new(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
+    const ProfileShape &s = r->shape;
+    ASSERT_EQ(s.state, 1);
+    EXPECT_EQ(s.type, 6);
+    EXPECT_EQ(s.alpha, ls.limit);
+    EXPECT_GT(s.bump_depth, 0.0f);
+    ProfileShape bump = s;
+    // The excess over the limit, within the search's 0.001 on the depth
+    // times the length a bump gains with it, 1 / cos(1.3 + 0.1) for the steep walls.
+    EXPECT_NEAR(InsertBump(&bump, s.bump_depth), 10.0f, 1e-2);
+    ASSERT_EQ(RegisterProfile(d.head, d.first), 0);
+    const Line_Arc *arc = d.first->last_seg->prev;
+    const float u = arc->end->x, z = arc->end->z;
+    const float below = std::floor(u);
+    const float on_trace = ls.Binder(below) + (u - below) * (ls.Binder(below + 1.0f) - ls.Binder(below));
+    EXPECT_NEAR(z, on_trace, 2e-5);
+    EXPECT_NEAR(z, -s.depth, 1e-5);
+    d.first->end = CopyGeometryPoint(d.first->last_seg->end);
+    EXPECT_TRUE(SoundProfile(d.first));
+    // Turning down onto the steeper part, the landing arc has its centre below.
+    EXPECT_EQ(arc->centre->z < z, ls.after > 0.0f);
+    if (ls.bend == 0.0f) {
+      EXPECT_NEAR(s.gamma, std::atan(ls.after > 0.0f ? ls.after : ls.fall), 1e-6);
+    }
+  }
 }
 
 TEST(ProfileBump, ShortTraceKeepsTheRecordWaiting) {

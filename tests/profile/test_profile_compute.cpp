@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "PmxRecord.h"
 #include "binder_projection.h"
@@ -52,11 +53,13 @@ bool ExampleInputs(const fs::path &dir) {
 }
 
 // The generator's pan of the given depth, meshed coarser than the example
-// so that its solves stay quick, with the generator's configuration.
-Inputs PanInputs(double depth) {
-  return [depth](const fs::path &dir) {
+// so that its solves stay quick, with the generator's configuration; with a
+// binder radius, rim and binder on that cylinder.
+Inputs PanInputs(double depth, double binder_radius = 0.0) {
+  return [depth, binder_radius](const fs::path &dir) {
     meshgen::Options o;
     o.depth = depth;
+    o.binderRadius = binder_radius;
     o.nx = 18;
     o.ny = 10;
     o.nz = 5;
@@ -64,7 +67,9 @@ Inputs PanInputs(double depth) {
     o.nring = 2;
     o.nfillet = 2;
     o.binderN = 15;
-    const meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
+    meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
+    meshgen::BendToBinder(o, &part);
+    meshgen::BendToBinder(o, &binder);
     const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
     return meshgen::WriteNas((dir / "QEN_punch_pfg.nas").string(), h, part) &&
            meshgen::WriteNas((dir / "QEN_binder_pfg.nas").string(), h, binder) &&
@@ -201,21 +206,45 @@ int LandAndEmit(Model *part, Sections *sec, float drawbead) {
   return solved;
 }
 
+// The chains whose landing arc turns down onto the binder: its centre lies
+// below the landing.
+int LandingArcsTurningDown(const Profile *first) {
+  int n = 0;
+  for (const Profile *p = first; p; p = p->next) {
+    const Line_Arc *arc = p->last_seg ? p->last_seg->prev : nullptr;
+    if (arc && arc->centre && arc->centre->z < arc->end->z) ++n;
+  }
+  return n;
+}
+
 // Every two-radius landing of the pans, within the wall limit or steeper
 // (the design lands these pans steeper and emits none of them), with the
-// draw bead and without it (as a second attempt lands).
+// draw bead and without it (as a second attempt lands). On a binder that
+// falls away from the part, z = -x^2/80 near the rim, the nose-up walls
+// land shallower than the binder falls, and their landing arcs turn down
+// through a negative angle; at the height the design starts from, they land
+// without the draw bead only.
 TEST(DesignProfileGroup, DevelopedLengthOfPansIsTheirChain) {
-  for (double depth : {2.0, 4.0}) {
-    SCOPED_TRACE(depth);
-    SolvedExample pan(PanInputs(depth));
+  const struct {
+    double depth, binder_radius;
+    bool with_bead;
+  } pans[] = {{2.0, 0.0, true}, {4.0, 0.0, true}, {2.0, -40.0, false}};
+  for (const auto &pan_case : pans) {
+    SCOPED_TRACE(testing::Message() << pan_case.depth << ", binder radius " << pan_case.binder_radius);
+    SolvedExample pan(PanInputs(pan_case.depth, pan_case.binder_radius));
     ASSERT_TRUE(pan.ok);
     Sections sec(&pan);
     ASSERT_TRUE(sec.ok);
-    for (float drawbead : {pan.run.part->pmx->dp.drawbead_distance, 0.0f}) {
+    std::vector<float> beads = {0.0f};
+    if (pan_case.with_bead) beads.insert(beads.begin(), pan.run.part->pmx->dp.drawbead_distance);
+    for (float drawbead : beads) {
       SCOPED_TRACE(drawbead);
       const int landed = LandAndEmit(pan.run.part, &sec, drawbead);
       EXPECT_GT(landed, 0);
       EXPECT_EQ(ExpectDesignLengthsOfTheChains(sec.first, drawbead, "pan"), landed);
+      if (pan_case.binder_radius < 0.0) {
+        EXPECT_GT(LandingArcsTurningDown(sec.first), 0);
+      }
     }
   }
 }

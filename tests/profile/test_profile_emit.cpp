@@ -26,9 +26,26 @@ double SegmentLength(const Line_Arc *s) {
   return s->radius * std::atan2(Len(Cross(a, b)), Dot(a, b));
 }
 
+V3 Unit(V3 a) {
+  const double l = Len(a);
+  return {a.x / l, a.y / l, a.z / l};
+}
+
+// The way a segment runs at its start or its end, null length when it has
+// none: a straight along its chord, an arc (less than half a turn) along the
+// chord's part square to the radius there.
+V3 Heading(const Line_Arc *s, bool at_end) {
+  const V3 chord = Sub(Of(s->end), Of(s->start));
+  if (Len(chord) < 1e-3) return {0, 0, 0};
+  if (s->centre == nullptr) return Unit(chord);
+  const V3 r = Unit(Sub(Of(at_end ? s->end : s->start), Of(s->centre)));
+  const double along = Dot(chord, r);
+  return Unit({chord.x - along * r.x, chord.y - along * r.y, chord.z - along * r.z});
+}
+
 // Every segment starts where the last ended, arcs keep their radius, and
-// neighbouring segments meet tangentially. Returns the developed length of
-// the chain without its last segment.
+// neighbouring segments meet tangentially, running on the same way. Returns
+// the developed length of the chain without its last segment.
 double CheckChain(const Profile *p) {
   double length = 0.0;
   int segments = 0, arcs = 0;
@@ -45,6 +62,10 @@ double CheckChain(const Profile *p) {
     EXPECT_EQ(n->start->x, s->end->x);
     EXPECT_EQ(n->start->y, s->end->y);
     EXPECT_EQ(n->start->z, s->end->z);
+    const V3 out = Heading(s, true), in = Heading(n, false);
+    if (Len(out) > 0.0 && Len(in) > 0.0) {
+      EXPECT_NEAR(Dot(out, in), 1.0, 1e-6) << segments;
+    }
     const V3 j = Of(s->end);
     const Line_Arc *line = s->centre ? n : s;
     const Line_Arc *arc = s->centre ? s : n;
@@ -140,11 +161,33 @@ std::vector<ChainCase> ChainCases() {
   cases.push_back({"two radii", s, 5, 2, true});
   s.beta = 1.2f;
   s.alpha = 0.6f;  // first arc turns backwards
-  // A backward arc counts with a negative angle.
-  cases.push_back({"backward first arc", s, 5, 2, false});
+  // A backward arc counts by the length it runs, R|theta|.
+  cases.push_back({"backward first arc", s, 5, 2, true});
   s = BaseShape(2);
   s.depth = 1.0f;  // no room for a wall
   cases.push_back({"no wall", s, 5, 2, true});
+  // A binder falling steeper than the wall: the landing arc turns down,
+  // through a negative angle that the developed length counts as positive.
+  s = BaseShape(2);
+  s.alpha = s.wall_limit = 1.35f;
+  s.gamma = 0.35f;
+  cases.push_back({"landing steeper than the wall", s, 5, 2, true});
+  s.beta = 1.3f;
+  s.depth = 3.0f;
+  cases.push_back({"backward first arc, landing steeper than the wall", s, 5, 2, true});
+  // The same over a shelf falling steeper than the wall: its corners turn
+  // the other way round. (The size, as for every falling shelf, is taken
+  // with the shelf slope cleared.)
+  s = BaseShape(4);
+  s.beta = 1.3f;
+  s.alpha = s.wall_limit = 1.35f;
+  s.gamma = 0.35f;
+  s.shelf_slope = 0.3f;
+  s.shelf_length = 1.0f;
+  s.upper_depth = 1.0f;
+  s.lower_depth = 1.5f;
+  s.depth = float(0.5 * std::sin(1.3) + 1.0 + 1.0 * std::sin(0.3) + 1.5);
+  cases.push_back({"shelf steeper than the wall", s, 9, 4, false});
   s = BaseShape(4);
   s.shelf_slope = 0.1f;
   s.shelf_length = 3.0f;
@@ -171,6 +214,20 @@ std::vector<ChainCase> ChainCases() {
   CalculateLocationXY(&s, &u, &v);
   s.lower_depth = float((s.depth + v) - s.bump_depth / std::cos(0.1));
   cases.push_back({"bump on a falling shelf", s, 13, 6, true});
+  // An upper block too shallow for its wall, under a nose-up edge, with a
+  // bump that has one: the bump's wall runs on from its rise.
+  s = BaseShape(6);
+  s.r1 = s.r2 = 0.5f;
+  s.beta = 1.397f;
+  s.alpha = s.wall_limit = 1.3962634f;
+  s.upper_depth = 0.25f;
+  s.bump_depth = 0.5f;
+  s.shelf_length = 0.5f;
+  s.lower_depth = 1.0f;
+  u = v = 0.0f;
+  CalculateLocationXY(&s, &u, &v);
+  s.depth = float(s.lower_depth - v + s.bump_depth);
+  cases.push_back({"bump after an upper block without a wall", s, 13, 6, true});
   return cases;
 }
 

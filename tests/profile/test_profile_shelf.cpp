@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "design_traces.h"
+#include "geometry3d.h"
+#include "profile_stage.h"
 
 namespace {
 
@@ -31,32 +34,42 @@ ProfileShape ShelfShape() {
 }
 
 // The shelf from the walls written as lines at distance R from the arc
-// centres; t is the distance along the shelf from the upper wall at half the
-// height to the lower wall. An edge steeper than the wall turns the first
-// arc backward: its centre lies above the edge and the wall on its far side.
+// centres; t is the distance along the shelf from its corner at the upper
+// wall to the lower wall. An edge steeper than the wall turns the first arc
+// backward: its centre lies above the edge and the wall on its far side.
+// The upper corner is rounded by the upper block's landing arc (R2), the
+// lower one by the lower block's first arc (R1). The shelf lies at half the
+// height, or lower where the upper wall would be shorter than its corner.
 struct ShelfByHand {
-  double shelf, upper, lower, t;
+  double shelf, upper, lower, t, lower_wall;
 };
 ShelfByHand HandShelf(const ProfileShape &s, double hp) {
   const double a = s.wall_limit, b = s.beta, g = s.gamma, sh = s.shelf_slope, l = s.first_straight;
   const double turn = kHalfPi - a - b >= 0.0 ? 1.0 : -1.0;
-  const double nu = std::cos(a), nv = std::sin(a);
+  const double nu = std::cos(a), nv = std::sin(a);  // the walls' normal, away from the part
   const double c1u = l * std::cos(b) - turn * s.r1 * std::sin(b);
   const double c1v = -l * std::sin(b) - turn * s.r1 * std::cos(b);
   const double c2u = s.horizontal + s.r2 * std::sin(g), c2v = -double(s.depth) + s.r2 * std::cos(g);
-  const double vs = -(hp - l * std::sin(b)) / 2.0;
+  const double tan_half = std::fabs(std::tan((kHalfPi - a - sh) / 2.0));
+  const double t1 = s.r2 * tan_half, t2 = s.r1 * tan_half;
+  const double av = c1v + turn * s.r1 * nv;  // where the upper wall leaves the first arc
+  const double vs = std::min(-(hp - l * std::sin(b)) / 2.0, av - t1 * nu);
   const double u1 = c1u + (turn * s.r1 - nv * (vs - c1v)) / nu;
   const double t = (-s.r2 - (nu * (u1 - c2u) + nv * (vs - c2v))) / (nu * std::cos(sh) - nv * std::sin(sh));
-  const double tan_half = std::tan((kHalfPi - a - sh) / 2.0);
-  const double t1 = s.r1 * tan_half, t2 = s.r2 * tan_half;
   ShelfByHand h;
   h.t = t;
   h.shelf = t - t1 - t2;
   h.upper = -l * std::sin(b) - (vs - t1 * std::sin(sh));
   h.lower = (vs - t * std::sin(sh) + t2 * std::sin(sh)) + s.depth;
+  // Down the lower wall from the corner to where the landing arc takes over.
+  const double p2v = vs - t * std::sin(sh), bv = c2v - s.r2 * nv;
+  h.lower_wall = (p2v - bv) / nu - t2;
   return h;
 }
 
+// A falling shelf between radii of 1 and 1.5: the shelf starts one R2
+// tangent length past its corner with the upper wall and ends one R1
+// tangent length short of the lower one, as the chain rounds them.
 TEST(ProfileShelf, ShelfFitsBetweenWalls) {
   ProfileShape s = ShelfShape();
   const ShelfByHand h = HandShelf(s, 10.0);
@@ -66,43 +79,50 @@ TEST(ProfileShelf, ShelfFitsBetweenWalls) {
   EXPECT_NEAR(s.upper_depth, h.upper, 1e-4);
   EXPECT_NEAR(s.lower_depth, h.lower, 1e-4);
   EXPECT_EQ(s.bump_angle, 0.0f);
-  // The blocks and the shelf make up the whole fall.
+  // The blocks and the shelf make up the whole fall and reach the landing.
   const double fall = 0.5 * std::sin(0.05) + s.upper_depth + s.shelf_length * std::sin(0.1) + s.lower_depth;
   EXPECT_NEAR(fall, 12.0, 1e-4);
+  EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 1e-4);
 }
 
 // A nose-up part's edge (slope 1.397945) is steeper than the wall at the
 // limit of 80 degrees, so the first arc turns backward and ends in front of
-// the edge. At depth and height 0.75, 2.5177 out, a shelf of 0.032 fits
-// there (the forward end would lie 4.03 out, beyond the lower wall); the
-// arc then falls below half the height, so only the deeper shape is
-// checked to reach its landing.
+// the edge, 0.406 below it. At depth and height 0.75, 2.5177 out, a shelf
+// of 0.032 fits there (the forward end would lie 4.03 out, beyond the lower
+// wall), below half the height: the upper block needs 0.4137 with no wall.
+// With radii of 0.5 and 1 on a falling shelf the upper corner is rounded by
+// the larger; the shelf level takes its tangent, or the upper block comes
+// out a junction that misses the landing by 0.022. A shelf falling at 0.3,
+// steeper than the walls, turns both corners the other way round.
 TEST(ProfileShelf, ShelfBelowABackwardFirstArc) {
   const struct {
-    float depth, horizontal;
-    double shelf;
-    bool reaches;
-  } cases[] = {{0.75f, 2.5177f, 0.032, false}, {3.0f, 17.0f, 1.754, true}};
+    float r1, r2, shelf_slope, depth, horizontal;
+    double shelf, upper;
+  } cases[] = {{0.5f, 0.5f, 0.0f, 0.75f, 2.5177f, 0.0321, 0.4137},
+               {0.5f, 0.5f, 0.0f, 3.0f, 17.0f, 1.754, 1.5},
+               {0.5f, 1.0f, 0.05f, 0.75f, 2.6f, 0.1276, 0.4204},
+               {0.5f, 0.5f, 0.3f, 3.0f, 12.0f, 4.3200, 1.5093}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.depth);
+    SCOPED_TRACE(c.horizontal);
     ProfileShape s{};
     s.type = 4;
-    s.r1 = s.r2 = 0.5f;
+    s.r1 = c.r1;
+    s.r2 = c.r2;
+    s.shelf_slope = c.shelf_slope;
     s.beta = 1.397945f;
     s.wall_limit = s.alpha = float(80 * 0.01745329238474369);
     s.depth = c.depth;
     s.horizontal = c.horizontal;
     const ShelfByHand h = HandShelf(s, c.depth);
     EXPECT_NEAR(h.shelf, c.shelf, 5e-4);
+    EXPECT_NEAR(h.upper, c.upper, 5e-4);
     EXPECT_EQ(Profile4Slope(&s, c.depth), 1.0f);
     EXPECT_NEAR(s.shelf_length, h.shelf, 1e-4);
     EXPECT_NEAR(s.upper_depth, h.upper, 1e-5);
     EXPECT_NEAR(s.lower_depth, h.lower, 1e-5);
-    EXPECT_NEAR(s.upper_depth + s.lower_depth, c.depth, 1e-5);
+    EXPECT_NEAR(s.upper_depth + s.shelf_length * std::sin(c.shelf_slope) + s.lower_depth, c.depth, 1e-5);
     // The two blocks at the limit and the shelf reach the landing.
-    if (c.reaches) {
-      EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 1e-3);
-    }
+    EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 1e-4);
   }
 }
 
@@ -111,9 +131,23 @@ TEST(ProfileShelf, WallsCrossingOrVerticalGiveNoShelf) {
   crossing.horizontal = 3.0f;  // the lower wall lies behind the upper one
   ProfileShape vertical = ShelfShape();
   vertical.wall_limit = 0.0f;
-  for (ProfileShape *s : {&crossing, &vertical}) {
+  // A backward first arc of radius 1 falls 0.81, below the landing arc's
+  // start: a shelf fits between the walls, but no lower wall below it.
+  ProfileShape short_wall{};
+  short_wall.type = 4;
+  short_wall.r1 = 1.0f;
+  short_wall.r2 = 0.5f;
+  short_wall.shelf_slope = 0.05f;
+  short_wall.beta = 1.397945f;
+  short_wall.wall_limit = short_wall.alpha = float(80 * 0.01745329238474369);
+  short_wall.depth = 0.75f;
+  short_wall.horizontal = 2.6f;
+  const ShelfByHand h = HandShelf(short_wall, 0.75);
+  ASSERT_GT(h.shelf, 0.0);
+  ASSERT_LT(h.lower_wall, 0.0);
+  for (ProfileShape *s : {&crossing, &vertical, &short_wall}) {
     const ProfileShape before = *s;
-    EXPECT_EQ(Profile4Slope(s, 10.0f), -1.0f);
+    EXPECT_EQ(Profile4Slope(s, s == &short_wall ? 0.75f : 10.0f), -1.0f);
     EXPECT_EQ(std::memcmp(&before, s, sizeof before), 0);
   }
 }
@@ -145,6 +179,45 @@ TEST(ProfileShelf, BlocksMeetWithoutShelf) {
   EXPECT_FLOAT_EQ(s.lower_depth, 7.0f);
   // Turned by the bump angle the two blocks reach the landing.
   EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 1e-4);
+}
+
+// Node 4076 of the generator's depth-4 pan, on a flat binder 0.5 below it
+// and 1.034 out: no shelf fits, so the blocks meet at a bump angle. Half the
+// height (0.25) is less than the upper block falls with no wall (its
+// backward first arc 0.406, its landing arc 0.007), so the upper block takes
+// that fall and the lower one the rest; at half the height the chain would
+// miss its landing by 0.16.
+TEST(ProfileShelf, BlocksMeetBelowABackwardFirstArc) {
+  ProfileShape s{};
+  s.type = 4;
+  s.state = 1;
+  s.r1 = s.r2 = 0.5f;
+  s.beta = 1.39726937f;
+  s.wall_limit = s.alpha = float(80 * 0.01745329238474369);
+  s.depth = 0.5f;
+  s.horizontal = 1.03414631f;
+  s.final_straight = 1.0f;
+  EXPECT_EQ(Profile4Slope(&s, 0.5f), 2.0f);
+  const double a = s.wall_limit;
+  const double fall = 0.5 * (std::sin(a) - std::cos(double(s.beta))) + 0.5 * (std::cos(double(s.bump_angle)) - std::sin(a));
+  EXPECT_NEAR(s.bump_angle, 0.03997, 1e-5);
+  EXPECT_NEAR(s.upper_depth, fall, 1e-6);
+  EXPECT_NEAR(s.upper_depth, 0.413272, 1e-6);
+  EXPECT_NEAR(s.lower_depth, 0.5 - fall, 1e-6);
+  EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 1e-5);
+  // The chain as emitted holds together and lands there.
+  HandDesign d;
+  ProfileDesign *rec = AddHandSection(&d, HandSection());
+  rec->shape = s;
+  ASSERT_EQ(RegisterProfile(d.head, d.first), 0);
+  d.first->direction[0] = std::cos(s.beta);  // the section falls at the edge slope
+  d.first->direction[2] = -std::sin(s.beta);
+  d.first->end = CopyGeometryPoint(d.first->last_seg->end);
+  EXPECT_TRUE(SoundProfile(d.first));
+  const Line_Arc *landing = d.first->last_seg->prev;
+  EXPECT_NEAR(landing->end->x, s.horizontal, 1e-5);
+  EXPECT_NEAR(landing->end->z, -0.5, 1e-6);
+  EXPECT_NEAR(L1_1(&s), 1.247458, 1e-6);  // 2.747458 with the draw bead of 1.5
 }
 
 // A part point at the origin over a binder trace under it: z(u) at u = 0,

@@ -55,6 +55,19 @@ TEST(SoundProfile, FrameAxesAndPoints) {
       {"arc end 0.1 out of its plane, 1e-3 off", [](Profile *p) { p->first_seg->next->end->y = 0.1f; }, false},
       {"arc start 7e-4 above its circle", [](Profile *p) { p->first_seg->next->start->z = 7e-4f; }, false},
       {"size not a number", [](Profile *p) { p->size = kNaN; }, false},
+      // The chain runs on from the section's slope at the edge, straights
+      // along it, arcs turning off it about a centre square to it.
+      {"section falling at 45 degrees", [](Profile *p) { p->direction[0] = p->direction[2] = -0.7071068f; },
+       false},
+      {"last straight 0.5 off the arc's end direction", [](Profile *p) { p->last_seg->end->x = 6.5f; }, false},
+      {"last straight 1e-4 off it", [](Profile *p) { p->last_seg->end->x = 6.0001f; }, true},
+      {"arc centre ahead, not under its start",
+       [](Profile *p) {
+         Line_Arc *arc = p->first_seg->next;
+         arc->centre->x = 6.0f;
+         arc->centre->z = 0.0f;
+       },
+       false},
       {"no segments", [](Profile *p) { DeleteListOfLine_Arc(&p->first_seg, &p->last_seg); }, false},
   };
   for (const auto &c : cases) {
@@ -113,20 +126,51 @@ TEST(DropMalformedDesigns, UndoesOnlyTheUnsoundValidDesigns) {
 }
 
 // The chain a shape gives when its blocks do not fit the depth: the wall
-// forced to its direction puts the start of the radius 0.5 arc 0.702 from
-// its centre. The same wall ending on the circle is kept.
+// forced to its direction puts the start of the radius 0.5 arc 0.2 beyond
+// its circle. The same wall ending on the circle is kept.
 TEST(DropMalformedProfiles, DropsAnArcThatStartsOffItsCircle) {
-  const auto wall = [](int label, float arc_start_x) {
-    Profile *p = NewProfile(label, {0, 0, 0}, {2, 0, -1});
-    Append(p, Line({0, 0, 0}, {arc_start_x, 0, -0.5f}));
-    Append(p, Arc({arc_start_x, 0, -0.5f}, {1, 0, -1}, {1, 0, -0.5f}, 0.5f));
-    Append(p, Line({1, 0, -1}, {2, 0, -1}));
+  const auto wall = [](int label, float arc_start_z) {
+    Profile *p = NewProfile(label, {0, 0, 0}, {2, 0, -1.5f});
+    p->direction[0] = 0.0f;
+    p->direction[2] = -1.0f;  // down the wall
+    Append(p, Line({0, 0, 0}, {0, 0, arc_start_z}));
+    Append(p, Arc({0, 0, arc_start_z}, {0.5f, 0, -1}, {0.5f, 0, -0.5f}, 0.5f));
+    Append(p, Line({0.5f, 0, -1}, {2, 0, -1}));
     p->arc_count = 1;
     return p;
   };
   Group group;
-  group.Add(wall(1, 0.5f));
-  group.Add(wall(2, 0.298f));
+  group.Add(wall(1, -0.5f));
+  group.Add(wall(2, -0.3f));
+  EXPECT_EQ(DropMalformedProfiles(&group.g), 1);
+  EXPECT_EQ(group.Labels(), (std::vector<int>{1}));
+}
+
+// A landing arc over a binder that falls steeper than the wall, placed with
+// its centre above the landing: its ends lie on its circle, but from the
+// wall's end it runs 0.037 back to the landing.
+TEST(DropMalformedProfiles, DropsAnArcThatDoublesBack) {
+  const auto landing = [](int label, float centre_z) {
+    const double w = 1.3962634, g = 0.25, r = 0.5;  // wall 80 degrees from the vertical
+    // The arc ends at (2, -1); its centre lies r square to the binder there.
+    const float cu = float(2 + (centre_z > -1 ? 1 : -1) * r * std::sin(g));
+    // The wall meets the circle where it is square to the radius.
+    const double side = centre_z > -1 ? -1.0 : 1.0;
+    const float su = float(cu + side * r * std::cos(w)), sz = float(centre_z + side * r * std::sin(w));
+    const float top[3] = {float(su - std::sin(w)), 0, float(sz + std::cos(w))};
+    Profile *p = NewProfile(label, {top[0], 0, top[2]}, {3, 0, -1.25f});
+    p->direction[0] = float(std::sin(w));
+    p->direction[2] = float(-std::cos(w));  // down the wall
+    Append(p, Line({top[0], 0, top[2]}, {su, 0, sz}));
+    Append(p, Arc({su, 0, sz}, {2, 0, -1}, {cu, 0, centre_z}, float(r)));
+    Append(p, Line({2, 0, -1}, {float(2 + std::cos(g)), 0, float(-1 - std::sin(g))}));
+    p->arc_count = 1;
+    return p;
+  };
+  const double r = 0.5, g = 0.25;
+  Group group;
+  group.Add(landing(1, float(-1 - r * std::cos(g))));  // below: turns down onto the binder
+  group.Add(landing(2, float(-1 + r * std::cos(g))));  // above: the wall runs into it backward
   EXPECT_EQ(DropMalformedProfiles(&group.g), 1);
   EXPECT_EQ(group.Labels(), (std::vector<int>{1}));
 }

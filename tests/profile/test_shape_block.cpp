@@ -8,6 +8,7 @@
 #include <random>
 
 #include "profile_shape.h"
+#include "shape_arc.h"
 #include "shape_walk.h"
 
 namespace {
@@ -29,6 +30,8 @@ TEST(ShapeBlock, WallLengthAndArcs) {
   // First arc on the edge of turning (pi/2 - beta - alpha = 0): forward.
   const float edge_alpha = static_cast<float>(kHalfPiF - 0.5);
   const double edge_phi = std::asin((3.0 * std::cos(0.5) + 5.0 - 0.3f) / 8.0);
+  // Down through R1 = 5 to 1.3 from the vertical, on down through R2 = 2 to 0.4.
+  const float steep_h = float(5 * (1 - std::sin(1.3)) + 2 * (std::sin(1.3) - std::cos(0.4f)));
   const LineCase cases[] = {
       {"vertical wall", 5, 5, 0, 0, 0, 30, 20, 0, kHalfPiF, kHalfPiF, 0},
       {"forward wall", 5, 5, 0, 0, 0.3f, 30, (30 - 10 + 10 * sin3) / cos3, 0.3f, kHalfPiF - 0.3f,
@@ -39,6 +42,10 @@ TEST(ShapeBlock, WallLengthAndArcs) {
       {"turning edge no room", 3, 5, 0.5f, 0, edge_alpha, 0.3f, 0, 0, kHalfPiF - edge_phi - 0.5f,
        kHalfPiF - edge_phi, edge_phi},
       {"no room, limited sine", 1, 1, 0, 0, 0.2f, -5, 0, 0, 0, 0, kHalfPiF},
+      // A landing steeper than the wall asked for (1.2 beyond pi/2 - 0.4):
+      // the second arc turns down, the two meet at 1.3.
+      {"landing steeper than the wall, no room", 5, 2, 0, 0.4f, 1.2f, steep_h, 0, 0, kHalfPiF - 1.3,
+       kHalfPiF - 1.3 - 0.4f, 1.3},
   };
   for (const auto &c : cases) {
     ProfileShape s = BlockShape(c.r1, c.r2, c.beta, c.gamma, c.alpha, c.h);
@@ -66,19 +73,26 @@ double SolvedDrop(const ProfileShape &s, float wall) {
 TEST(ShapeBlock, ClosureOverRandomBlocks) {
   std::mt19937 rng(2026);
   auto uni = [&rng](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-  for (int k = 0; k < 400; ++k) {
-    const int kind = k % 4;  // forward / backward, with a wall / without
+  for (int k = 0; k < 600; ++k) {
+    // Forward / backward, with a wall / without; 4 and 5: forward /
+    // backward with a wall onto a landing that falls steeper than it, so
+    // that the second arc turns down.
+    const int kind = k % 6;
     const float r1 = float(uni(1, 10)), r2 = float(uni(1, 10));
-    const float gamma = float(uni(-0.2, 0.05));
+    float gamma = float(uni(-0.2, 0.05));
     float beta, alpha, wall = 0, w;
-    if (kind < 2) {
+    if (kind < 2 || kind == 4) {
       beta = float(uni(-0.3, 0.6));
       w = float(uni(0.0, kHalfPiF - std::max(0.0f, beta) - 0.05));  // a falling wall
     } else {
       beta = float(uni(0.6, 1.3));
       w = float(uni(kHalfPiF - beta + 0.05, kHalfPiF - 0.1));
     }
-    if (kind % 2 == 0) {
+    if (kind >= 4) {
+      gamma = float(kHalfPiF - w + uni(0.02, 0.3));
+      wall = float(uni(0.5, 50));
+      alpha = w;
+    } else if (kind % 2 == 0) {
       wall = float(uni(0.5, 50));
       alpha = w;
     } else if (kind == 1) {
@@ -105,8 +119,11 @@ TEST(ShapeBlock, ClosureOverRandomBlocks) {
     EXPECT_NEAR(got, wall, 5 * tol) << "case " << k;
     EXPECT_NEAR(double(s.alpha) + s.phi, w, 1e-3) << "case " << k;
     EXPECT_NEAR(SolvedDrop(s, got), s.depth, tol) << "case " << k;
-    if (kind % 2) {
+    if (kind % 2 && kind < 4) {
       EXPECT_EQ(s.alpha, 0.0f) << "case " << k;
+    }
+    if (kind >= 4) {
+      EXPECT_LT(s.theta2, 0.0f) << "case " << k;
     }
   }
 }
@@ -227,6 +244,11 @@ TEST(ShapeBlock, WallAngleRoundTrip) {
       // The trial (0.12) uses R2: without it the wall to the landing
       // stands beyond pi/2 - 1.15 and the backward block (0.16) is taken.
       {"forward, steep edge, nearly vertical wall", 5, 6, 1.15f, 0, 0.05f, 2.5f, 1},
+      // The binder falls steeper than the wall: the last arc turns down. (The
+      // wall that turns it up comes out at 1.3949 and 1.2949, beyond pi/2 -
+      // gamma, where that arc would have to turn down.)
+      {"backward, landing steeper than the wall", 0.5f, 0.5f, 1.397945f, 0.25f, 1.3962634f, 2, 0},
+      {"backward, landing steeper than the wall, other radii", 1, 0.5f, 1.3f, 0.4f, 1.3f, 1.5f, 0.5f},
   };
   for (const auto &c : cases) {
     Walk geo(Falling(c.beta));
@@ -236,6 +258,7 @@ TEST(ShapeBlock, WallAngleRoundTrip) {
     geo.ArcTo(c.r2, Falling(c.gamma));
     const float x = float(geo.u), z = float(geo.Depth());
     EXPECT_NEAR(angle_alfa(c.r1, c.r2, c.beta, c.gamma, x, z, c.l), c.alpha, 3e-4) << c.what;
+    if (kHalfPiF - c.alpha - c.gamma < 0) continue;  // neither quadratic turns the last arc down
     const bool forward = kHalfPiF - c.beta - c.alpha >= 0;
     const float direct = forward ? cal_alfa(c.r1, c.r2, c.beta, c.gamma, x, z, c.l)
                                  : cal_alfa_neg(c.r1, c.r2, c.beta, c.gamma, x, z, c.l);
@@ -269,6 +292,41 @@ TEST(ShapeBlock, TangentLandingDespiteRounding) {
   // sqrt(P^2 + Q^2) < S = 1.5, so no wall lands; D / b^2 = P^2 (P^2 + Q^2 -
   // S^2) / (S^2 Q^2) = -1.0e-6, beyond the rounding, must stay negative.
   EXPECT_EQ(cal_alfa(0.5f, 1.0f, 0.0f, 0.0f, 1.8f, 1.5039f, 0.4f), -1.0f);
+}
+
+// An arc leaves tangent to one direction and arrives tangent to the other,
+// its centre at its radius from both ends on the side of its turn; its end
+// is where the walk along it gets to.
+TEST(ShapeArc, EndAndCentreOfEitherTurn) {
+  const struct {
+    double from, to;  // headings, counter-clockwise from +u
+  } turns[] = {{-1.2, -0.3}, {-0.3, -1.2}, {0.2, 1.1}, {-0.1, 0.4}, {1.0, -0.5}};
+  const double r = 0.75;
+  for (const auto &t : turns) {
+    for (int turn : {kTurnUp, kTurnDown}) {
+      SCOPED_TRACE(testing::Message() << t.from << " to " << t.to << ", turn " << turn);
+      const SectionArc a = ArcBetween(r, Heading(t.from), Heading(t.to), turn);
+      // The walk turns the given way, the long way round where that is the
+      // other way from the short one.
+      double angle = t.to - t.from;
+      if (turn * angle < 0) angle += turn * 2.0 * M_PI;
+      Walk w(t.from);
+      w.Arc(r, angle);
+      EXPECT_NEAR(a.du, w.u, 1e-12);
+      EXPECT_NEAR(a.dv, w.v, 1e-12);
+      EXPECT_NEAR(a.cu - a.du, a.eu, 1e-12);
+      EXPECT_NEAR(a.cv - a.dv, a.ev, 1e-12);
+      EXPECT_NEAR(std::hypot(a.cu, a.cv), r, 1e-12);
+      // The radius to the start is square to the start's direction, and the
+      // centre lies on the left of travel for a turn up.
+      EXPECT_NEAR(a.cu * std::cos(t.from) + a.cv * std::sin(t.from), 0.0, 1e-12);
+      EXPECT_GT(turn * (std::cos(t.from) * a.cv - std::sin(t.from) * a.cu), 0.0);
+    }
+  }
+  EXPECT_EQ(FirstArcTurn(0.2, 1.3), kTurnDown);
+  EXPECT_EQ(FirstArcTurn(1.2, 0.5), kTurnUp);
+  EXPECT_EQ(SecondArcTurn(1.3, 0.2), kTurnUp);
+  EXPECT_EQ(SecondArcTurn(1.4, 0.25), kTurnDown);
 }
 
 }  // namespace

@@ -122,13 +122,20 @@ TEST(ShapeMeasures, AgainstWalkedShapes) {
   const Common shelf{4, 6, 0.1f, 0.05f, 3, 5, 2};
   const Common bump{3, 4, 0.1f, 0.05f, 2, 4, 1};
   const Common bump_steep{3, 4, 1.2f, 0.05f, 2, 4, 1};
+  // A nose-up edge over a binder that falls at 0.3: the wall at 1.35 from
+  // the vertical is shallower than the landing, so the last arc turns down
+  // through a negative angle, and the shelf at 0.3 turns both corners the
+  // other way round.
+  const Common falling{0.5f, 0.75f, 1.3f, 0.3f, 0, 2, 1};
   const float vertical = 0.0f;
   Measured cases[] = {
       OneBlock("forward", flat, 0.35f, 0.35f, 30),
       OneBlock("vertical wall", flat, vertical, vertical, 12),
       OneBlock("forward junction", flat, 0.2f, 0.5f, 0),
       OneBlock("backward", steep, 0.8f, 0.8f, 30),
+      OneBlock("backward, landing steeper than the wall", falling, 1.35f, 1.35f, 3),
       ShelfShape(shelf, 0.4f, 0.08f, 0.03f, 12, 7, 9),
+      ShelfShape(falling, 1.35f, 0.3f, 0.0f, 0.5f, 2, 1),
       BumpShape("bump", bump, 0.5f, 0.5f, 0.1f, 10, 6, 3, 5, 8),
       BumpShape("bump, backward upper arc", bump_steep, 0.5f, 0.5f, 0.1f, 10, 6, 3, 5, 8),
   };
@@ -138,15 +145,12 @@ TEST(ShapeMeasures, AgainstWalkedShapes) {
   }
 }
 
-// The turn of the first arc of the bump shape's upper block is read from
-// the shape's own angles before that block is solved.
-TEST(ShapeMeasures, BumpUpperTurnFromUnsolvedAngles) {
+// The first arc of the bump shape's upper block turns the way that block is
+// solved, at the wall limit, whatever wall angle the shape holds.
+TEST(ShapeMeasures, BumpUpperTurnOfTheBlockAsSolved) {
   const Common c{3, 4, 1.2f, 0.05f, 2, 4, 1};
-  Measured m = BumpShape("bump", c, 0.0f, 0.5f, 0.1f, 10, 6, 3, 5, 8);
-  // The limit turns the arc backward; the unsolved wall angle 0 says forward.
-  const double w = 0.5;
-  const double forward_instead = 2.0 * c.r1 * (std::cos(w) - std::sin(double(c.beta)));
-  EXPECT_NEAR(L2_1(&m.shape), m.material + forward_instead, 2e-4);
+  const Measured m = BumpShape("bump", c, 0.0f, 0.5f, 0.1f, 10, 6, 3, 5, 8);
+  EXPECT_NEAR(L2_1(&m.shape), m.material, 2e-4);
   EXPECT_NEAR(L1_1(&m.shape), m.developed, 2e-4);
 }
 

@@ -88,4 +88,26 @@ TEST(MeshgenPart, BothFormsFaceUpAndTrimAtTheBinderLevel) {
   }
 }
 
+// A binder radius bends rim and binder onto a cylinder about the y axis,
+// rising away from x = 0, or falling when the radius is negative; it must
+// leave room for the binder.
+TEST(MeshgenBinder, CylinderRisingOrFalling) {
+  for (double radius : {40.0, -40.0}) {
+    SCOPED_TRACE(radius);
+    meshgen::Options o = Small(true);
+    o.binderRadius = radius;
+    ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+    const meshgen::Mesh flat = meshgen::BuildBinder(o);
+    meshgen::Mesh bent = flat;
+    meshgen::BendToBinder(o, &bent);
+    for (std::size_t i = 0; i < flat.nodes.size(); ++i) {
+      const double x = flat.nodes[i].x;
+      EXPECT_EQ(bent.nodes[i].x, x);
+      EXPECT_NEAR(bent.nodes[i].z, flat.nodes[i].z + (radius > 0 ? 1 : -1) * (40.0 - std::sqrt(1600.0 - x * x)), 1e-12);
+    }
+    o.binderRadius = radius / 4.0;  // smaller than the binder's half length
+    EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+  }
+}
+
 }  // namespace
