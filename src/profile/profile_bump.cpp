@@ -64,8 +64,9 @@ void BumpRecord(ProfileDesign *rec, float max_shelf) {
   for (SectionPoint *pt = rec->trace->next; pt != nullptr; pt = pt->next) {
     rec->cursor = pt;
     const SectionPoint *prev = pt->prev;
-    const double gamma = pt->slope;
-    s.gamma = pt->slope;
+    // The wall meets the chord from the previous point: its slope.
+    const double gamma = prev->slope;
+    s.gamma = prev->slope;
     double m = 0.0, b = 0.0;
     if (!LowerWallLine(&s, ul, zl, gamma, &m, &b)) return;
     s.depth = part[2] - pt->z;

@@ -1,5 +1,6 @@
 // The two-radius landing: walk each record's binder trace until the shape
 // fits and its developed length balances the material that feeds it.
+#include <algorithm>
 #include <cmath>
 
 #include "profile.h"
@@ -8,6 +9,9 @@
 #include "profile_shape.h"
 
 namespace {
+
+// Above the rounding of the depths and lengths compared.
+constexpr double kReachMargin = 1e-3;
 
 // Length balance of a shape whose wall angle is set, at trace length c.
 float TraceBalance(const ProfileShape &s, float c) {
@@ -27,7 +31,9 @@ double Room(const ProfileShape &s, float beta, float x) {
 }
 
 // The shape at the point behind the cursor where the room is exactly zero;
-// its trace length goes to *c_out.
+// its trace length goes to *c_out. It lands on the chord from the previous
+// point, so it takes that chord's slope: the cursor's own slope is the next
+// chord's, and on a curved binder the final straight would leave the binder.
 ProfileShape ZeroRoomShape(const ProfileDesign &d, const ProfileShape &s, const SectionPoint &cursor,
                            double room, float *c_out) {
   const SectionPoint &prev = *cursor.prev;
@@ -36,6 +42,7 @@ ProfileShape ZeroRoomShape(const ProfileDesign &d, const ProfileShape &s, const 
   const float q[3] = {split(prev.x, cursor.x, -(seg - t), t), split(prev.y, cursor.y, -(seg - t), t),
                       split(prev.z, cursor.z, -(seg - t), t)};
   ProfileShape shape = s;
+  shape.gamma = prev.slope;
   shape.depth = d.part_point[2] - q[2];
   shape.horizontal = dist_xy(d.part_point, q);
   *c_out = float(split_1(&s, cursor.length, room));
@@ -68,8 +75,18 @@ bool Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, f
 // takes no part in the sign test.
 bool HasWall(const ProfileShape &s) { return s.alpha >= 0.0f; }
 
+bool HasTraceSegment(const ProfileDesign *d) { return d->trace && d->trace->next; }
+
+// The two-radius shape with its landing at a trace point.
+void LandAt(const ProfileDesign *d, const SectionPoint *p, ProfileShape *s) {
+  const float point[3] = {p->x, p->y, p->z};
+  s->gamma = p->slope;
+  s->horizontal = dist_xy(d->part_point, point);
+  s->depth = d->part_point[2] - p->z;
+}
+
 void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
-  if (!d->trace || !d->trace->next) return;  // no segment to land on
+  if (!HasTraceSegment(d)) return;  // no segment to land on
   ProfileShape s = d->shape;
   s.type = 2;
   const float beta = d->edge_slope;
@@ -79,10 +96,7 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
   bool first = true;
   for (SectionPoint *p = d->trace->next; p; p = p->next) {
     d->cursor = p;
-    const float point[3] = {p->x, p->y, p->z};
-    s.gamma = p->slope;
-    s.horizontal = dist_xy(d->part_point, point);
-    s.depth = d->part_point[2] - p->z;
+    LandAt(d, p, &s);
     const double room = Room(s, beta, s.horizontal);
     if (room < 0.0) continue;
     FitWall(&s, beta);
@@ -116,6 +130,41 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
 }
 
 }  // namespace
+
+bool LandingOutOfReach(const ProfileDesign *d) {
+  if (!HasTraceSegment(d)) return true;
+  ProfileShape s = d->shape;
+  s.type = 2;
+  bool room = false;
+  double shallowest = 0.0;
+  const SectionPoint *last = d->trace;
+  for (const SectionPoint *p = d->trace->next; p; p = p->next) {
+    LandAt(d, p, &s);
+    room = room || Room(s, d->edge_slope, s.horizontal) >= 0.0;
+    const double depth = s.depth;
+    shallowest = p == d->trace->next ? depth : std::min(shallowest, depth);
+    last = p;
+  }
+  // A chain that falls by the depth is at least that long: deeper than the
+  // most material the trace feeds, it balances nowhere, and a raise only
+  // deepens it.
+  const double most = 1.5 * (double(last->length) + d->shape.available + d->shape.drawbead);
+  return !room || shallowest > most + kReachMargin;
+}
+
+int EndOfTraceBalance(const ProfileDesign *d, float *balance) {
+  if (!HasTraceSegment(d)) return 1;
+  const SectionPoint *last = d->trace;
+  while (last->next) last = last->next;
+  ProfileShape s = d->shape;
+  s.type = 2;
+  LandAt(d, last, &s);
+  if (Room(s, d->edge_slope, s.horizontal) < 0.0) return 1;
+  FitWall(&s, d->edge_slope);
+  if (!HasWall(s)) return 1;
+  *balance = TraceBalance(s, last->length);
+  return 0;
+}
 
 // The landing reads the records alone; the profiles stay as they are.
 void Calculate_2_radii(ProfileDesign *first_design, Profile * /*first_profile*/, int *solved, int *failed,

@@ -55,7 +55,9 @@ class CheckerFiles : public WorkDir {
   }
   // As the run writes them, offset 0.5: profile 11 falls 5, turns a
   // quarter circle of radius 5 and runs out 2 on the level -10; profile 12
-  // climbs over an arc of radius sqrt 2 first, falls 10 and runs out 2.
+  // climbs over a bump of radius 0.5 (two quarter circles up, two over the
+  // top), falls to the level and turns onto it through a quarter circle,
+  // landing at x 3 and running out 2. Both turn only in their arcs.
   void WriteRun(float level12) {
     Group group;
     Profile *p = NewProfile(11, {0, 0, 0}, {7, 0, -10});
@@ -66,10 +68,15 @@ class CheckerFiles : public WorkDir {
     group.Add(p);
     p = NewProfile(12, {0, 1, 0}, {5, 1, level12});
     Append(p, Line({0, 1, 0}, {1, 1, 0}));
-    Append(p, Arc({1, 1, 0}, {3, 1, 0}, {2, 1, -1}, kSqrt2));
-    Append(p, Line({3, 1, 0}, {3, 1, level12}));
+    Append(p, Arc({1, 1, 0}, {1.5f, 1, 0.5f}, {1, 1, 0.5f}, 0.5f));
+    Append(p, Line({1.5f, 1, 0.5f}, {1.5f, 1, 0.5f}));
+    Append(p, Arc({1.5f, 1, 0.5f}, {2, 1, 1}, {2, 1, 0.5f}, 0.5f));
+    Append(p, Line({2, 1, 1}, {2, 1, 1}));
+    Append(p, Arc({2, 1, 1}, {2.5f, 1, 0.5f}, {2, 1, 0.5f}, 0.5f));
+    Append(p, Line({2.5f, 1, 0.5f}, {2.5f, 1, level12 + 0.5f}));
+    Append(p, Arc({2.5f, 1, level12 + 0.5f}, {3, 1, level12}, {3, 1, level12 + 0.5f}, 0.5f));
     Append(p, Line({3, 1, level12}, {5, 1, level12}));
-    p->arc_count = 1;
+    p->arc_count = 4;
     group.Add(p);
     ASSERT_EQ(WriteProfilesOut(&group.g, 0.5f, "good.txt"), 0);
     ASSERT_EQ(TestingOutput(&group.g), 0);
@@ -95,11 +102,11 @@ TEST_F(CheckerFiles, PassesTheWritersOutputAndMeasuresIt) {
   pfcheck::Report r = Check(profiles_, lines_);
   EXPECT_TRUE(r.errors.empty()) << r.errors.front();
   EXPECT_EQ(r.profiles, 2);
-  EXPECT_EQ(r.line_points, 11 + 12);  // an arc adds its six samples and its end
+  EXPECT_EQ(r.line_points, 11 + 38);  // an arc adds its six samples and its end
   EXPECT_EQ(r.offset, 0.5f);
   EXPECT_NEAR(r.shortest, 5 + 2.5 * M_PI + 2, 1e-5);
-  EXPECT_NEAR(r.longest, 1 + std::sqrt(2.0) * M_PI / 2 + 10 + 2, 1e-5);
-  EXPECT_NEAR(r.largest_rise, std::sqrt(2.0) - 1, 1e-5);  // the top of profile 12's arc
+  EXPECT_NEAR(r.longest, 1 + M_PI + 10 + 2, 1e-5);
+  EXPECT_NEAR(r.largest_rise, 1.0, 1e-5);  // the top of profile 12's bump
   EXPECT_EQ(r.largest_rise_label, 12);
   EXPECT_FALSE(r.on_binder);
   EXPECT_NEAR(r.level, -10.0, 1e-6);
@@ -107,10 +114,11 @@ TEST_F(CheckerFiles, PassesTheWritersOutputAndMeasuresIt) {
 }
 
 // An arc's ends may miss its circle by 1e-4 (1 + radius), as pfgen keeps
-// them, and the file's rounding: 6.1e-4 for profile 11's radius 5. Beyond
-// that the first such profile fails the file, with the count.
+// them, and the file's rounding: 6.1e-4 for profile 11's radius 5, 1.6e-4
+// for profile 12's 0.5. Beyond that the first such profile fails the file,
+// with the count.
 TEST_F(CheckerFiles, FailsArcsWhoseEndsAreOffTheirCircles) {
-  const std::string arc11 = "5.000000 5.000000 0.000000 -5.000000", arc12 = "1.414214 2.000000 1.000000 -1.000000";
+  const std::string arc11 = "5.000000 5.000000 0.000000 -5.000000", arc12 = "0.500000 1.000000 1.000000 0.500000";
   const struct {
     const char *what;
     std::string profiles;
@@ -120,10 +128,11 @@ TEST_F(CheckerFiles, FailsArcsWhoseEndsAreOffTheirCircles) {
       {"radius 5 read as 5.0005", Replace(profiles_, arc11, "5.000500 5.000000 0.000000 -5.000000"), 0, nullptr},
       {"radius 5 read as 5.0007", Replace(profiles_, arc11, "5.000700 5.000000 0.000000 -5.000000"), 1,
        "profile 11: an arc whose ends are off its circle, the first of 1 such profiles"},
-      {"centre of profile 12 moved 0.1 across",
-       Replace(profiles_, arc12, "1.414214 2.000000 1.100000 -1.000000"), 1, "profile 12: an arc whose ends"},
+      {"radius 0.5 read as 0.5001", Replace(profiles_, arc12, "0.500100 1.000000 1.000000 0.500000"), 0, nullptr},
+      {"radius 0.5 read as 0.5002", Replace(profiles_, arc12, "0.500200 1.000000 1.000000 0.500000"), 1,
+       "profile 12: an arc whose ends"},
       {"both", Replace(Replace(profiles_, arc11, "4.000000 5.000000 0.000000 -5.000000"), arc12,
-                       "1.414214 2.000000 1.000000 -1.100000"),
+                       "0.600000 1.000000 1.000000 0.500000"),
        2, "profile 11: an arc whose ends are off its circle, the first of 2 such profiles"},
   };
   for (const auto &c : cases) {
@@ -156,7 +165,7 @@ TEST_F(CheckerFiles, FindsTheFaults) {
       {"no profile", profiles_.substr(0, profiles_.find("11 1 \n")), lines_.substr(0, lines_.find("LINE"))},
       {"record numbers", profiles_, Replace(lines_, "LINE      3 ", "LINE      4 ")},
       {"polyline differs from the points", profiles_,
-       Replace(lines_, "LINE     24 \n     0.000000000E+00", "LINE     24 \n     0.000000100E+00")},
+       Replace(lines_, "LINE     50 \n     0.000000000E+00", "LINE     50 \n     0.000000100E+00")},
       {"record line form", profiles_, Replace(lines_, "LINE      1 ", "LINE 1 ")},
   };
   for (const Case &c : cases) {

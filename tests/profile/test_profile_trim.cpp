@@ -312,9 +312,9 @@ TEST(FinishProfiles, UnsoundProfilesTakeNoPartInTheTrimming) {
       group.Add(unsound);
       group.Add(Chord(3, 5, 0, 6, 0, 9.0f));
     } else {
-      group.Add(Chord(1, 0, 0, 1, 0, std::nanf(""), 1));
-      group.Add(Chord(2, 0, 1, 1, 1, 1.0f, 1));
-      group.Add(Chord(3, 0, 2, 1, 2, 2.0f, 1));
+      group.Add(Chord(1, 0, 0, 1, 0, std::nanf("")));
+      group.Add(Chord(2, 0, 1, 1, 1, 1.0f));
+      group.Add(Chord(3, 0, 2, 1, 2, 2.0f));
     }
     FinishProfiles(nullptr, nullptr, &group.g, c.tolerance);
     EXPECT_EQ(group.Labels(), c.kept);
