@@ -31,9 +31,7 @@ double Room(const ProfileShape &s, float beta, float x) {
 }
 
 // The shape at the point behind the cursor where the room is exactly zero;
-// its trace length goes to *c_out. It lands on the chord from the previous
-// point, so it takes that chord's slope: the cursor's own slope is the next
-// chord's, and on a curved binder the final straight would leave the binder.
+// its trace length goes to *c_out.
 ProfileShape ZeroRoomShape(const ProfileDesign &d, const ProfileShape &s, const SectionPoint &cursor,
                            double room, float *c_out) {
   const SectionPoint &prev = *cursor.prev;
@@ -42,7 +40,6 @@ ProfileShape ZeroRoomShape(const ProfileDesign &d, const ProfileShape &s, const 
   const float q[3] = {split(prev.x, cursor.x, -(seg - t), t), split(prev.y, cursor.y, -(seg - t), t),
                       split(prev.z, cursor.z, -(seg - t), t)};
   ProfileShape shape = s;
-  shape.gamma = prev.slope;
   shape.depth = d.part_point[2] - q[2];
   shape.horizontal = dist_xy(d.part_point, q);
   *c_out = float(split_1(&s, cursor.length, room));
@@ -77,10 +74,15 @@ bool HasWall(const ProfileShape &s) { return s.alpha >= 0.0f; }
 
 bool HasTraceSegment(const ProfileDesign *d) { return d->trace && d->trace->next; }
 
-// The two-radius shape with its landing at a trace point.
-void LandAt(const ProfileDesign *d, const SectionPoint *p, ProfileShape *s) {
+// The two-radius shape landing at a trace point as the end of the chord
+// from the point before (the first point as its own start) with that
+// chord's slope: every landing of the chord, found between its ends, lies
+// on it, and the final straight runs on along it. A trace point's own
+// slope is the next chord's, which on a curved binder would lay the final
+// straight off the binder.
+void LandAt(const ProfileDesign *d, const SectionPoint *p, const SectionPoint *chord, ProfileShape *s) {
   const float point[3] = {p->x, p->y, p->z};
-  s->gamma = p->slope;
+  s->gamma = chord->slope;
   s->horizontal = dist_xy(d->part_point, point);
   s->depth = d->part_point[2] - p->z;
 }
@@ -90,42 +92,37 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
   ProfileShape s = d->shape;
   s.type = 2;
   const float beta = d->edge_slope;
-  ProfileShape t{};
-  float f_t = 0.0f;
-  bool t_balanced = false;
   bool first = true;
   for (SectionPoint *p = d->trace->next; p; p = p->next) {
     d->cursor = p;
-    LandAt(d, p, &s);
+    SectionPoint *prev = p->prev;
+    LandAt(d, p, prev, &s);
     const double room = Room(s, beta, s.horizontal);
     if (room < 0.0) continue;
     FitWall(&s, beta);
     const bool s_balanced = HasWall(s);
     const float f_s = s_balanced ? TraceBalance(s, p->length) : 0.0f;
+    // The chord's other end: the zero-room point on it at the first fit,
+    // else the point before.
+    ProfileShape t = s;
+    float c_t = prev->length;
+    if (first)
+      t = ZeroRoomShape(*d, s, *p, room, &c_t);
+    else
+      LandAt(d, prev, prev, &t);
+    FitWall(&t, beta);
+    const bool t_balanced = HasWall(t);
+    const float f_t = t_balanced ? TraceBalance(t, c_t) : 0.0f;
+    const bool bracket = s_balanced && t_balanced && f_t * f_s < 0.0f;
+    if (bracket && Land(d, &t, &s, c_t, p->length, solved, within)) return;
     // Only a trace that ends right after a first fit whose two shapes
     // balance alike leaves the record as it was.
-    bool no_landing = true;
-    if (first) {
-      float c_q = 0.0f;
-      t = ZeroRoomShape(*d, s, *p, room, &c_q);
-      FitWall(&t, beta);
-      if (s_balanced && HasWall(t)) {
-        f_t = TraceBalance(t, c_q);
-        if (f_t * f_s < 0.0f && Land(d, &t, &s, c_q, p->length, solved, within)) return;
-        no_landing = f_t * f_s < 0.0f;
-      }
-      first = false;
-    } else if (s_balanced && t_balanced && f_t * f_s < 0.0f &&
-               Land(d, &t, &s, p->prev->length, p->length, solved, within)) {
-      return;
-    }
+    const bool no_landing = !first || bracket || !s_balanced || !t_balanced;
+    first = false;
     if (!p->next && no_landing) {
       ++*failed;
       d->shape.state = 0;
     }
-    f_t = f_s;
-    t = s;
-    t_balanced = s_balanced;
   }
 }
 
@@ -139,7 +136,7 @@ bool LandingOutOfReach(const ProfileDesign *d) {
   double shallowest = 0.0;
   const SectionPoint *last = d->trace;
   for (const SectionPoint *p = d->trace->next; p; p = p->next) {
-    LandAt(d, p, &s);
+    LandAt(d, p, p->prev, &s);
     room = room || Room(s, d->edge_slope, s.horizontal) >= 0.0;
     const double depth = s.depth;
     shallowest = p == d->trace->next ? depth : std::min(shallowest, depth);
@@ -158,7 +155,7 @@ int EndOfTraceBalance(const ProfileDesign *d, float *balance) {
   while (last->next) last = last->next;
   ProfileShape s = d->shape;
   s.type = 2;
-  LandAt(d, last, &s);
+  LandAt(d, last, last->prev, &s);
   if (Room(s, d->edge_slope, s.horizontal) < 0.0) return 1;
   FitWall(&s, d->edge_slope);
   if (!HasWall(s)) return 1;

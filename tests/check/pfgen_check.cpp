@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <set>
 #include <sstream>
 
 #include "model.h"
@@ -338,6 +339,10 @@ void CheckStartNodes(const std::string &part_nas, const std::vector<Prof> &profi
     return;
   }
   report->boundary_nodes = static_cast<int>(outer.size());
+  std::set<int> started;
+  for (const Prof &p : profiles) started.insert(p.label);
+  for (const auto &node : outer)
+    if (!started.count(node.first)) report->without_profile.push_back(node.first);
   for (const Prof &p : profiles) {
     auto it = outer.find(p.label);
     if (it == outer.end()) err->Add("profile file", p.line, "label " + std::to_string(p.label) + " is no outer-boundary node");

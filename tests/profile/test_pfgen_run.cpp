@@ -2,8 +2,14 @@
 // standard output, and which files the run leaves.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +19,7 @@
 #include "bc.h"
 #include "fixtures.h"
 #include "kmi_control.h"
+#include "meshgen_lib.h"
 #include "model.h"
 #include "pfgen_check.h"
 #include "pfgen_run.h"
@@ -402,6 +409,113 @@ double StrainMiss(Model *model, int node, double requested) {
   vb.req_major = vb.req_minor = requested;
   VBCalculateDeltaStrains(model, &vb);
   return std::sqrt(vb.delta_xx * vb.delta_xx + vb.delta_yy * vb.delta_yy + vb.delta_xy * vb.delta_xy);
+}
+
+// Runs the case in a child process whose files, from the part's last load
+// on, stop growing at `limit` bytes, as on a full disk: a write past it
+// fails instead of signalling. The child's code comes back through a pipe.
+int RunWithFileLimit(RunDir *t, rlim_t limit) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    t->solver.after_load = [limit](Model *, int load) {
+      const rlimit r = {limit, limit};
+      if (load == 2) setrlimit(RLIMIT_FSIZE, &r);
+    };
+    t->Run("QEN_profile_pfg.txt");
+    const int rc = t->rc;
+    _exit(write(fds[1], &rc, sizeof rc) == sizeof rc ? 0 : 2);
+  }
+  close(fds[1]);
+  int rc = -1;
+  if (read(fds[0], &rc, sizeof rc) != sizeof rc) rc = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return rc;
+}
+
+// A file cut by a failed write never stands under its final name: the
+// profile file cut leaves neither file, the line file cut leaves the whole
+// profile file alone; no temporary stays.
+TEST(MainPMXLibrary, CutWritesLeaveNoFileUnderTheFinalName) {
+  RunDir whole;
+  whole.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+  whole.Write("QEN_config_pfg.txt", ConfigText("./"));
+  whole.Run("QEN_profile_pfg.txt");
+  ASSERT_EQ(whole.rc, 0) << whole.out;
+  const std::string profiles = whole.Read("QEN_profile_pfg.txt");
+  const std::size_t lines = whole.Read("testlin.lin").size();
+  ASSERT_LT(profiles.size(), lines);
+  const struct {
+    const char *what;
+    rlim_t limit;
+    bool profile_file;
+  } cases[] = {{"profile file cut", profiles.size() / 2, false},
+               {"line file cut", (profiles.size() + lines) / 2, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunDir t;
+    t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+    t.Write("QEN_config_pfg.txt", ConfigText("./"));
+    EXPECT_EQ(RunWithFileLimit(&t, c.limit), 4);
+    EXPECT_EQ(t.Exists("QEN_profile_pfg.txt"), c.profile_file);
+    if (c.profile_file) {
+      EXPECT_EQ(t.Read("QEN_profile_pfg.txt"), profiles);
+    }
+    EXPECT_FALSE(t.Exists("testlin.lin"));
+    EXPECT_FALSE(t.Exists("QEN_profile_pfg.txt.tmp"));
+    EXPECT_FALSE(t.Exists("testlin.lin.tmp"));
+  }
+}
+
+// A link standing under an output's name, or its temporary's, is replaced by
+// the new file: what it points to stays as it was.
+TEST(MainPMXLibrary, LinksUnderTheOutputNamesAreReplaced) {
+  RunDir t;
+  t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+  t.Write("QEN_config_pfg.txt", ConfigText("./"));
+  const char *names[] = {"QEN_profile_pfg.txt", "testlin.lin", "QEN_profile_pfg.txt.tmp", "testlin.lin.tmp"};
+  for (const char *name : names) {
+    const std::string target = std::string("kept_") + name;
+    t.Write(target, "kept\n");
+    ASSERT_EQ(symlink(t.Path(target).c_str(), t.Path(name).c_str()), 0) << name;
+  }
+  t.Run("QEN_profile_pfg.txt");
+  ASSERT_EQ(t.rc, 0) << t.out;
+  for (const char *name : names) EXPECT_EQ(t.Read(std::string("kept_") + name), "kept\n") << name;
+  for (const char *name : {"QEN_profile_pfg.txt", "testlin.lin"}) {
+    EXPECT_FALSE(fs::is_symlink(t.Path(name))) << name;
+    EXPECT_EQ(t.Read(name).rfind(name[0] == 'Q' ? kProfileHeader : kLineHeader, 0), 0u) << name;
+  }
+}
+
+// A pan deeper than its binder can feed (depth 8, 8 of binder beyond the
+// rim): no raise lands a profile, so a largest raise of 1e30 stops where no
+// raise can, and the run ends at once with code 3 saying so.
+TEST(MainPMXLibrary, UnboundedRaiseStopsWhereNoRaiseLands) {
+  RunDir t;
+  meshgen::Options o;
+  o.depth = 8.0;
+  o.nx = 18, o.ny = 10, o.nz = 8, o.ncorner = 6, o.nring = 2, o.nfillet = 2, o.binderN = 15;
+  const meshgen::Mesh part = meshgen::BuildPart(o);
+  const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), h, part));
+  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_binder_pfg.nas"), h, meshgen::BuildBinder(o)));
+  ASSERT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::CentreNode(part, o.depth)));
+  std::string config = t.Read("QEN_config_pfg.txt");
+  config.replace(config.find("0.5 0.5 1.0 "), 12, "0.5 0.5 1e30 ");
+  t.Write("QEN_config_pfg.txt", config);
+  const auto start = std::chrono::steady_clock::now();
+  t.Run("QEN_profile_pfg.txt");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_EQ(t.rc, 3);
+  EXPECT_NE(t.out.find("short of the largest raise: no larger raise lands a profile"), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("profiles without a landing are longer, at the end of their traces"), std::string::npos);
 }
 
 // The bundled example through the binder solve and both part solves.

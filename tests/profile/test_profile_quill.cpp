@@ -255,24 +255,30 @@ TEST(Calculate_2_radii, FirstFitStartsAtTheZeroRoomPointOfAFallingTrace) {
   // L + R1 pi/2 + R2 (pi/2 - g). The available length makes that length
   // exceed the material fed (1.5 (c_Q + available)) by 0.015: the landing
   // lies just beyond Q, short of where Q would be without the sin g term.
+  // It lands on the falling chord with that chord's slope, also where the
+  // trace runs on level beyond the first fit's cursor at 5.
   const double g = std::atan(0.2), r = 0.5;
   const double x_q = r + r * (1.0 - std::sin(g)), h_q = 2.0 + 0.2 * x_q;
   const double c_q = x_q / std::cos(g);
   const double developed = (h_q - r - r * std::cos(g)) + r * kHalfPi + r * (kHalfPi - g);
   const double available = (developed - 0.015) / 1.5 - c_q;
-  HandSection sec;
-  sec.trace = {{0.0f, -2.0f}, {5.0f, -3.0f}};
-  sec.r1 = sec.r2 = float(r);
-  sec.blank_u = float(-available);
-  HandDesign hd;
-  ProfileDesign *rec = AddHandSection(&hd, sec);
-  ASSERT_NE(rec, nullptr);
-  const Counters n = Land(hd.head);
-  EXPECT_EQ(n.solved, 1);
-  EXPECT_EQ(rec->shape.state, 1);
-  EXPECT_GT(rec->shape.horizontal, x_q);
-  EXPECT_LT(rec->shape.horizontal, x_q + 0.03);
-  EXPECT_NEAR(rec->shape.gamma, g, 1e-5);
+  for (bool level_beyond : {false, true}) {
+    SCOPED_TRACE(level_beyond ? "level beyond 5" : "falling to its end");
+    HandSection sec;
+    sec.trace = {{0.0f, -2.0f}, {5.0f, -3.0f}};
+    if (level_beyond) sec.trace.push_back({10.0f, -3.0f});
+    sec.r1 = sec.r2 = float(r);
+    sec.blank_u = float(-available);
+    HandDesign hd;
+    ProfileDesign *rec = AddHandSection(&hd, sec);
+    ASSERT_NE(rec, nullptr);
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved, 1);
+    EXPECT_EQ(rec->shape.state, 1);
+    EXPECT_GT(rec->shape.horizontal, x_q);
+    EXPECT_LT(rec->shape.horizontal, x_q + 0.03);
+    EXPECT_NEAR(rec->shape.gamma, g, 1e-5);
+  }
 }
 
 TEST(Calculate_2_radii, CountsOverAListOfRecords) {
