@@ -17,6 +17,17 @@ int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile 
 // pass, whether the first attempt was accepted, the raise and the height
 // range of the part points above their traces; with a binder also the
 // failures of the first attempt's last pass (with the draw bead).
+// The records an attempt left without a landing, by the sign of their
+// balance at the end of the trace, with the raise it ended at; counted
+// false when the attempt was not made.
+struct EndBalance {
+  bool counted;
+  int longer;    // above 0: longer than their material
+  int shorter;   // below 0
+  int no_shape;  // no room or no wall at the end of the trace
+  double raise;
+};
+
 struct QuillReport {
   int n;
   int solved;
@@ -31,12 +42,10 @@ struct QuillReport {
   // With a binder: the raise loops stopped short of word 0 because no raise
   // could land the profiles still without a landing.
   bool raise_stopped;
-  // With a binder: the records without a landing after the last pass, by
-  // the sign of their balance at the end of the trace, and those with no
-  // shape at its end.
-  int longer;
-  int shorter;
-  int no_shape;
+  // With a binder: the end balances after the first attempt (with the draw
+  // bead) and after the second (without it).
+  EndBalance with_bead;
+  EndBalance without_bead;
 };
 // Interface_Quill, also filling the report when one is given.
 int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "profile_quill.h"
+
 struct Model;
 struct GroupOfProfiles;
 struct Profile;
@@ -51,8 +53,8 @@ struct ProfileStageReport {
   bool on_binder;          // false: the design without binder (no attempts)
   double raise;            // the raise the design ended with
   bool raise_stopped;      // the raise stopped where no more raise lands a profile
-  int longer, shorter;     // without a landing: balance at the end of the trace above, below 0
-  int no_shape;            // without a landing and no shape at the end of the trace
+  EndBalance with_bead;     // without a landing after the first attempt, by the end balance
+  EndBalance without_bead;  // the same after the second attempt
   int designed;            // profiles with a chain after completion
   int unsound;             // designs undone as not fit to be written
   int failed_chain;        // designs undone as failing the chain tests

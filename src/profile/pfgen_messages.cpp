@@ -50,25 +50,32 @@ int WarnOddDesignValues(const DesignParameters &dp, std::FILE *out) {
 
 namespace {
 
-// Which way the run's own length balance points, when most profiles of the
-// last pass found no landing.
+// Which way the run's own length balance points for the profiles an
+// attempt left without a landing: those longer than their material at the
+// end of the trace need less of the fall or more material, the shorter ones
+// the other way; the draw bead enters the first attempt alone.
+void PrintEndBalance(const EndBalance &e, bool bead, std::FILE *out) {
+  if (!e.counted) return;
+  const char *attempt = bead ? "with the draw bead" : "without it";
+  const char *side = "profiles without a landing are";
+  const char *material = "at the end of their traces, than 1.5 times the material that feeds them";
+  if (e.longer > 0)
+    std::fprintf(out, "  %s, %d %s longer, %s: %sless raise (the part rose %g) moves them towards a landing \n",
+                 attempt, e.longer, side, material, bead ? "a longer draw-bead distance or " : "", e.raise);
+  if (e.shorter > 0)
+    std::fprintf(out,
+                 "  %s, %d %s shorter, %s: %smore raise (a larger largest raise) moves them towards a landing \n",
+                 attempt, e.shorter, side, material, bead ? "a shorter draw-bead distance or " : "");
+  if (e.no_shape > 0)
+    std::fprintf(out, "  %s, %d profiles without a landing have no room or no wall for their shape at the end of "
+                      "their traces \n", attempt, e.no_shape);
+}
+
+// When most profiles of the last pass found no landing.
 void PrintBalanceDirection(const ProfileStageReport &r, std::FILE *out) {
   if (!r.on_binder || 2 * (r.sections - r.landed) <= r.sections) return;
-  if (r.longer > 0)
-    std::fprintf(out,
-                 "  %d profiles without a landing are longer, at the end of their traces, than 1.5 times the "
-                 "material that feeds them: a longer draw-bead distance, or less raise (the part rose %g), moves "
-                 "them towards a landing \n",
-                 r.longer, r.raise);
-  if (r.shorter > 0)
-    std::fprintf(out,
-                 "  %d profiles without a landing are shorter, at the end of their traces, than 1.5 times the "
-                 "material that feeds them: a larger largest raise or a shorter draw-bead distance moves them "
-                 "towards a landing \n",
-                 r.shorter);
-  if (r.no_shape > 0)
-    std::fprintf(out, "  %d profiles without a landing find no room or no wall for their shape at the end of their "
-                      "traces \n", r.no_shape);
+  PrintEndBalance(r.with_bead, true, out);
+  PrintEndBalance(r.without_bead, false, out);
 }
 
 }  // namespace

@@ -32,9 +32,8 @@ void TakeDesignCounts(const QuillReport &q, bool on_binder, ProfileStageReport *
   report->no_landing_no_bead = on_binder && !q.accepted ? q.failed : -1;
   report->raise = q.raise;
   report->raise_stopped = q.raise_stopped;
-  report->longer = q.longer;
-  report->shorter = q.shorter;
-  report->no_shape = q.no_shape;
+  report->with_bead = q.with_bead;
+  report->without_bead = q.without_bead;
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct Quill {
   Counts counts;
   int failed_with_bead;  // the first attempt's last pass
   bool raise_stopped;    // a raise loop ended with no raise left that lands a profile
+  EndBalance with_bead, without_bead;
 };
 
 bool HasTrace(const ProfileDesign *d) { return d->trace && d->trace->next; }
@@ -129,6 +130,23 @@ void Redesign(Quill *q, float max_shelf) {
   Calculate_6_radii_new(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
 }
 
+// The records the last pass left without a landing, by their balance at
+// the end of the trace.
+EndBalance CountEndBalances(const Quill &q) {
+  EndBalance e{true, 0, 0, 0, q.raise};
+  for (const ProfileDesign *d = q.first; d; d = d->next) {
+    if (d->shape.state != 0) continue;
+    float balance = 0.0f;
+    if (EndOfTraceBalance(d, &balance) != 0)
+      ++e.no_shape;
+    else if (balance > 0.0f)
+      ++e.longer;
+    else
+      ++e.shorter;
+  }
+  return e;
+}
+
 // The second attempt: no draw bead, back to the height before the raise
 // steps, then the same raise loops with a looser failure threshold.
 void SecondAttempt(Quill *q) {
@@ -158,7 +176,11 @@ bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange 
   RaiseUntilFewFail(q, q->n / 100);
   const bool accepted = q->counts.failed <= q->n / 100;
   q->failed_with_bead = q->counts.failed;
-  if (!accepted) SecondAttempt(q);
+  q->with_bead = CountEndBalances(*q);
+  if (!accepted) {
+    SecondAttempt(q);
+    q->without_bead = CountEndBalances(*q);
+  }
   Redesign(q, dp.max_shelf_length);
   return accepted;
 }
@@ -177,21 +199,6 @@ int DesignCause(const ProfileDesign *d) {
       return kCauseNoBalance;
     default:
       return kCauseNoLanding;
-  }
-}
-
-// The records the last pass left without a landing, by their balance at
-// the end of the trace.
-void CountEndBalances(const ProfileDesign *first, QuillReport *report) {
-  for (const ProfileDesign *d = first; d; d = d->next) {
-    if (d->shape.state != 0) continue;
-    float balance = 0.0f;
-    if (EndOfTraceBalance(d, &balance) != 0)
-      ++report->no_shape;
-    else if (balance > 0.0f)
-      ++report->longer;
-    else
-      ++report->shorter;
   }
 }
 
@@ -222,7 +229,7 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
   ProfileDesign *tail = nullptr;
   const int n = CreateDesignRecords(part, first_profile, &dp, &head, &tail);
   Quill q{part, first_profile, last_profile, head, offset, std::max(n, 0),
-          (dp.radius1 + dp.radius2) * 0.25f, dp.max_raise, 0.0, 0, Counts{}, 0, false};
+          (dp.radius1 + dp.radius2) * 0.25f, dp.max_raise, 0.0, 0, Counts{}, 0, false, {}, {}};
   bool accepted = false;
   HeightRange h;
   float level = std::numeric_limits<float>::quiet_NaN();
@@ -241,13 +248,11 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
     RegisterProfile(head, first_profile);
   }
   SetDesignCauses(head, first_profile);
-  if (report) {
+  DeleteDesignRecords(&head, &tail);
+  if (report)
     *report = QuillReport{q.n,     q.counts.solved, q.counts.failed, q.counts.within,    accepted,
                           q.raise, h.min,           h.max,           q.failed_with_bead, level,
-                          q.raise_stopped, 0, 0, 0};
-    if (binder) CountEndBalances(head, report);
-  }
-  DeleteDesignRecords(&head, &tail);
+                          q.raise_stopped, q.with_bead, q.without_bead};
   return QualityCode(accepted, q.n, q.counts.solved, q.counts.failed, q.raise, h.max - h.min);
 }
 

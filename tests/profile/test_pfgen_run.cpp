@@ -134,10 +134,14 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
            "written file 0, by the trimming 0 \n" +
            window;
   };
+  // Both attempts leave them short of their material.
   auto shorter = [](const char *n) {
-    return std::string("  ") + n +
-           " profiles without a landing are shorter, at the end of their traces, than 1.5 times the material that "
-           "feeds them: a larger largest raise or a shorter draw-bead distance moves them towards a landing \n";
+    const std::string side = std::string(", ") + n +
+                             " profiles without a landing are shorter, at the end of their traces, than 1.5 times "
+                             "the material that feeds them: ";
+    return "  with the draw bead" + side +
+           "a shorter draw-bead distance or more raise (a larger largest raise) moves them towards a landing \n" +
+           "  without it" + side + "more raise (a larger largest raise) moves them towards a landing \n";
   };
   const std::string single_node =
       "Prescribed strain at node 1 of the part file (GRID 1 at 0.000000 0.000000 0.000000): line 7 names node 13, "
@@ -194,8 +198,8 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        progress + dish_node + none_land +
            counts("52 sections; the last design pass landed 0, 0 of them",
                   "no landing: 0 with the draw bead (no second attempt without it)",
-                  "  52 profiles without a landing find no room or no wall for their shape at the end of their "
-                  "traces \n",
+                  "  with the draw bead, 52 profiles without a landing have no room or no wall for their shape at "
+                  "the end of their traces \n",
                   "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       {"a single element lands nothing", Part::single, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
@@ -514,8 +518,14 @@ TEST(MainPMXLibrary, UnboundedRaiseStopsWhereNoRaiseLands) {
   t.Run("QEN_profile_pfg.txt");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_EQ(t.rc, 3);
-  EXPECT_NE(t.out.find("short of the largest raise: no larger raise lands a profile"), std::string::npos) << t.out;
-  EXPECT_NE(t.out.find("profiles without a landing are longer, at the end of their traces"), std::string::npos);
+  // The first attempt lands some of its 80 and takes back the step that
+  // loses landings; the second, without draw bead, lands none and rises
+  // until no raise can land one.
+  for (const char *line :
+       {"  with the draw bead, 60 profiles without a landing are longer, at the end of their traces,",
+        "  without it, 80 profiles without a landing are longer, at the end of their traces,",
+        "  the raise stopped at 12.5, short of the largest raise: no larger raise lands a profile"})
+    EXPECT_NE(t.out.find(line), std::string::npos) << line << "\n" << t.out;
 }
 
 // The bundled example through the binder solve and both part solves.
