@@ -1,4 +1,4 @@
-// The output checker's binder height under a point: building the grid of
+// The binder surface lookup of the chain tests: building the grid of
 // cells over a binder and looking up many points, at about 10^4 and 10^5
 // binder elements.
 #include <benchmark/benchmark.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "binder_height.h"
+#include "binder_surface.h"
 #include "meshgen_lib.h"
 #include "model.h"
 #include "nastran.h"
@@ -33,9 +33,9 @@ void BM_BinderSurfaceBuild(benchmark::State &state) {
     return;
   }
   for (auto _ : state) {
-    pfcheck::BinderSurface *s = pfcheck::CreateBinderSurface(binder);
+    BinderSurface *s = CreateBinderSurface(binder);
     benchmark::DoNotOptimize(s);
-    pfcheck::DestroyBinderSurface(s);
+    DestroyBinderSurface(s);
   }
   state.counters["elements"] = binder->num_elems;
   DestroyModel(binder);
@@ -44,7 +44,7 @@ void BM_BinderSurfaceBuild(benchmark::State &state) {
 // 10^4 points over the binder's middle, one lookup each.
 void BM_BinderHeightLookups(benchmark::State &state) {
   Model *binder = WarpedBinder(static_cast<int>(state.range(0)));
-  pfcheck::BinderSurface *s = binder ? pfcheck::CreateBinderSurface(binder) : nullptr;
+  BinderSurface *s = binder ? CreateBinderSurface(binder) : nullptr;
   if (!s) {
     state.SkipWithError("binder not loaded");
     if (binder) DestroyModel(binder);
@@ -56,13 +56,13 @@ void BM_BinderHeightLookups(benchmark::State &state) {
     for (int j = 0; j < 100; ++j)
       for (int i = 0; i < 100; ++i) {
         double z = 0.0;
-        found += pfcheck::BinderHeightUnder(s, -12.0 + 0.24 * i + 0.001, -10.0 + 0.2 * j + 0.001, &z) == 0;
+        found += BinderHeightUnder(s, -12.0 + 0.24 * i + 0.001, -10.0 + 0.2 * j + 0.001, &z) == 0;
       }
   }
   if (found != 10000) state.SkipWithError("a point found no element");
   state.counters["elements"] = binder->num_elems;
   state.SetItemsProcessed(state.iterations() * 10000);
-  pfcheck::DestroyBinderSurface(s);
+  DestroyBinderSurface(s);
   DestroyModel(binder);
 }
 

@@ -30,9 +30,15 @@ void PrintUsage(FILE *f) {
       "  --ncorner N        elements around each corner, even (default 10)\n"
       "  --nring N          face rings around the core grid (default 4)\n"
       "  --binder-n N       binder elements along x (default 30)\n"
-      "  --binder-radius R  a cylindrical binder of radius |R| about a line along y,\n"
-      "                     rising away from x 0 (R > 0) or falling (R < 0), the\n"
+      "  --binder-radius R  a cylindrical binder of radius R about a line along y,\n"
+      "                     rising away from x 0 (falling for a negative R), the\n"
       "                     rim on it (default 0: flat)\n"
+      "  --binder-rx R      the binder alone curved in x with radius R (rising away\n"
+      "                     from x 0, falling for a negative R); the rim stays flat\n"
+      "  --binder-ry R      the same in y; with --binder-rx of the other sign a saddle\n"
+      "  --binder-tilt A    the binder alone tilted A degrees, rising towards +x\n"
+      "  --notch-length A   an L-shaped face: A cut from the face's (+x, +y) corner\n"
+      "  --notch-width B    in x and B in y, the inner corner concave (both or neither)\n"
       "  --nose-down        the part opening upward: rim on top at z 0, face at\n"
       "                     z -depth (default: nose up, face at z depth)\n"
       "  -h, --help         show this text\n");
@@ -63,7 +69,9 @@ int ParseArgs(int argc, char **argv, Options *o) {
   const RealOpt reals[] = {
       {"--length", &o->length}, {"--width", &o->width}, {"--depth", &o->depth},
       {"--radius", &o->radius}, {"--draft", &o->draft}, {"--fillet", &o->fillet},
-      {"--margin", &o->margin}, {"--binder-radius", &o->binderRadius}};
+      {"--margin", &o->margin}, {"--binder-radius", &o->binderRadius},
+      {"--binder-rx", &o->binderRx}, {"--binder-ry", &o->binderRy}, {"--binder-tilt", &o->binderTilt},
+      {"--notch-length", &o->notchLength}, {"--notch-width", &o->notchWidth}};
   const IntOpt ints[] = {
       {"--nx", &o->nx}, {"--ny", &o->ny}, {"--nz", &o->nz}, {"--nfillet", &o->nfillet},
       {"--ncorner", &o->ncorner}, {"--nring", &o->nring}, {"--binder-n", &o->binderN}};
@@ -121,6 +129,7 @@ int main(int argc, char **argv) {
   Mesh binder = BuildBinder(o);
   BendToBinder(o, &part);
   BendToBinder(o, &binder);
+  ShapeBinder(o, &binder);
   int centre = CentreNode(part, FaceHeight(o));
   std::string opts = OptionText(o);
   bool ok = WriteNas(JoinPath(o.out, "QEN_punch_pfg.nas"),
@@ -129,7 +138,9 @@ int main(int argc, char **argv) {
                       opts}, part);
   ok = ok && WriteNas(JoinPath(o.out, "QEN_binder_pfg.nas"),
                       {o.binderRadius != 0.0 ? "pfgen example binder: cylinder through the rim"
-                                            : "pfgen example binder: flat plate at the level of the rim",
+                       : o.binderRx != 0.0 || o.binderRy != 0.0 || o.binderTilt != 0.0
+                           ? "pfgen example binder: shaped plate under the rim"
+                           : "pfgen example binder: flat plate at the level of the rim",
                        opts},
                       binder);
   ok = ok && WriteConfig(JoinPath(o.out, "QEN_config_pfg.txt"), o, centre);

@@ -19,9 +19,12 @@ const double kMaxCoord = 9000.0;     // keeps every coordinate within 8 columns
 const int64_t kMaxCount = 9999999;   // labels must fit an 8-column field
 
 // One node position on the ring family: base point on the rectangle of
-// corner-arc centres plus an outward unit direction in top view.
+// corner-arc centres plus an outward unit direction in top view. On a
+// concave corner the base is the arc's centre outside the part and the
+// direction points from it towards the part.
 struct RingSlot {
   double cx, cy, nx, ny;
+  bool concave;
 };
 
 // Offset d (outwards, in top view) and height above the bottom for one
@@ -38,15 +41,44 @@ double FilletTangentLength(const Options &o) {
   return o.fillet * std::tan(Radians(90.0 - o.draft) / 2.0);
 }
 
+bool Notched(const Options &o) { return o.notchLength > 0.0 || o.notchWidth > 0.0; }
+
+// Elements along the notch's two sides: in proportion to the straight
+// sides they stand beside.
+int NotchCells(int n, double cut, double side, double r) {
+  return std::max(1, static_cast<int>(std::lround(n * (cut - 2.0 * r) / (side - 2.0 * r))));
+}
+
+// Element counts of the outline's sides. With a notch the core grid loses a
+// corner of cells, its concave corner matching the concave arc; the counts
+// are set so that the core's boundary still pairs node for node with the
+// ring.
+struct Sides {
+  int bottom, right, notchX, notchY, top, left;
+};
+
+Sides OutlineSides(const Options &o) {
+  Sides s{o.nx, o.ny, 0, 0, o.nx, o.ny};
+  if (!Notched(o)) return s;
+  s.notchX = NotchCells(o.nx, o.notchLength, o.length, o.radius);
+  s.notchY = NotchCells(o.ny, o.notchWidth, o.width, o.radius);
+  s.top = o.nx - o.ncorner - s.notchX;
+  s.right = o.ny - o.ncorner - s.notchY;
+  return s;
+}
+
 int64_t RingSize(const Options &o) {
-  return 2 * static_cast<int64_t>(o.nx) + 2 * static_cast<int64_t>(o.ny) +
-         4 * static_cast<int64_t>(o.ncorner);
+  const Sides s = OutlineSides(o);
+  const int64_t corners = Notched(o) ? 6 : 4;
+  return int64_t(s.bottom) + s.right + s.notchX + s.notchY + s.top + s.left + corners * o.ncorner;
 }
 
 int64_t PartNodeCount(const Options &o) {
   int64_t cols = o.nx + o.ncorner, rows = o.ny + o.ncorner;
   int levels = o.nring + (o.fillet > 0.0 ? o.nfillet : 0) + o.nz;
-  return (cols + 1) * (rows + 1) + RingSize(o) * levels;
+  int64_t cut = 0;
+  if (Notched(o)) cut = int64_t(OutlineSides(o).notchX + o.ncorner) * (OutlineSides(o).notchY + o.ncorner);
+  return (cols + 1) * (rows + 1) - cut + RingSize(o) * levels;
 }
 
 // Binder half sizes.
@@ -54,6 +86,19 @@ void BinderSize(const Options &o, double *hx, double *hy) {
   double grow = o.depth * std::tan(Radians(o.draft)) + o.margin;
   *hx = 0.5 * o.length + grow;
   *hy = 0.5 * o.width + grow;
+}
+
+// The notch leaves a straight stretch on every side and a concave corner
+// whose radius the draft does not use up down to the rim.
+const char *CheckNotch(const Options &o) {
+  if (!Notched(o)) return nullptr;
+  const double r = o.radius;
+  if (!(o.notchLength > 2.0 * r && o.notchWidth > 2.0 * r))
+    return "notch length and width must exceed twice the radius";
+  if (!(o.notchLength < o.length - 2.0 * r && o.notchWidth < o.width - 2.0 * r))
+    return "notch too large for the face";
+  if (!(r > 1.1 * o.depth * std::tan(Radians(o.draft)))) return "radius too small for the notch's concave corner";
+  return nullptr;
 }
 
 const char *CheckGeometry(const Options &o) {
@@ -70,11 +115,15 @@ const char *CheckGeometry(const Options &o) {
   double top = 0.5 * std::max(o.length, o.width) + o.depth * std::tan(Radians(o.draft));
   if (!(top + o.margin < kMaxCoord && o.depth < kMaxCoord))
     return "sizes too large for 8-column coordinates";
-  if (!(std::fabs(o.binderRadius) < kMaxCoord)) return "binder radius must lie in -9000..9000";
+  for (double r : {o.binderRadius, o.binderRx, o.binderRy})
+    if (!(std::fabs(r) < kMaxCoord)) return "binder radii must lie in -9000..9000";
+  if (!(std::fabs(o.binderTilt) <= 30.0)) return "binder tilt must lie in -30..30 degrees";
+  if (const char *notch = CheckNotch(o)) return notch;
   double hx = 0.0, hy = 0.0;
   BinderSize(o, &hx, &hy);
-  if (o.binderRadius != 0.0 && !(hx < 0.9 * std::fabs(o.binderRadius)))
-    return "binder radius too small for the binder";
+  for (double r : {o.binderRadius, o.binderRx})
+    if (r != 0.0 && !(hx < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
+  if (o.binderRy != 0.0 && !(hy < 0.9 * std::fabs(o.binderRy))) return "binder radius too small for the binder";
   return nullptr;
 }
 
@@ -91,6 +140,10 @@ const char *CheckDensity(const Options &o) {
     return "--nx, --ny, --nz, --nring and --binder-n must be at least 1";
   if (o.fillet > 0.0 && o.nfillet < 1) return "--nfillet must be at least 1 with a fillet";
   if (o.ncorner < 2 || o.ncorner % 2 != 0) return "--ncorner must be even and at least 2";
+  if (Notched(o)) {
+    const Sides sides = OutlineSides(o);
+    if (sides.top < 1 || sides.right < 1) return "--nx and --ny too small for the notch";
+  }
   if (PartNodeCount(o) > kMaxCount)
     return "part mesh too large for 8-column labels";
   int bx = 0, by = 0;
@@ -102,10 +155,11 @@ const char *CheckDensity(const Options &o) {
 
 // --- ring family -----------------------------------------------------------
 
-void AddArc(double cx, double cy, double a0, double a1, int n, std::vector<RingSlot> *ring) {
+void AddArc(double cx, double cy, double a0, double a1, int n, std::vector<RingSlot> *ring,
+            bool concave = false) {
   for (int k = 0; k < n; ++k) {
     double a = Radians(a0 + (a1 - a0) * k / n);
-    ring->push_back({cx, cy, std::cos(a), std::sin(a)});
+    ring->push_back({cx, cy, std::cos(a), std::sin(a), concave});
   }
 }
 
@@ -113,8 +167,24 @@ void AddSide(double x0, double y0, double x1, double y1, double nx, double ny, i
              std::vector<RingSlot> *ring) {
   for (int k = 0; k < n; ++k) {
     double s = static_cast<double>(k) / n;
-    ring->push_back({x0 + (x1 - x0) * s, y0 + (y1 - y0) * s, nx, ny});
+    ring->push_back({x0 + (x1 - x0) * s, y0 + (y1 - y0) * s, nx, ny, false});
   }
+}
+
+// From the top of the right side round the notch to the end of the top
+// side's corner: a convex corner, the notch's bottom, its concave corner,
+// its inner side and the convex corner at the top.
+void AddNotch(const Options &o, const Sides &sides, std::vector<RingSlot> *r) {
+  const double cx = 0.5 * o.length - o.radius, cy = 0.5 * o.width - o.radius;
+  const double ny = cy - o.notchWidth, nx = cx - o.notchLength;  // centres of the inner convex corners
+  AddSide(cx, -cy, cx, ny, 1.0, 0.0, sides.right, r);
+  AddArc(cx, ny, 0.0, 90.0, o.ncorner, r);
+  AddSide(cx, ny, nx + 2.0 * o.radius, ny, 0.0, 1.0, sides.notchX, r);
+  // The concave corner's centre lies in the notch; its points face it.
+  AddArc(nx + 2.0 * o.radius, ny + 2.0 * o.radius, 270.0, 180.0, o.ncorner, r, true);
+  AddSide(nx, ny + 2.0 * o.radius, nx, cy, 1.0, 0.0, sides.notchY, r);
+  AddArc(nx, cy, 0.0, 90.0, o.ncorner, r);
+  AddSide(nx, cy, -cx, cy, 0.0, 1.0, sides.top, r);
 }
 
 // Counter-clockwise in top view, starting at the middle of the corner at
@@ -124,9 +194,13 @@ std::vector<RingSlot> BuildRingSlots(const Options &o) {
   int h = o.ncorner / 2;
   std::vector<RingSlot> r;
   AddArc(cx, -cy, -45.0, 0.0, h, &r);
-  AddSide(cx, -cy, cx, cy, 1.0, 0.0, o.ny, &r);
-  AddArc(cx, cy, 0.0, 90.0, o.ncorner, &r);
-  AddSide(cx, cy, -cx, cy, 0.0, 1.0, o.nx, &r);
+  if (Notched(o)) {
+    AddNotch(o, OutlineSides(o), &r);
+  } else {
+    AddSide(cx, -cy, cx, cy, 1.0, 0.0, o.ny, &r);
+    AddArc(cx, cy, 0.0, 90.0, o.ncorner, &r);
+    AddSide(cx, cy, -cx, cy, 0.0, 1.0, o.nx, &r);
+  }
   AddArc(-cx, cy, 90.0, 180.0, o.ncorner, &r);
   AddSide(-cx, cy, -cx, -cy, -1.0, 0.0, o.ny, &r);
   AddArc(-cx, -cy, 180.0, 270.0, o.ncorner, &r);
@@ -158,7 +232,7 @@ std::vector<Level> BuildLevels(const Options &o) {
 }
 
 Vec3 RingPoint(const Options &o, const RingSlot &s, const Level &l) {
-  double rho = o.radius + l.d;
+  double rho = s.concave ? o.radius - l.d : o.radius + l.d;
   return {s.cx + rho * s.nx, s.cy + rho * s.ny, l.h - o.depth};
 }
 
@@ -167,16 +241,43 @@ Vec3 RingPoint(const Options &o, const RingSlot &s, const Level &l) {
 struct Layout {
   int cols, rows;   // core grid cells
   int m;            // ring size
+  int ca, rb;       // cells cut from the core's (+x, +y) corner, 0 without a notch
+  std::vector<int> index;  // node index of grid point (i, j), -1 when cut
+  int core;                // core nodes
 };
 
-int CoreIndex(const Layout &g, int i, int j) { return j * (g.cols + 1) + i; }
+bool InNotch(const Layout &g, int i, int j) { return i > g.cols - g.ca && j > g.rows - g.rb; }
 
-// Core boundary node k, walked the same way as the rings.
+Layout MakeLayout(const Options &o, int m) {
+  Layout g{o.nx + o.ncorner, o.ny + o.ncorner, m, 0, 0, {}, 0};
+  if (Notched(o)) {
+    const Sides sides = OutlineSides(o);
+    g.ca = sides.notchX + o.ncorner;
+    g.rb = sides.notchY + o.ncorner;
+  }
+  g.index.assign(static_cast<size_t>(g.cols + 1) * (g.rows + 1), -1);
+  for (int j = 0; j <= g.rows; ++j)
+    for (int i = 0; i <= g.cols; ++i)
+      if (!InNotch(g, i, j)) g.index[static_cast<size_t>(j) * (g.cols + 1) + i] = g.core++;
+  return g;
+}
+
+int CoreIndex(const Layout &g, int i, int j) { return g.index[static_cast<size_t>(j) * (g.cols + 1) + i]; }
+
+// Core boundary node k, walked the same way as the rings: up the right
+// side, round the notch when there is one, along the top, down the left
+// side and back along the bottom.
 int CoreBoundaryIndex(const Layout &g, int k) {
-  if (k < g.rows) return CoreIndex(g, g.cols, k);
-  k -= g.rows;
-  if (k < g.cols) return CoreIndex(g, g.cols - k, g.rows);
-  k -= g.cols;
+  const int right = g.rows - g.rb;
+  if (k < right) return CoreIndex(g, g.cols, k);
+  k -= right;
+  if (k < g.ca) return CoreIndex(g, g.cols - k, right);
+  k -= g.ca;
+  if (k < g.rb) return CoreIndex(g, g.cols - g.ca, right + k);
+  k -= g.rb;
+  const int top = g.cols - g.ca;
+  if (k < top) return CoreIndex(g, top - k, g.rows);
+  k -= top;
   if (k < g.rows) return CoreIndex(g, 0, g.rows - k);
   k -= g.rows;
   return CoreIndex(g, k, 0);
@@ -186,7 +287,7 @@ int CoreBoundaryIndex(const Layout &g, int k) {
 int RingIndex(const Layout &g, int l, int k) {
   k %= g.m;
   if (l == 0) return CoreBoundaryIndex(g, k);
-  return (g.cols + 1) * (g.rows + 1) + (l - 1) * g.m + k;
+  return g.core + (l - 1) * g.m + k;
 }
 
 // Starting guess for the core: a rectangle inset from the bottom outline;
@@ -197,15 +298,17 @@ void PlaceCore(const Options &o, const Layout &g, const Level &flat, Mesh *mesh)
   double ax = hx - inset, ay = hy - inset;
   for (int j = 0; j <= g.rows; ++j)
     for (int i = 0; i <= g.cols; ++i)
-      mesh->nodes[CoreIndex(g, i, j)] = {ax * (2.0 * i / g.cols - 1.0),
-                                         ay * (2.0 * j / g.rows - 1.0), -o.depth};
+      if (!InNotch(g, i, j))
+        mesh->nodes[CoreIndex(g, i, j)] = {ax * (2.0 * i / g.cols - 1.0), ay * (2.0 * j / g.rows - 1.0),
+                                           -o.depth};
 }
 
 void AddQuads(const Layout &g, int levels, Mesh *mesh) {
   for (int j = 0; j < g.rows; ++j)
     for (int i = 0; i < g.cols; ++i)
-      mesh->quads.push_back({CoreIndex(g, i, j), CoreIndex(g, i + 1, j),
-                             CoreIndex(g, i + 1, j + 1), CoreIndex(g, i, j + 1)});
+      if (!(i >= g.cols - g.ca && j >= g.rows - g.rb && g.ca > 0))
+        mesh->quads.push_back({CoreIndex(g, i, j), CoreIndex(g, i + 1, j),
+                               CoreIndex(g, i + 1, j + 1), CoreIndex(g, i, j + 1)});
   for (int l = 0; l < levels; ++l)
     for (int k = 0; k < g.m; ++k)
       mesh->quads.push_back({RingIndex(g, l, k), RingIndex(g, l + 1, k),
@@ -255,10 +358,10 @@ void TurnNoseUp(Mesh *mesh) {
 Mesh BuildPart(const Options &o) {
   std::vector<RingSlot> slots = BuildRingSlots(o);
   std::vector<Level> levels = BuildLevels(o);
-  Layout g{o.nx + o.ncorner, o.ny + o.ncorner, static_cast<int>(slots.size())};
+  const Layout g = MakeLayout(o, static_cast<int>(slots.size()));
   int ringLevels = o.nring + static_cast<int>(levels.size()) - 1;
   Mesh mesh;
-  mesh.nodes.resize((g.cols + 1) * (g.rows + 1) + static_cast<size_t>(g.m) * ringLevels);
+  mesh.nodes.resize(g.core + static_cast<size_t>(g.m) * ringLevels);
   PlaceCore(o, g, levels[0], &mesh);
   for (int l = 1; l <= o.nring; ++l) {   // start the bottom rings between core and outline
     double s = static_cast<double>(l) / o.nring;
@@ -271,7 +374,8 @@ Mesh BuildPart(const Options &o) {
     for (int k = 0; k < g.m; ++k)
       mesh.nodes[RingIndex(g, o.nring + static_cast<int>(l), k)] = RingPoint(o, slots[k], levels[l]);
   AddQuads(g, ringLevels, &mesh);
-  size_t bottomQuads = static_cast<size_t>(g.cols) * g.rows + static_cast<size_t>(g.m) * o.nring;
+  size_t bottomQuads = static_cast<size_t>(g.cols) * g.rows - static_cast<size_t>(g.ca) * g.rb +
+                       static_cast<size_t>(g.m) * o.nring;
   SmoothBottom(g, RingIndex(g, o.nring, 0), bottomQuads, std::max(o.length, o.width), &mesh);
   if (o.noseUp) TurnNoseUp(&mesh);
   return mesh;
@@ -309,11 +413,25 @@ Mesh BuildBinder(const Options &o) {
   return mesh;
 }
 
+namespace {
+
+// The rise of a cylinder of signed radius r at distance t from its lowest
+// (for a negative r, highest) line.
+double CylinderRise(double r, double t) {
+  if (r == 0.0) return 0.0;
+  const double a = std::fabs(r);
+  return std::copysign(a - std::sqrt(a * a - t * t), r);
+}
+
+}  // namespace
+
 void BendToBinder(const Options &o, Mesh *mesh) {
-  const double r = std::fabs(o.binderRadius);
-  if (!(r > 0.0)) return;
-  const double side = o.binderRadius > 0.0 ? 1.0 : -1.0;
-  for (Vec3 &p : mesh->nodes) p.z += side * (r - std::sqrt(r * r - p.x * p.x));
+  for (Vec3 &p : mesh->nodes) p.z += CylinderRise(o.binderRadius, p.x);
+}
+
+void ShapeBinder(const Options &o, Mesh *binder) {
+  const double slope = std::tan(Radians(o.binderTilt));
+  for (Vec3 &p : binder->nodes) p.z += CylinderRise(o.binderRx, p.x) + CylinderRise(o.binderRy, p.y) + slope * p.x;
 }
 
 // --- output ------------------------------------------------------------------
@@ -412,8 +530,15 @@ std::string OptionText(const Options &o) {
                 o.length, o.width, o.depth, o.radius, o.draft, o.fillet, o.margin, o.nx, o.ny,
                 o.nz, o.nfillet, o.ncorner, o.nring, o.binderN, o.noseUp ? "" : " --nose-down");
   std::string text = buf;
-  if (o.binderRadius != 0.0) {
-    std::snprintf(buf, sizeof buf, " --binder-radius %g", o.binderRadius);
+  const struct {
+    const char *name;
+    double value;
+  } shape[] = {{"--binder-radius", o.binderRadius}, {"--binder-rx", o.binderRx}, {"--binder-ry", o.binderRy},
+               {"--binder-tilt", o.binderTilt},     {"--notch-length", o.notchLength},
+               {"--notch-width", o.notchWidth}};
+  for (const auto &s : shape) {
+    if (s.value == 0.0) continue;
+    std::snprintf(buf, sizeof buf, " %s %g", s.name, s.value);
     text += buf;
   }
   return text;

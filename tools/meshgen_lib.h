@@ -25,8 +25,16 @@ struct Options {
   int nring = 4;          // face rings between the core grid and the fillet
   int binderN = 30;       // binder elements along x
   bool noseUp = true;     // draw position: face on top at z = depth, rim at z = 0
-  double binderRadius = 0.0;  // != 0: binder and rim follow a cylinder about a line along y,
-                              // rising away from x = 0 (> 0) or falling (< 0)
+  double binderRadius = 0.0;  // not 0: binder and rim follow a cylinder about a line along y
+  // The binder alone, the rim staying flat: cylinders about lines along y
+  // (curving in x) and along x (curving in y), and a tilt about the y axis.
+  double binderRx = 0.0;
+  double binderRy = 0.0;
+  double binderTilt = 0.0;    // degrees, the binder rising towards +x
+  // An L-shaped face: this much cut from the face outline's (+x, +y) corner
+  // in x and in y, its inner corner concave with the corner radius.
+  double notchLength = 0.0;
+  double notchWidth = 0.0;
   std::string out = ".";
 };
 
@@ -51,10 +59,12 @@ Mesh BuildPart(const Options &o);
 // Height of the punch face: depth nose up, -depth nose down.
 double FaceHeight(const Options &o);
 Mesh BuildBinder(const Options &o);
-// With a binder radius r: every node raised by r - sqrt(r^2 - x^2), so the
-// binder is a cylinder rising away from x = 0 and the rim lies on it; a
-// negative r lowers them as much, a cylinder falling away.
+// With a binder radius r: every node raised by r - sqrt(r^2 - x^2) (lowered
+// by as much for a negative r), so the binder is a cylinder rising (falling)
+// away from x = 0 and the rim lies on it.
 void BendToBinder(const Options &o, Mesh *mesh);
+// The binder's own shape: its curvatures in x and y and its tilt.
+void ShapeBinder(const Options &o, Mesh *binder);
 // Label of the node nearest the point (0, 0, z).
 int CentreNode(const Mesh &mesh, double z);
 // A real in exactly 8 columns, right-justified, with as many decimals as fit.

@@ -32,6 +32,7 @@ struct Profile {
   int segment_count;
   int crossings;
   int status;            // 2 valid; -3 no segments; -1, -2, 0 rejected
+  int cause;             // why it has no chain or was rejected (ProfileCause); 0 while it stands
   Curve *trace;          // owned binder trace, start side first; may be null
   Profile *prev;
   Profile *next;

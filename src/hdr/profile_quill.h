@@ -17,6 +17,17 @@ int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile 
 // pass, whether the first attempt was accepted, the raise and the height
 // range of the part points above their traces; with a binder also the
 // failures of the first attempt's last pass (with the draw bead).
+// The records an attempt left without a landing, by the sign of their
+// balance at the end of the trace, with the raise it ended at; counted
+// false when the attempt was not made.
+struct EndBalance {
+  bool counted;
+  int longer;    // above 0: longer than their material
+  int shorter;   // below 0
+  int no_shape;  // no room or no wall at the end of the trace
+  double raise;
+};
+
 struct QuillReport {
   int n;
   int solved;
@@ -27,6 +38,14 @@ struct QuillReport {
   float height_min;
   float height_max;
   int failed_with_bead;
+  float level;  // without binder the level of every landing, else NaN
+  // With a binder: the raise loops stopped short of word 0 because no raise
+  // could land the profiles still without a landing.
+  bool raise_stopped;
+  // With a binder: the end balances after the first attempt (with the draw
+  // bead) and after the second (without it).
+  EndBalance with_bead;
+  EndBalance without_bead;
 };
 // Interface_Quill, also filling the report when one is given.
 int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,
@@ -38,6 +57,18 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
 void Calculate_2_radii(ProfileDesign *first_design, Profile *first_profile, int *solved, int *failed,
                        int *within);
 
+// True when no raise of the part can land the record: its section misses
+// the binder, the shape finds room at no trace point (the room does not
+// change with the height), or every trace point lies deeper below the part
+// point than 1.5 times the most material its trace feeds (trace length,
+// available length and draw bead): a chain that falls that far is longer at
+// every landing, and a raise only deepens it.
+bool LandingOutOfReach(const ProfileDesign *design);
+// The length balance of the two-radius shape landing at the last trace
+// point (developed length - 1.5 x the material that feeds it): above 0 the
+// profile is longer than its material, below 0 shorter. 0 with the balance,
+// or 1 when the shape has no room or no wall there.
+int EndOfTraceBalance(const ProfileDesign *design, float *balance);
 // The grade of a design: accepted 1 or 6 (6 when the raise stayed below the
 // height range); otherwise 0, 3 many failed, 4 few solved, 5 raise below the
 // height range, the last rule that holds winning.

@@ -4,13 +4,46 @@
 // and trim the section profiles, then write them.
 
 #include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "profile_quill.h"
 
 struct Model;
 struct GroupOfProfiles;
 struct Profile;
 
+// Why a profile has no chain or was taken out, in the order of the stages
+// that take one out.
+enum ProfileCause {
+  kCauseNone = 0,
+  kCauseNoSection,   // the boundary curve gave the node no section
+  kCauseNoTrace,     // the section misses the binder
+  kCauseNoLanding,   // no landing with the largest raise
+  kCauseWallLimit,   // landed steeper than the wall-angle limit, and no shelf fits
+  kCauseShelf,       // its shelf is longer than the largest, and no bump lands
+  kCauseNoBalance,   // without binder: no wall angle balances
+  kCauseUnsound,     // the design's chain does not hold together
+  kCauseChain,       // the chain fails the tests of the written file
+  kCauseShort,       // trimming: shorter than 0.001
+  kCauseUnlike,      // trimming: its arc count is unlike its neighbours'
+  kCauseCrossing,    // trimming: it crosses other profiles in top view
+  kCauseDuplicate,   // trimming: a near-duplicate of a neighbour
+  kCauseAfterShift,  // unfit to write once shifted back by the part offset
+  kCauseCount
+};
+
+// What the console calls a cause.
+const char *ProfileCauseText(int cause);
+
+// A profile taken out of the group: its node's label and why.
+struct LostProfile {
+  int label;
+  int cause;
+};
+
 // The counts of one profile stage, for a run that ends without a profile
-// to say where they went.
+// to say where they went, and the profiles it took out.
 struct ProfileStageReport {
   int sections;            // section profiles built
   int landed;              // landed in the last landing pass
@@ -18,9 +51,15 @@ struct ProfileStageReport {
   int no_landing_bead;     // no landing in the first attempt's last pass, with the draw bead
   int no_landing_no_bead;  // the same in the second attempt, without it; -1 when none was made
   bool on_binder;          // false: the design without binder (no attempts)
+  double raise;            // the raise the design ended with
+  bool raise_stopped;      // the raise stopped where no more raise lands a profile
+  EndBalance with_bead;     // without a landing after the first attempt, by the end balance
+  EndBalance without_bead;  // the same after the second attempt
   int designed;            // profiles with a chain after completion
   int unsound;             // designs undone as not fit to be written
+  int failed_chain;        // designs undone as failing the chain tests
   int trimmed;             // removed by the trimming
+  std::vector<LostProfile> lost;
 };
 
 // 0, or 1 when the section profiles cannot be built. *group_out gets a new
@@ -34,11 +73,19 @@ void FixEndProfile(GroupOfProfiles *group);
 // Recounts the crossings of every valid profile; returns the largest count.
 int CheckProfilesInt(GroupOfProfiles *group, int *max_out);
 void TrimProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance);
-// Completion, then the designs that are not sound undone, then trimming: an
+// The trimming in two steps: the rejections, each rejected profile given
+// its cause, then the deletion of every profile whose status is below 2.
+void MarkTrimmedProfiles(Model *part, GroupOfProfiles *group, float tolerance);
+void DeleteRejectedProfiles(GroupOfProfiles *group);
+// Completion, then the designs that are not sound undone, then those whose
+// chains fail the tests of the written file (the final straights on the
+// binder, or without one on `level` when it is a number), then trimming: an
 // unsound profile would otherwise take part in the trimming and could remove
-// sound ones (a crossing partner, a near-duplicate of a NaN size).
+// sound ones (a crossing partner, a near-duplicate of a NaN size). Each
+// chain that fails gets one line on `out` naming its node and the faults.
 void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance,
-                    ProfileStageReport *report = nullptr);
+                    ProfileStageReport *report = nullptr,
+                    double level = std::numeric_limits<double>::quiet_NaN(), std::FILE *out = stdout);
 
 // A profile fit to be written: segments, unit in-plane, vertical and normal
 // axes, finite points, section direction, size and radii, none beyond 1e18
@@ -50,6 +97,13 @@ bool SoundProfile(const Profile *profile);
 // Every valid profile of the group that is not sound becomes one never
 // designed: no segments, arc count 0, status -3. Returns how many.
 int DropMalformedDesigns(GroupOfProfiles *group);
+// The tests of the written file on every valid profile's chain (structure,
+// direction, arcs on their circles, and the final straight on the binder as
+// the design holds the part, or without one on `level` when it is a
+// number). A profile that fails becomes one never designed (no segments,
+// status -3, cause kCauseChain) and gets one line on `out` naming its node
+// and the faults. Returns how many.
+int DropFailingChains(GroupOfProfiles *group, const Model *binder, double level, std::FILE *out);
 // Deletes every profile of the chain that is not sound; returns how many.
 int DropMalformedProfiles(GroupOfProfiles *first_group);
 int CountProfiles(const GroupOfProfiles *first_group);

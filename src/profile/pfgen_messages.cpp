@@ -48,6 +48,38 @@ int WarnOddDesignValues(const DesignParameters &dp, std::FILE *out) {
   return lines;
 }
 
+namespace {
+
+// Which way the run's own length balance points for the profiles an
+// attempt left without a landing: those longer than their material at the
+// end of the trace need less of the fall or more material, the shorter ones
+// the other way; the draw bead enters the first attempt alone.
+void PrintEndBalance(const EndBalance &e, bool bead, std::FILE *out) {
+  if (!e.counted) return;
+  const char *attempt = bead ? "with the draw bead" : "without it";
+  const char *side = "profiles without a landing are";
+  const char *material = "at the end of their traces, than 1.5 times the material that feeds them";
+  if (e.longer > 0)
+    std::fprintf(out, "  %s, %d %s longer, %s: %sless raise (the part rose %g) moves them towards a landing \n",
+                 attempt, e.longer, side, material, bead ? "a longer draw-bead distance or " : "", e.raise);
+  if (e.shorter > 0)
+    std::fprintf(out,
+                 "  %s, %d %s shorter, %s: %smore raise (a larger largest raise) moves them towards a landing \n",
+                 attempt, e.shorter, side, material, bead ? "a shorter draw-bead distance or " : "");
+  if (e.no_shape > 0)
+    std::fprintf(out, "  %s, %d profiles without a landing have no room or no wall for their shape at the end of "
+                      "their traces \n", attempt, e.no_shape);
+}
+
+// When most profiles of the last pass found no landing.
+void PrintBalanceDirection(const ProfileStageReport &r, std::FILE *out) {
+  if (!r.on_binder || 2 * (r.sections - r.landed) <= r.sections) return;
+  PrintEndBalance(r.with_bead, true, out);
+  PrintEndBalance(r.without_bead, false, out);
+}
+
+}  // namespace
+
 void PrintNoProfileCounts(const ProfileStageReport &r, int dropped_after_shift, const DesignParameters &dp,
                           std::FILE *out) {
   std::fprintf(out, "  %d sections; the last design pass landed %d, %d of them within the wall-angle limit \n",
@@ -59,8 +91,16 @@ void PrintNoProfileCounts(const ProfileStageReport &r, int dropped_after_shift, 
   else
     std::fprintf(out, "  no landing: %d with the draw bead, %d without it \n", r.no_landing_bead,
                  r.no_landing_no_bead);
-  std::fprintf(out, "  designed %d; dropped as unfit to write %d, by the trimming %d \n", r.designed,
-               r.unsound + dropped_after_shift, r.trimmed);
+  PrintBalanceDirection(r, out);
+  if (r.raise_stopped)
+    std::fprintf(out,
+                 "  the raise stopped at %g, short of the largest raise: no larger raise lands a profile (each one "
+                 "left falls further than 1.5 times the material its trace feeds, or finds no room on it) \n",
+                 r.raise);
+  std::fprintf(out,
+               "  designed %d; dropped as unsound %d (a chain that does not hold together, or values the files "
+               "cannot carry), failing the tests of the written file %d, by the trimming %d \n",
+               r.designed, r.unsound + dropped_after_shift, r.failed_chain, r.trimmed);
   std::fprintf(out,
                "  change the largest raise (line 6, value 3, now %g), the draw-bead distance (line 7, value 5, now "
                "%g) or the wall-angle limit (line 7, value 3, now %g): they move the window of part depths that "

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "PmxRecord.h"
 #include "dieface_lines.h"
@@ -16,6 +17,7 @@
 #include "pfgen_run.h"
 #include "prepare_models.h"
 #include "profile.h"
+#include "profile_nodes.h"
 #include "profile_stage.h"
 #include "qalloc.h"
 
@@ -183,6 +185,13 @@ int SolveModels(RunModels *run, RunConfig *config, const SolverSeam *seam) {
   return 0;
 }
 
+// The profiles that the shift back leaves unfit to write, before they go.
+void TakeUnfitAfterShift(const GroupOfProfiles *groups, std::vector<LostProfile> *lost) {
+  for (const GroupOfProfiles *g = groups; g; g = g->next)
+    for (const Profile *p = g->first; p; p = p->next)
+      if (!SoundProfile(p)) lost->push_back({p->start_label, kCauseAfterShift});
+}
+
 }  // namespace
 
 int PrepareSolverInput(Model *model, const RunMaterial &material, const std::string &work_dir, const char *name) {
@@ -213,7 +222,11 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   CorrectPartOffset(offset, *groups_out);
   // The shift back can take a point beyond what the writers carry, or round
   // an arc's ends off its circle: such a profile counts as not designed.
+  TakeUnfitAfterShift(*groups_out, &stage.lost);
   const int dropped = DropMalformedProfiles(*groups_out);
+  NodeAccount nodes;
+  AccountBoundaryNodes(models.run.part, *groups_out, stage.lost, &nodes);
+  PrintNodesWithoutProfile(nodes, stdout);
   if (rc == 0 && CountProfiles(*groups_out) == 0) {
     std::printf("ERROR: no section profile could be designed \n");
     PrintNoProfileCounts(stage, dropped, config.dp, stdout);

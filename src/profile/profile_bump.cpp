@@ -52,6 +52,36 @@ bool LowerWallLine(const ProfileShape *s, double ul, double zl, double gamma, do
   return true;
 }
 
+// How far the point (u, z) lies beyond the lower wall's line of landings
+// for slope gamma, along u; false when the wall is vertical.
+bool BeyondWallLine(const ProfileShape &s, double ul, double zl, double gamma, double u, double z, double *beyond) {
+  double m = 0.0, b = 0.0;
+  if (!LowerWallLine(&s, ul, zl, gamma, &m, &b)) return false;
+  *beyond = u - (z - b) / m;
+  return true;
+}
+
+// The landing slope between the two chords' slopes at which the line of
+// landings passes through their common point: where the binder bends more
+// than the landing moves, no line of either chord meets its own chord.
+double VertexSlope(const ProfileShape &s, double ul, double zl, double before, double after, double u, double z) {
+  for (int n = 0; n < 60 && std::fabs(after - before) > 1e-9; ++n) {
+    const double mid = 0.5 * (before + after);
+    double beyond = 0.0;
+    if (!BeyondWallLine(s, ul, zl, mid, u, z, &beyond)) break;
+    (beyond > 0.0 ? after : before) = mid;
+  }
+  return 0.5 * (before + after);
+}
+
+void LandBump(ProfileDesign *rec, ProfileShape *s, double zl, double gamma, double zi) {
+  s->gamma = static_cast<float>(gamma);
+  s->depth = static_cast<float>(rec->part_point[2] - zi);
+  s->lower_depth = static_cast<float>((zl - zi) - s->bump_depth / std::cos(double(s->shelf_slope)));
+  s->state = 1;
+  rec->shape = *s;
+}
+
 void BumpRecord(ProfileDesign *rec, float max_shelf) {
   if (rec->trace == nullptr || rec->trace->next == nullptr) return;
   ProfileShape s = rec->shape;
@@ -66,26 +96,35 @@ void BumpRecord(ProfileDesign *rec, float max_shelf) {
   CalculateLocationXY(&s, &ul, &vl);
   const double zl = double(rec->part_point[2]) + vl;
   const float *part = rec->part_point;
+  // Whether the chord before ended short of its own line of landings.
+  bool short_before = false;
+  double gamma_before = 0.0;
   for (SectionPoint *pt = rec->trace->next; pt != nullptr; pt = pt->next) {
     rec->cursor = pt;
     const SectionPoint *prev = pt->prev;
-    const double gamma = pt->slope;
-    s.gamma = pt->slope;
-    double m = 0.0, b = 0.0;
-    if (!LowerWallLine(&s, ul, zl, gamma, &m, &b)) return;
-    s.depth = part[2] - pt->z;
+    // The wall meets the chord from the previous point: its slope.
+    const double gamma = prev->slope;
     const float p[3] = {pt->x, pt->y, pt->z};
     const float q[3] = {prev->x, prev->y, prev->z};
     const double x = dist_xy(part, p), xp = dist_xy(part, q);
-    if (!(xp <= (prev->z - b) / m && x >= (pt->z - b) / m)) continue;
+    double at_prev = 0.0, at_pt = 0.0;
+    if (!BeyondWallLine(s, ul, zl, gamma, xp, prev->z, &at_prev) ||
+        !BeyondWallLine(s, ul, zl, gamma, x, pt->z, &at_pt))
+      return;
+    if (at_prev > 0.0 && short_before) {
+      LandBump(rec, &s, zl, VertexSlope(s, ul, zl, gamma_before, gamma, xp, prev->z), prev->z);
+      return;
+    }
+    short_before = at_pt < 0.0;
+    gamma_before = gamma;
+    if (!(at_prev <= 0.0 && at_pt >= 0.0)) continue;
     // The landing is where the line crosses the trace between the two points.
+    double m = 0.0, b = 0.0;
+    LowerWallLine(&s, ul, zl, gamma, &m, &b);
     const double du = x - xp, dz = double(pt->z) - prev->z;
     if (dz - m * du == 0.0) continue;
     const double zi = prev->z + dz * (b + m * xp - prev->z) / (dz - m * du);
-    s.depth = static_cast<float>(part[2] - zi);
-    s.lower_depth = static_cast<float>((zl - zi) - s.bump_depth / std::cos(double(s.shelf_slope)));
-    s.state = 1;
-    rec->shape = s;
+    LandBump(rec, &s, zl, gamma, zi);
     return;
   }
 }

@@ -1,5 +1,7 @@
 // The profile stage of a run: section profiles, the part lowered onto the
 // binder, the shape design, completion and trimming.
+#include <vector>
+
 #include "PmxRecord.h"
 #include "binder_projection.h"
 #include "model.h"
@@ -28,6 +30,10 @@ void TakeDesignCounts(const QuillReport &q, bool on_binder, ProfileStageReport *
   report->on_binder = on_binder;
   report->no_landing_bead = on_binder ? q.failed_with_bead : q.failed;
   report->no_landing_no_bead = on_binder && !q.accepted ? q.failed : -1;
+  report->raise = q.raise;
+  report->raise_stopped = q.raise_stopped;
+  report->with_bead = q.with_bead;
+  report->without_bead = q.without_bead;
 }
 
 }  // namespace
@@ -48,19 +54,30 @@ int ComputeProfiles(Model *part, Model *binder, GroupOfProfiles **group_out, flo
     report->sections = CountAll(group);
     TakeDesignCounts(design, binder != nullptr, report);
   }
-  FinishProfiles(part, binder, group, part->pmx ? part->pmx->dp.trim_tolerance : 0.0f, report);
+  FinishProfiles(part, binder, group, part->pmx ? part->pmx->dp.trim_tolerance : 0.0f, report, design.level);
   return 0;
 }
 
 void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance,
-                    ProfileStageReport *report) {
+                    ProfileStageReport *report, double level, std::FILE *out) {
   FixEndProfile(group);
-  const int designed = CountValid(group);
+  std::vector<Profile *> designs;
+  for (Profile *p = group ? group->first : nullptr; p; p = p->next)
+    if (p->status >= 2) designs.push_back(p);
+  const int designed = static_cast<int>(designs.size());
   const int unsound = DropMalformedDesigns(group);
+  for (Profile *p : designs)
+    if (p->status < 2) p->cause = kCauseUnsound;
+  const int failed_chain = DropFailingChains(group, binder, level, out);
   const int before = CountValid(group);
-  TrimProfiles(part, binder, group, tolerance);
-  if (!report) return;
-  report->designed = designed;
-  report->unsound = unsound;
-  report->trimmed = before - CountAll(group);
+  MarkTrimmedProfiles(part, group, tolerance);
+  if (report) {
+    report->designed = designed;
+    report->unsound = unsound;
+    report->failed_chain = failed_chain;
+    report->trimmed = before - CountValid(group);
+    for (const Profile *p = group ? group->first : nullptr; p; p = p->next)
+      if (p->status < 2) report->lost.push_back({p->start_label, p->cause});
+  }
+  DeleteRejectedProfiles(group);
 }

@@ -1,5 +1,6 @@
 // The two-radius landing: walk each record's binder trace until the shape
 // fits and its developed length balances the material that feeds it.
+#include <algorithm>
 #include <cmath>
 
 #include "profile.h"
@@ -8,6 +9,9 @@
 #include "profile_shape.h"
 
 namespace {
+
+// Above the rounding of the depths and lengths compared.
+constexpr double kReachMargin = 1e-3;
 
 // Length balance of a shape whose wall angle is set, at trace length c.
 float TraceBalance(const ProfileShape &s, float c) {
@@ -68,54 +72,96 @@ bool Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, f
 // takes no part in the sign test.
 bool HasWall(const ProfileShape &s) { return s.alpha >= 0.0f; }
 
+bool HasTraceSegment(const ProfileDesign *d) { return d->trace && d->trace->next; }
+
+// The two-radius shape landing at a trace point as the end of the chord
+// from the point before (the first point as its own start) with that
+// chord's slope: every landing of the chord, found between its ends, lies
+// on it, and the final straight runs on along it. A trace point's own
+// slope is the next chord's, which on a curved binder would lay the final
+// straight off the binder.
+void LandAt(const ProfileDesign *d, const SectionPoint *p, const SectionPoint *chord, ProfileShape *s) {
+  const float point[3] = {p->x, p->y, p->z};
+  s->gamma = chord->slope;
+  s->horizontal = dist_xy(d->part_point, point);
+  s->depth = d->part_point[2] - p->z;
+}
+
 void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
-  if (!d->trace || !d->trace->next) return;  // no segment to land on
+  if (!HasTraceSegment(d)) return;  // no segment to land on
   ProfileShape s = d->shape;
   s.type = 2;
   const float beta = d->edge_slope;
-  ProfileShape t{};
-  float f_t = 0.0f;
-  bool t_balanced = false;
   bool first = true;
   for (SectionPoint *p = d->trace->next; p; p = p->next) {
     d->cursor = p;
-    const float point[3] = {p->x, p->y, p->z};
-    s.gamma = p->slope;
-    s.horizontal = dist_xy(d->part_point, point);
-    s.depth = d->part_point[2] - p->z;
+    SectionPoint *prev = p->prev;
+    LandAt(d, p, prev, &s);
     const double room = Room(s, beta, s.horizontal);
     if (room < 0.0) continue;
     FitWall(&s, beta);
     const bool s_balanced = HasWall(s);
     const float f_s = s_balanced ? TraceBalance(s, p->length) : 0.0f;
+    // The chord's other end: the zero-room point on it at the first fit,
+    // else the point before.
+    ProfileShape t = s;
+    float c_t = prev->length;
+    if (first)
+      t = ZeroRoomShape(*d, s, *p, room, &c_t);
+    else
+      LandAt(d, prev, prev, &t);
+    FitWall(&t, beta);
+    const bool t_balanced = HasWall(t);
+    const float f_t = t_balanced ? TraceBalance(t, c_t) : 0.0f;
+    const bool bracket = s_balanced && t_balanced && f_t * f_s < 0.0f;
+    if (bracket && Land(d, &t, &s, c_t, p->length, solved, within)) return;
     // Only a trace that ends right after a first fit whose two shapes
     // balance alike leaves the record as it was.
-    bool no_landing = true;
-    if (first) {
-      float c_q = 0.0f;
-      t = ZeroRoomShape(*d, s, *p, room, &c_q);
-      FitWall(&t, beta);
-      if (s_balanced && HasWall(t)) {
-        f_t = TraceBalance(t, c_q);
-        if (f_t * f_s < 0.0f && Land(d, &t, &s, c_q, p->length, solved, within)) return;
-        no_landing = f_t * f_s < 0.0f;
-      }
-      first = false;
-    } else if (s_balanced && t_balanced && f_t * f_s < 0.0f &&
-               Land(d, &t, &s, p->prev->length, p->length, solved, within)) {
-      return;
-    }
+    const bool no_landing = !first || bracket || !s_balanced || !t_balanced;
+    first = false;
     if (!p->next && no_landing) {
       ++*failed;
       d->shape.state = 0;
     }
-    f_t = f_s;
-    t = s;
-    t_balanced = s_balanced;
   }
 }
 
 }  // namespace
+
+bool LandingOutOfReach(const ProfileDesign *d) {
+  if (!HasTraceSegment(d)) return true;
+  ProfileShape s = d->shape;
+  s.type = 2;
+  bool room = false;
+  double shallowest = 0.0;
+  const SectionPoint *last = d->trace;
+  for (const SectionPoint *p = d->trace->next; p; p = p->next) {
+    LandAt(d, p, p->prev, &s);
+    room = room || Room(s, d->edge_slope, s.horizontal) >= 0.0;
+    const double depth = s.depth;
+    shallowest = p == d->trace->next ? depth : std::min(shallowest, depth);
+    last = p;
+  }
+  // A chain that falls by the depth is at least that long: deeper than the
+  // most material the trace feeds, it balances nowhere, and a raise only
+  // deepens it.
+  const double most = 1.5 * (double(last->length) + d->shape.available + d->shape.drawbead);
+  return !room || shallowest > most + kReachMargin;
+}
+
+int EndOfTraceBalance(const ProfileDesign *d, float *balance) {
+  if (!HasTraceSegment(d)) return 1;
+  const SectionPoint *last = d->trace;
+  while (last->next) last = last->next;
+  ProfileShape s = d->shape;
+  s.type = 2;
+  LandAt(d, last, last->prev, &s);
+  if (Room(s, d->edge_slope, s.horizontal) < 0.0) return 1;
+  FitWall(&s, d->edge_slope);
+  if (!HasWall(s)) return 1;
+  *balance = TraceBalance(s, last->length);
+  return 0;
+}
 
 // The landing reads the records alone; the profiles stay as they are.
 void Calculate_2_radii(ProfileDesign *first_design, Profile * /*first_profile*/, int *solved, int *failed,

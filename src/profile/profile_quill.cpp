@@ -10,6 +10,7 @@
 #include "profile_design.h"
 #include "profile_nobinder.h"
 #include "profile_quill.h"
+#include "profile_stage.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ struct Quill {
   int steps;        // raise steps taken
   Counts counts;
   int failed_with_bead;  // the first attempt's last pass
+  bool raise_stopped;    // a raise loop ended with no raise left that lands a profile
+  EndBalance with_bead, without_bead;
 };
 
 bool HasTrace(const ProfileDesign *d) { return d->trace && d->trace->next; }
@@ -61,10 +64,19 @@ long StepsLeft(const Quill &q) {
   return long(steps);
 }
 
+// True when no further raise can land a record that the last pass left
+// without a landing: raising on would only move the part.
+bool NoRaiseLands(Quill *q) {
+  for (const ProfileDesign *d = q->first; d; d = d->next)
+    if (d->shape.state == 0 && !LandingOutOfReach(d)) return false;
+  q->raise_stopped = true;
+  return true;
+}
+
 // Raises by steps until some profile lands.
 void RaiseUntilOneSolves(Quill *q) {
   const long bound = StepsLeft(*q);
-  for (long k = 0; q->counts.solved == 0 && k < bound; ++k) {
+  for (long k = 0; q->counts.solved == 0 && k < bound && !NoRaiseLands(q); ++k) {
     Raise(q, q->step);
     q->raise += q->step;
     ++q->steps;
@@ -76,7 +88,7 @@ void RaiseUntilOneSolves(Quill *q) {
 // lands fewer profiles than the one before is taken back and ends the loop.
 void RaiseUntilFewFail(Quill *q, int threshold) {
   const long bound = StepsLeft(*q);
-  for (long k = 0; q->counts.failed > threshold && k < bound; ++k) {
+  for (long k = 0; q->counts.failed > threshold && k < bound && !NoRaiseLands(q); ++k) {
     const int solved_before = q->counts.solved;
     Raise(q, q->step);
     q->raise += q->step;
@@ -118,9 +130,27 @@ void Redesign(Quill *q, float max_shelf) {
   Calculate_6_radii_new(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
 }
 
+// The records the last pass left without a landing, by their balance at
+// the end of the trace.
+EndBalance CountEndBalances(const Quill &q) {
+  EndBalance e{true, 0, 0, 0, q.raise};
+  for (const ProfileDesign *d = q.first; d; d = d->next) {
+    if (d->shape.state != 0) continue;
+    float balance = 0.0f;
+    if (EndOfTraceBalance(d, &balance) != 0)
+      ++e.no_shape;
+    else if (balance > 0.0f)
+      ++e.longer;
+    else
+      ++e.shorter;
+  }
+  return e;
+}
+
 // The second attempt: no draw bead, back to the height before the raise
 // steps, then the same raise loops with a looser failure threshold.
 void SecondAttempt(Quill *q) {
+  q->raise_stopped = false;
   for (ProfileDesign *d = q->first; d; d = d->next) {
     d->shape.drawbead = 0.0f;
     d->shape.state = 0;
@@ -146,9 +176,35 @@ bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange 
   RaiseUntilFewFail(q, q->n / 100);
   const bool accepted = q->counts.failed <= q->n / 100;
   q->failed_with_bead = q->counts.failed;
-  if (!accepted) SecondAttempt(q);
+  q->with_bead = CountEndBalances(*q);
+  if (!accepted) {
+    SecondAttempt(q);
+    q->without_bead = CountEndBalances(*q);
+  }
   Redesign(q, dp.max_shelf_length);
   return accepted;
+}
+
+// Why a record's profile gets no chain from the design.
+int DesignCause(const ProfileDesign *d) {
+  if (!HasTrace(d)) return kCauseNoTrace;
+  switch (d->shape.state) {
+    case 1:
+      return kCauseNone;
+    case 2:
+      return kCauseWallLimit;
+    case 3:
+      return kCauseShelf;
+    case -2:
+      return kCauseNoBalance;
+    default:
+      return kCauseNoLanding;
+  }
+}
+
+void SetDesignCauses(const ProfileDesign *first, Profile *first_profile) {
+  Profile *p = first_profile;
+  for (const ProfileDesign *d = first; d && p; d = d->next, p = p->next) p->cause = DesignCause(d);
 }
 
 }  // namespace
@@ -173,9 +229,10 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
   ProfileDesign *tail = nullptr;
   const int n = CreateDesignRecords(part, first_profile, &dp, &head, &tail);
   Quill q{part, first_profile, last_profile, head, offset, std::max(n, 0),
-          (dp.radius1 + dp.radius2) * 0.25f, dp.max_raise, 0.0, 0, Counts{}, 0};
+          (dp.radius1 + dp.radius2) * 0.25f, dp.max_raise, 0.0, 0, Counts{}, 0, false, {}, {}};
   bool accepted = false;
   HeightRange h;
+  float level = std::numeric_limits<float>::quiet_NaN();
   if (n < 0) {
     // Some record could not be made: nothing is designed.
   } else if (!binder) {
@@ -183,16 +240,19 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
     NoBinderResult r{};
     DesignWithoutBinder(head, first_profile, dp.max_shelf_length, &r);
     q.counts = Counts{r.solved, r.unsolved, r.within};
+    level = r.z0;
     accepted = q.counts.failed <= q.n / 100;
   } else {
     h = Heights(head);
     accepted = DesignOnBinder(&q, dp, dp.radius1, h);
     RegisterProfile(head, first_profile);
   }
+  SetDesignCauses(head, first_profile);
   DeleteDesignRecords(&head, &tail);
   if (report)
-    *report = QuillReport{q.n,   q.counts.solved, q.counts.failed, q.counts.within,     accepted,
-                          q.raise, h.min,         h.max,           q.failed_with_bead};
+    *report = QuillReport{q.n,     q.counts.solved, q.counts.failed, q.counts.within,    accepted,
+                          q.raise, h.min,           h.max,           q.failed_with_bead, level,
+                          q.raise_stopped, q.with_bead, q.without_bead};
   return QualityCode(accepted, q.n, q.counts.solved, q.counts.failed, q.raise, h.max - h.min);
 }
 

@@ -78,7 +78,8 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
   section_point_xyz(pt, p);
   const float x = dist_xy(rec->part_point, p);
   const float z = rec->part_point[2] - p[2];
-  w->a.gamma = w->b.gamma = pt->slope;
+  // The landing lies on the chord from the previous point: its slope.
+  w->a.gamma = w->b.gamma = pt->prev->slope;
   w->a.horizontal = w->b.horizontal = x;
   w->a.depth = w->b.depth = z;
   const double need = double(L2_1(&w->a)) - w->a.available - w->a.drawbead;

@@ -198,11 +198,17 @@ void RejectNearDuplicates(GroupOfProfiles *group, float tolerance) {
   }
 }
 
-void DeleteRejected(GroupOfProfiles *group) {
-  for (Profile *p = group->first; p;) {
-    Profile *next = p->next;
-    if (!Valid(p)) DeleteProfileInList(p, &group->first, &group->last);
-    p = next;
+// The trimming rule that rejected a profile, read off its status.
+int TrimCause(const Profile *p) {
+  switch (p->status) {
+    case -1:
+      return p->size < kMinProfileSize ? kCauseShort : kCauseUnlike;
+    case -2:
+      return kCauseCrossing;
+    case 0:
+      return kCauseDuplicate;
+    default:
+      return kCauseNone;
   }
 }
 
@@ -210,6 +216,20 @@ void DeleteRejected(GroupOfProfiles *group) {
 
 void TrimProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance) {
   (void)binder;
+  MarkTrimmedProfiles(part, group, tolerance);
+  DeleteRejectedProfiles(group);
+}
+
+void DeleteRejectedProfiles(GroupOfProfiles *group) {
+  if (!group) return;
+  for (Profile *p = group->first; p;) {
+    Profile *next = p->next;
+    if (!Valid(p)) DeleteProfileInList(p, &group->first, &group->last);
+    p = next;
+  }
+}
+
+void MarkTrimmedProfiles(Model *part, GroupOfProfiles *group, float tolerance) {
   if (!group) return;
   const int nodes = part ? part->num_nodes : 0;
   const int kManyCrossIter = std::max(nodes / 5, 2000);
@@ -222,5 +242,6 @@ void TrimProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tole
   m = RejectManyCrossings(cross, m, kManyCrossIter, kSingleCrossIter);
   RejectSingleCrossings(cross, m, kSingleCrossIter);
   if (tolerance > 0.0f) RejectNearDuplicates(group, std::min(tolerance, kMaxDuplicateTolerance));
-  DeleteRejected(group);
+  for (Profile *p = group->first; p; p = p->next)
+    if (!Valid(p) && p->cause == kCauseNone) p->cause = TrimCause(p);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <set>
 #include <sstream>
 
 #include "model.h"
@@ -183,30 +184,11 @@ float Dist(const float *a, const float *b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-float Length(const float *v) {
-  const float zero[3] = {0, 0, 0};
-  return Dist(v, zero);
-}
-
 void CheckProfile(const Prof &p, Errors *err) {
-  auto bad = [&](const std::string &what) { err->Profile(p, what); };
-  for (const float *v : {p.axis, p.vertical, p.normal})
-    if (std::fabs(Length(v) - 1.0f) > 1e-5f) bad("an axis is not of unit length");
-  if (p.vertical[0] != 0.0f || p.vertical[1] != 0.0f || p.vertical[2] != 1.0f) bad("vertical axis is not (0, 0, 1)");
-  if (p.segs.front().arc || p.segs.back().arc) bad("does not start and end with a straight segment");
-  int arcs = 0;
-  for (std::size_t i = 0; i < p.segs.size(); ++i) {
-    const Seg &s = p.segs[i];
-    if (s.arc) {
-      ++arcs;
-      if (i > 0 && p.segs[i - 1].arc) bad("two arcs touch");
-      if (!(s.radius > 0.0f)) bad("arc without a positive radius");
-    }
-    if (i + 1 < p.segs.size() && Dist(s.b, p.segs[i + 1].a) > kContinuity) bad("segments do not join");
-  }
-  if (arcs != p.arcs) bad("arc count " + std::to_string(p.arcs) + " but " + std::to_string(arcs) + " arcs");
-  if (Dist(p.start, p.segs.front().a) > kContinuity) bad("start point is not the first segment's start");
-  if (Dist(p.end, p.segs.back().b) > kContinuity) bad("end point is not the last segment's end");
+  std::vector<std::string> faults;
+  CheckChainStructure(p, &faults);
+  CheckChainDirection(p, &faults);
+  err->Profile(p, faults);
 }
 
 struct LinRecord {
@@ -357,6 +339,10 @@ void CheckStartNodes(const std::string &part_nas, const std::vector<Prof> &profi
     return;
   }
   report->boundary_nodes = static_cast<int>(outer.size());
+  std::set<int> started;
+  for (const Prof &p : profiles) started.insert(p.label);
+  for (const auto &node : outer)
+    if (!started.count(node.first)) report->without_profile.push_back(node.first);
   for (const Prof &p : profiles) {
     auto it = outer.find(p.label);
     if (it == outer.end()) err->Add("profile file", p.line, "label " + std::to_string(p.label) + " is no outer-boundary node");

@@ -18,6 +18,7 @@ struct Inputs {
 struct Report {
   int profiles = 0;
   int boundary_nodes = 0;  // outer-boundary nodes of the part, 0 without it
+  std::vector<int> without_profile;  // GRID ids of the outer-boundary nodes that start no profile
   int line_points = 0;     // single-point records of the line file
   float offset = 0.0f;
   double shortest = 0.0, longest = 0.0;  // developed lengths

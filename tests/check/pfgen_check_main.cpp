@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "pfgen_check.h"
+#include "profile_nodes.h"
 
 int main(int argc, char **argv) {
   if (argc < 3 || argc > 5) {
@@ -22,6 +23,9 @@ int main(int argc, char **argv) {
     std::printf(" of %d outer-boundary nodes (%.1f%%)", report.boundary_nodes,
                 100.0 * report.profiles / report.boundary_nodes);
   std::printf(", %d line points, offset %f\n", report.line_points, report.offset);
+  if (!report.without_profile.empty())
+    std::printf("outer-boundary nodes without a profile: %zu, GRID %s\n", report.without_profile.size(),
+                LabelRanges(report.without_profile).c_str());
   if (report.profiles > 0) {
     std::printf("developed lengths %f to %f, largest rise above the node %f (profile %d)\n", report.shortest,
                 report.longest, report.largest_rise, report.largest_rise_label);

@@ -16,10 +16,6 @@ namespace pfcheck {
 double DevelopedLength(const Prof &p);
 // Highest point of the chain, arc tops included, above the start point.
 double RiseAboveStart(const Prof &p);
-// False when an arc's end lies off its circle by more than pfgen keeps
-// (the chain of a shape that the design solved inconsistently); such an
-// arc's length is not exact.
-bool ArcsOnTheirCircles(const Prof &p);
 // The length range, the largest rise and the profiles with an arc off its
 // circle.
 void MeasureProfiles(const std::vector<Prof> &profiles, Report *report);

@@ -5,20 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "profile_chain.h"
+
 namespace pfcheck {
 
-struct Seg {
-  float a[3], b[3];
-  float radius;
-  float centre[3];
-  bool arc;
-};
+using Seg = ChainSegment;
 
-struct Prof {
-  int line;  // line of its label in the profile file
-  int label, arcs;
-  float start[3], end[3], dir[3], axis[3], vertical[3], normal[3];
-  std::vector<Seg> segs;  // never empty once parsed
+// A profile with the line of its label in the profile file.
+struct Prof : ProfileChain {
+  int line;
 };
 
 struct Errors {
@@ -28,6 +23,9 @@ struct Errors {
   }
   void Profile(const Prof &p, const std::string &what) {
     Add("profile file", p.line, "profile " + std::to_string(p.label) + ": " + what);
+  }
+  void Profile(const Prof &p, const std::vector<std::string> &faults) {
+    for (const std::string &what : faults) Profile(p, what);
   }
 };
 

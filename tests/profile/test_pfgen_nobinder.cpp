@@ -76,9 +76,13 @@ TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart
     });
   }));
   ASSERT_EQ(rc, 0) << out;
-  EXPECT_EQ(out,
+  // Then the boundary nodes without a profile: along the straight sides
+  // near-duplicates of their neighbours.
+  EXPECT_EQ(out.substr(0, out.find("  trimmed")),
             "No binder exists \nProfile generation in progress \n"
-            "Prescribed strain at node 729 of the part file (GRID 729 at 0.000000 0.000000 3.000000) \n");
+            "Prescribed strain at node 729 of the part file (GRID 729 at 0.000000 0.000000 3.000000) \n"
+            "Boundary nodes with a profile: 108 of 152 \n");
+  EXPECT_NE(out.find("  trimmed as a near-duplicate of a neighbour: 44, GRID 4053-4056, "), std::string::npos) << out;
   ASSERT_EQ(solver.calls.size(), 2u);  // the part's two solves only
   EXPECT_EQ(solver.calls[0].input, "./qenLibPart.kmi");
   EXPECT_EQ(curved, (std::vector<int>{0, 0}));

@@ -2,8 +2,14 @@
 // standard output, and which files the run leaves.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +19,7 @@
 #include "bc.h"
 #include "fixtures.h"
 #include "kmi_control.h"
+#include "meshgen_lib.h"
 #include "model.h"
 #include "pfgen_check.h"
 #include "pfgen_run.h"
@@ -101,14 +108,40 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
   const std::string flat_node = "Prescribed strain at node 13 of the part file (GRID 13 at 2.000000 2.000000 0.000000) \n";
   const std::string dish_node = "Prescribed strain at node 13 of the part file (GRID 13 at 2.000000 2.000000 -1.000000) \n";
   const std::string none_designed = "ERROR: no section profile could be designed \n";
+  const std::string kUnsound = "dropped as unsound (a chain that does not hold together, or unfit to write)";
   const std::string window =
       "  change the largest raise (line 6, value 3, now 1), the draw-bead distance (line 7, value 5, now 1.5) or "
       "the wall-angle limit (line 7, value 3, now 80): they move the window of part depths that design \n";
+  // The boundary nodes without a profile of the 5 x 5 grids: without
+  // binder the flat one keeps a node of each side's middle three and its
+  // corners, on the binder the dish lands only its corners.
+  const std::string flat_nodes =
+      "Boundary nodes with a profile: 8 of 16 \n  trimmed as a near-duplicate of a neighbour: 8, GRID 3-4, 6, 11, "
+      "15, 20, 22-23 \n";
+  const std::string dish_nodes =
+      "Boundary nodes with a profile: 4 of 16 \n  no landing with the largest raise: 12, GRID 2-4, 6, 10-11, 15-16, "
+      "20, 22-24 \n";
+  const std::string none_land = "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 16, "
+                                "GRID 1-6, 10-11, 15-16, 20-25 \n";
   // The counts of a run that designs nothing: its sections, the last pass,
-  // the failures of the attempts, and where the designed ones went.
-  auto counts = [&](const char *sections_landed, const char *no_landing, const char *designed) {
-    return none_designed + "  " + sections_landed + " within the wall-angle limit \n  " + no_landing + " \n  " +
-           designed + " \n" + window;
+  // the failures of the attempts, which way the length balance points when
+  // most found no landing, and where the designed ones went.
+  auto counts = [&](const char *sections_landed, const char *no_landing, const std::string &balance,
+                    const char *designed, const char *unsound) {
+    return none_designed + "  " + sections_landed + " within the wall-angle limit \n  " + no_landing + " \n" +
+           balance + "  designed " + designed + "; dropped as unsound " + unsound +
+           " (a chain that does not hold together, or values the files cannot carry), failing the tests of the "
+           "written file 0, by the trimming 0 \n" +
+           window;
+  };
+  // Both attempts leave them short of their material.
+  auto shorter = [](const char *n) {
+    const std::string side = std::string(", ") + n +
+                             " profiles without a landing are shorter, at the end of their traces, than 1.5 times "
+                             "the material that feeds them: ";
+    return "  with the draw bead" + side +
+           "a shorter draw-bead distance or more raise (a larger largest raise) moves them towards a landing \n" +
+           "  without it" + side + "more raise (a larger largest raise) moves them towards a landing \n";
   };
   const std::string single_node =
       "Prescribed strain at node 1 of the part file (GRID 1 at 0.000000 0.000000 0.000000): line 7 names node 13, "
@@ -125,13 +158,13 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        no_binder + "ERROR: config file is incomplete: the file ends before value 3 of line 6 \n", {},
        {"QEN_profile_pfg.txt", "qenLibPart.kmi"}},
       {"no binder", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
-       no_binder + progress + flat_node, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
-      {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0, progress + dish_node,
-       {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
-      {"short profile name", Part::flat, false, good.c_str(), "ab", 0, nullptr, 0, no_binder + progress + flat_node,
-       {"profile.txt", "testlin.lin"}, {"ab", "QEN_profile_pfg.txt"}},
+       no_binder + progress + flat_node + flat_nodes, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
+      {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
+       progress + dish_node + dish_nodes, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
+      {"short profile name", Part::flat, false, good.c_str(), "ab", 0, nullptr, 0,
+       no_binder + progress + flat_node + flat_nodes, {"profile.txt", "testlin.lin"}, {"ab", "QEN_profile_pfg.txt"}},
       {"working directory without separator", Part::flat, false, out_dir.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
-       no_binder + progress + flat_node, {"QEN_profile_pfg.txt"},
+       no_binder + progress + flat_node + flat_nodes, {"QEN_profile_pfg.txt"},
        {"outqenLibPart.kmi", "outqenLibPart.kmo", "outqenLibPart.sum", "outqenLibPart.jad"}},
       {"second part solve fails", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 2, nullptr, 10,
        no_binder + progress + flat_node + "ERROR: part solve: the solver returned status 7 \n",
@@ -149,40 +182,45 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        no_binder + progress + "ERROR: part solve: material check failed, sheet thickness 0 \n", {"qenLibPart.kmi"},
        {"QEN_profile_pfg.txt", "testlin.lin"}},
       {"profile file not writable", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "QEN_profile_pfg.txt", 4,
-       no_binder + progress + flat_node + "ERROR: could not write QEN_profile_pfg.txt \n", {}, all_gone},
+       no_binder + progress + flat_node + flat_nodes + "ERROR: could not write QEN_profile_pfg.txt \n", {}, all_gone},
       {"line file not writable", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "testlin.lin", 4,
-       no_binder + progress + flat_node + "ERROR: could not write testlin.lin \n", {"QEN_profile_pfg.txt"}, all_gone},
+       no_binder + progress + flat_node + flat_nodes + "ERROR: could not write testlin.lin \n", {"QEN_profile_pfg.txt"},
+       all_gone},
       // No success without a profile: the file keeps its header alone.
       {"flat part on its binder lands nothing", Part::flat, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       progress + flat_node +
+       progress + flat_node + none_land +
            counts("52 sections; the last design pass landed 0, 0 of them",
-                  "no landing: 16 with the draw bead, 16 without it", "designed 0; dropped as unfit to write 0, by the trimming 0"),
+                  "no landing: 16 with the draw bead, 16 without it", shorter("52"), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       // No room for such an arc anywhere: no failure counted, so the first
       // attempt stands.
       {"radius 1 of 1e30 lands nothing", Part::dish, true, huge_radius.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       progress + dish_node +
+       progress + dish_node + none_land +
            counts("52 sections; the last design pass landed 0, 0 of them",
                   "no landing: 0 with the draw bead (no second attempt without it)",
-                  "designed 0; dropped as unfit to write 0, by the trimming 0"),
+                  "  with the draw bead, 52 profiles without a landing have no room or no wall for their shape at "
+                  "the end of their traces \n",
+                  "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       {"a single element lands nothing", Part::single, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + single_node +
+           "Boundary nodes with a profile: 0 of 4 \n  no landing with the largest raise: 4, GRID 1-4 \n" +
            counts("40 sections; the last design pass landed 0, 0 of them",
-                  "no landing: 28 with the draw bead, 28 without it",
-                  "designed 0; dropped as unfit to write 0, by the trimming 0"),
+                  "no landing: 28 with the draw bead, 28 without it", shorter("40"), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       // Designed, but too large for the files: dropped as malformed.
       {"third line 1e30 out", Part::dish, true, huge_third_line.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + dish_node +
+           "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 8, GRID 2, 4, 6, 10, 16, "
+           "20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" +
            counts("52 sections; the last design pass landed 40, 40 of them",
-                  "no landing: 16 with the draw bead, 0 without it",
-                  "designed 44; dropped as unfit to write 44, by the trimming 0"),
+                  "no landing: 16 with the draw bead, 0 without it", "", "44", "44"),
        {"QEN_profile_pfg.txt"}, header_only},
       {"radius 1 of 1e30 without binder", Part::flat, false, huge_radius.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       no_binder + progress + flat_node +
-           counts("52 sections; the last design pass landed 52, 52 of them", "no design without binder: 0",
-                  "designed 52; dropped as unfit to write 52, by the trimming 0"),
+       no_binder + progress + flat_node + "Boundary nodes with a profile: 0 of 16 \n  " + kUnsound +
+           ": 16, GRID 1-6, 10-11, 15-16, 20-25 \n" +
+           counts("52 sections; the last design pass landed 52, 52 of them", "no design without binder: 0", "", "52",
+                  "52"),
        {"QEN_profile_pfg.txt"}, header_only},
   };
   for (const RunCase &c : cases) {
@@ -344,7 +382,8 @@ TEST(MainPMXLibrary, NamesThePrescribedStrainNode) {
     t.Write("QEN_config_pfg.txt", config);
     t.Run("QEN_profile_pfg.txt");
     EXPECT_EQ(t.rc, 0) << c.node << ": " << t.out;
-    EXPECT_EQ(t.out, "No binder exists \nProfile generation in progress \n" + c.line) << c.node;
+    const std::string head = "No binder exists \nProfile generation in progress \n" + c.line;
+    EXPECT_EQ(t.out.substr(0, head.size()), head) << c.node;
   }
 }
 
@@ -376,6 +415,119 @@ double StrainMiss(Model *model, int node, double requested) {
   return std::sqrt(vb.delta_xx * vb.delta_xx + vb.delta_yy * vb.delta_yy + vb.delta_xy * vb.delta_xy);
 }
 
+// Runs the case in a child process whose files, from the part's last load
+// on, stop growing at `limit` bytes, as on a full disk: a write past it
+// fails instead of signalling. The child's code comes back through a pipe.
+int RunWithFileLimit(RunDir *t, rlim_t limit) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    t->solver.after_load = [limit](Model *, int load) {
+      const rlimit r = {limit, limit};
+      if (load == 2) setrlimit(RLIMIT_FSIZE, &r);
+    };
+    t->Run("QEN_profile_pfg.txt");
+    const int rc = t->rc;
+    _exit(write(fds[1], &rc, sizeof rc) == sizeof rc ? 0 : 2);
+  }
+  close(fds[1]);
+  int rc = -1;
+  if (read(fds[0], &rc, sizeof rc) != sizeof rc) rc = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return rc;
+}
+
+// A file cut by a failed write never stands under its final name: the
+// profile file cut leaves neither file, the line file cut leaves the whole
+// profile file alone; no temporary stays.
+TEST(MainPMXLibrary, CutWritesLeaveNoFileUnderTheFinalName) {
+  RunDir whole;
+  whole.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+  whole.Write("QEN_config_pfg.txt", ConfigText("./"));
+  whole.Run("QEN_profile_pfg.txt");
+  ASSERT_EQ(whole.rc, 0) << whole.out;
+  const std::string profiles = whole.Read("QEN_profile_pfg.txt");
+  const std::size_t lines = whole.Read("testlin.lin").size();
+  ASSERT_LT(profiles.size(), lines);
+  const struct {
+    const char *what;
+    rlim_t limit;
+    bool profile_file;
+  } cases[] = {{"profile file cut", profiles.size() / 2, false},
+               {"line file cut", (profiles.size() + lines) / 2, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunDir t;
+    t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+    t.Write("QEN_config_pfg.txt", ConfigText("./"));
+    EXPECT_EQ(RunWithFileLimit(&t, c.limit), 4);
+    EXPECT_EQ(t.Exists("QEN_profile_pfg.txt"), c.profile_file);
+    if (c.profile_file) {
+      EXPECT_EQ(t.Read("QEN_profile_pfg.txt"), profiles);
+    }
+    EXPECT_FALSE(t.Exists("testlin.lin"));
+    EXPECT_FALSE(t.Exists("QEN_profile_pfg.txt.tmp"));
+    EXPECT_FALSE(t.Exists("testlin.lin.tmp"));
+  }
+}
+
+// A link standing under an output's name, or its temporary's, is replaced by
+// the new file: what it points to stays as it was.
+TEST(MainPMXLibrary, LinksUnderTheOutputNamesAreReplaced) {
+  RunDir t;
+  t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+  t.Write("QEN_config_pfg.txt", ConfigText("./"));
+  const char *names[] = {"QEN_profile_pfg.txt", "testlin.lin", "QEN_profile_pfg.txt.tmp", "testlin.lin.tmp"};
+  for (const char *name : names) {
+    const std::string target = std::string("kept_") + name;
+    t.Write(target, "kept\n");
+    ASSERT_EQ(symlink(t.Path(target).c_str(), t.Path(name).c_str()), 0) << name;
+  }
+  t.Run("QEN_profile_pfg.txt");
+  ASSERT_EQ(t.rc, 0) << t.out;
+  for (const char *name : names) EXPECT_EQ(t.Read(std::string("kept_") + name), "kept\n") << name;
+  for (const char *name : {"QEN_profile_pfg.txt", "testlin.lin"}) {
+    EXPECT_FALSE(fs::is_symlink(t.Path(name))) << name;
+    EXPECT_EQ(t.Read(name).rfind(name[0] == 'Q' ? kProfileHeader : kLineHeader, 0), 0u) << name;
+  }
+}
+
+// A pan deeper than its binder can feed (depth 8, 8 of binder beyond the
+// rim): no raise lands a profile, so a largest raise of 1e30 stops where no
+// raise can, and the run ends at once with code 3 saying so.
+TEST(MainPMXLibrary, UnboundedRaiseStopsWhereNoRaiseLands) {
+  RunDir t;
+  meshgen::Options o;
+  o.depth = 8.0;
+  o.nx = 18, o.ny = 10, o.nz = 8, o.ncorner = 6, o.nring = 2, o.nfillet = 2, o.binderN = 15;
+  const meshgen::Mesh part = meshgen::BuildPart(o);
+  const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), h, part));
+  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_binder_pfg.nas"), h, meshgen::BuildBinder(o)));
+  ASSERT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::CentreNode(part, o.depth)));
+  std::string config = t.Read("QEN_config_pfg.txt");
+  config.replace(config.find("0.5 0.5 1.0 "), 12, "0.5 0.5 1e30 ");
+  t.Write("QEN_config_pfg.txt", config);
+  const auto start = std::chrono::steady_clock::now();
+  t.Run("QEN_profile_pfg.txt");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_EQ(t.rc, 3);
+  // The first attempt lands some of its 80 and takes back the step that
+  // loses landings; the second, without draw bead, lands none and rises
+  // until no raise can land one.
+  for (const char *line :
+       {"  with the draw bead, 60 profiles without a landing are longer, at the end of their traces,",
+        "  without it, 80 profiles without a landing are longer, at the end of their traces,",
+        "  the raise stopped at 12.5, short of the largest raise: no larger raise lands a profile"})
+    EXPECT_NE(t.out.find(line), std::string::npos) << line << "\n" << t.out;
+}
+
 // The bundled example through the binder solve and both part solves.
 TEST(MainPMXLibrary, ExampleRunMovesTheTargetStrainTowardsTheRequest) {
   RunDir t;
@@ -388,7 +540,11 @@ TEST(MainPMXLibrary, ExampleRunMovesTheTargetStrainTowardsTheRequest) {
   ASSERT_EQ(t.rc, 0) << t.out;
   EXPECT_EQ(t.out,
             "Profile generation in progress \n"
-            "Prescribed strain at node 729 of the part file (GRID 729 at 0.000000 0.000000 3.000000) \n");
+            "Prescribed strain at node 729 of the part file (GRID 729 at 0.000000 0.000000 3.000000) \n"
+            "Boundary nodes with a profile: 116 of 152 \n"
+            "  trimmed as a near-duplicate of a neighbour: 36, GRID 4055-4056, 4058-4059, 4076-4077, 4089-4094, "
+            "4096-4098, 4100, \n"
+            "    4113-4114, 4131-4132, 4134-4135, 4152-4153, 4165-4170, 4172-4174, 4176, 4189-4190 \n");
   for (const std::string &f : kSolverFiles) EXPECT_FALSE(t.Exists(f)) << f;
   // The rim already sits on the binder, so only the design moved the part:
   // up by R1 = 0.5, then by steps of (R1 + R2) / 4 within the largest raise

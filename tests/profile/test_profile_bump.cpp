@@ -192,9 +192,9 @@ ProfileDesign *LongShelfRecord(HandDesign *d, int points, const LongShelf &ls = 
 
 // The landing lies on the trace between the two points that the line of
 // the lower block's landings passes, also where the trace bends (a line
-// through the later point at its own slope would miss it by 0.01) and where
-// the binder falls steeper than the wall, so that the landing arc turns
-// down.
+// through the later point at its own slope would miss it by 0.01) and at
+// the point where the binder turns to fall steeper than the wall, which the
+// lines of neither chord meet on their own chord.
 TEST(ProfileBump, SixRadiusShapeLandsOnTheTrace) {
   LongShelf bent, kinked;
   bent.bend = 0.01f;
@@ -226,9 +226,16 @@ TEST(ProfileBump, SixRadiusShapeLandsOnTheTrace) {
     d.first->end = CopyGeometryPoint(d.first->last_seg->end);
     EXPECT_TRUE(SoundProfile(d.first));
     // Turning down onto the steeper part, the landing arc has its centre below.
-    EXPECT_EQ(arc->centre->z < z, ls.after > 0.0f);
-    if (ls.bend == 0.0f) {
-      EXPECT_NEAR(s.gamma, std::atan(ls.after > 0.0f ? ls.after : ls.fall), 1e-6);
+    // The landing arc turns down only where the binder falls steeper than the wall.
+    EXPECT_EQ(arc->centre->z < z, M_PI / 2 - s.alpha - s.gamma < 0.0);
+    if (ls.after > 0.0f) {
+      // Neither chord meets its own line of landings: the landing is their
+      // common point, at a slope between theirs.
+      EXPECT_NEAR(u, ls.kink, 1e-4);
+      EXPECT_GT(s.gamma, std::atan(ls.fall));
+      EXPECT_LT(s.gamma, std::atan(ls.after));
+    } else if (ls.bend == 0.0f) {
+      EXPECT_NEAR(s.gamma, std::atan(ls.fall), 1e-6);
     }
   }
 }

@@ -255,24 +255,30 @@ TEST(Calculate_2_radii, FirstFitStartsAtTheZeroRoomPointOfAFallingTrace) {
   // L + R1 pi/2 + R2 (pi/2 - g). The available length makes that length
   // exceed the material fed (1.5 (c_Q + available)) by 0.015: the landing
   // lies just beyond Q, short of where Q would be without the sin g term.
+  // It lands on the falling chord with that chord's slope, also where the
+  // trace runs on level beyond the first fit's cursor at 5.
   const double g = std::atan(0.2), r = 0.5;
   const double x_q = r + r * (1.0 - std::sin(g)), h_q = 2.0 + 0.2 * x_q;
   const double c_q = x_q / std::cos(g);
   const double developed = (h_q - r - r * std::cos(g)) + r * kHalfPi + r * (kHalfPi - g);
   const double available = (developed - 0.015) / 1.5 - c_q;
-  HandSection sec;
-  sec.trace = {{0.0f, -2.0f}, {5.0f, -3.0f}};
-  sec.r1 = sec.r2 = float(r);
-  sec.blank_u = float(-available);
-  HandDesign hd;
-  ProfileDesign *rec = AddHandSection(&hd, sec);
-  ASSERT_NE(rec, nullptr);
-  const Counters n = Land(hd.head);
-  EXPECT_EQ(n.solved, 1);
-  EXPECT_EQ(rec->shape.state, 1);
-  EXPECT_GT(rec->shape.horizontal, x_q);
-  EXPECT_LT(rec->shape.horizontal, x_q + 0.03);
-  EXPECT_NEAR(rec->shape.gamma, g, 1e-5);
+  for (bool level_beyond : {false, true}) {
+    SCOPED_TRACE(level_beyond ? "level beyond 5" : "falling to its end");
+    HandSection sec;
+    sec.trace = {{0.0f, -2.0f}, {5.0f, -3.0f}};
+    if (level_beyond) sec.trace.push_back({10.0f, -3.0f});
+    sec.r1 = sec.r2 = float(r);
+    sec.blank_u = float(-available);
+    HandDesign hd;
+    ProfileDesign *rec = AddHandSection(&hd, sec);
+    ASSERT_NE(rec, nullptr);
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved, 1);
+    EXPECT_EQ(rec->shape.state, 1);
+    EXPECT_GT(rec->shape.horizontal, x_q);
+    EXPECT_LT(rec->shape.horizontal, x_q + 0.03);
+    EXPECT_NEAR(rec->shape.gamma, g, 1e-5);
+  }
 }
 
 TEST(Calculate_2_radii, CountsOverAListOfRecords) {
@@ -365,20 +371,57 @@ int Segments(const Profile *p) {
 }
 
 TEST(Interface_Quill, RaisesInQuarterRadiusStepsUpToTheLargestRaise) {
-  // No room on the trace: nothing lands, nothing fails, the part rises by
-  // steps of (0.5 + 0.5) / 4 from the raise 0.5 while it stays within word 0.
+  // Too short for the 10 of material in front of it, the profile lands only
+  // some 13 higher: nothing lands within word 0, and the part rises by steps
+  // of (0.5 + 0.5) / 4 from the raise 0.5 while it stays within word 0, in
+  // both attempts.
   struct Case {
     float max_raise;
     int steps;
   } cases[] = {{1.6f, 4}, {1.75f, 5}, {1.74f, 4}, {0.5f, 0}, {0.2f, 0}};
   for (const Case &c : cases) {
-    Group g({{2.0, 1.0}, {2.0, 1.0}}, Values(c.max_raise));
-    EXPECT_EQ(g.Design(), 1) << c.max_raise;
+    Group g({{2.0, 10.0, 10.0}, {2.0, 10.0, 10.0}}, Values(c.max_raise));
+    EXPECT_EQ(g.Design(), 4) << c.max_raise;
     EXPECT_FLOAT_EQ(g.Rise(), 0.25f * c.steps) << c.max_raise;
     EXPECT_FLOAT_EQ(g.part->nodes[1]->coord[0][2], g.part->nodes[0]->coord[0][2]);
     EXPECT_FLOAT_EQ(g.offset, -g.Rise()) << c.max_raise;
     EXPECT_FLOAT_EQ(g.first->start->z - Group::kZ, g.Rise()) << c.max_raise;
     EXPECT_EQ(g.first->first_seg, nullptr);
+  }
+}
+
+// The raise goes on only while a raise can still land a profile: not for
+// a shape with room nowhere on its trace (the room does not change with the
+// height), nor for a fall deeper than 1.5 times all the material its trace
+// feeds (10 of trace: 15), which one step takes a fall of 14.9 beyond, in
+// either attempt; a profile short of its material is raised, without bound,
+// until it lands.
+TEST(Interface_Quill, StopsRaisingWhereNoRaiseLands) {
+  struct Case {
+    const char *what;
+    ProfileSpec spec;
+    bool stopped;
+    float rise;  // -1: some height that lands
+  } cases[] = {
+      {"no room", {2.0, 1.0}, true, 0.0f},
+      {"falls 15.5 over a trace of 10", {15.5, 10.0}, true, 0.0f},
+      {"falls 14.9 over a trace of 10", {14.9, 10.0}, true, 0.25f},
+      {"short of 10 of material", {2.0, 10.0, 10.0}, false, -1.0f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Group g({c.spec}, Values(1e30f));
+    QuillReport r{};
+    DesignProfileGroup(g.part.get(), g.binder.get(), g.first, g.last, &g.offset, &r);
+    EXPECT_EQ(r.raise_stopped, c.stopped);
+    if (c.rise >= 0.0f) {
+      EXPECT_FLOAT_EQ(g.Rise(), c.rise);
+      EXPECT_EQ(g.first->first_seg, nullptr);
+      EXPECT_EQ(r.solved, 0);
+    } else {
+      EXPECT_GT(Segments(g.first), 0);
+      EXPECT_EQ(r.solved, 1);
+    }
   }
 }
 
@@ -430,7 +473,7 @@ TEST(Interface_Quill, ZeroRadiiActAsTheSmallestRadius) {
   // starts at 0 < R1, so the part first rises by R1 = 1e-4, then by 198
   // steps of 5e-5 up to 0.01, the next one passing word 0. A radius left at
   // 0 would end at 0.010025, both at 0.
-  Group g({{0.0, 0.4}}, Values(0.01003f, 0.0f, 0.0f));
+  Group g({{0.0, 10.0, 10.0}}, Values(0.01003f, 0.0f, 0.0f));
   g.Design();
   EXPECT_NEAR(g.Rise(), 0.01f, 3e-6f);
   EXPECT_FLOAT_EQ(g.offset, -g.Rise());

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <random>
 
 #include "profile_crossings.h"
@@ -312,9 +314,9 @@ TEST(FinishProfiles, UnsoundProfilesTakeNoPartInTheTrimming) {
       group.Add(unsound);
       group.Add(Chord(3, 5, 0, 6, 0, 9.0f));
     } else {
-      group.Add(Chord(1, 0, 0, 1, 0, std::nanf(""), 1));
-      group.Add(Chord(2, 0, 1, 1, 1, 1.0f, 1));
-      group.Add(Chord(3, 0, 2, 1, 2, 2.0f, 1));
+      group.Add(Chord(1, 0, 0, 1, 0, std::nanf("")));
+      group.Add(Chord(2, 0, 1, 1, 1, 1.0f));
+      group.Add(Chord(3, 0, 2, 1, 2, 2.0f));
     }
     FinishProfiles(nullptr, nullptr, &group.g, c.tolerance);
     EXPECT_EQ(group.Labels(), c.kept);
@@ -322,23 +324,44 @@ TEST(FinishProfiles, UnsoundProfilesTakeNoPartInTheTrimming) {
 }
 
 // The counts of a finished group say where each profile went: designed
-// (with a chain), undone as unfit to write, removed by the trimming.
+// (with a chain), undone as unfit to write or as failing the chain tests of
+// the written file (with a line naming it), removed by the trimming; every
+// profile taken out is listed with its cause.
 TEST(FinishProfiles, ReportsWhereTheProfilesWent) {
   Group group;
   group.Add(Chord(1, 0, 0, 1, 0));
   group.Add(Chord(2, 0, 5, 1, 5, 0.0005f));             // too short
   group.Add(Chord(3, 10, 0, 12, 0, 3.0f));              // crosses 4, the longer
   group.Add(Chord(4, 11, -1, 11, 1, 2.0f));
-  group.Add(NewProfile(5, {0, 9, 0}, {1, 9, 0}));       // never designed
+  Profile *never = NewProfile(5, {0, 9, 0}, {1, 9, 0});  // never designed
+  never->cause = kCauseNoLanding;
+  group.Add(never);
   group.Add(Chord(6, 0, 20, 1, 20, 2e18f));             // too large to write
+  // Sound as designed, but its arc count is not the file's: the chain tests
+  // of the written file drop it.
+  group.Add(Chord(7, 0, 30, 1, 30, 1.0f, 1));
   ProfileStageReport report{};
-  report.sections = 6;  // set by the stage, left alone here
-  FinishProfiles(nullptr, nullptr, &group.g, 0.0f, &report);
+  report.sections = 7;  // set by the stage, left alone here
+  std::FILE *out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  FinishProfiles(nullptr, nullptr, &group.g, 0.0f, &report, std::numeric_limits<double>::quiet_NaN(), out);
+  std::rewind(out);
+  char line[256] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+  EXPECT_STREQ(line,
+               "Profile of GRID 7 dropped, its chain fails the file's tests: arc count 1 but 0 arcs \n");
+  EXPECT_EQ(std::fgets(line, sizeof line, out), nullptr);
+  std::fclose(out);
   EXPECT_EQ(group.Labels(), (std::vector<int>{1, 4}));
-  EXPECT_EQ(report.sections, 6);
-  EXPECT_EQ(report.designed, 5);
+  EXPECT_EQ(report.sections, 7);
+  EXPECT_EQ(report.designed, 6);
   EXPECT_EQ(report.unsound, 1);
+  EXPECT_EQ(report.failed_chain, 1);
   EXPECT_EQ(report.trimmed, 2);
+  std::vector<std::pair<int, int>> lost;
+  for (const LostProfile &l : report.lost) lost.push_back({l.label, l.cause});
+  EXPECT_EQ(lost, (std::vector<std::pair<int, int>>{
+                      {2, kCauseShort}, {3, kCauseCrossing}, {5, kCauseNoLanding}, {6, kCauseUnsound}, {7, kCauseChain}}));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // form (nose down), as pfgen reads and prepares them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "fixtures.h"
 #include "meshgen_lib.h"
@@ -16,6 +18,19 @@ meshgen::Options Small(bool nose_up) {
   o.nx = 12, o.ny = 8, o.nz = 4, o.nfillet = 2, o.ncorner = 4, o.nring = 2, o.binderN = 10;
   o.noseUp = nose_up;
   return o;
+}
+
+// The edges of the outer boundary, each checked to lie at the rim's level.
+int OuterEdgesAtTheRim(const Model *m) {
+  int outer = 0;
+  for (int e = 1; e <= m->num_edges; ++e) {
+    const Edge *edge = ModelEdge(m, e);
+    if (edge->loop != 2) continue;
+    ++outer;
+    EXPECT_EQ(ModelNode(m, edge->low)->coord[0][2], 0.0f);
+    EXPECT_EQ(ModelNode(m, edge->high)->coord[0][2], 0.0f);
+  }
+  return outer;
 }
 
 TEST(MeshgenPart, NoseUpIsTheOldFormMirroredAboutItsRim) {
@@ -75,15 +90,7 @@ TEST(MeshgenPart, BothFormsFaceUpAndTrimAtTheBinderLevel) {
       }
     }
     EXPECT_GT(face_elems, 0);
-    int outer = 0;
-    for (int e = 1; e <= m->num_edges; ++e) {
-      const Edge *edge = ModelEdge(m, e);
-      if (edge->loop != 2) continue;
-      ++outer;
-      EXPECT_EQ(ModelNode(m, edge->low)->coord[0][2], 0.0f);
-      EXPECT_EQ(ModelNode(m, edge->high)->coord[0][2], 0.0f);
-    }
-    EXPECT_EQ(outer, 2 * (o.nx + o.ny) + 4 * o.ncorner);
+    EXPECT_EQ(OuterEdgesAtTheRim(m), 2 * (o.nx + o.ny) + 4 * o.ncorner);
     for (int n = 1; n <= binder.model->num_nodes; ++n) ASSERT_EQ(ModelNode(binder.model, n)->coord[0][2], 0.0f);
   }
 }
@@ -108,6 +115,68 @@ TEST(MeshgenBinder, CylinderRisingOrFalling) {
     o.binderRadius = radius / 4.0;  // smaller than the binder's half length
     EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
   }
+}
+
+// The L-shaped face: the same mesh kinds and facing, the outer boundary
+// (at the rim's level) one node per ring slot: 36 + 8 + 4 + 2 + 22 + 20
+// side cells and 6 corners of 10; the rim round the concave corner lies
+// r - depth tan(draft) from the corner's centre, and no node stands in the
+// notch beyond the rim.
+TEST(MeshgenPart, NotchedFaceMakesAnLShapedPan) {
+  meshgen::Options o;
+  o.notchLength = 4.0;
+  o.notchWidth = 3.5;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  ASSERT_EQ(meshgen::CheckDensity(o), nullptr);
+  const meshgen::Mesh mesh = meshgen::BuildPart(o);
+  TempDir t;
+  ASSERT_TRUE(meshgen::WriteNas(t.Path("part.nas"), {"part", "test"}, mesh));
+  PreparedModel part(LoadNASFile(t.Path("part.nas").c_str(), nullptr));
+  ASSERT_NE(part.model, nullptr);
+  Model *m = part.model;
+  std::vector<char> used(mesh.nodes.size(), 0);
+  for (const auto &q : mesh.quads)
+    for (int k : q) used[k] = 1;
+  EXPECT_EQ(std::count(used.begin(), used.end(), 0), 0);
+  for (int e = 1; e <= m->num_elems; ++e) EXPECT_GT(ModelElement(m, e)->normal[2], 0.0f) << "element " << e;
+  EXPECT_EQ(OuterEdgesAtTheRim(m), 152);
+  const double d = o.depth * std::tan(o.draft * M_PI / 180.0);
+  const double cx = 0.5 * o.length - o.notchLength + o.radius, cy = 0.5 * o.width - o.notchWidth + o.radius;
+  int on_concave = 0;
+  for (const meshgen::Vec3 &p : mesh.nodes) {
+    const double r = std::hypot(p.x - cx, p.y - cy);
+    // Beyond the rim's straight sides of the notch and its concave arc.
+    const bool in_notch = p.x > cx - o.radius + d + 1e-9 && p.y > cy - o.radius + d + 1e-9 &&
+                          (p.x > cx || p.y > cy || r < o.radius - d - 1e-9);
+    EXPECT_FALSE(in_notch) << p.x << " " << p.y;
+    if (p.z == 0.0 && p.x <= cx && p.y <= cy && std::fabs(r - (o.radius - d)) < 1e-9) ++on_concave;
+  }
+  EXPECT_EQ(on_concave, o.ncorner + 1);  // its arc's slots and the next side's first
+}
+
+// The binder alone takes its curvatures and tilt, each a closed form in x
+// or y; the part's rim stays at 0.
+TEST(MeshgenBinder, ShapedBinderUnderAFlatRim) {
+  meshgen::Options o = Small(true);
+  o.binderRx = 60.0;
+  o.binderRy = -80.0;
+  o.binderTilt = 5.0;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  meshgen::Mesh binder = meshgen::BuildBinder(o), part = meshgen::BuildPart(o);
+  const meshgen::Mesh flat = binder;
+  meshgen::BendToBinder(o, &part);
+  meshgen::ShapeBinder(o, &binder);
+  for (std::size_t i = 0; i < binder.nodes.size(); ++i) {
+    const double x = flat.nodes[i].x, y = flat.nodes[i].y;
+    const double z = (60.0 - std::sqrt(3600.0 - x * x)) - (80.0 - std::sqrt(6400.0 - y * y)) +
+                     std::tan(5.0 * M_PI / 180.0) * x;
+    EXPECT_NEAR(binder.nodes[i].z, z, 1e-12) << x << " " << y;
+  }
+  double lowest = 1e30;
+  for (const meshgen::Vec3 &p : part.nodes) lowest = std::min(lowest, p.z);
+  EXPECT_EQ(lowest, 0.0);
+  o.binderTilt = 40.0;
+  EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
 }
 
 }  // namespace

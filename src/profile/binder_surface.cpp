@@ -1,5 +1,6 @@
-// Top-view lookup of the binder surface for the output checker.
-#include "binder_height.h"
+// Top-view lookup of a binder surface: the height under a point and the
+// slopes of its section there.
+#include "binder_surface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@
 
 #include "model.h"
 
-namespace pfcheck {
+
 
 namespace {
 
@@ -187,8 +188,6 @@ const Facet *FacetUnder(const BinderSurface *b, double x, double y, double *z) {
   return nullptr;
 }
 
-constexpr int kMaxSlopeSamples = 1024;
-
 }  // namespace
 
 int BinderHeightUnder(const BinderSurface *b, double x, double y, double *z) {
@@ -196,17 +195,17 @@ int BinderHeightUnder(const BinderSurface *b, double x, double y, double *z) {
   return FacetUnder(b, x, y, z) ? 0 : 1;
 }
 
-int BinderSlopesAlong(const BinderSurface *b, double x, double y, double ux, double uy, double ahead,
-                      double *lo, double *hi) {
+int BinderSlopesAlong(const BinderSurface *b, double x, double y, double ux, double uy, double *lo,
+                      double *hi) {
   double z = 0.0;
   const Facet *f = b ? FacetUnder(b, x, y, &z) : nullptr;
   if (!f || !lo || !hi) return 1;
   const double size = std::max(f->hi[0] - f->lo[0], f->hi[1] - f->lo[1]);
-  const double from = -2.0 * size, to = std::max(ahead, 0.0) + 2.0 * size;
-  // Steps of an eighth of the element, fewer on a long run.
-  const int steps = static_cast<int>(std::min<double>(kMaxSlopeSamples, std::ceil((to - from) / (size / 8.0))));
-  if (!(size > 0.0) || steps < 1) return 1;
-  const double dt = (to - from) / steps;
+  if (!(size > 0.0)) return 1;
+  // A section may cross the element along its diagonal, with the point at
+  // either end of the crossing; samples an eighth of the element apart.
+  const int steps = 24;
+  const double from = -1.5 * size, dt = 3.0 * size / steps;
   bool any = false, had = false;
   double previous = 0.0;
   for (int k = 0; k <= steps; ++k) {
@@ -225,4 +224,4 @@ int BinderSlopesAlong(const BinderSurface *b, double x, double y, double ux, dou
   return any ? 0 : 1;
 }
 
-}  // namespace pfcheck
+

@@ -1,21 +1,20 @@
-// The checker's binder height under a point: the element under it in top
+// The binder height under a point: the element under it in top
 // view, interpolated with its own shape functions.
 #include <gtest/gtest.h>
 
-#include "binder_height.h"
+#include "binder_surface.h"
 #include "fixtures.h"
 #include "model.h"
 
 namespace {
 
-using pfcheck::BinderHeightUnder;
 
 struct Surface {
   Model *model;
-  pfcheck::BinderSurface *s;
-  explicit Surface(Model *m) : model(m), s(pfcheck::CreateBinderSurface(m)) {}
+  BinderSurface *s;
+  explicit Surface(Model *m) : model(m), s(CreateBinderSurface(m)) {}
   ~Surface() {
-    pfcheck::DestroyBinderSurface(s);
+    DestroyBinderSurface(s);
     DestroyModel(model);
   }
   int At(double x, double y, double *z) const { return BinderHeightUnder(s, x, y, z); }
@@ -40,9 +39,9 @@ TEST(BinderHeight, OneElementInterpolatesWithItsShapeFunctions) {
   ASSERT_EQ(warp.At(0.3, 0.7, &z), 0);
   EXPECT_NEAR(z, 0.21, 1e-9);
 
-  EXPECT_EQ(pfcheck::CreateBinderSurface(nullptr), nullptr);
+  EXPECT_EQ(CreateBinderSurface(nullptr), nullptr);
   Model *bare = BuildModel({{0, 0, 0}}, {});
-  EXPECT_EQ(pfcheck::CreateBinderSurface(bare), nullptr);
+  EXPECT_EQ(CreateBinderSurface(bare), nullptr);
   DestroyModel(bare);
 }
 

@@ -1,0 +1,66 @@
+// The tests of the written file made on the designed chains, so that no
+// profile that the output checker would reject is written.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "binder_surface.h"
+#include "profile.h"
+#include "profile_chain.h"
+#include "profile_stage.h"
+
+namespace {
+
+// Every fault of the chain; empty when it passes.
+std::vector<std::string> ChainFaults(const Profile *p, const BinderSurface *binder, double level) {
+  std::vector<std::string> faults;
+  ProfileChain chain;
+  if (!ChainOfProfile(p, &chain)) {
+    faults.push_back("a segment without its points");
+    return faults;
+  }
+  CheckChainStructure(chain, &faults);
+  CheckChainDirection(chain, &faults);
+  if (!ArcsOnTheirCircles(chain)) faults.push_back("an arc whose ends are off its circle");
+  // The design holds the part where the binder is: no offset yet.
+  if (binder)
+    CheckFinalStraightOnBinder(binder, 0.0, chain, &faults);
+  else if (std::isfinite(level))
+    CheckFinalStraightOnLevel(chain, level, &faults);
+  return faults;
+}
+
+void PrintDropped(const Profile *p, const std::vector<std::string> &faults, std::FILE *out) {
+  if (!out) return;
+  std::string what;
+  for (const std::string &f : faults) what += (what.empty() ? "" : "; ") + f;
+  std::fprintf(out, "Profile of GRID %d dropped, its chain fails the file's tests: %s \n", p->start_label,
+               what.c_str());
+}
+
+}  // namespace
+
+int DropFailingChains(GroupOfProfiles *group, const Model *binder, double level, std::FILE *out) {
+  if (!group) return 0;
+  // Without memory for the lookup the final straights go untested here;
+  // the rest of each chain is still tested.
+  BinderSurface *surface = binder ? CreateBinderSurface(binder) : nullptr;
+  const bool untested = binder && !surface;
+  int dropped = 0;
+  for (Profile *p = group->first; p; p = p->next) {
+    if (p->status < 2) continue;
+    const std::vector<std::string> faults =
+        ChainFaults(p, surface, untested ? std::numeric_limits<double>::quiet_NaN() : level);
+    if (faults.empty()) continue;
+    PrintDropped(p, faults, out);
+    DeleteListOfLine_Arc(&p->first_seg, &p->last_seg);
+    p->segment_count = 0;
+    p->arc_count = 0;
+    p->status = -3;
+    p->cause = kCauseChain;
+    ++dropped;
+  }
+  DestroyBinderSurface(surface);
+  return dropped;
+}
