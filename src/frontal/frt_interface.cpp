@@ -51,8 +51,8 @@ int OpenDirect(solver_run *run, const std::string &base, std::initializer_list<S
   for (const ScratchFile &f : files) {
     const std::string name = frontal_file_name(base, f.file);
     const long long length = RecordLength(*b++, flag);
-    const int r = f.file_only ? chan_open_direct_file(run, f.channel, name, length, flag)
-                              : chan_open_direct_slots(run, f.channel, name, length, flag, f.slot);
+    const int r = f.file_only ? chan_open_scratch_file(run, f.channel, name, length, flag)
+                              : chan_open_scratch_slots(run, f.channel, name, length, flag, f.slot);
     if (r) rc = f.code;
   }
   return rc;
@@ -137,7 +137,7 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
   int rc = OpenDirect(run, base,
                       {{2, CH_STIFFNESS, 811, false, 8 * nv * (nv + 1) / 2}, {3, CH_LOAD, 812, false, 8 * nv}},
                       {8LL * ne * (ne + 1) / 2, 8LL * FRONTAL_NRHS * ne});
-  if (chan_open(run, CH_CONSTRAINTS, frontal_file_name(base, 4), CHAN_UNKNOWN)) rc = 813;
+  if (chan_open(run, CH_CONSTRAINTS, frontal_file_name(base, 4), CHAN_SCRATCH)) rc = 813;
   if (rc) {
     frontal_open_failure(run, rc, false);
     return rc;

@@ -197,6 +197,9 @@ struct solver_hooks {
   // Switching this channel from reading to writing fails as on a device that
   // cannot be cut to its position (0: none).
   int fail_switch_channel;
+  // The file of this direct channel cannot be made, as in a full folder
+  // (0: none).
+  int fail_open_channel;
 };
 
 // Element provider of the frontal element pass: fills estif and column

@@ -1,5 +1,8 @@
 // Loading a NASTRAN file into a model: label conversion, compaction, control
 // record, topology, and the report beside the input.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "qalloc.h"
 #include "qclock.h"
 #include "topology.h"
+#include "working_files.h"
 
 namespace {
 
@@ -169,9 +173,23 @@ std::string NasReportPath(const char *path) {
 
 namespace {
 
+// The report of this run's first mesh takes the second one's lines; any
+// other thing under the name (an earlier run's report, a link, a FIFO) gives
+// way to a new file.
+std::FILE *OpenReport(const std::string &name, bool append) {
+  if (append) {
+    const int fd = OpenRegularFile(name, O_WRONLY | O_APPEND | O_NOFOLLOW);
+    if (fd >= 0) {
+      if (std::FILE *f = fdopen(fd, "a")) return f;
+      close(fd);
+    }
+  }
+  return CreateNewStream(name, "w");
+}
+
 int WriteReport(const NastranState *state, const char *path, bool append) {
   if (!state) return 1;
-  std::FILE *report = std::fopen(NasReportPath(path).c_str(), append ? "a" : "w");
+  std::FILE *report = OpenReport(NasReportPath(path), append);
   if (!report) return 1;
   if (append) std::fprintf(report, "Reading %s:\n", path);
   for (int i = 0; i < state->num_messages && i < NAS_MAX_MESSAGES; ++i)

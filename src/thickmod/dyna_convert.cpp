@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "dyna.h"
+#include "working_files.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   rc = MeshOfTheDeck(dyna, InFile(dyna, ReadModFile(dyna, files.mesh), mesh), deckName, mesh);
   if (rc != 0) return rc;
   if (kmiName && *kmiName) {
-    files.kmi = std::fopen(kmiName, "w");
+    files.kmi = CreateNewStream(kmiName, "w");
     if (!files.kmi) return DYNA_KMI_NOT_OPENED;
     rc = WriteKmiFile(dyna, files.kmi, deckName, kmiName);
     // A solver input cut short (disk full) must not pass for a whole one.
