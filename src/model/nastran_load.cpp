@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "kmi_control.h"
@@ -131,6 +132,7 @@ int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state) {
   if (NasBuildLabelIndex(model, &index, state) != 0) {
     NasAddMessage(state, "Out of memory building the node label index.");
     state->failed = 1;
+    state->no_memory = 1;
     return 1;
   }
   int cursor = 0;
@@ -159,6 +161,7 @@ int LoadNAS(Model *model, NastranState *state) {
   if (EdgeFormation(model) == 0) {
     NasAddMessage(state, "Out of memory building the mesh topology.");
     state->failed = 1;
+    state->no_memory = 1;
   }
   if (model->control) *KMIContValue(model->control, 1, 4) = QenDateStamp();
   return 1;
@@ -213,6 +216,7 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
   info->messages = 0;
   info->report_failed = 0;
   info->element_cards = 0;
+  info->no_memory = 0;
   if (!path) return nullptr;
   std::FILE *stream = std::fopen(path, "r");
   if (!stream) return nullptr;
@@ -223,10 +227,18 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
     if (model) DestroyModel(model);
     DestroyNastranState(state);
     std::fclose(stream);
+    info->no_memory = 1;
     return nullptr;
   }
   model->aux->min_node_label = INT_MAX;
-  if (LoadStream(path, stream, state, model, info) != 0) {
+  int rejected = 1;
+  try {
+    rejected = LoadStream(path, stream, state, model, info);
+  } catch (const std::bad_alloc &) {
+    info->no_memory = 1;
+  }
+  info->no_memory |= state->no_memory;
+  if (rejected != 0) {
     DestroyModel(model);
     model = nullptr;
   }
