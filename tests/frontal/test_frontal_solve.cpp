@@ -1,5 +1,9 @@
 // The frontal solve against the assembled system solved independently.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -234,6 +238,30 @@ TEST(FrontalSolve, FailedLaterStepRemovesThePrefrontFile) {
   fr.run->frontal.fail_channel = CH_EQUATIONS;
   EXPECT_EQ(FRONTAL_TRANSFER, fr.Solve(2));
   EXPECT_FALSE(chan_is_open(fr.run, CH_PREFRONT));
+  EXPECT_FALSE(FileLeft(fr.dir));
+}
+
+// A run killed in its second step, with the prefront's records and those of
+// files 2 and 3 on disk, leaves no scratch file in the folder.
+TEST(FrontalSolve, KilledSolveLeavesNoScratchFile) {
+  const FrontalMesh mesh = GridQuads(6, 4);
+  FrontalRun fr;
+  BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_OPTIM1, SyntheticElements(mesh, 2));
+  fr.run->scratch_budget = 0;
+  fr.run->commons.nstep = 3;
+  ASSERT_EQ(0, fr.Solve(1));
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    fr.run->provider.tap = [](solver_run *, int element, void *) {
+      if (element == 12) raise(SIGKILL);
+    };
+    fr.Solve(2);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_FALSE(FileLeft(fr.dir));
 }
 
