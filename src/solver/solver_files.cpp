@@ -23,9 +23,16 @@ std::string Compose(const std::string &path, std::size_t cut, const char *suffix
   return stem + suffix;
 }
 
-// The lines of a file that could not be opened, with its name and the
+// The console line of a run file that could not be opened: its name and the
 // system's reason (a folder or a device under the name, say).
+void SayNotOpened(const std::string &path, int rc) {
+  std::printf(" ERROR: could not open file %s: %s\n", path.c_str(), std::strerror(rc));
+  std::fflush(stdout);
+}
+
+// The same in the summary file, after the lines of the channel.
 void OpenFailure(solver_run *run, const char *which, const std::string &path, int rc) {
+  SayNotOpened(path, rc);
   chan_write_free(run, SOLVER_SUMMARY, {});
   chan_write_free(run, SOLVER_SUMMARY, {"error while attempting to open a file"});
   chan_write_free(run, SOLVER_SUMMARY, {which});
@@ -80,9 +87,7 @@ void filop1(solver_run *run, int *status) {
   const std::string summary = Trimmed(io.abs_partsum);
   int rc = chan_open(run, SOLVER_SUMMARY, summary, CHAN_UNKNOWN);
   if (rc) {
-    // No summary to say it in: the console names the file.
-    std::printf(" ERROR: could not open file %s: %s\n", summary.c_str(), std::strerror(rc));
-    std::fflush(stdout);
+    SayNotOpened(summary, rc);
     *status = rc;
     return;
   }
