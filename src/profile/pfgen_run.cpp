@@ -1,7 +1,5 @@
 // One profile run from the meshes and the configuration to the profile
 // files, with the solver files of binder and part removed at the end.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -19,6 +17,7 @@
 #include "profile.h"
 #include "profile_stage.h"
 #include "qalloc.h"
+#include "working_files.h"
 
 namespace {
 
@@ -165,7 +164,7 @@ void RemoveSolverFiles(Model *model) {
   std::string stem = input->path;
   if (stem.size() < 3) return;
   stem.resize(stem.size() - 3);
-  for (const char *ext : {"kmo", "kmi", "jad", "sum"}) unlink((stem + ext).c_str());
+  for (const char *ext : {"kmo", "kmi", "jad", "sum"}) RemoveNonFolder(stem + ext);
 }
 
 // Everything from the material set-up to the part solves; 0 or the run's code.

@@ -10,6 +10,7 @@
 #include "output_files.h"
 #include "qalloc.h"
 #include "thickmod_run.h"
+#include "working_files.h"
 
 namespace {
 
@@ -169,9 +170,8 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
                          a.elements2,
                          &out_of_memory};
   const int code = seam && seam->solve ? seam->solve(&solve, seam->user) : ThickmodRealSolver(&solve, nullptr);
-  std::remove("qen.dbg");
-  std::remove("qen.jad");
-  std::remove(kKmo);
+  // Names only: a device node that stood there and stopped the run stays.
+  for (const char *name : {"qen.dbg", "qen.jad", kKmo}) RemoveNonFolder(name);
   if (code != 0) {
     // The solver may fail after its hooks wrote the outline.
     RemoveOutline(outlineName);
@@ -182,8 +182,8 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
     DestroyDyna(dyna);
     return code;
   }
-  std::remove("qen.sum");
-  std::remove(kKmi);
+  RemoveNonFolder("qen.sum");
+  RemoveNonFolder(kKmi);
   int copied = 1;
   try {
     copied = UpdateOutputFile(deckName, a.labels, a.thickness, nodes, a.elements1, a.elements2, elements, dyna);
