@@ -66,6 +66,10 @@ FUZZ_CORPUS_fuzz_kmo := tests/data/kmo/*.kmo
 FUZZ_FLAGS_fuzz_kmo := -max_len=8192 -close_fd_mask=2
 FUZZ_CORPUS_fuzz_dyna := tests/data/thickmod/*
 FUZZ_FLAGS_fuzz_dyna := -max_len=8192
+FUZZ_CORPUS_fuzz_config := tests/data/config/*
+FUZZ_FLAGS_fuzz_config := -max_len=4096
+FUZZ_CORPUS_fuzz_conversion := tests/data/conversion/*
+FUZZ_FLAGS_fuzz_conversion := -max_len=32768 -close_fd_mask=1
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DQEN_FUZZ=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -101,9 +101,9 @@ struct TimedSeam {
   SolverSeam seam{};
   TimedSeam() {
     seam.solve = [](void *c, const char *in, const char *out, const char *dir, int mem, const char *ver,
-                    const char *job) {
+                    const char *job, int *out_of_memory) {
       auto t0 = Clock::now();
-      int rc = DefaultSolverSeam()->solve(DefaultSolverSeam()->context, in, out, dir, mem, ver, job);
+      int rc = DefaultSolverSeam()->solve(DefaultSolverSeam()->context, in, out, dir, mem, ver, job, out_of_memory);
       static_cast<TimedSeam *>(c)->seconds += Since(t0);
       return rc;
     };

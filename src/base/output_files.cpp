@@ -4,26 +4,17 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
-namespace {
-
-// 0 when no file of the name is left, whether or not one was there. A
-// folder of the name is no run's file: it stays, and the write fails on it.
-int RemoveIfThere(const std::string &path) {
-  errno = 0;
-  if (unlink(path.c_str()) == 0 || errno == ENOENT || errno == EISDIR) return 0;
-  return 1;
-}
-
-}  // namespace
+#include "working_files.h"
 
 std::string TemporaryOutputName(const std::string &path) { return path + ".tmp"; }
 
 int RemoveEarlierOutput(const std::string &path) {
-  const int file = RemoveIfThere(path);
-  const int temporary = RemoveIfThere(TemporaryOutputName(path));
+  // A folder of either name is no run's file: it stays, and the write fails
+  // on it.
+  const int file = RemoveNonFolder(path);
+  const int temporary = RemoveNonFolder(TemporaryOutputName(path));
   return file || temporary ? 1 : 0;
 }
 

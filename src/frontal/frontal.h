@@ -148,6 +148,18 @@ void frontal_release(solver_run *run, SolverArray<T> &a) {
   solver_array_release(a);
 }
 
+// Runs a pass's release of its work arrays however the pass ends, an
+// exception for memory included.
+template <class F>
+struct FrontalRelease {
+  F release;
+  ~FrontalRelease() { release(); }
+};
+template <class F>
+FrontalRelease<F> frontal_on_exit(F release) {
+  return {release};
+}
+
 // Free-format summary lines of the frontal messages.
 void frontal_free(solver_run *run, std::initializer_list<solver_out> values);
 void frontal_line(solver_run *run, const std::string &text);

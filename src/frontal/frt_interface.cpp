@@ -2,6 +2,7 @@
 // passes of one step.
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include "frontal.h"
 #include "solver_ops.h"
@@ -51,8 +52,8 @@ int OpenDirect(solver_run *run, const std::string &base, std::initializer_list<S
   for (const ScratchFile &f : files) {
     const std::string name = frontal_file_name(base, f.file);
     const long long length = RecordLength(*b++, flag);
-    const int r = f.file_only ? chan_open_direct_file(run, f.channel, name, length, flag)
-                              : chan_open_direct_slots(run, f.channel, name, length, flag, f.slot);
+    const int r = f.file_only ? chan_open_scratch_file(run, f.channel, name, length, flag)
+                              : chan_open_scratch_slots(run, f.channel, name, length, flag, f.slot);
     if (r) rc = f.code;
   }
   return rc;
@@ -127,6 +128,31 @@ int MeshVariables(solver_run *run) {
   return 2 * n;
 }
 
+// A pass with the code and summary line of its own allocation failures:
+// memory that runs out in its working lists ends it the same way.
+struct Pass {
+  const char *text;
+  int code;
+};
+const Pass kTransf = {"ERROR IN ALLOCATION OF MEMORY IN SOLVER - TRANSF", 900};
+const Pass kMpc = {"ERROR IN ALLOCATION OF MEMORY IN SOLVER - MPC", 800};
+const Pass kRewFlags = {"ERROR IN ALLOCATION OF MEMORY IN REW_FLAGS", 9012};
+const Pass kPrefr = {"ERROR IN ALLOCATION OF MEMORY IN PREFR", 825};
+const Pass kSfront = {"ERROR IN DATA ALLOCATION IN SFRONT - 0 -", 828};
+const Pass kResol = {"ERROR IN ALLOCATION OF MEMORY IN RESOL - 1 - ", 841};
+const Pass kGlores = {"ERROR IN MEMORY ALLOCATION IN GLORES - 1 -", 846};
+
+template <class F>
+int Run(solver_run *run, const Pass &pass, F f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc &) {
+    run->out_of_memory = 1;
+    frontal_block(run, pass.text, pass.code, true);
+    return pass.code;
+  }
+}
+
 // Steps 3 to 13 of a solve; the work arrays exist.
 int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, int memory_size,
            int lbuf) {
@@ -137,14 +163,14 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
   int rc = OpenDirect(run, base,
                       {{2, CH_STIFFNESS, 811, false, 8 * nv * (nv + 1) / 2}, {3, CH_LOAD, 812, false, 8 * nv}},
                       {8LL * ne * (ne + 1) / 2, 8LL * FRONTAL_NRHS * ne});
-  if (chan_open(run, CH_CONSTRAINTS, frontal_file_name(base, 4), CHAN_UNKNOWN)) rc = 813;
+  if (chan_open(run, CH_CONSTRAINTS, frontal_file_name(base, 4), CHAN_SCRATCH)) rc = 813;
   if (rc) {
     frontal_open_failure(run, rc, false);
     return rc;
   }
   CopyLoads(run, istep);
   w->nmpc = run->geometry_data.number_of_mpc_points;
-  if ((rc = transf(run, w))) return rc;
+  if ((rc = Run(run, kTransf, [&] { return transf(run, w); }))) return rc;
   solver_array_fill(w->mpcflag, 0);
   frontal_set_state(run);
   if (w->nmpc != 0) {
@@ -156,12 +182,16 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
       frontal_open_failure(run, rc, true);
       return rc;
     }
-    mpc(run, w, &rc);
-    if (rc) return rc;
+    if ((rc = Run(run, kMpc, [&] {
+      mpc(run, w, &rc);
+      return rc;
+    }))) return rc;
     fs.lrecmpc = 2 * fs.nnode + 4;
     fs.lrecpre = fs.nnode * fs.ndof + 2;
-    rew_flags(run, w, &rc);
-    if (rc) return rc;
+    if ((rc = Run(run, kRewFlags, [&] {
+      rew_flags(run, w, &rc);
+      return rc;
+    }))) return rc;
   }
   ne = fs.nnode * fs.ndof;
   if (lbuf <= 0) lbuf = frontal_buffer_length(kfron, ne, memory_size);
@@ -174,10 +204,10 @@ int Passes(solver_run *run, FrontalWork *w, int istep, const std::string &base, 
     frontal_open_failure(run, rc, false);
     return rc;
   }
-  if (istep == 1 && (rc = prefr(run, w, kfron, list_length))) return rc;
-  if ((rc = sfront(run, w, kfron, lbuf))) return rc;
-  if ((rc = resol(run, w, kfron, lbuf))) return rc;
-  return glores(run, w);
+  if (istep == 1 && (rc = Run(run, kPrefr, [&] { return prefr(run, w, kfron, list_length); }))) return rc;
+  if ((rc = Run(run, kSfront, [&] { return sfront(run, w, kfron, lbuf); }))) return rc;
+  if ((rc = Run(run, kResol, [&] { return resol(run, w, kfron, lbuf); }))) return rc;
+  return Run(run, kGlores, [&] { return glores(run, w); });
 }
 
 }  // namespace
@@ -218,6 +248,7 @@ int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, i
   fs.update_flops = 0.0;
   fs.update_seconds = 0.0;
   FrontalWork w{};
+  const auto release = frontal_on_exit([&] { ReleaseWork(run, &w); });
   int status = AllocateWork(run, &w);
   if (status == 0) {
     status = Passes(run, &w, istep, scratch_base, memory_size, lbuf);
@@ -229,7 +260,6 @@ int frontal_solve(solver_run *run, int istep, const std::string &scratch_base, i
   // A failed solve ends the run: its scratch files, the prefront's included,
   // can be gigabytes and must not stay in the user's directory.
   if (status != 0) frontal_remove_scratch(run);
-  ReleaseWork(run, &w);
   return status;
 }
 

@@ -26,6 +26,7 @@ int glores(solver_run *run, FrontalWork *w) {
   solver_geometry_data &g = run->geometry_data;
   const int nmpc = w->nmpc, lrow = 4 * FRONTAL_NMASTER + 4, npoin = run->commons.npoin, ndof = fs.ndof;
   Arrays a{};
+  const auto release = frontal_on_exit([&] { Release(run, a); });
   int rc = 0;
   if (nmpc != 0) {
     rc = frontal_create(run, 844, a.table, {nmpc, lrow});
@@ -35,7 +36,6 @@ int glores(solver_run *run, FrontalWork *w) {
   if (!rc) rc = frontal_create(run, 848, a.nodal, {npoin, ndof, FRONTAL_NRHS});
   if (rc) {
     frontal_block(run, "ERROR IN MEMORY ALLOCATION IN GLORES - 1 -", rc, true);
-    Release(run, a);
     return rc;
   }
   if (nmpc != 0)
@@ -83,6 +83,5 @@ int glores(solver_run *run, FrontalWork *w) {
   if (rc == 0)
     for (int i = 1; i <= npoin; ++i)
       for (int d = 1; d <= 2; ++d) run->finite_elements.displacements_correction(d, i) = a.nodal(i, d, 1);
-  Release(run, a);
   return rc;
 }

@@ -374,6 +374,7 @@ void mpc(solver_run *run, FrontalWork *w, int *status) {
   const int nmpc = w->nmpc, lrow = 4 * FRONTAL_NMASTER + 4, npoin = run->commons.npoin;
   const int nnode_in = fs.nnode;
   Tables t{};
+  const auto release = frontal_on_exit([&] { Release(run, t); });
   int rc = Create(run, t, nmpc, lrow);
   std::vector<Equation> eqs;
   if (!rc) rc = ReadList(run, t, nmpc, lrow, &eqs);
@@ -397,6 +398,5 @@ void mpc(solver_run *run, FrontalWork *w, int *status) {
       rc = ConstraintElement(run, w, t, x, eqs);
     }
   }
-  Release(run, t);
   *status = rc;
 }

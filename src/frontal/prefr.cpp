@@ -80,6 +80,7 @@ int prefr(solver_run *run, FrontalWork *w, int kfron, long long list_length) {
   const int nelem = fs.nelem, ndof = fs.ndof;
   const int length = static_cast<int>(std::min<long long>(list_length, 0x7fffffff));
   PrefrontLists l{};
+  const auto release = frontal_on_exit([&] { Release(run, l); });
   int rc = frontal_create(run, 824, l.slots, {kfron});
   if (!rc) rc = frontal_create(run, 825, l.nodes, {length});
   if (!rc) rc = frontal_create(run, 826, l.codes, {length});
@@ -87,7 +88,6 @@ int prefr(solver_run *run, FrontalWork *w, int kfron, long long list_length) {
     frontal_block(run, "ERROR IN ALLOCATION OF MEMORY IN PREFR", 0, false);
     frontal_free(run, {"ERROR =", rc});
     frontal_free(run, {});
-    Release(run, l);
     return rc;
   }
   fs.maxpa = fs.lcureq = fs.nvabz = 0;
@@ -208,6 +208,5 @@ int prefr(solver_run *run, FrontalWork *w, int kfron, long long list_length) {
     if (!wrda(run, CH_PREFRONT, e, rec.data(), fs.kurel + 2)) rc = FRONTAL_TRANSFER;
     q += n;
   }
-  Release(run, l);
   return rc;
 }

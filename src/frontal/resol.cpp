@@ -284,11 +284,14 @@ int resol(solver_run *run, FrontalWork *w, int kfron, int lbuf) {
   FrontalState &fs = run->frontal;
   SolverArray<int> codes{};
   SolverArray<double> buffer{};
+  const auto release = frontal_on_exit([&] {
+    frontal_release(run, codes);
+    frontal_release(run, buffer);
+  });
   int rc = frontal_create(run, 840, codes, {kfron + 1});
   if (!rc) rc = frontal_create(run, 841, buffer, {lbuf + 1});
   if (rc) {
     frontal_block(run, "ERROR IN ALLOCATION OF MEMORY IN RESOL - 1 - ", rc, true);
-    frontal_release(run, codes);
     return rc;
   }
   fs.lbuf = lbuf;
@@ -300,7 +303,5 @@ int resol(solver_run *run, FrontalWork *w, int kfron, int lbuf) {
     rc = Forward(s, &stream_end);
     if (rc == 0) rc = Backward(s, stream_end);
   }
-  frontal_release(run, codes);
-  frontal_release(run, buffer);
   return rc;
 }

@@ -557,11 +557,14 @@ int sfront(solver_run *run, FrontalWork *w, int kfron, int lbuf) {
   fs.lbuf = lbuf;
   SolverArray<int> codes{};
   SolverArray<double> buffer{};
+  const auto release = frontal_on_exit([&] {
+    frontal_release(run, codes);
+    frontal_release(run, buffer);
+  });
   int rc = frontal_create(run, 827, codes, {kfron + 1});
   if (!rc) rc = frontal_create(run, 828, buffer, {lbuf + 1});
   if (rc) {
     frontal_block(run, "ERROR IN DATA ALLOCATION IN SFRONT - 0 -", rc, true);
-    frontal_release(run, codes);
     return rc;
   }
   rc = BufferLayout(run, fs, lbuf);
@@ -580,7 +583,5 @@ int sfront(solver_run *run, FrontalWork *w, int kfron, int lbuf) {
     f.records = 0;
     rc = Eliminate(f, w, kfron);
   }
-  frontal_release(run, codes);
-  frontal_release(run, buffer);
   return rc;
 }

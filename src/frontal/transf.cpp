@@ -257,6 +257,7 @@ int transf(solver_run *run, FrontalWork *w) {
   const int nelem = run->commons.nelem, nvfix = run->commons.nvfix;
   const int nmpc = w->nmpc;
   Tables t{};
+  const auto release = frontal_on_exit([&] { EachTable(t, [&](auto &a) { frontal_release(run, a); }); });
   int status = CreateTables(run, t, nmpc);
   if (status) {
     frontal_free(run, {});
@@ -286,7 +287,6 @@ int transf(solver_run *run, FrontalWork *w) {
       w->nmpc = active;
     }
   }
-  EachTable(t, [&](auto &a) { frontal_release(run, a); });
   return status;
 }
 

@@ -52,6 +52,7 @@ struct NastranState {
   int node_capacity;
   int elem_capacity;
   int failed;               // an allocation or a read failed: the load is rejected
+  int no_memory;            // an allocation failed
   int card_large;           // the last card was in large-field format
   int read_error;           // the stream failed (reported once)
   // One physical line read ahead, to see whether it continues the card.
@@ -154,6 +155,7 @@ struct NasLoadInfo {
   int messages;       // out: report lines; 0 when the read had no problem
   int report_failed;  // out: the report could not be written
   int element_cards;  // out: element cards read, dropped ones included
+  int no_memory;      // out: memory ran out: the file could not be read whole
 };
 // LoadNASFile that writes the report as asked and fills info (may be null).
 Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info);

@@ -11,7 +11,8 @@
 std::string TemporaryOutputName(const std::string &path);
 
 // Removes the file and its temporary of an earlier run (a folder of either
-// name stays). 0 when no such file is left; 1 when one cannot be removed.
+// name stays). 0 when no such file is left; 1 when one cannot be removed or
+// a device stands under a name.
 int RemoveEarlierOutput(const std::string &path);
 
 // Renames the temporary to the final name when it was written whole, else

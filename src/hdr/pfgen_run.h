@@ -10,10 +10,11 @@ struct Model;
 struct DesignParameters;
 struct GroupOfProfiles;
 
-// How a solve reaches the solver and its results; tests script both.
+// How a solve reaches the solver and its results; tests script both. A
+// solve sets *out_of_memory to 1 when it failed for memory, else to 0.
 struct SolverSeam {
   int (*solve)(void *context, const char *input_path, const char *output_path, const char *directory,
-               int memory_size, const char *version, const char *job_name);
+               int memory_size, const char *version, const char *job_name, int *out_of_memory);
   // 0, or what the results loader returns.
   int (*load)(void *context, Model *model);
   void *context;

@@ -15,7 +15,7 @@
 #define QEN_ARRAY_CHECK(expr) ((void)0)
 #endif
 
-enum { SOLVER_ARRAY_MAX_RANK = 4 };
+enum { SOLVER_ARRAY_MAX_RANK = 4, SOLVER_ARRAY_NO_MEMORY = 2 };
 
 // Bounds of one dimension, lo..hi inclusive; hi = lo - 1 is an empty dimension.
 struct SolverBounds {
@@ -79,8 +79,9 @@ void solver_array_release(SolverArray<T> &a) {
 }
 
 // Creates the array with the given bounds, every entry 0; an array that
-// existed is released first. Returns 0, or 1 for a negative extent, more
-// than 2^31 - 1 entries or memory exhausted (the array then does not exist).
+// existed is released first. Returns 0, 1 for a negative extent or more than
+// 2^31 - 1 entries, or SOLVER_ARRAY_NO_MEMORY when memory is exhausted (the
+// array then does not exist).
 template <class T>
 int solver_array_create_bounds(SolverArray<T> &a, std::initializer_list<SolverBounds> bounds) {
   solver_array_release(a);
@@ -98,7 +99,7 @@ int solver_array_create_bounds(SolverArray<T> &a, std::initializer_list<SolverBo
   }
   if (count > 0) {
     a.data = static_cast<T *>(std::calloc(static_cast<std::size_t>(count), sizeof(T)));
-    if (!a.data) return 1;
+    if (!a.data) return SOLVER_ARRAY_NO_MEMORY;
   }
   a.rank = d;
   a.count = count;

@@ -20,7 +20,9 @@ enum {
   SOLVER_MESSAGES = 12    // never opened: its lines go to the summary file
 };
 
-enum { CHAN_OLD = 0, CHAN_UNKNOWN = 1 };  // open: must exist / existing or new
+// Open: a file that must exist / existing or new / a scratch file without a
+// name.
+enum { CHAN_OLD = 0, CHAN_UNKNOWN = 1, CHAN_SCRATCH = 2 };
 enum { CHAN_KEEP = 0, CHAN_DELETE = 1 };  // close disposition
 
 // Read status (ios): 0 read, SOLVER_IOS_EOF at the end of the file,
@@ -44,6 +46,7 @@ struct solver_channel {
   int writing;       // last operation was a write (no tail cut needed)
   std::string path;
   long long record_bytes;  // direct access: bytes per record (0: sequential)
+  int unnamed;       // its file has no name: nothing of it outlives the channel
   int written;       // a write reached the channel since it was opened
   int write_failed;  // a write, flush or close did not go through
   // Direct access: the first records stay in memory while the run's scratch
@@ -52,6 +55,7 @@ struct solver_channel {
   int direct;               // open for direct access (fp may still be null)
   int memory_full;          // a record did not fit: the memory part is final
   int open_failed;          // the file a record needed could not be created
+  int refuse_file;          // test seam: the file cannot be created
   long long memory_bytes;   // records 1 .. memory_bytes / record_bytes are in memory
   long long slot_bytes;     // memory kept per record: its first bytes, the rest zeros
   std::vector<solver_chunk> memory;
@@ -67,9 +71,15 @@ struct solver_channel {
 // memory (kernel 25 % of a 6.4e4 profile against 26 % with no budget).
 constexpr long long SOLVER_SCRATCH_BUDGET = 128LL << 20;
 
-// Opens the channel on path (an open channel is closed first). CHAN_UNKNOWN
-// creates a missing file and never truncates an existing one; a file without
-// write permission is opened read-only. Returns 0 or the system's error code
+// Opens the channel on path (an open channel is closed first). CHAN_OLD
+// opens a regular file that exists, and refuses a FIFO or device without
+// waiting on it (ENXIO). CHAN_UNKNOWN keeps the regular file that stands
+// under the name with no other link, not truncated, so that a run can read
+// its earlier result before writing; anything else there (a link, FIFO,
+// device or a file with other links) is removed and a new file made. A file
+// without write permission is opened read-only. CHAN_SCRATCH makes a new
+// file without a name in path's folder; path names it in messages only, and
+// no close removes a file by that name. Returns 0 or the system's error code
 // (never 0 on failure).
 int chan_open(solver_run *run, int unit, const std::string &path, int mode);
 // Closes with keep or delete; nothing happens when the channel is closed.
@@ -156,8 +166,8 @@ std::string free_format_line(std::initializer_list<solver_out> values);
 
 // Direct-access binary files of fixed-length records, numbered from 1. The
 // record length is in bytes, or with words = 1 in 4-byte words. Opening
-// creates a missing file (with a memory budget, when the first record goes
-// there) and keeps an existing one. Transfers return 0, or
+// takes the file as CHAN_UNKNOWN does (with a memory budget, when the first
+// record goes there). Transfers return 0, or
 // non-zero when the channel is not a direct one, the data exceed the record
 // (a shorter record is written padded with zeros)
 // or the system transfers less than asked (a short read past the end too).
@@ -171,6 +181,13 @@ int chan_open_direct_slots(solver_run *run, int unit, const std::string &path, l
 // The same with every record in the file whatever the budget: for streams
 // moved in long runs of records, which memory does not make faster.
 int chan_open_direct_file(solver_run *run, int unit, const std::string &path, long long length, int words);
+// Either of the two as scratch: the file, when one is needed, is made
+// without a name in path's folder (as CHAN_SCRATCH), so that nothing of it
+// outlives the run even when the run is killed, and no close removes a file
+// by that name.
+int chan_open_scratch_slots(solver_run *run, int unit, const std::string &path, long long length, int words,
+                            long long slot_bytes);
+int chan_open_scratch_file(solver_run *run, int unit, const std::string &path, long long length, int words);
 // True when the channel's last transfer failed because its file, deferred
 // while the records fitted in memory, could not be created.
 bool chan_direct_open_failed(const solver_run *run, int unit);

@@ -9,6 +9,7 @@
 
 enum {
   SOLVER_INPUT_WRONG = 20,  // control data or model input wrong
+  SOLVER_NO_MEMORY = 74,    // memory ran out beyond the arrays of a numbered list
   SOLVER_MAX_FRONT = 9999
 };
 

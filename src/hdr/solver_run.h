@@ -197,6 +197,9 @@ struct solver_hooks {
   // Switching this channel from reading to writing fails as on a device that
   // cannot be cut to its position (0: none).
   int fail_switch_channel;
+  // The file of this direct channel cannot be made, as in a full folder
+  // (0: none).
+  int fail_open_channel;
 };
 
 // Element provider of the frontal element pass: fills estif and column
@@ -233,6 +236,8 @@ struct solver_run {
   // Direct-access records kept in memory: the budget in bytes (0: every
   // record goes to its file), the bytes held and the most ever held.
   long long scratch_budget, scratch_memory, scratch_peak;
+  // Memory ran out: an array or a working list could not be made.
+  int out_of_memory;
   solver_hooks hooks;
   solver_element_provider provider;
 };
@@ -246,24 +251,32 @@ void destroy_solver_run(solver_run *run);
 // Frees every array of the run (the end-of-run release).
 void solver_release_arrays(solver_run *run);
 
+// The result of a creation: 0, or `code` (1 for code 0) with the run marked
+// out of memory when memory was what failed.
+inline int solver_created(solver_run *run, int code, int result) {
+  if (result == SOLVER_ARRAY_NO_MEMORY) run->out_of_memory = 1;
+  return result ? (code ? code : 1) : 0;
+}
+
 // Creates one array of the run with lower bounds 1: 0, or `code` when it
-// cannot be made (or the seam fails that code); 1 for a failure with code 0.
+// cannot be made (or the seam fails that code, as memory would); 1 for a
+// failure with code 0.
 template <class T>
 int solver_create(solver_run *run, int code, SolverArray<T> &a, std::initializer_list<int> extents) {
   if (code != 0 && run->hooks.fail_allocation == code) {
     solver_array_release(a);
-    return code;
+    return solver_created(run, code, SOLVER_ARRAY_NO_MEMORY);
   }
-  return solver_array_create(a, extents) ? (code ? code : 1) : 0;
+  return solver_created(run, code, solver_array_create(a, extents));
 }
 template <class T>
 int solver_create_bounds(solver_run *run, int code, SolverArray<T> &a,
                          std::initializer_list<SolverBounds> bounds) {
   if (code != 0 && run->hooks.fail_allocation == code) {
     solver_array_release(a);
-    return code;
+    return solver_created(run, code, SOLVER_ARRAY_NO_MEMORY);
   }
-  return solver_array_create_bounds(a, bounds) ? (code ? code : 1) : 0;
+  return solver_created(run, code, solver_array_create_bounds(a, bounds));
 }
 
 // The driver's two allocation lists (lines 1 to 10 and 11 to 14), every
@@ -271,6 +284,8 @@ int solver_create_bounds(solver_run *run, int code, SolverArray<T> &a,
 // the allocation lines are written to the summary file.
 int solver_allocate_first_list(solver_run *run);
 int solver_allocate_second_list(solver_run *run);
+// The driver's allocation lines for a failure with the status.
+void solver_allocation_failure(solver_run *run, int status);
 
 // Field helpers: copies text into a blank-padded field of n characters;
 // trimmed text of a field.

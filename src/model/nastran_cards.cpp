@@ -29,6 +29,7 @@ void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count
   if (!MakeRoom(&model->nodes, &state->node_capacity, model->num_nodes)) {
     NasAddMessage(state, "Out of memory reading the node on line %i.", state->line_number);
     state->failed = 1;
+    state->no_memory = 1;
     return;
   }
   int label = 0;
@@ -45,6 +46,7 @@ void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count
   if (!node) {
     NasAddMessage(state, "Out of memory reading the node on line %i.", state->line_number);
     state->failed = 1;
+    state->no_memory = 1;
     return;
   }
   node->label = label;
@@ -115,6 +117,7 @@ void ReadElementCard(NastranState *state, Model *model, NasField *fields, int co
   if (!elem) {
     NasAddMessage(state, "Out of memory reading the element on line %i.", state->line_number);
     state->failed = 1;
+    state->no_memory = 1;
     return;
   }
   int index = model->num_elems++;
@@ -181,6 +184,7 @@ int ReadNastranFile(std::FILE *stream, NastranState *state, Model *model) {
     DestroyModelMeshArrays(model);
     NasAddMessage(state, "Out of memory reading the file.");
     state->failed = 1;
+    state->no_memory = 1;
   }
   AddSummary(state, model);
   return state->num_messages;

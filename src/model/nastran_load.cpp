@@ -1,8 +1,12 @@
 // Loading a NASTRAN file into a model: label conversion, compaction, control
 // record, topology, and the report beside the input.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "kmi_control.h"
@@ -11,6 +15,7 @@
 #include "qalloc.h"
 #include "qclock.h"
 #include "topology.h"
+#include "working_files.h"
 
 namespace {
 
@@ -127,6 +132,7 @@ int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state) {
   if (NasBuildLabelIndex(model, &index, state) != 0) {
     NasAddMessage(state, "Out of memory building the node label index.");
     state->failed = 1;
+    state->no_memory = 1;
     return 1;
   }
   int cursor = 0;
@@ -155,6 +161,7 @@ int LoadNAS(Model *model, NastranState *state) {
   if (EdgeFormation(model) == 0) {
     NasAddMessage(state, "Out of memory building the mesh topology.");
     state->failed = 1;
+    state->no_memory = 1;
   }
   if (model->control) *KMIContValue(model->control, 1, 4) = QenDateStamp();
   return 1;
@@ -169,9 +176,23 @@ std::string NasReportPath(const char *path) {
 
 namespace {
 
+// The report of this run's first mesh takes the second one's lines; any
+// other thing under the name (an earlier run's report, a link, a FIFO) gives
+// way to a new file.
+std::FILE *OpenReport(const std::string &name, bool append) {
+  if (append) {
+    const int fd = OpenRegularFile(name, O_WRONLY | O_APPEND | O_NOFOLLOW);
+    if (fd >= 0) {
+      if (std::FILE *f = fdopen(fd, "a")) return f;
+      close(fd);
+    }
+  }
+  return CreateNewStream(name, "w");
+}
+
 int WriteReport(const NastranState *state, const char *path, bool append) {
   if (!state) return 1;
-  std::FILE *report = std::fopen(NasReportPath(path).c_str(), append ? "a" : "w");
+  std::FILE *report = OpenReport(NasReportPath(path), append);
   if (!report) return 1;
   if (append) std::fprintf(report, "Reading %s:\n", path);
   for (int i = 0; i < state->num_messages && i < NAS_MAX_MESSAGES; ++i)
@@ -195,6 +216,7 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
   info->messages = 0;
   info->report_failed = 0;
   info->element_cards = 0;
+  info->no_memory = 0;
   if (!path) return nullptr;
   std::FILE *stream = std::fopen(path, "r");
   if (!stream) return nullptr;
@@ -205,10 +227,18 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
     if (model) DestroyModel(model);
     DestroyNastranState(state);
     std::fclose(stream);
+    info->no_memory = 1;
     return nullptr;
   }
   model->aux->min_node_label = INT_MAX;
-  if (LoadStream(path, stream, state, model, info) != 0) {
+  int rejected = 1;
+  try {
+    rejected = LoadStream(path, stream, state, model, info);
+  } catch (const std::bad_alloc &) {
+    info->no_memory = 1;
+  }
+  info->no_memory |= state->no_memory;
+  if (rejected != 0) {
     DestroyModel(model);
     model = nullptr;
   }

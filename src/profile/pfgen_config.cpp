@@ -48,28 +48,6 @@ int SkipBlanks(In *in) {
   return c;
 }
 
-// Optional sign and digits, clamped to the int range; 0 without digits.
-// The white space after it, line ends included, is consumed.
-int ReadLeadingInt(In *in) {
-  int c = SkipBlanks(in);
-  bool negative = false;
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    c = Get(in);
-  }
-  long long value = 0;
-  while (c >= '0' && c <= '9') {
-    if (value <= INT_MAX) value = value * 10 + (c - '0');
-    c = Get(in);
-  }
-  if (IsBlank(c)) c = SkipBlanks(in);
-  Unget(in, c);
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 // The next white-space separated token and the file's line it stands on;
 // false at end of file.
 bool ReadToken(In *in, std::string *token, int *line) {
@@ -84,16 +62,35 @@ bool ReadToken(In *in, std::string *token, int *line) {
   return !token->empty();
 }
 
+// Optional sign and digits, clamped to the int range; false for any other
+// token.
+bool ParseWholeNumber(const std::string &token, int *out) {
+  std::size_t i = token.empty() || (token[0] != '+' && token[0] != '-') ? 0 : 1;
+  if (i == token.size()) return false;
+  long long value = 0;
+  for (; i < token.size(); ++i) {
+    if (token[i] < '0' || token[i] > '9') return false;
+    if (value <= INT_MAX) value = value * 10 + (token[i] - '0');
+  }
+  if (token[0] == '-') value = -value;
+  *out = static_cast<int>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+  return true;
+}
+
+enum Parsed { kNumber, kNotANumber, kOutOfRange };
+
 // The whole token as a finite decimal number, independent of the locale.
-bool ParseNumber(const std::string &token, float *out) {
+Parsed ParseNumber(const std::string &token, float *out) {
   const char *first = token.data();
   const char *last = first + token.size();
   if (first != last && *first == '+') ++first;
   float value = 0.0f;
   const std::from_chars_result r = std::from_chars(first, last, value);
-  if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return false;
+  if (r.ptr != last) return kNotANumber;
+  if (r.ec == std::errc::result_out_of_range) return kOutOfRange;
+  if (r.ec != std::errc() || !std::isfinite(value)) return kNotANumber;
   *out = value;
-  return true;
+  return kNumber;
 }
 
 std::int32_t TruncateToInt(float value) {
@@ -162,12 +159,36 @@ int ReadNumbers(In *in, float values[kConfigNumbers], std::string *problem) {
       Say(problem, "the file ends before value %d of line %d", place, line);
       return 2;
     }
-    if (!ParseNumber(token, &values[count])) {
+    const Parsed parsed = ParseNumber(token, &values[count]);
+    if (parsed == kNotANumber) {
       Say(problem, "value %d of line %d, \"%.32s\" on the file's line %d, is not a number", place, line,
           token.c_str(), at);
       return 2;
     }
+    if (parsed == kOutOfRange) {
+      Say(problem,
+          "value %d of line %d, \"%.32s\" on the file's line %d, is out of range: a float holds 0 and "
+          "magnitudes from 1.4e-45 to 3.4e38",
+          place, line, token.c_str(), at);
+      return 2;
+    }
   }
+  return 0;
+}
+
+// The line-1 integer, and the white space after it, line ends included;
+// 0, or 2 when its token is not a whole number. A file without it gives 0
+// and ends before its texts.
+int ReadLine1(In *in, int *value, std::string *problem) {
+  std::string token;
+  int at = 0;
+  *value = 0;
+  if (!ReadToken(in, &token, &at)) return 0;
+  if (!ParseWholeNumber(token, value)) {
+    Say(problem, "line 1, \"%.32s\" on the file's line %d, is not a whole number", token.c_str(), at);
+    return 2;
+  }
+  Unget(in, SkipBlanks(in));
   return 0;
 }
 
@@ -209,10 +230,10 @@ int ReadConfigParameters(const std::string &path, DesignParameters *dp, RunMater
   if (!problem) problem = &ignored;
   problem->clear();
   In in{stream.get(), 1};
-  *line1 = ReadLeadingInt(&in);
+  int rc = ReadLine1(&in, line1, problem);
   // Blank lines after line 1 are skipped: they shift the later lines.
   const bool skipped = in.line > 2;
-  int rc = ReadBody(&in, dp, material, first_text, second_text, work_dir, problem);
+  if (rc == 0) rc = ReadBody(&in, dp, material, first_text, second_text, work_dir, problem);
   // A file that cannot be read (a directory, say) counts as not there.
   if (std::ferror(stream.get())) return 1;
   if (rc != 0 && skipped) *problem += " (blank lines after line 1 are skipped)";

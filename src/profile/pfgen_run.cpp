@@ -1,9 +1,8 @@
 // One profile run from the meshes and the configuration to the profile
 // files, with the solver files of binder and part removed at the end.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,22 @@
 #include "profile_nodes.h"
 #include "profile_stage.h"
 #include "qalloc.h"
+#include "working_files.h"
 
 namespace {
+
+// Runs a stage of the run: memory that runs out in it prints a line naming
+// the stage and gives true; otherwise *result is the stage's own result.
+template <class F>
+bool RanOutOfMemory(const char *stage, int *result, F f) {
+  try {
+    *result = f();
+    return false;
+  } catch (const std::bad_alloc &) {
+    std::printf("ERROR: out of memory %s \n", stage);
+    return true;
+  }
+}
 
 // The run's models, destroyed on every way out.
 struct OwnedRunModels {
@@ -153,7 +166,7 @@ void RemoveSolverFiles(Model *model) {
   std::string stem = input->path;
   if (stem.size() < 3) return;
   stem.resize(stem.size() - 3);
-  for (const char *ext : {"kmo", "kmi", "jad", "sum"}) unlink((stem + ext).c_str());
+  for (const char *ext : {"kmo", "kmi", "jad", "sum"}) RemoveNonFolder(stem + ext);
 }
 
 // Everything from the material set-up to the part solves; 0 or the run's code.
@@ -171,7 +184,10 @@ int SolveModels(RunModels *run, RunConfig *config, const SolverSeam *seam) {
     std::printf("ERROR: out of memory for the part's material \n");
     return 10;
   }
-  if (SolveBinder(run->binder, part, *config, seam) != 0) return 2;
+  int binder = 0;
+  if (RanOutOfMemory("in the binder solve", &binder, [&] { return SolveBinder(run->binder, part, *config, seam); }) ||
+      binder != 0)
+    return 2;
   std::printf("Profile generation in progress \n");
   const DesignParameters &dp = config->dp;
   const VellBCRequest request = {2, dp.vell_node, dp.vell_node, dp.vell_strain, dp.vell_strain};
@@ -206,16 +222,28 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   const std::string output_name = profile_path.size() >= 3 ? profile_path : "profile.txt";
   if (RemoveEarlierRunFiles(output_name) != 0) return 4;
   OwnedRunModels models;
-  int rc = LoadRunModels(stdout, part_path.c_str(), binder_path.c_str(), &models.run);
+  int rc = 0;
+  if (RanOutOfMemory("reading the meshes", &rc, [&] {
+        return LoadRunModels(stdout, part_path.c_str(), binder_path.c_str(), &models.run);
+      }))
+    return 10;
   if (rc != 0) return rc;
   RunConfig config;
-  if (ReadRunConfig(config_path, &config) != 0) return 1;
-  rc = SolveModels(&models.run, &config, seam);
+  if (RanOutOfMemory("reading the configuration", &rc, [&] { return ReadRunConfig(config_path, &config); }))
+    return 10;
+  if (rc != 0) return 1;
+  if (RanOutOfMemory("in the part solves", &rc, [&] { return SolveModels(&models.run, &config, seam); }))
+    return 10;
   // A failed run leaves the solver files for a look at them.
   if (rc != 0) return rc;
   float offset = 0.0f;
   ProfileStageReport stage{};
-  if (ComputeProfiles(models.run.part, models.run.binder, groups_out, &offset, &stage) != 0) {
+  int computed = 0;
+  if (RanOutOfMemory("in the profile stage", &computed, [&] {
+        return ComputeProfiles(models.run.part, models.run.binder, groups_out, &offset, &stage);
+      }))
+    return 10;
+  if (computed != 0) {
     std::printf("ERROR: section profiles could not be built \n");
     rc = 3;
   }
@@ -235,7 +263,13 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   RemoveSolverFiles(models.run.binder);
   RemoveSolverFiles(models.run.part);
   DestroyRunModels(&models.run);
-  if (WriteProfileFile(*groups_out, offset, output_name) != 0 && rc == 0) rc = 4;
+  int written = 0;
+  if (RanOutOfMemory("writing the profile file", &written,
+                     [&] { return WriteProfileFile(*groups_out, offset, output_name); })) {
+    FinishOutput(output_name, false);
+    return 10;
+  }
+  if (written != 0 && rc == 0) rc = 4;
   return rc;
 }
 
@@ -248,9 +282,16 @@ int MainPMXLibrary(const std::string &part_path, const std::string &binder_path,
     return rc;
   }
   // The line file empties the groups' profile lists; the group nodes stay.
-  const bool written = TestingOutput(groups, TemporaryOutputName(kLineFile).c_str()) == 0;
+  int line_file = 1;
+  const bool no_memory = RanOutOfMemory("writing testlin.lin", &line_file, [&] {
+    return TestingOutput(groups, TemporaryOutputName(kLineFile).c_str());
+  });
   DestroyGroupsOfProfiles(groups);
-  if (FinishOutput(kLineFile, written) != 0) {
+  if (no_memory) {
+    FinishOutput(kLineFile, false);
+    return 10;
+  }
+  if (FinishOutput(kLineFile, line_file == 0) != 0) {
     std::printf("ERROR: could not write %s \n", kLineFile);
     return 4;
   }

@@ -2,6 +2,7 @@
 // passes on the part with the prescribed strain set between them.
 #include <cctype>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "bc.h"
@@ -17,8 +18,10 @@
 namespace {
 
 int SolveInProcess(void *, const char *input_path, const char *output_path, const char *directory,
-                   int memory_size, const char *version, const char *job_name) {
-  return mainForVell3d(input_path, output_path, directory, memory_size, version, job_name);
+                   int memory_size, const char *version, const char *job_name, int *out_of_memory) {
+  const vell_call call = {input_path, output_path, directory, memory_size, version, job_name,
+                          0,          nullptr,     nullptr,   nullptr,     nullptr, 0};
+  return vell3d_bridge(&call, nullptr, out_of_memory);
 }
 
 int LoadFromKmo(void *, Model *model) { return AutoLoadResults(model); }
@@ -119,11 +122,22 @@ int SolveAndLoad(Model *model, const char *first_text, const std::string &work_d
 
 const SolverSeam *DefaultSolverSeam() { return &kDefaultSeam; }
 
-int SolveLibraryModel(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam,
-                      std::string *cause) {
-  if (!seam) seam = &kDefaultSeam;
-  SetCause(cause, "");
-  if (!model) return 1;
+namespace {
+
+// Memory that runs out in a solve's own steps (the input file, the records
+// around it) ends the solve with 1 and says so.
+template <class F>
+int CatchMemory(std::string *cause, F f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc &) {
+    SetCause(cause, "out of memory");
+    return 1;
+  }
+}
+
+int SolveOnce(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam,
+              std::string *cause) {
   SetModelState(model, STATE_BLOCK2_MODE, 0);
   const FileName *input = FindFileByType(model, FILE_KMI);
   if (!input || !input->path) {
@@ -155,21 +169,20 @@ int SolveLibraryModel(Model *model, const char *first_text, const std::string &w
     SetCause(cause, "no first text");
     return 3;
   }
-  const int status =
-      seam->solve(seam->context, path.c_str(), output.c_str(), work_dir.c_str(), 16384, "8.0", job.c_str());
+  int out_of_memory = 0;
+  const int status = seam->solve(seam->context, path.c_str(), output.c_str(), work_dir.c_str(), 16384, "8.0",
+                                 job.c_str(), &out_of_memory);
   if (status != 0) {
-    SetCause(cause, "the solver returned status " + std::to_string(status));
+    SetCause(cause, (out_of_memory ? "out of memory in the solver, status " : "the solver returned status ") +
+                        std::to_string(status));
     return 3;
   }
   SetModelState(model, STATE_RESULTS, 1);
   return 0;
 }
 
-int VellBCOnModel(Model *model, const char *first_text, const std::string &work_dir, const VellBCRequest *request,
-                  const SolverSeam *seam, std::string *cause) {
-  if (!seam) seam = &kDefaultSeam;
-  SetCause(cause, "");
-  if (!model) return 1;
+int TwoSolves(Model *model, const char *first_text, const std::string &work_dir, const VellBCRequest *request,
+              const SolverSeam *seam, std::string *cause) {
   int rc = SolveAndLoad(model, first_text, work_dir, seam, 5, cause);
   if (rc != 0) return rc;
   if (!model->vellbc) model->vellbc = CreateVellBC();
@@ -184,4 +197,22 @@ int VellBCOnModel(Model *model, const char *first_text, const std::string &work_
   VBCheck(model, vb, 0);
   VBCalculateDeltaStrains(model, vb);
   return SolveAndLoad(model, first_text, work_dir, seam, 6, cause);
+}
+
+}  // namespace
+
+int SolveLibraryModel(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam,
+                      std::string *cause) {
+  if (!seam) seam = &kDefaultSeam;
+  SetCause(cause, "");
+  if (!model) return 1;
+  return CatchMemory(cause, [&] { return SolveOnce(model, first_text, work_dir, seam, cause); });
+}
+
+int VellBCOnModel(Model *model, const char *first_text, const std::string &work_dir, const VellBCRequest *request,
+                  const SolverSeam *seam, std::string *cause) {
+  if (!seam) seam = &kDefaultSeam;
+  SetCause(cause, "");
+  if (!model) return 1;
+  return CatchMemory(cause, [&] { return TwoSolves(model, first_text, work_dir, request, seam, cause); });
 }

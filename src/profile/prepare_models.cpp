@@ -56,12 +56,15 @@ void DestroyOne(Model *&model) {
 // Reads one mesh of the run and tells the console about its report. The
 // second report of a run goes under the first; a report of an earlier run
 // goes when this read has no problem. Null when the mesh cannot be used; the
-// reason is then set when the file was there.
-Model *LoadRunMesh(std::FILE *console, const char *path, std::string *run_report, std::string *reason) {
+// reason is then set when the file was there, and *no_memory when memory
+// ran out reading it.
+Model *LoadRunMesh(std::FILE *console, const char *path, std::string *run_report, std::string *reason,
+                   bool *no_memory) {
   const std::string report = NasReportPath(path);
   NasLoadInfo info{};
   info.report_mode = report == *run_report ? NAS_REPORT_APPEND : NAS_REPORT_REPLACE;
   Model *model = LoadNASFileReported(path, nullptr, &info);
+  *no_memory = !model && info.no_memory;
   if (info.messages > 0 && info.report_failed) {
     std::fprintf(console, "problems reading %s: could not write %s\n", path, report.c_str());
   } else if (info.messages > 0) {
@@ -94,17 +97,26 @@ void SayWhyNotUsed(std::FILE *console, const char *path, const std::string &reas
 
 }  // namespace
 
+// A mesh that memory could not hold: the run's code for memory.
+int NoMemoryReading(std::FILE *console, const char *path) {
+  std::fprintf(console, "ERROR: out of memory reading %s \n", path);
+  return 10;
+}
+
 int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_path, RunModels *run) {
   std::string run_report, reason;
+  bool no_memory = false;
   run->binder = nullptr;
-  run->part = LoadRunMesh(console, part_path, &run_report, &reason);
+  run->part = LoadRunMesh(console, part_path, &run_report, &reason, &no_memory);
+  if (no_memory) return NoMemoryReading(console, part_path);
   if (!run->part) {
     std::fprintf(console, "ERROR: did not find part file \n");
     SayWhyNotUsed(console, part_path, reason);
     return 1;
   }
   if (PrepareRunModel(run->part) != 0) return NoMemory(console, "the part's mesh status", 10);
-  run->binder = LoadRunMesh(console, binder_path, &run_report, &reason);
+  run->binder = LoadRunMesh(console, binder_path, &run_report, &reason, &no_memory);
+  if (no_memory) return NoMemoryReading(console, binder_path);
   if (!run->binder) {
     std::fprintf(console, "No binder exists \n");
     SayWhyNotUsed(console, binder_path, reason);

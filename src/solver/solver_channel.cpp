@@ -1,7 +1,7 @@
 // The numbered text channels of a solver run.
 #include "solver_channel.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +12,7 @@
 
 #include "solver_run.h"
 #include "textio.h"
+#include "working_files.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ const solver_channel *Channel(const solver_run *run, int unit) {
 
 int ErrorCode() { return errno ? errno : EIO; }
 
-// Writable for the owner of the process and by its mode bits: root can write
-// any file, yet a file without write permission counts as read-only.
-bool Writable(const std::string &path, const struct stat &st) {
-  return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
-}
-
 // Switches a channel that was written to reading.
 void ToReading(solver_channel *ch) {
   if (ch->writing) {
@@ -42,21 +37,16 @@ void ToReading(solver_channel *ch) {
   }
 }
 
-// A sequential write ends the file: cut the tail behind the position. Only
-// a regular file has a tail; a device or pipe (/dev/null, /dev/full) cannot
-// be cut, and its failed writes show at the close.
+// A sequential write ends the file: cut the tail behind the position (a
+// channel holds a regular file only).
 bool ToWriting(solver_run *run, int unit, solver_channel *ch) {
   if (ch->read_only) return false;
   if (!ch->writing) {
     if (std::fflush(ch->fp) != 0 || (unit != 0 && run->hooks.fail_switch_channel == unit)) return false;
-    struct stat st;
-    if (fstat(fileno(ch->fp), &st) != 0) return false;
-    if (S_ISREG(st.st_mode)) {
-      long pos = std::ftell(ch->fp);
-      if (pos < 0) return false;
-      if (ftruncate(fileno(ch->fp), static_cast<off_t>(pos)) != 0) return false;
-      if (std::fseek(ch->fp, pos, SEEK_SET) != 0) return false;
-    }
+    long pos = std::ftell(ch->fp);
+    if (pos < 0) return false;
+    if (ftruncate(fileno(ch->fp), static_cast<off_t>(pos)) != 0) return false;
+    if (std::fseek(ch->fp, pos, SEEK_SET) != 0) return false;
     ch->writing = 1;
   }
   return true;
@@ -160,24 +150,24 @@ int chan_open(solver_run *run, int unit, const std::string &path, int mode) {
   solver_channel *ch = Channel(run, unit);
   if (!ch) return EBADF;
   chan_close(run, unit, CHAN_KEEP);
-  struct stat st;
-  bool exists = stat(path.c_str(), &st) == 0;
-  if (!exists && mode == CHAN_OLD) return ENOENT;
   errno = 0;
-  std::FILE *fp = nullptr;
-  int read_only = 0;
-  if (!exists) {
-    fp = std::fopen(path.c_str(), "w+");
-  } else if (S_ISDIR(st.st_mode)) {
-    return EISDIR;
-  } else if (Writable(path, st)) {
-    fp = std::fopen(path.c_str(), "r+");
+  int read_only = 0, fd = -1;
+  if (mode == CHAN_SCRATCH) {
+    fd = CreateUnnamedFile(path);
+  } else if (mode == CHAN_OLD) {
+    fd = OpenExistingFile(path, &read_only);
   } else {
-    fp = std::fopen(path.c_str(), "r");
-    read_only = 1;
+    fd = OpenOwnFile(path, &read_only);
   }
-  if (!fp) return ErrorCode();
+  if (fd < 0) return ErrorCode();
+  std::FILE *fp = fdopen(fd, read_only ? "r" : "r+");
+  if (!fp) {
+    const int rc = ErrorCode();
+    close(fd);
+    return rc;
+  }
   ch->fp = fp;
+  ch->unnamed = mode == CHAN_SCRATCH ? 1 : 0;
   ch->read_only = read_only;
   ch->writing = 0;
   ch->path = path;
@@ -197,11 +187,12 @@ int chan_close(solver_run *run, int unit, int disposition) {
     if (ch->written && (std::fflush(ch->fp) != 0 || std::ferror(ch->fp))) failed = true;
     if (std::fclose(ch->fp) != 0 && ch->written) failed = true;
     if (ch->written && run->hooks.fail_close_channel == unit && unit != 0) failed = true;
-    if (disposition == CHAN_DELETE) std::remove(ch->path.c_str());
+    if (disposition == CHAN_DELETE && !ch->unnamed) std::remove(ch->path.c_str());
   }
   const bool report = failed && ch->written;
   ch->fp = nullptr;
   ch->direct = 0;
+  ch->unnamed = 0;
   ch->record_bytes = 0;
   ch->read_only = 0;
   ch->writing = 0;

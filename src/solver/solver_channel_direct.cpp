@@ -14,6 +14,7 @@
 
 #include "solver_channel.h"
 #include "solver_run.h"
+#include "working_files.h"
 
 void solver_chunk_free::operator()(char *p) const {
   if (p) munmap(p, size);
@@ -36,12 +37,18 @@ bool RecordOffset(const solver_channel *ch, long long record, long long bytes, o
   return true;
 }
 
-// The file of a direct channel, created on first need.
+// The file of a direct channel, made on first need.
 int OpenFile(solver_channel *ch) {
   if (ch->fp) return 0;
+  if (ch->refuse_file) return EACCES;
   errno = 0;
-  int fd = open(ch->path.c_str(), O_RDWR | O_CREAT, 0666);
+  int read_only = 0;
+  int fd = ch->unnamed ? CreateUnnamedFile(ch->path) : OpenOwnFile(ch->path, &read_only);
   if (fd < 0) return errno ? errno : EIO;
+  if (read_only) {
+    close(fd);
+    return EACCES;
+  }
   std::FILE *fp = fdopen(fd, "r+b");
   if (!fp) {
     int rc = errno ? errno : EIO;
@@ -179,18 +186,21 @@ bool GetRecord(solver_channel *ch, off_t offset, char *data, long long bytes) {
 namespace {
 
 int OpenDirect(solver_run *run, int unit, const std::string &path, long long length, int words, bool memory,
-               long long slot) {
+               long long slot, bool unnamed) {
   if (!run || unit < 0 || unit >= SOLVER_CHANNELS) return EBADF;
   long long bytes = words == 1 ? length * 4 : length;
   if (bytes <= 0) return EINVAL;
   chan_close(run, unit, CHAN_KEEP);
   solver_channel *ch = &run->file_io_numbers.channels[unit];
   ch->path = path;
+  ch->unnamed = unnamed ? 1 : 0;
+  ch->refuse_file = unit != 0 && run->hooks.fail_open_channel == unit ? 1 : 0;
   memory = memory && run->scratch_budget > 0;
   // Without memory the file is opened now, as every record goes there.
   if (!memory) {
     if (int rc = OpenFile(ch)) {
       ch->path.clear();
+      ch->unnamed = 0;
       return rc;
     }
   }
@@ -210,16 +220,25 @@ int OpenDirect(solver_run *run, int unit, const std::string &path, long long len
 }  // namespace
 
 int chan_open_direct(solver_run *run, int unit, const std::string &path, long long length, int words) {
-  return OpenDirect(run, unit, path, length, words, true, 0);
+  return OpenDirect(run, unit, path, length, words, true, 0, false);
 }
 
 int chan_open_direct_slots(solver_run *run, int unit, const std::string &path, long long length, int words,
                            long long slot_bytes) {
-  return OpenDirect(run, unit, path, length, words, true, slot_bytes);
+  return OpenDirect(run, unit, path, length, words, true, slot_bytes, false);
 }
 
 int chan_open_direct_file(solver_run *run, int unit, const std::string &path, long long length, int words) {
-  return OpenDirect(run, unit, path, length, words, false, 0);
+  return OpenDirect(run, unit, path, length, words, false, 0, false);
+}
+
+int chan_open_scratch_slots(solver_run *run, int unit, const std::string &path, long long length, int words,
+                            long long slot_bytes) {
+  return OpenDirect(run, unit, path, length, words, true, slot_bytes, true);
+}
+
+int chan_open_scratch_file(solver_run *run, int unit, const std::string &path, long long length, int words) {
+  return OpenDirect(run, unit, path, length, words, false, 0, true);
 }
 
 bool chan_direct_open_failed(const solver_run *run, int unit) {
@@ -230,7 +249,8 @@ bool chan_direct_open_failed(const solver_run *run, int unit) {
 
 bool chan_direct_release(solver_run *run, solver_channel *ch, int disposition) {
   bool ok = true;
-  if (disposition == CHAN_KEEP && ch->memory_bytes > 0) {
+  // A file without a name cannot be read once closed: nothing to keep.
+  if (disposition == CHAN_KEEP && ch->memory_bytes > 0 && !ch->unnamed) {
     ch->written = 1;
     if (ch->slot_bytes == ch->record_bytes) {
       const long long chunk = ChunkRecords(ch) * ch->record_bytes;

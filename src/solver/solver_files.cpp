@@ -1,5 +1,6 @@
 // The run's files: opening and closing, the record reader and small helpers.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,10 +23,20 @@ std::string Compose(const std::string &path, std::size_t cut, const char *suffix
   return stem + suffix;
 }
 
-void OpenFailure(solver_run *run, const char *which) {
+// The console line of a run file that could not be opened: its name and the
+// system's reason (a folder or a device under the name, say).
+void SayNotOpened(const std::string &path, int rc) {
+  std::printf(" ERROR: could not open file %s: %s\n", path.c_str(), std::strerror(rc));
+  std::fflush(stdout);
+}
+
+// The same in the summary file, after the lines of the channel.
+void OpenFailure(solver_run *run, const char *which, const std::string &path, int rc) {
+  SayNotOpened(path, rc);
   chan_write_free(run, SOLVER_SUMMARY, {});
   chan_write_free(run, SOLVER_SUMMARY, {"error while attempting to open a file"});
   chan_write_free(run, SOLVER_SUMMARY, {which});
+  chan_write_free(run, SOLVER_SUMMARY, {path + ": " + std::strerror(rc)});
   chan_write_free(run, SOLVER_SUMMARY, {});
 }
 
@@ -73,8 +84,10 @@ void filop1(solver_run *run, int *status) {
   std::string kmi = Trimmed(io.abs_partkmi);
   solver_set_field(io.abs_partsum, SOLVER_TEXT, Compose(kmi, 3, "sum").c_str());
   solver_set_field(io.abs_partjad, SOLVER_TEXT, Compose(kmi, 3, "jad").c_str());
-  int rc = chan_open(run, SOLVER_SUMMARY, Trimmed(io.abs_partsum), CHAN_UNKNOWN);
+  const std::string summary = Trimmed(io.abs_partsum);
+  int rc = chan_open(run, SOLVER_SUMMARY, summary, CHAN_UNKNOWN);
   if (rc) {
+    SayNotOpened(summary, rc);
     *status = rc;
     return;
   }
@@ -82,19 +95,20 @@ void filop1(solver_run *run, int *status) {
   if (run->thickmod_build) {
     rc = chan_open(run, 13, Trimmed(io.abs_partjad), CHAN_UNKNOWN);
     if (rc) {
+      OpenFailure(run, "file # 13", Trimmed(io.abs_partjad), rc);
       *status = rc;
       return;
     }
   }
   rc = chan_open(run, run->input_channel, kmi, CHAN_OLD);
   if (rc) {
-    OpenFailure(run, "file # 10: input file was not found");
+    OpenFailure(run, "file # 10: input file was not found", kmi, rc);
     *status = rc;
     return;
   }
   rc = chan_open(run, io.ipost, Trimmed(io.abs_partkmo), CHAN_UNKNOWN);
   if (rc) {
-    OpenFailure(run, "file # 11");
+    OpenFailure(run, "file # 11", Trimmed(io.abs_partkmo), rc);
     *status = rc;
     return;
   }
@@ -111,7 +125,7 @@ void filop1(solver_run *run, int *status) {
     solver_set_field(io.abs_partsum, SOLVER_TEXT, Compose(kmi, 3, "dbg").c_str());
     rc = chan_open(run, 32, Trimmed(io.abs_partsum), CHAN_UNKNOWN);
     if (rc) {
-      OpenFailure(run, "file # 12");
+      OpenFailure(run, "file # 12", Trimmed(io.abs_partsum), rc);
       *status = rc;
       return;
     }

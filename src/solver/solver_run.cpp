@@ -54,13 +54,6 @@ struct Releaser {
   }
 };
 
-void WriteAllocationFailure(solver_run *run, int status) {
-  chan_write_free(run, SOLVER_SUMMARY, {});
-  chan_write_free(run, SOLVER_SUMMARY, {"error in allocation of memory in main"});
-  chan_write_free(run, SOLVER_SUMMARY, {"error =", status});
-  chan_write_free(run, SOLVER_SUMMARY, {});
-}
-
 // A later failed line overwrites an earlier code, as the schedule says.
 void Keep(int *status, int code) {
   if (code) *status = code;
@@ -119,7 +112,7 @@ int solver_allocate_first_list(solver_run *run) {
     Keep(&status, solver_create(run, 702, g.treac, {2, c.nvfix}) |
                       solver_create(run, 702, g.pres_disp, {5, c.nvfix}));
   }
-  if (status) WriteAllocationFailure(run, status);
+  if (status) solver_allocation_failure(run, status);
   return status;
 }
 
@@ -133,8 +126,15 @@ int solver_allocate_second_list(solver_run *run) {
   Keep(&status, solver_create(run, 707, g.rotatn, {ne}));
   Keep(&status, solver_create(run, 708, g.vegaus, {3, 2, 9, ne}));
   Keep(&status, solver_create(run, 709, g.lnods2, {ne, 9}));
-  if (status) WriteAllocationFailure(run, status);
+  if (status) solver_allocation_failure(run, status);
   return status;
+}
+
+void solver_allocation_failure(solver_run *run, int status) {
+  chan_write_free(run, SOLVER_SUMMARY, {});
+  chan_write_free(run, SOLVER_SUMMARY, {"error in allocation of memory in main"});
+  chan_write_free(run, SOLVER_SUMMARY, {"error =", status});
+  chan_write_free(run, SOLVER_SUMMARY, {});
 }
 
 void solver_set_field(char *field, int n, const char *text) {

@@ -90,7 +90,6 @@ void create_blank_outline(solver_run *run, int *status, const char *outline_path
   // short leaves no part of an outline under the final name.
   const std::string final_path = outline_path ? outline_path : "";
   const std::string temp = TemporaryOutputName(final_path);
-  std::remove(temp.c_str());
   const int opened = chan_open(run, OUTLINE_CHANNEL, temp, CHAN_UNKNOWN);
   if (opened) {
     Summary(run, {});

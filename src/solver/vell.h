@@ -36,8 +36,10 @@ struct vell_call {
 };
 
 // The bridge with test seams (null: none): makes a fresh run record, runs
-// vell3d on it and frees it.
-int vell3d_bridge(const vell_call *call, const solver_hooks *hooks);
+// vell3d on it and frees it. *out_of_memory, when given, is 1 when the run
+// failed and memory ran out in it (its status is then the allocation's code
+// in the summary file), else 0.
+int vell3d_bridge(const vell_call *call, const solver_hooks *hooks, int *out_of_memory = nullptr);
 
 // The driver on fixed-length fields (256, 256, 256, 256, 80, 256 characters,
 // blank-padded). Sets *status to 0 or the code that ended the run.

@@ -1,6 +1,8 @@
 // The bridge: callers' strings into fixed fields, one fresh run record per call.
 #include <cstring>
+#include <new>
 
+#include "solver_ops.h"
 #include "vell.h"
 
 int ConvertStringToArray(const char *text, char *buffer, int capacity) {
@@ -61,19 +63,33 @@ int FillFields(const vell_call *call, Fields *f) {
 
 }  // namespace
 
-int vell3d_bridge(const vell_call *call, const solver_hooks *hooks) {
+int vell3d_bridge(const vell_call *call, const solver_hooks *hooks, int *out_of_memory) {
+  int ignored = 0;
+  if (!out_of_memory) out_of_memory = &ignored;
+  *out_of_memory = 0;
   if (!call) return 1;
   Fields f;
   if (FillFields(call, &f)) return 1;
   solver_run *run = create_solver_run();
-  if (!run) return 1;
+  if (!run) {
+    *out_of_memory = 1;
+    return 1;
+  }
   if (hooks) run->hooks = *hooks;
   run->thickmod_build = call->thickmod ? 1 : 0;
   run->input_channel = call->thickmod ? 30 : 10;
   run->message_channel = call->thickmod ? 32 : SOLVER_MESSAGES;
   int status = call->thickmod ? 0 : 1;
-  vell3d(run, &status, call->memory_size, f.input, f.job, f.output, f.directory, f.version, f.outline, 0,
-         call);
+  // The driver ends a run whose memory ran out itself; this is for its last
+  // lines, which may find no memory either.
+  try {
+    vell3d(run, &status, call->memory_size, f.input, f.job, f.output, f.directory, f.version, f.outline, 0,
+           call);
+  } catch (const std::bad_alloc &) {
+    run->out_of_memory = 1;
+    if (status == 0) status = SOLVER_NO_MEMORY;
+  }
+  *out_of_memory = status != 0 && run->out_of_memory ? 1 : 0;
   destroy_solver_run(run);
   return status;
 }

@@ -1,6 +1,7 @@
 // The driver of one solver run: files, input sections, arrays, step loop.
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "fortfmt.h"
@@ -338,6 +339,19 @@ bool Run(Driver &d) {
   return true;
 }
 
+// The run's steps and thickmod's hooks; memory that runs out where no
+// numbered array names it ends the run with SOLVER_NO_MEMORY and the
+// driver's allocation lines.
+void RunSteps(Driver &d) {
+  try {
+    if (Run(d) && d.run->thickmod_build) ThickmodEnd(d);
+  } catch (const std::bad_alloc &) {
+    d.run->out_of_memory = 1;
+    *d.status = SOLVER_NO_MEMORY;
+    solver_allocation_failure(d.run, SOLVER_NO_MEMORY);
+  }
+}
+
 }  // namespace
 
 void vell3d(solver_run *run, int *status, int memory_size, const char *input_path, const char *job_name,
@@ -353,7 +367,7 @@ void vell3d(solver_run *run, int *status, int memory_size, const char *input_pat
     d.Free({"Vell_3D Input File :  ", solver_field_text(run->file_io_numbers.abs_partkmi)});
     solver_take_time(run->file_io_numbers.val_time1);
     d.scratch_base = d.directory + "zz_" + d.job + "_" + Hhmmss(run->file_io_numbers.val_time1);
-    if (Run(d) && run->thickmod_build) ThickmodEnd(d);
+    RunSteps(d);
   }
   CloseResults(d);
   if (*status == 0) {

@@ -12,6 +12,7 @@
 #include "linebc.h"
 #include "material.h"
 #include "model.h"
+#include "working_files.h"
 
 namespace {
 
@@ -123,7 +124,8 @@ int SaveKMIFile(const char *name, Model *model) {
   if (!model || !name) return 1;
   // The caller may pass a file-name record's own path, which the update frees.
   const std::string path = name;
-  std::FILE *stream = std::fopen(path.c_str(), "w");
+  // The solver reads this file: a link or FIFO under the name is replaced.
+  std::FILE *stream = CreateNewStream(path, "w");
   if (!stream) return 1;
   if (model->control && (*KMIContValue(model->control, 5, 5) & 2) && GetModelState(model, STATE_BLOCK2_MODE) != 0)
     SetModelState(model, STATE_BLOCK2_MODE, 0);

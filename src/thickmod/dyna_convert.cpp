@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dyna_internal.h"
+#include "working_files.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   if (!HoldsMesh(dyna)) return DYNA_NO_MESH_NAME;
   rc = ReadMeshFiles(dyna);
   if (rc != 0 || !kmiName || !*kmiName) return rc;
-  std::FILE *kmi = std::fopen(kmiName, "w");
+  std::FILE *kmi = CreateNewStream(kmiName, "w");
   if (!kmi) return KmiFault(dyna, kmiName, "", errno);
   rc = WriteKmiFile(dyna, kmi, deckName, kmiName);
   // A solver input cut short (disk full) must not pass for a whole one.

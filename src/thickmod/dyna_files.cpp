@@ -133,6 +133,10 @@ std::string PartsText(const std::vector<int> &ids) {
 
 std::string DynaMeshCause(const Dyna *dyna, int code) {
   if (!dyna->files || dyna->files->count == 0) return std::string();
+  // Only these codes name files and parts; a run out of memory builds no text.
+  if (code != DYNA_NO_MESH_NAME && code != DYNA_NO_MESH_ELEMENT && code != DYNA_NO_MESH_NODE &&
+      code != DYNA_PART_NOT_IN_MESH)
+    return std::string();
   const std::string files = FilesRead(dyna);
   const std::string punch = "the punch names " + PartsText(PunchPartIds(dyna));
   const std::string mesh = PartsText(MeshPartIds(dyna));

@@ -110,10 +110,11 @@ int MakeMeshTable(long long count, bool nodes, MeshTable **out) {
   if (!t) return DYNA_NO_MEMORY;
   *out = t;
   const int n = static_cast<int>(count);
-  t->count = n;
   if (nodes) t->nodes = QenNew<DynaNode>(n);
   else t->elements = QenNew<DynaElement>(n);
   if (nodes ? !t->nodes : !t->elements) return DYNA_NO_MEMORY;
+  // Counted only with its records, so that no reader walks records not made.
+  t->count = n;
   return 0;
 }
 

@@ -2,13 +2,16 @@
 // of the solver files and the thickness copy.
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "output_files.h"
 #include "qalloc.h"
 #include "thickmod_run.h"
+#include "working_files.h"
 
 namespace {
 
@@ -135,6 +138,24 @@ std::string SolverCause(const char *summaryPath) {
   return cause.size() > 400 ? cause.substr(0, 400) + " ..." : cause;
 }
 
+// Memory that ran out: one line naming it and the stage; the run's code.
+int NoMemory(const char *stage, int code) {
+  std::printf(" Out of memory %s.\n", stage);
+  std::fflush(stdout);
+  return code;
+}
+
+// The converter's steps; memory that runs out in them ends the process with
+// the code of the readers' tables, as their own failures do.
+void Convert(const char *deckName, int targetTool, int unitCode, Dyna *dyna) {
+  try {
+    mainForDyna2QEN(deckName, targetTool, unitCode, kKmi, dyna);
+  } catch (const std::bad_alloc &) {
+    DynaMessage(dyna, DYNA_NO_MEMORY);
+    std::exit(DynaExitStatus(DYNA_NO_MEMORY));
+  }
+}
+
 void SolverFailed(int code) {
   std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
   const std::string cause = SolverCause("qen.sum");
@@ -145,12 +166,7 @@ void SolverFailed(int code) {
 
 }  // namespace
 
-int ThickmodRealSolver(const ThickmodSolve *s, void *) {
-  const vell_call &c = s->call;
-  return mainForVell3d(c.input_path, c.output_path, c.directory, c.memory_size, c.version, c.job_name,
-                       c.outline_path, c.node_labels, c.node_thicknesses, c.unit_box, s->element_array1,
-                       s->element_array2);
-}
+int ThickmodRealSolver(const ThickmodSolve *s, void *) { return vell3d_bridge(&s->call, nullptr, s->out_of_memory); }
 
 int ThickmodProgram(void) { return ThickmodProgramWith(nullptr); }
 
@@ -168,37 +184,46 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
                                    const ThickmodSolverSeam *seam) {
   RemoveStaleOutput(deckName, outlineName);
   Dyna *dyna = CreateDyna();
-  if (!dyna) return 1;
-  mainForDyna2QEN(deckName, targetTool, unitCode, kKmi, dyna);
+  if (!dyna) return NoMemory("for the job record", 1);
+  Convert(deckName, targetTool, unitCode, dyna);
   const int nodes = Count(dyna->node_table), elements = Count(dyna->element_table);
   RunArrays a;
   if (!a.Make(nodes, elements)) {
     DestroyDyna(dyna);
-    return 1;
+    return NoMemory("for the result arrays", 1);
   }
   a.unit_box[0] = unitCode;
   a.unit_box[1] = nodes;
   a.unit_box[2] = elements;
   // Scratch files stay in the current directory.
+  int out_of_memory = 0;
   ThickmodSolve solve = {{kKmi, kKmo, "", 16384, "8.0", kKmi, 1, outlineName, a.labels, a.thickness, a.unit_box,
                           nodes},
                          a.elements1,
-                         a.elements2};
+                         a.elements2,
+                         &out_of_memory};
   const int code = seam && seam->solve ? seam->solve(&solve, seam->user) : ThickmodRealSolver(&solve, nullptr);
-  std::remove("qen.dbg");
-  std::remove("qen.jad");
-  std::remove(kKmo);
+  // Names only: a device node that stood there and stopped the run stays.
+  for (const char *name : {"qen.dbg", "qen.jad", kKmo}) RemoveNonFolder(name);
   if (code != 0) {
     // The solver may fail after its hooks wrote the outline.
     RemoveOutline(outlineName);
-    SolverFailed(code);
+    if (out_of_memory)
+      NoMemory(("in the solve (the solver's status " + std::to_string(code) + ")").c_str(), code);
+    else
+      SolverFailed(code);
     DestroyDyna(dyna);
     return code;
   }
-  std::remove("qen.sum");
-  std::remove(kKmi);
-  const int copied = UpdateOutputFile(deckName, a.labels, a.thickness, nodes, a.elements1, a.elements2, elements,
-                                      dyna);
+  RemoveNonFolder("qen.sum");
+  RemoveNonFolder(kKmi);
+  int copied = 1;
+  try {
+    copied = UpdateOutputFile(deckName, a.labels, a.thickness, nodes, a.elements1, a.elements2, elements, dyna);
+  } catch (const std::bad_alloc &) {
+    RemoveThicknessFiles(deckName);
+    NoMemory("writing the thickness copy", 1);
+  }
   DestroyDyna(dyna);
   return copied > 0 ? copied : 0;
 }

@@ -15,6 +15,7 @@ struct ThickmodSolve {
   vell_call call;
   double *element_array1;
   double *element_array2;
+  int *out_of_memory;  // set to 1 by a solve that failed for memory, else 0
 };
 
 // The solver of a run; tests put a fake in its place. Returns the solver's

@@ -14,6 +14,7 @@
 #include "dyna_internal.h"
 #include "output_files.h"
 #include "thickmod_run.h"
+#include "working_files.h"
 
 namespace {
 
@@ -297,8 +298,7 @@ int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickn
   std::string cause;
   int rc = 1;
   // Made anew, so that a file or link standing there is not written through.
-  std::remove(temp.c_str());
-  std::FILE *out = std::fopen(temp.c_str(), "wx");
+  std::FILE *out = CreateNewStream(temp, "w");
   if (!out) {
     cause = temp + ": " + std::strerror(errno);
   } else {

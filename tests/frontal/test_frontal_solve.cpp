@@ -1,5 +1,9 @@
 // The frontal solve against the assembled system solved independently.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -223,22 +227,48 @@ TEST(FrontalSolve, FailedTransferGives839) {
   }
 }
 
+// The first of three steps solved, every record on disk.
+void SolveFirstOfThreeSteps(FrontalRun *fr, const FrontalMesh &mesh) {
+  BuildFrontalRun(fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_OPTIM1, SyntheticElements(mesh, 2));
+  fr->run->scratch_budget = 0;
+  fr->run->commons.nstep = 3;
+  ASSERT_EQ(0, fr->Solve(1));
+}
+
 TEST(FrontalSolve, FailedLaterStepRemovesThePrefrontFile) {
-  const FrontalMesh mesh = GridQuads(3, 2);
   FrontalRun fr;
-  BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_OPTIM1, SyntheticElements(mesh, 2));
-  fr.run->scratch_budget = 0;
-  fr.run->commons.nstep = 3;
-  ASSERT_EQ(0, fr.Solve(1));
-  ASSERT_TRUE(fr.dir.Exists("zz_test_9"));
+  SolveFirstOfThreeSteps(&fr, GridQuads(3, 2));
+  ASSERT_TRUE(chan_is_open(fr.run, CH_PREFRONT));
   fr.run->frontal.fail_channel = CH_EQUATIONS;
   EXPECT_EQ(FRONTAL_TRANSFER, fr.Solve(2));
+  EXPECT_FALSE(chan_is_open(fr.run, CH_PREFRONT));
   EXPECT_FALSE(FileLeft(fr.dir));
 }
 
-// With records on disk the prefront file stays between steps; with the
-// default budget the element records and the equation stream stay in
-// memory, no file of them is made, and the partition stream takes no memory.
+// A run killed in its second step, with the prefront's records and those of
+// files 2 and 3 on disk, leaves no scratch file in the folder.
+TEST(FrontalSolve, KilledSolveLeavesNoScratchFile) {
+  FrontalRun fr;
+  SolveFirstOfThreeSteps(&fr, GridQuads(6, 4));
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    fr.run->provider.tap = [](solver_run *, int element, void *) {
+      if (element == 12) raise(SIGKILL);
+    };
+    fr.Solve(2);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_FALSE(FileLeft(fr.dir));
+}
+
+// The prefront file stays open between steps; with the default budget the
+// element records and the equation stream stay in memory, no file of them
+// is made, and the partition stream takes no memory. Whatever the budget,
+// no scratch file has a name in the folder.
 TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {
   const FrontalMesh mesh = GridQuads(4, 2);
   const std::vector<FrontalFix> fixes = {{1, 1, 1, 0.0, 0.0}};
@@ -253,10 +283,8 @@ TEST(FrontalSolve, PrefrontFileLivesFromFirstToLastStep) {
       SCOPED_TRACE(step);
       ASSERT_EQ(0, fr.Solve(step));
       EXPECT_LT(RelativeError(fr.Correction(), ref), 1e-10);
-      EXPECT_EQ(budget == 0 && step < 3, fr.dir.Exists("zz_test_9"));
-      EXPECT_EQ(budget == 0 && step < 3, FileLeft(fr.dir));
-      for (const char *name : {"zz_test_2", "zz_test_3", "zz_test_4", "zz_test_10", "zz_test_11", "zz_test_12"})
-        EXPECT_FALSE(fr.dir.Exists(name)) << name;
+      EXPECT_EQ(step < 3, chan_is_open(fr.run, CH_PREFRONT));
+      EXPECT_FALSE(FileLeft(fr.dir));
     }
     EXPECT_FALSE(FileLeft(fr.dir));
     EXPECT_EQ(0, fr.run->scratch_memory);
@@ -323,18 +351,19 @@ TEST(FrontalSolve, EliminationFilesThatCannotBeOpenedGiveTheirCodes) {
   // the equation and solution files to their first record, with the same code.
   struct Case {
     long long budget;
-    int file, code;
+    int file, channel, code;
   };
-  for (const Case &c : {Case{0, 10, 820}, Case{0, 11, 821}, Case{0, 12, 822}, Case{1, 10, 820}, Case{1, 11, 821},
-                        Case{1, 12, 822}}) {
+  for (const Case &c : {Case{0, 10, CH_EQUATIONS, 820}, Case{0, 11, CH_PARTITIONS, 821},
+                        Case{0, 12, CH_RESULTS, 822}, Case{1, 10, CH_EQUATIONS, 820},
+                        Case{1, 11, CH_PARTITIONS, 821}, Case{1, 12, CH_RESULTS, 822}}) {
     const int file = c.file;
     SCOPED_TRACE(file);
     SCOPED_TRACE(c.budget);
     FrontalRun fr;
     BuildFrontalRun(&fr, mesh, {{1, 1, 1, 0.0, 0.0}}, ORDER_INPUT, SyntheticElements(mesh, 3));
     fr.run->scratch_budget = c.budget;
-    // A directory in the file's place: the open fails, the others succeed.
-    std::filesystem::create_directory(fr.dir.Path("zz_test_" + std::to_string(file)));
+    // The file cannot be made, the others can.
+    fr.run->hooks.fail_open_channel = c.channel;
     EXPECT_EQ(c.code, fr.Solve());
     if (c.code) {
       EXPECT_NE(std::string::npos, fr.Summary().find(" ERROR WHILE ATTEMPTING TO OPEN A FILE\n FILE #  " +
@@ -343,7 +372,6 @@ TEST(FrontalSolve, EliminationFilesThatCannotBeOpenedGiveTheirCodes) {
     }
     EXPECT_EQ(std::string::npos, fr.Summary().find("SCRATCH FILE CHANNEL")) << fr.Summary();
     EXPECT_EQ(0, fr.run->frontal.live_bytes);
-    std::filesystem::remove(fr.dir.Path("zz_test_" + std::to_string(file)));
     EXPECT_FALSE(FileLeft(fr.dir));
   }
 }

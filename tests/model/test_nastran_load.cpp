@@ -1,8 +1,12 @@
 // Loading NASTRAN files into models: formats, element reductions, the
 // connectivity-error limit, the control record and the report file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -309,22 +313,43 @@ TEST(NasReportPath, DirectoryOfTheInput) {
   EXPECT_EQ(NasReportPath("/c.nas"), "/NasReadError.txt");
 }
 
+// A report cut by a full disk (a file-size limit, in a child) fails, and so
+// does one whose folder is missing. A link or FIFO under the report's name
+// gives way to a new report; what the link led to stays as it was.
 TEST(NasWriteReport, ReportThatCannotBeWrittenInFullFails) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   NasDir t;
   NastranState *state = CreateNastranState();
   ASSERT_NE(state, nullptr);
   NasAddMessage(state, "Error processing Nastran file.");
   EXPECT_EQ(NasWriteReport(state, t.Path("in.nas").c_str()), 0);
-  std::error_code ec;
-  fs::remove(t.Path("NasReadError.txt"));
-  fs::create_symlink("/dev/full", t.Path("NasReadError.txt"), ec);
-  if (ec) {
-    DestroyNastranState(state);
-    GTEST_SKIP() << "no symbolic link";
-  }
-  EXPECT_EQ(NasWriteReport(state, t.Path("in.nas").c_str()), 1);
   EXPECT_EQ(NasWriteReport(state, t.Path("no/such/dir/in.nas").c_str()), 1);
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {8, 8};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(NasWriteReport(state, t.Path("in.nas").c_str()));
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+
+  alarm(20);  // an open that waits for the FIFO's other end
+  const std::string report = t.Path("NasReadError.txt");
+  const std::string other = t.Write("other.txt", "kept\n");
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind);
+    fs::remove(report);
+    ASSERT_EQ(0, kind == 0 ? symlink(other.c_str(), report.c_str()) : mkfifo(report.c_str(), 0644));
+    EXPECT_EQ(NasWriteReport(state, t.Path("in.nas").c_str()), 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(report)));
+    EXPECT_EQ(t.Report(), std::vector<std::string>{"Error processing Nastran file."});
+    EXPECT_EQ(NasAppendReport(state, t.Path("in.nas").c_str()), 0);
+    EXPECT_EQ(t.Report().size(), 3u);
+  }
+  alarm(0);
+  EXPECT_EQ(t.Read("other.txt"), "kept\n");
   DestroyNastranState(state);
 }
 

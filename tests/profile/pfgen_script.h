@@ -23,6 +23,7 @@ struct ScriptedSolver {
   bool real = true;       // run the solver; otherwise the solve only succeeds
   int fail_solve_at = 0;  // 1-based solve that returns solve_code
   int solve_code = 7;
+  int solve_out_of_memory = 0;  // the failed solve ran out of memory
   int garbage_kmo_at = 0;  // solve that writes an unreadable output instead
   int corrupt_kmi_at = 0;  // solve whose input is spoilt before the solver reads it
   int fail_load_at = 0;    // 1-based load that returns 1
@@ -42,18 +43,22 @@ struct ScriptedSolver {
   }
 
   static int Solve(void *context, const char *input, const char *output, const char *directory, int memory,
-                   const char *version, const char *job) {
+                   const char *version, const char *job, int *out_of_memory) {
     auto *s = static_cast<ScriptedSolver *>(context);
+    *out_of_memory = 0;
     s->calls.push_back({input, output, directory, job, FileText(input)});
     const int n = static_cast<int>(s->calls.size());
-    if (n == s->fail_solve_at) return s->solve_code;
+    if (n == s->fail_solve_at) {
+      *out_of_memory = s->solve_out_of_memory;
+      return s->solve_code;
+    }
     if (n == s->garbage_kmo_at) {
       WriteText(output, "not a result file\n");
       return 0;
     }
     if (n == s->corrupt_kmi_at) WriteText(input, "spoilt\n");
     if (!s->real) return 0;
-    return mainForVell3d(input, output, directory, memory, version, job);
+    return DefaultSolverSeam()->solve(nullptr, input, output, directory, memory, version, job, out_of_memory);
   }
 
   static int Load(void *context, Model *model) {

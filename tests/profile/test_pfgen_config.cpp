@@ -114,8 +114,9 @@ TEST(ReadConfigParameters, CrlfFileReadsAsItsLfForm) {
   EXPECT_EQ(c.work_dir, "work/");
 }
 
-// Each names the line of the layout and the value that is missing or not a
-// number; an empty title shifts the later lines, and the message says why.
+// Each names the line of the layout and the value that is missing, not a
+// number (line 1: not a whole number) or beyond what a float holds; an
+// empty title shifts the later lines, and the message says why.
 TEST(ReadConfigParameters, IncompleteFiles) {
   const struct {
     const char *name;
@@ -137,6 +138,18 @@ TEST(ReadConfigParameters, IncompleteFiles) {
        "the file ends before value 5 of line 8"},
       {"empty title", std::string("1\n\nsecond\n./\n") + kNumbers,
        "the file ends before value 1 of line 8 (blank lines after line 1 are skipped)"},
+      {"line 1 a real", std::string("1.0\nfirst\nsecond\n./\n") + kNumbers,
+       "line 1, \"1.0\" on the file's line 1, is not a whole number"},
+      {"line 1 with an exponent", std::string("\n1e30\nfirst\nsecond\n./\n") + kNumbers,
+       "line 1, \"1e30\" on the file's line 2, is not a whole number"},
+      {"line 1 not a number", std::string("nan\nfirst\nsecond\n./\n") + kNumbers,
+       "line 1, \"nan\" on the file's line 1, is not a whole number"},
+      {"beyond a float", std::string(kTexts) + "1e39 2 3 4 5\n6 7 8 9 10\n11 12 13 14 15\n16 17 18 19 20\n",
+       "value 1 of line 5, \"1e39\" on the file's line 5, is out of range: a float holds 0 and magnitudes from "
+       "1.4e-45 to 3.4e38"},
+      {"below a float", std::string(kTexts) + "1 2 3 4 5\n6 7 8 9 10\n11 12 13 14 15\n16 17 -1e-50 19 20\n",
+       "value 3 of line 8, \"-1e-50\" on the file's line 8, is out of range: a float holds 0 and magnitudes from "
+       "1.4e-45 to 3.4e38"},
   };
   for (const auto &c : cases) {
     const Config r = ReadText(c.text);

@@ -22,7 +22,7 @@ std::string Fixture(const TempDir &dir, const std::string &name) {
 TEST(KmiFixtures, PartWithPrescribedStrain) {
   TempDir dir;
   int status = -1;
-  solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0};
+  solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0, 0};
   solver_run *run = ReadModel(Fixture(dir, "part_quad.kmi"), &status, &scripted);
   // The element checks find no usable reference result beside the fixture.
   EXPECT_EQ(SOLVER_INPUT_WRONG, status) << dir.Read("part_quad.sum");

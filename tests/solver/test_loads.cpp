@@ -17,7 +17,7 @@ struct LoadCase {
   int status = -1;
   std::string next;  // the record after the load blocks
   LoadCase(const TestKmi &k, const std::function<void(solver_run *)> &before = nullptr) {
-    static const solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0};
+    static const solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0, 0};
     run = ReadModel(WriteKmi(dir.Path("m.kmi"), k), &status, &scripted);
     if (status) return;
     if (before) before(run);

@@ -16,7 +16,7 @@ struct ReadCase {
   solver_run *run = nullptr;
   int status = -1;
   explicit ReadCase(const TestKmi &k, const solver_hooks *hooks = nullptr) {
-    static const solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0};
+    static const solver_hooks scripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0, 0};
     run = ReadModel(WriteKmi(dir.Path("m.kmi"), k), &status, hooks ? hooks : &scripted);
     chan_close_all(run);
   }

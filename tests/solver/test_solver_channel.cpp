@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -135,34 +136,62 @@ TEST(SolverChannel, ChannelThatCannotStartWritingFailsItsClose) {
   ASSERT_EQ(4, write(fd, "old\n", 4));
   ASSERT_EQ(0, fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK));
   const std::string sealed = "/proc/self/fd/" + std::to_string(fd);
-  ASSERT_EQ(0, chan_open(g.run, 11, sealed, CHAN_UNKNOWN));
+  ASSERT_EQ(0, chan_open(g.run, 11, sealed, CHAN_OLD));
   chan_write_line(g.run, 11, "new");
   EXPECT_EQ(SOLVER_IOS_ERROR, chan_close(g.run, 11, CHAN_KEEP));
   close(fd);
 }
 
-// A device is not cut: /dev/null takes every write, /dev/full takes none,
-// and only its close can tell.
-TEST(SolverChannel, DeviceChannelsWriteWithoutTheCut) {
-  const struct {
-    const char *device;
-    int close_status;
-  } cases[] = {{"/dev/null", 0}, {"/dev/full", SOLVER_IOS_ERROR}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.device);
-    struct stat st;
-    if (stat(c.device, &st) != 0) continue;
-    TempDir dir;
-    RunGuard g;
-    const std::string path = dir.Path("device.kmo");
-    ASSERT_EQ(0, symlink(c.device, path.c_str()));
+// What stands under a working file's name: a link (to a file, to a device)
+// or a file with a second link is replaced by a new file, and what it led to
+// stays as it was; a FIFO is replaced without being opened, and an existing
+// one is refused for reading; a device node stays, and is not opened. The
+// alarm ends the test should an open wait for a FIFO's other end.
+TEST(SolverChannel, LinksFifosAndDevicesUnderTheNameAreNeverWrittenNorOpened) {
+  alarm(20);
+  TempDir dir;
+  RunGuard g;
+  const std::string other = dir.Write("other", "another file\n");
+  struct Case {
+    const char *what;
+    int (*make)(const std::string &other, const std::string &path);
+  };
+  const Case cases[] = {
+      {"link to a file", [](const std::string &o, const std::string &p) { return symlink(o.c_str(), p.c_str()); }},
+      {"link to /dev/full", [](const std::string &, const std::string &p) { return symlink("/dev/full", p.c_str()); }},
+      {"dangling link", [](const std::string &, const std::string &p) { return symlink("/nowhere/x", p.c_str()); }},
+      {"second link", [](const std::string &o, const std::string &p) { return link(o.c_str(), p.c_str()); }},
+      {"FIFO", [](const std::string &, const std::string &p) { return mkfifo(p.c_str(), 0644); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Path("w.kmo");
+    ASSERT_EQ(0, c.make(other, path));
     ASSERT_EQ(0, chan_open(g.run, 11, path, CHAN_UNKNOWN));
-    EXPECT_TRUE(chan_is_read_write(g.run, 11));
-    chan_write_line(g.run, 11, "first");
-    chan_rewind(g.run, 11);
-    chan_write_line(g.run, 11, "again");
-    EXPECT_EQ(c.close_status, chan_close(g.run, 11, CHAN_KEEP));
+    chan_write_line(g.run, 11, "result");
+    EXPECT_EQ(0, chan_close(g.run, 11, CHAN_KEEP));
+    struct stat st;
+    ASSERT_EQ(0, lstat(path.c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(1u, st.st_nlink);
+    EXPECT_EQ("result\n", dir.Read("w.kmo"));
+    EXPECT_EQ("another file\n", dir.Read("other"));
+    unlink(path.c_str());
   }
+  const std::string fifo = dir.Path("in.kmi");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+  EXPECT_EQ(ENXIO, chan_open(g.run, 10, fifo, CHAN_OLD));
+  EXPECT_FALSE(chan_is_open(g.run, 10));
+  // Making a device node needs the right to; without it the case is skipped.
+  const std::string node = dir.Path("node.kmo");
+  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    EXPECT_EQ(ENXIO, chan_open(g.run, 11, node, CHAN_UNKNOWN));
+    EXPECT_EQ(ENXIO, chan_open(g.run, 10, node, CHAN_OLD));
+    struct stat st;
+    ASSERT_EQ(0, lstat(node.c_str(), &st));
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  alarm(0);
 }
 
 TEST(SolverChannel, FreeFormatWritesAndTheMessageChannel) {

@@ -237,19 +237,13 @@ TEST(VellRun, MissingOrReadOnlyFiles) {
   EXPECT_TRUE(Contains(b.Summary(), "error in binder KMO, record 1"));
 }
 
-// A KMO file whose close fails, that cannot be switched to writing, or that
-// is a device which takes nothing (/dev/full).
+// A KMO file whose close fails or that cannot be switched to writing.
 TEST(VellRun, ResultFileNotWrittenWholeFailsTheRun) {
-  struct stat st;
-  const bool full = stat("/dev/full", &st) == 0;
-  for (int how = 0; how < (full ? 3 : 2); ++how) {
+  for (int how = 0; how < 2; ++how) {
     SCOPED_TRACE(how);
     SolverCase kmo(KmiQuad());
     if (how == 0) kmo.hooks.fail_close_channel = 11;
     if (how == 1) kmo.hooks.fail_switch_channel = 11;
-    if (how == 2) {
-      ASSERT_EQ(0, symlink("/dev/full", kmo.kmo.c_str()));
-    }
     EXPECT_EQ(SOLVER_IOS_ERROR, kmo.Run());
     EXPECT_TRUE(Contains(kmo.Summary(), " ERROR: could not write file " + kmo.kmo + "\n")) << kmo.Summary();
     EXPECT_EQ(" merror= " + std::to_string(SOLVER_IOS_ERROR), LastLine(kmo));
@@ -262,14 +256,6 @@ TEST(VellRun, ResultFileNotWrittenWholeFailsTheRun) {
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_EQ(SOLVER_IOS_ERROR, status);
   EXPECT_TRUE(Contains(console, " ERROR: could not write file " + summary.dir.Path("part.sum") + "\n")) << console;
-
-  // A device that takes every write is no failure, neither for the result
-  // nor for the summary.
-  if (stat("/dev/null", &st) != 0) return;
-  SolverCase null(KmiQuad());
-  ASSERT_EQ(0, symlink("/dev/null", null.kmo.c_str()));
-  ASSERT_EQ(0, symlink("/dev/null", null.dir.Path("part.sum").c_str()));
-  EXPECT_EQ(0, null.Run());
 }
 
 // A disk that fills up under the solver: the file-size limit makes every

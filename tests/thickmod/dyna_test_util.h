@@ -2,6 +2,9 @@
 #define QEN_DYNA_TEST_UTIL_H
 // Job records read from texts for the converter tests.
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 #include <string>
 
@@ -11,6 +14,26 @@ struct DynaDeleter {
   void operator()(Dyna *d) const { DestroyDyna(d); }
 };
 using DynaPtr = std::unique_ptr<Dyna, DynaDeleter>;
+
+// Files stop growing at the limit, as on a full disk, while it stands; a
+// write then fails instead of the process being signalled.
+struct FileSizeLimit {
+  rlimit old{};
+  void (*old_handler)(int) = SIG_DFL;
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r = old;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+  }
+  FileSizeLimit(const FileSizeLimit &) = delete;
+  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+};
 
 // A record with the deck text read for the target tool; rc gets the result.
 DynaPtr ReadDeckText(const std::string &deck, int *rc = nullptr, int target = DYNA_CLASS_PUNCH);

@@ -78,13 +78,17 @@ TEST(DynaConvert, SolverInputFaultsSayWhich) {
     const char *kmi, *line;
   } cases[] = {
       {"no/such/dir/qen.kmi", " --- NO_KMI_OUTPUT_FILE_OPENED: no/such/dir/qen.kmi: No such file or directory ---\n"},
-      {"/dev/full", " --- NO_KMI_OUTPUT_FILE_OPENED: could not write /dev/full: No space left on device ---\n"},
+      {"qen.kmi", " --- NO_KMI_OUTPUT_FILE_OPENED: could not write qen.kmi: File too large ---\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.kmi);
     DynaPtr d(CreateDyna());
     SetUnitFactors(d.get(), 1);
-    const int rc = MainDyna2QEN("punch_deck.dyn", c.kmi, d.get(), DYNA_CLASS_PUNCH);
+    int rc = 0;
+    {
+      FileSizeLimit limit(512);
+      rc = MainDyna2QEN("punch_deck.dyn", c.kmi, d.get(), DYNA_CLASS_PUNCH);
+    }
     EXPECT_EQ(DYNA_KMI_NOT_OPENED, rc);
     testing::internal::CaptureStdout();
     DynaMessage(d.get(), rc);

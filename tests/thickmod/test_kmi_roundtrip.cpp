@@ -12,7 +12,7 @@
 
 namespace {
 
-const solver_hooks kScripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0};
+const solver_hooks kScripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0, 0};
 
 // Every load and constraint kind on the small mesh, two parts.
 DynaSpec FullSpec() {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dyna_fixture.h"
+#include "dyna_test_util.h"
 #include "fixtures.h"
 #include "qalloc.h"
 #include "solver_test_util.h"
@@ -164,26 +163,6 @@ TEST(ThicknessCopy, FileNamesAndTheClosingLine) {
   EXPECT_EQ(3, UpdateOutputFile("b.dyn", labels.data(), kThickness.data(), 5, nullptr, nullptr, 3, d));
   testing::internal::GetCapturedStdout();
 }
-
-// The copy's files stop growing at the limit, as on a full disk, while it
-// stands; the write then fails instead of the process being signalled.
-struct FileSizeLimit {
-  rlimit old{};
-  void (*old_handler)(int) = SIG_DFL;
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old);
-    old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = old;
-    r.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
-  }
-  FileSizeLimit(const FileSizeLimit &) = delete;
-  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-};
 
 // A copy that cannot be written whole leaves no file under either name and
 // says why.

@@ -18,7 +18,7 @@
 
 namespace {
 
-const solver_hooks kScripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0};
+const solver_hooks kScripted = {[](solver_run *, int *s, void *) { *s = 0; }, nullptr, nullptr, 0, 0, 0, 0};
 
 // Converts the case's deck into "qen.kmi"; the converter's code.
 int Convert() {

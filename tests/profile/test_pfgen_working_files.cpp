@@ -1,0 +1,145 @@
+// What stands under the names of a profile run's working files, and memory
+// that runs out: a link is never written through, a FIFO never waited on,
+// and a run short of memory ends with its code and a line that says so.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "fixtures.h"
+#include "memory_limit.h"
+#include "pfgen_run.h"
+#include "pfgen_script.h"
+
+namespace {
+
+const char kConfig[] =
+    "1\nfirst\nsecond\n./\n0.031 0.22 1.6 78000 26000\n0.5 0.5 1.0 1.0 0.4\n13 2.0 80 1.0 1.5\n2.0 0.01 0.5 3 0\n";
+
+// A dish on a flat binder; node 1 given twice, so that the reader writes
+// its report.
+void WriteInputs(const TempDir &t, int n = 4) {
+  t.Write("QEN_punch_pfg.nas", "GRID,1,,0,0,0\n" + GridNas(n, n, 0.0f, 0.0f, 0.0f, 1.0f));
+  t.Write("QEN_binder_pfg.nas", GridNas(2 * n, 2 * n, 0.0f, -n / 2.0f, -n / 2.0f));
+  t.Write("QEN_config_pfg.txt", kConfig);
+}
+
+// The run in the directory; its console output in *out when given.
+int RunPfgen(const TempDir &t, const SolverSeam *seam, std::string *out) {
+  int rc = -1;
+  auto run = [&] {
+    rc = MainPMXLibrary("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt", "QEN_profile_pfg.txt", seam);
+  };
+  InDirectory(t.dir.string(), [&] {
+    if (out)
+      *out = CaptureStdout(run);
+    else
+      run();
+  });
+  return rc;
+}
+
+bool Has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+// Every file the run writes in its directory, a link (to a file beside it)
+// or a FIFO standing under its name: the run succeeds, the linked file is
+// as it was, and the name ends as the run leaves its own file there (the
+// solver files removed, the reader's report a file). The alarm ends the
+// test should an open wait for the FIFO's other end.
+TEST(PfgenWorkingFiles, LinkOrFifoUnderTheNameIsReplaced) {
+  const char *names[] = {"qenLibPart-binder.kmi", "qenLibPart-binder.kmo", "qenLibPart-binder.sum",
+                         "qenLibPart.kmi",        "qenLibPart.kmo",        "qenLibPart.sum",
+                         "NasReadError.txt",      "QEN_profile_pfg.txt.tmp", "testlin.lin.tmp"};
+  alarm(300);
+  for (const char *name : names)
+    for (bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (fifo ? " FIFO" : " link"));
+      TempDir t;
+      WriteInputs(t);
+      const std::string other = t.Write("other.txt", "not the run's\n");
+      const std::string path = t.Path(name);
+      ASSERT_EQ(0, fifo ? mkfifo(path.c_str(), 0644) : symlink(other.c_str(), path.c_str()));
+      std::string out;
+      EXPECT_EQ(0, RunPfgen(t, nullptr, &out)) << out;
+      EXPECT_EQ("not the run's\n", t.Read("other.txt"));
+      struct stat st;
+      const bool there = lstat(path.c_str(), &st) == 0;
+      EXPECT_EQ(std::string(name) == "NasReadError.txt", there);
+      if (there) {
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+      }
+    }
+  alarm(0);
+}
+
+// A solve that ran out of memory is named so: the binder's ends the run
+// with 2, the part's with 10.
+TEST(PfgenMemory, SolverOutOfMemoryNamesTheSolve) {
+  const struct {
+    int fail_at, rc;
+    const char *line;
+  } cases[] = {{1, 2, "ERROR: binder solve: out of memory in the solver, status 828 \n"},
+               {2, 10, "ERROR: part solve: out of memory in the solver, status 828 \n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.fail_at);
+    TempDir t;
+    WriteInputs(t);
+    ScriptedSolver solver;
+    solver.fail_solve_at = c.fail_at;
+    solver.solve_code = 828;
+    solver.solve_out_of_memory = 1;
+    const SolverSeam seam = solver.Seam();
+    std::string out;
+    EXPECT_EQ(c.rc, RunPfgen(t, &seam, &out));
+    EXPECT_TRUE(Has(out, c.line)) << out;
+  }
+}
+
+// Memory limits from a little to enough for the whole run, on the program
+// itself: each run ends with success, or with its code for memory (10, the
+// binder's 2) and an "out of memory" line as its last before the closing
+// line, the console's earlier lines printed before it; never an abort. The
+// limits reach the reading and the binder solve, or without a binder the
+// part solves.
+TEST(PfgenMemory, MemoryLimitEndsWithTheCodeAndALine) {
+  if (!kMemoryLimitWorks) GTEST_SKIP() << "a sanitized build cannot run under a memory limit";
+  const std::string closing = "profile generation is complete but something is wrong \n";
+  for (bool binder : {true, false}) {
+    SCOPED_TRACE(binder ? "binder" : "no binder");
+    std::set<std::string> stages;
+    bool succeeded = false;
+    for (long long kb = 4096; kb <= 131072 && !succeeded; kb += 1024) {
+      SCOPED_TRACE(kb);
+      TempDir t;
+      WriteInputs(t, 32);
+      if (!binder) unlink(t.Path("QEN_binder_pfg.nas").c_str());
+      const LimitedRun r = RunWithMemoryLimit(QEN_PFGEN, t.dir.string(), kb << 10);
+      if (r.rc == 127 && Has(r.err, "error while loading shared libraries")) continue;
+      ASSERT_EQ(0, r.signal) << r.out << r.err;
+      EXPECT_EQ("", r.err);
+      succeeded = r.rc == 0;
+      if (succeeded) break;
+      EXPECT_TRUE(r.rc == 10 || r.rc == 2) << r.rc << "\n" << r.out;
+      const std::size_t at = r.out.rfind("ERROR: ");
+      ASSERT_NE(std::string::npos, at) << r.out;
+      const std::string last = r.out.substr(at);
+      EXPECT_EQ(last.find('\n') + 1 + closing.size(), last.size()) << r.out;
+      EXPECT_TRUE(Has(last, "out of memory")) << r.out;
+      if (Has(last, "reading")) stages.insert("reading");
+      if (Has(last, "binder solve")) stages.insert("binder solve");
+      if (Has(last, "part solve")) {
+        stages.insert("part solve");
+        EXPECT_TRUE(Has(r.out, "Profile generation in progress \n")) << r.out;
+        EXPECT_EQ(10, r.rc);
+      }
+    }
+    EXPECT_TRUE(succeeded);
+    const std::set<std::string> expected = {"reading", binder ? "binder solve" : "part solve"};
+    EXPECT_EQ(expected, stages);
+  }
+}

@@ -1,0 +1,120 @@
+// What stands under the names of a thickmod run's working files, and memory
+// that runs out: a link is never written through, a FIFO never waited on,
+// and a run short of memory ends with its code and a line that says so.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "memory_limit.h"
+#include "thickmod_case.h"
+#include "thickmod_run.h"
+
+namespace {
+
+bool Has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+// The example's mesh file with an n by n plate of part 9 beside it: the
+// readers hold its records, the solve takes the punch's alone.
+void AddPlate(const TempDir &dir, int n) {
+  std::string mesh = dir.Read("QEN_blank_est_mesh.mod");
+  mesh.resize(mesh.rfind("*END"));
+  char line[96];
+  mesh += "*NODE\n";
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      std::snprintf(line, sizeof line, "%8d%16.6f%16.6f%16.6f%8d%8d\n", 200001 + j * (n + 1) + i, 500.0 + i,
+                    500.0 + j, 0.0, 0, 0);
+      mesh += line;
+    }
+  mesh += "*ELEMENT_SHELL\n";
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = 200001 + j * (n + 1) + i;
+      std::snprintf(line, sizeof line, "%8d%8d%8d%8d%8d%8d\n", 200001 + j * n + i, 9, a, a + 1, a + n + 2, a + n + 1);
+      mesh += line;
+    }
+  dir.Write("QEN_blank_est_mesh.mod", mesh + "*END\n");
+}
+
+}  // namespace
+
+// Every file the run writes beside the deck, a link (to a file beside it)
+// or a FIFO standing under its name: the run succeeds, the linked file is as
+// it was, and the name is gone (the solver's files removed, the temporary
+// ones renamed). The alarm ends the test should an open wait for the FIFO's
+// other end.
+TEST(ThickmodWorkingFiles, LinkOrFifoUnderTheNameIsReplaced) {
+  const char *names[] = {"qen.kmi", "qen.kmo", "qen.sum", "qen.jad", "qen.dbg", "QEN_blank_est.lin.tmp",
+                         "QEN_blank_est_thickness.mod.tmp"};
+  alarm(300);
+  for (const char *name : names)
+    for (bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (fifo ? " FIFO" : " link"));
+      ThickmodCase c("thickmod/cup_plain");
+      const std::string other = c.dir.Write("other.txt", "not the run's\n");
+      const std::string path = c.dir.Path(name);
+      ASSERT_EQ(0, fifo ? mkfifo(path.c_str(), 0644) : symlink(other.c_str(), path.c_str()));
+      EXPECT_EQ(0, ThickmodProgram());
+      EXPECT_EQ("not the run's\n", c.dir.Read("other.txt"));
+      struct stat st;
+      EXPECT_NE(0, lstat(path.c_str(), &st));
+      EXPECT_TRUE(c.dir.Exists("QEN_blank_est.lin"));
+      EXPECT_TRUE(c.dir.Exists("QEN_blank_est_thickness.mod"));
+    }
+  alarm(0);
+}
+
+// A solve that ran out of memory says so in one line, with the solver's
+// code as the run's.
+TEST(ThickmodMemory, SolverOutOfMemoryNamesTheSolve) {
+  ThickmodCase c("thickmod/cup_plain");
+  const ThickmodSolverSeam seam = {[](const ThickmodSolve *s, void *) {
+                                     *s->out_of_memory = 1;
+                                     return 828;
+                                   },
+                                   nullptr};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(828, qenThicknessAndBlankModuleWith("QEN_blank_est.dyn", "QEN_blank_est.lin", DYNA_CLASS_PUNCH, 1, &seam));
+  EXPECT_EQ(" Out of memory in the solve (the solver's status 828).\n", testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(c.dir.Exists("qen.kmi"));
+}
+
+// Memory limits from a little to enough for the whole run, on the program
+// itself: each run ends with success, or with a line that names memory as
+// its only output and the code of the stage (1 before the run starts, 21
+// for the converter's tables, for the solve the solver's own code, its low
+// byte); never an abort. The limits reach the conversion and the solve.
+TEST(ThickmodMemory, MemoryLimitEndsWithTheCodeAndALine) {
+  if (!kMemoryLimitWorks) GTEST_SKIP() << "a sanitized build cannot run under a memory limit";
+  ThickmodCase c("thickmod");
+  AddPlate(c.dir, 150);
+  std::set<std::string> stages;
+  bool succeeded = false;
+  for (long long kb = 4096; kb <= 131072 && !succeeded; kb += 512) {
+    SCOPED_TRACE(kb);
+    const LimitedRun r = RunWithMemoryLimit(QEN_THICKMOD, c.dir.dir.string(), kb << 10);
+    if (r.rc == 127 && Has(r.err, "error while loading shared libraries")) continue;
+    ASSERT_EQ(0, r.signal) << r.out << r.err;
+    EXPECT_EQ("", r.err);
+    succeeded = r.rc == 0;
+    if (succeeded) break;
+    if (r.rc == 1) {
+      EXPECT_EQ(" Out of memory before the run starts.\n", r.out);
+    } else if (r.rc == 21) {
+      EXPECT_EQ(" Failed to transfer from TORVANEX to QEN:\n --- NO_MEMORY_FOR_DYNA_STRUCTURE ---\n", r.out);
+      stages.insert("conversion");
+    } else {
+      const std::string head = " Out of memory in the solve (the solver's status ";
+      ASSERT_EQ(0u, r.out.rfind(head, 0)) << r.rc << "\n" << r.out;
+      EXPECT_EQ(r.out.find('\n') + 1, r.out.size()) << r.out;
+      EXPECT_EQ(DynaExitStatus(std::stoi(r.out.substr(head.size()))) & 0xff, r.rc) << r.out;
+      stages.insert("solve");
+    }
+  }
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ((std::set<std::string>{"conversion", "solve"}), stages);
+}
