@@ -166,6 +166,8 @@ struct DynaPartList {
   int part_line;         // deck line of the first part keyword, 0 before one
   int set_part_count;    // part ids the set names, each once, in its order
   int *set_parts;
+  int set_range_count;   // id ranges of a _GENERATE set: first, last pairs
+  int *set_ranges;
   int count;
   DynaPart *parts;
   int min_id, max_id;

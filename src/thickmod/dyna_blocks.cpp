@@ -140,16 +140,31 @@ int SetPartIds(DynaPartList *list, const std::vector<int> &ids) {
   return 0;
 }
 
+// The ranges of a _GENERATE set, each first and last id in order; an
+// unpaired last value names no range. 0 or 21.
+int SetPartRanges(DynaPartList *list, const std::vector<int> &ids) {
+  std::vector<int> ranges;
+  for (std::size_t k = 0; k + 1 < ids.size(); k += 2) {
+    ranges.push_back(std::min(ids[k], ids[k + 1]));
+    ranges.push_back(std::max(ids[k], ids[k + 1]));
+  }
+  if (!CopyToArray(ranges, &list->set_ranges)) return DYNA_NO_MEMORY;
+  list->set_range_count = static_cast<int>(ranges.size() / 2);
+  return 0;
+}
+
 }  // namespace
 
 int SetPartListBlock(Dyna *dyna, DeckReader &r) {
   DynaPartList *had = dyna->part_list;
   if (had) return PartSetFault(dyna, had, r);
   const int line = r.line_number;
-  // The plain list names its parts; of the other forms (_GENERATE ranges
-  // and the like) only the part keywords give parts.
+  // The plain list names its parts, the _GENERATE form ranges of them
+  // (joined once the mesh gives its parts); of the other forms only the
+  // part keywords give parts.
   const std::string name = KeywordName(r.line);
-  const bool named = SameKeyword(name, "*SET_PART_LIST") || SameKeyword(name, "*SET_PART_LIST_TITLE");
+  const bool named = IsPlainPartSet(name);
+  const bool ranges = SameKeyword(name, "*SET_PART_LIST_GENERATE") || SameKeyword(name, "*SET_PART_LIST_GENERATE_TITLE");
   if (!FirstCard(r)) return 0;
   Card c = MakeCard(r.line, kDeckCard);
   DynaPartList *list = Table(&dyna->part_list);
@@ -158,13 +173,19 @@ int SetPartListBlock(Dyna *dyna, DeckReader &r) {
   list->set_id = CardInt(c);
   if (c.bad) return CheckedCard(dyna, r, c);
   std::vector<int> ids;
-  if (!named) {
+  if (!named && !ranges) {
     while (NextListCard(r, false)) {
     }
   } else if (const int rc = NodeList(dyna, r, &ids)) {
     return rc;
   }
+  if (ranges) return SetPartRanges(list, ids);
   return SetPartIds(list, ids);
+}
+
+bool IsPlainPartSet(const std::string &keyword) {
+  return SameKeyword(keyword, "*SET_PART_LIST") || SameKeyword(keyword, "*SET_PART_LIST_TITLE") ||
+         SameKeyword(keyword, "*SET_PART") || SameKeyword(keyword, "*SET_PART_TITLE");
 }
 
 // The parts of a part keyword into the list (made when absent).

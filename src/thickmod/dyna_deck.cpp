@@ -170,7 +170,7 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   const bool target = toolClass == targetTool;
   const bool blankOrTarget = target || toolClass == DYNA_CLASS_BLANK;
   NoteMeshKeyword(dyna, r);
-  if (StartsWith(k, "*SET_PART_LIST")) {
+  if (StartsWith(k, "*SET_PART_LIST") || IsPlainPartSet(KeywordName(k))) {
     if (target) return SetPartListBlock(dyna, r);
   } else if (StartsWith(k, "*PART")) {
     if (target) return PartBlock(dyna, r);

@@ -191,6 +191,8 @@ int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, int *toolClass);
 int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool);
 
 int SetPartListBlock(Dyna *dyna, DeckReader &r);
+// *SET_PART_LIST or *SET_PART, with or without _TITLE: a set that lists its parts.
+bool IsPlainPartSet(const std::string &keyword);
 int PartBlock(Dyna *dyna, DeckReader &r);
 // The parts of a part keyword of another tool's block, kept for the parts
 // of the punch's set; cards that do not read are passed over.
@@ -266,6 +268,8 @@ int OrientPatches(Dyna *dyna);
 // Joins the parts of the punch's part set that have no *PART of the punch
 // to its part list; 0 or 21.
 int JoinSetParts(Dyna *dyna);
+// The mesh's parts within the ranges of a _GENERATE set join the punch; 0 or 21.
+int JoinSetRanges(Dyna *dyna);
 // Sections and materials of the blank's and the target's parts by their
 // ids, and the blank's own section and material.
 void LinkParts(Dyna *dyna);

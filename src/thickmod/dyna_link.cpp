@@ -117,6 +117,31 @@ int JoinSetParts(Dyna *dyna) {
   return 0;
 }
 
+int JoinSetRanges(Dyna *dyna) {
+  DynaPartList *list = dyna->part_list;
+  if (!list || list->set_range_count == 0) return 0;
+  std::vector<int> ids(list->set_parts, list->set_parts + list->set_part_count);
+  std::vector<int> named(ids);
+  std::sort(named.begin(), named.end());
+  for (const int id : MeshPartIds(dyna)) {
+    bool within = false;
+    for (int k = 0; k < list->set_range_count && !within; ++k) {
+      within = id >= list->set_ranges[2 * k] && id <= list->set_ranges[2 * k + 1];
+    }
+    if (within && !std::binary_search(named.begin(), named.end(), id)) ids.push_back(id);
+  }
+  if (ids.size() == static_cast<std::size_t>(list->set_part_count)) return 0;
+  int *array = nullptr;
+  if (!CopyToArray(ids, &array)) return DYNA_NO_MEMORY;
+  std::free(list->set_parts);
+  list->set_parts = array;
+  list->set_part_count = static_cast<int>(ids.size());
+  // The joined parts need their sections, materials and contact, and the
+  // records that point into the grown list their places anew.
+  const int rc = JoinSetParts(dyna);
+  return rc != 0 ? rc : SetLink(dyna);
+}
+
 int SetLink(Dyna *dyna) {
   if (!dyna) return 0;
   LinkParts(dyna);

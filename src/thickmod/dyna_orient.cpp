@@ -153,8 +153,12 @@ int CheckCopies(Dyna *dyna) {
     std::string nodes;
     for (int j = 0; j < (a.node_count == 3 ? 3 : 4); ++j) nodes += (j ? ", " : "") + std::to_string(a.nodes[j]);
     char text[160];
-    std::snprintf(text, sizeof text, "elements %d and %d have the same nodes %s: an element given twice", a.id, b.id,
-                  nodes.c_str());
+    if (a.id == b.id)
+      std::snprintf(text, sizeof text, "element %d stands twice with the same nodes %s: an element given twice",
+                    a.id, nodes.c_str());
+    else
+      std::snprintf(text, sizeof text, "elements %d and %d have the same nodes %s: an element given twice", a.id,
+                    b.id, nodes.c_str());
     return Refuse(dyna, text);
   }
   return 0;

@@ -48,6 +48,7 @@ static void DestroyPartList(DynaPartList *list) {
   if (!list) return;
   std::free(list->parts);
   std::free(list->set_parts);
+  std::free(list->set_ranges);
   FreeIdIndex(&list->by_id);
   std::free(list);
 }

@@ -145,7 +145,8 @@ int GetDie(Dyna *dyna) {
   if (!dyna->element_table) return DYNA_NO_MESH_ELEMENT;
   if (!dyna->node_table) return DYNA_NO_MESH_NODE;
   MeshTable *et = dyna->element_table, *nt = dyna->node_table;
-  const int selected = SelectByPart(dyna);
+  int selected = JoinSetRanges(dyna);
+  if (selected == 0) selected = SelectByPart(dyna);
   if (selected != 0) return selected;
   for (int i = 0; i < et->count; ++i) {
     const DynaElement &e = et->elements[i];

@@ -208,8 +208,8 @@ TEST(DynaDeck, EveryPartOfAPartKeyword) {
 
 // The punch is every part its set names: the parts of its *PART cards
 // first, then the set's others, each with the ids of its own *PART in
-// another block, or else of the blank's part. The set's forms that give
-// ranges name no part here.
+// another block, or else of the blank's part. The ranges of a _GENERATE
+// set name no part before the mesh is read.
 TEST(DynaDeck, PartsOfThePunchSet) {
   const std::string blank = Lines({kRuler, "$             BLANK", "*PART", "blank", "1 1 1"});
   const std::string punch = Lines({kRuler, "$             PUNCH", "*SET_PART_LIST", "7", "$ pids", "2 3 4 5", "3,2,0",

@@ -162,6 +162,12 @@ TEST(DeckForms, MeshOverSeveralFilesIsReadAsOne) {
 TEST(DeckForms, PunchIsEveryPartOfItsSet) {
   const TwoParts c;
   const std::string punchBlock = c.part2 + c.part3;
+  const std::string set = "*SET_PART_LIST\n", ids = "         2         3\n";
+  // Part 3 only in the die's block, named by the set in another form.
+  const auto namedBy = [&](const std::string &keyword) {
+    return With(With(c.Die(c.part3), punchBlock, c.part2), set, keyword + "\n");
+  };
+  const Files oneInclude = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
   const Form forms[] = {
       {"part 3's *PART in the die's block",
        {{"QEN_blank_est.dyn", With(c.Die(c.part3), punchBlock, c.part2)}, {"cup_two_parts_mesh.mod", c.mesh}},
@@ -174,6 +180,13 @@ TEST(DeckForms, PunchIsEveryPartOfItsSet) {
        {{"QEN_blank_est.dyn", With(c.deck, punchBlock, c.part2)}, {"cup_two_parts_mesh.mod", c.mesh}},
        {{"QEN_blank_est.dyn", With(c.deck, c.part3, With(c.part3, "         1         2", "         1         1"))},
         {"cup_two_parts_mesh.mod", c.mesh}}},
+      {"*SET_PART", {{"QEN_blank_est.dyn", namedBy("*SET_PART")}, {"cup_two_parts_mesh.mod", c.mesh}},
+       oneInclude},
+      // A range joins the mesh's parts within it, none it does not hold.
+      {"a _GENERATE range",
+       {{"QEN_blank_est.dyn", With(namedBy("*SET_PART_LIST_GENERATE"), ids, "         3         9\n")},
+        {"cup_two_parts_mesh.mod", c.mesh}},
+       oneInclude},
   };
   for (const Form &f : forms) {
     SCOPED_TRACE(f.name);

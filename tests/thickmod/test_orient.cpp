@@ -304,6 +304,7 @@ TEST(DynaOrientation, ElementGivenTwiceIsNamed) {
       {"within the grid", "3 1 2 3 6 5\n", "elements 2 and 3 have the same nodes 2, 3, 6, 5"},
       {"the other way round", "3 1 5 6 3 2\n", "elements 2 and 3 have the same nodes 2, 3, 6, 5"},
       {"the copy of the first element", "9 1 4 5 2 1\n", "elements 1 and 9 have the same nodes 1, 2, 5, 4"},
+      {"a line given twice", "2 1 2 3 6 5\n", "element 2 stands twice with the same nodes 2, 3, 6, 5"},
       {"a lone element twice", "*NODE\n11 9 0 0\n12 10 0 0\n13 10 1 0\n*ELEMENT_SHELL\n7 1 11 12 13\n8 1 13 12 11\n",
        "elements 7 and 8 have the same nodes 11, 12, 13"},
   };
