@@ -5,6 +5,7 @@
 #include "geometry3d.h"
 #include "profile.h"
 #include "profile_stage.h"
+#include "working_files.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ void CorrectPartOffset(float offset, GroupOfProfiles *first_group) {
 
 int WriteProfilesOut(GroupOfProfiles *first_group, float offset, const char *file_name) {
   if (!file_name) return 1;
-  std::FILE *f = std::fopen(file_name, "w");
+  // Made anew: a link or FIFO put under the name during the run is replaced.
+  std::FILE *f = CreateNewStream(file_name, "w");
   if (!f) return 1;
   Out out{f, 0};
   Put(&out, "All the nodes in the original Binder mesh MUST be offset in Z by the offset value \n");

@@ -6,6 +6,7 @@
 #include "geometry3d.h"
 #include "profile.h"
 #include "profile_output.h"
+#include "working_files.h"
 #include "profile_stage.h"
 #include "qalloc.h"
 
@@ -89,7 +90,8 @@ int WriteTestLine(const Geometry_3D *container, std::FILE *stream, int counter) 
 
 int WriteTestGeometry(const Geometry_3D *container, const char *file_name) {
   if (!container || !file_name) return 1;
-  std::FILE *f = std::fopen(file_name, "w");
+  // Made anew: a link or FIFO put under the name during the run is replaced.
+  std::FILE *f = CreateNewStream(file_name, "w");
   if (!f) return 1;
   int failed = std::fputs("TOLV DATA (LARGE FORMAT) \n", f) < 0;
   failed |= std::fprintf(f, "PART %s \n", "GEOMET") < 0;

@@ -1,5 +1,8 @@
 // Reader of the solver's part output file and the loading of results.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +19,7 @@
 #include "postproc.h"
 #include "qalloc.h"
 #include "result.h"
+#include "working_files.h"
 
 namespace {
 
@@ -246,8 +250,14 @@ int LoadKMO(Model *model, std::FILE *stream) {
 
 int LoadKMOFile(const char *path, Model *model) {
   if (path == nullptr || model == nullptr) return 1;
-  std::FILE *f = std::fopen(path, "r");
-  if (f == nullptr) return 1;
+  // Only a regular file is read: a FIFO put under the name does not hold the run.
+  const int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return 1;
+  std::FILE *f = fdopen(fd, "r");
+  if (f == nullptr) {
+    close(fd);
+    return 1;
+  }
   int c = std::fgetc(f);
   if (c == EOF) {
     std::fclose(f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -478,23 +479,40 @@ TEST(MainPMXLibrary, CutWritesLeaveNoFileUnderTheFinalName) {
 }
 
 // A link standing under an output's name, or its temporary's, is replaced by
-// the new file: what it points to stays as it was.
+// the new file: what it points to stays as it was. So is a link or FIFO put
+// there while the run solves, after the earlier files were cleared.
 TEST(MainPMXLibrary, LinksUnderTheOutputNamesAreReplaced) {
-  RunDir t;
-  t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
-  t.Write("QEN_config_pfg.txt", ConfigText("./"));
   const char *names[] = {"QEN_profile_pfg.txt", "testlin.lin", "QEN_profile_pfg.txt.tmp", "testlin.lin.tmp"};
-  for (const char *name : names) {
-    const std::string target = std::string("kept_") + name;
-    t.Write(target, "kept\n");
-    ASSERT_EQ(symlink(t.Path(target).c_str(), t.Path(name).c_str()), 0) << name;
-  }
-  t.Run("QEN_profile_pfg.txt");
-  ASSERT_EQ(t.rc, 0) << t.out;
-  for (const char *name : names) EXPECT_EQ(t.Read(std::string("kept_") + name), "kept\n") << name;
-  for (const char *name : {"QEN_profile_pfg.txt", "testlin.lin"}) {
-    EXPECT_FALSE(fs::is_symlink(t.Path(name))) << name;
-    EXPECT_EQ(t.Read(name).rfind(name[0] == 'Q' ? kProfileHeader : kLineHeader, 0), 0u) << name;
+  for (const char *when : {"before the run", "during the solves", "a FIFO during the solves"}) {
+    SCOPED_TRACE(when);
+    RunDir t;
+    t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+    t.Write("QEN_config_pfg.txt", ConfigText("./"));
+    const bool fifo = when[0] == 'a';
+    const auto plant = [&] {
+      for (const char *name : names) {
+        const std::string target = std::string("kept_") + name;
+        if (fs::exists(t.Path(target))) continue;
+        t.Write(target, "kept\n");
+        if (fifo) {
+          ASSERT_EQ(mkfifo(t.Path(name).c_str(), 0600), 0) << name;
+        } else {
+          ASSERT_EQ(symlink(t.Path(target).c_str(), t.Path(name).c_str()), 0) << name;
+        }
+      }
+    };
+    if (when[0] == 'b') {
+      plant();
+    } else {
+      t.solver.after_load = [&](Model *, int) { plant(); };
+    }
+    t.Run("QEN_profile_pfg.txt");
+    ASSERT_EQ(t.rc, 0) << t.out;
+    for (const char *name : names) EXPECT_EQ(t.Read(std::string("kept_") + name), "kept\n") << name;
+    for (const char *name : {"QEN_profile_pfg.txt", "testlin.lin"}) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.Path(name)))) << name;
+      EXPECT_EQ(t.Read(name).rfind(name[0] == 'Q' ? kProfileHeader : kLineHeader, 0), 0u) << name;
+    }
   }
 }
 
