@@ -153,7 +153,8 @@ void BuildCells(BinderSurface *b) {
 
 }  // namespace
 
-BinderSurface *CreateBinderSurface(const Model *binder) {
+BinderSurface *CreateBinderSurface(const Model *binder, bool *no_memory) {
+  if (no_memory) *no_memory = false;
   if (!binder) return nullptr;
   try {
     std::unique_ptr<BinderSurface> b(new BinderSurface);
@@ -167,6 +168,7 @@ BinderSurface *CreateBinderSurface(const Model *binder) {
     BuildCells(b.get());
     return b.release();
   } catch (const std::bad_alloc &) {
+    if (no_memory) *no_memory = true;
     return nullptr;
   }
 }

@@ -7,8 +7,9 @@
 struct Model;
 struct BinderSurface;
 
-// Null when the model has no element with valid corners or memory runs out.
-BinderSurface *CreateBinderSurface(const Model *binder);
+// Null when the model has no element with valid corners or memory runs out
+// (*no_memory, when given, then tells which).
+BinderSurface *CreateBinderSurface(const Model *binder, bool *no_memory = nullptr);
 void DestroyBinderSurface(BinderSurface *surface);
 // 0 with the height under (x, y); 1 when no element lies under the point.
 int BinderHeightUnder(const BinderSurface *surface, double x, double y, double *z);

@@ -2,6 +2,7 @@
 // profile that the output checker would reject is written.
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,11 @@ void PrintDropped(const Profile *p, const std::vector<std::string> &faults, std:
 
 int DropFailingChains(GroupOfProfiles *group, const Model *binder, double level, std::FILE *out) {
   if (!group) return 0;
-  // Without memory for the lookup the final straights go untested here;
-  // the rest of each chain is still tested.
-  BinderSurface *surface = binder ? CreateBinderSurface(binder) : nullptr;
+  bool no_memory = false;
+  BinderSurface *surface = binder ? CreateBinderSurface(binder, &no_memory) : nullptr;
+  // Untested final straights could pass what the checker rejects: the
+  // profile stage ends on memory as for any other allocation.
+  if (no_memory) throw std::bad_alloc();
   const bool untested = binder && !surface;
   int dropped = 0;
   for (Profile *p = group->first; p; p = p->next) {

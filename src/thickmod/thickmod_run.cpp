@@ -208,12 +208,15 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
   if (code != 0) {
     // The solver may fail after its hooks wrote the outline.
     RemoveOutline(outlineName);
+    // Memory ends the run with the code of memory, 1: the low byte of the
+    // solver's memory status (828) would read as one of the converter's.
+    const int rc = out_of_memory ? 1 : code;
     if (out_of_memory)
-      NoMemory(("in the solve (the solver's status " + std::to_string(code) + ")").c_str(), code);
+      NoMemory(("in the solve (the solver's status " + std::to_string(code) + ")").c_str(), rc);
     else
       SolverFailed(code);
     DestroyDyna(dyna);
-    return code;
+    return rc;
   }
   RemoveNonFolder("qen.sum");
   RemoveNonFolder(kKmi);

@@ -69,7 +69,7 @@ TEST(ThickmodWorkingFiles, LinkOrFifoUnderTheNameIsReplaced) {
 }
 
 // A solve that ran out of memory says so in one line, with the solver's
-// code as the run's.
+// code, and ends with the code of memory.
 TEST(ThickmodMemory, SolverOutOfMemoryNamesTheSolve) {
   ThickmodCase c("thickmod/cup_plain");
   const ThickmodSolverSeam seam = {[](const ThickmodSolve *s, void *) {
@@ -78,16 +78,16 @@ TEST(ThickmodMemory, SolverOutOfMemoryNamesTheSolve) {
                                    },
                                    nullptr};
   testing::internal::CaptureStdout();
-  EXPECT_EQ(828, qenThicknessAndBlankModuleWith("QEN_blank_est.dyn", "QEN_blank_est.lin", DYNA_CLASS_PUNCH, 1, &seam));
+  EXPECT_EQ(1, qenThicknessAndBlankModuleWith("QEN_blank_est.dyn", "QEN_blank_est.lin", DYNA_CLASS_PUNCH, 1, &seam));
   EXPECT_EQ(" Out of memory in the solve (the solver's status 828).\n", testing::internal::GetCapturedStdout());
   EXPECT_TRUE(c.dir.Exists("qen.kmi"));
 }
 
 // Memory limits from a little to enough for the whole run, on the program
 // itself: each run ends with success, or with a line that names memory as
-// its only output and the code of the stage (1 before the run starts, 21
-// for the converter's tables, for the solve the solver's own code, its low
-// byte); never an abort. The limits reach the conversion and the solve.
+// its only output and the code of the stage (1 before the run starts and
+// in the solve, 21 for the converter's tables); never an abort. The limits
+// reach the conversion and the solve.
 TEST(ThickmodMemory, MemoryLimitEndsWithTheCodeAndALine) {
   if (!kMemoryLimitWorks) GTEST_SKIP() << "a sanitized build cannot run under a memory limit";
   ThickmodCase c("thickmod");
@@ -102,17 +102,17 @@ TEST(ThickmodMemory, MemoryLimitEndsWithTheCodeAndALine) {
     EXPECT_EQ("", r.err);
     succeeded = r.rc == 0;
     if (succeeded) break;
-    if (r.rc == 1) {
-      EXPECT_EQ(" Out of memory before the run starts.\n", r.out);
-    } else if (r.rc == 21) {
+    const std::string head = " Out of memory in the solve (the solver's status ";
+    if (r.rc == 21) {
       EXPECT_EQ(" Failed to transfer from TORVANEX to QEN:\n --- NO_MEMORY_FOR_DYNA_STRUCTURE ---\n", r.out);
       stages.insert("conversion");
-    } else {
-      const std::string head = " Out of memory in the solve (the solver's status ";
-      ASSERT_EQ(0u, r.out.rfind(head, 0)) << r.rc << "\n" << r.out;
+    } else if (r.out.rfind(head, 0) == 0) {
+      EXPECT_EQ(1, r.rc) << r.out;
       EXPECT_EQ(r.out.find('\n') + 1, r.out.size()) << r.out;
-      EXPECT_EQ(DynaExitStatus(std::stoi(r.out.substr(head.size()))) & 0xff, r.rc) << r.out;
       stages.insert("solve");
+    } else {
+      EXPECT_EQ(1, r.rc) << r.out;
+      EXPECT_EQ(" Out of memory before the run starts.\n", r.out);
     }
   }
   EXPECT_TRUE(succeeded);
