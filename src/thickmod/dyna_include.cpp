@@ -18,7 +18,7 @@ bool SameFile(const DeckReader &r, unsigned long long device, unsigned long long
 // false when the block has no card.
 bool IncludeName(DeckReader &r, std::string *name) {
   if (!NextCard(r)) return false;
-  while (IncludeNamePiece(r.line, name) && NextCard(r)) {
+  while (IncludeNameCard(r.line, name) && NextCard(r)) {
   }
   return true;
 }
@@ -76,12 +76,12 @@ int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &name, int line) {
 
 }  // namespace
 
-bool IncludeNamePiece(const std::string &card, std::string *name) {
+bool IncludeNameCard(const std::string &card, std::string *name) {
   // A name too long for one card goes on in the next after a blank and "+".
-  std::string piece = TrimBlanks(card);
-  const bool more = piece.size() > 1 && piece.compare(piece.size() - 2, 2, " +") == 0;
-  if (more) piece = TrimBlanks(piece.substr(0, piece.size() - 1));
-  *name += piece;
+  std::string text = TrimBlanks(card);
+  const bool more = text.size() > 1 && text.compare(text.size() - 2, 2, " +") == 0;
+  if (more) text = TrimBlanks(text.substr(0, text.size() - 1));
+  *name += text;
   return more;
 }
 
@@ -89,7 +89,13 @@ int IncludeBlock(Dyna *dyna, DeckReader &r) {
   const int line = r.line_number;
   std::string name;
   if (!IncludeName(r, &name)) return 0;
-  return ReadInclude(dyna, r, name, line);
+  int rc = ReadInclude(dyna, r, name, line);
+  // Each further name card of the block names one more file, read in turn;
+  // a blank card names none.
+  for (name.clear(); rc == 0 && !r.eof && !IsKeywordLine(r.line) && IncludeName(r, &name); name.clear()) {
+    if (!name.empty()) rc = ReadInclude(dyna, r, name, line);
+  }
+  return rc;
 }
 
 int IncludeTransformBlock(Dyna *dyna, DeckReader &r) {

@@ -251,7 +251,7 @@ std::string DynaMeshCause(const Dyna *dyna, int code);
 
 // Appends the file name on one card of an *INCLUDE to name; true when the
 // card ends with a blank and "+", so that the name goes on in the next.
-bool IncludeNamePiece(const std::string &card, std::string *name);
+bool IncludeNameCard(const std::string &card, std::string *name);
 
 // Node-set entry with the id, made (empty) when absent; null without memory.
 DynaNodeSet *FindOrAddNodeSet(Dyna *dyna, int id);

@@ -145,24 +145,37 @@ bool Copy::Copies(const std::string &name) const {
   return false;
 }
 
-// An *INCLUDE with its name cards; one of a file whose lines the copy holds
-// becomes comment lines, so that the copy does not read that file again.
+// An *INCLUDE with its name cards; the cards of a file whose lines the copy
+// holds become comment lines, so that the copy does not read that file
+// again, and so does the keyword when each file it names is such a file.
 void Copy::Include() {
-  std::vector<std::pair<std::string, std::string>> held{{line, end}};
-  std::vector<bool> card{true};
+  struct Held {
+    std::string text, end;
+    bool card;  // a name card, not a comment
+    bool commented;
+  };
+  std::vector<Held> held{{line, end, true, false}};
+  std::size_t from = 1;  // the cards of the name being read
   std::string name;
+  bool any = false, all = true;  // of the names: one read, each copied
+  const auto named = [&] {
+    const bool copiedHere = Copies(name);
+    for (std::size_t k = from; k < held.size(); ++k) held[k].commented = copiedHere && held[k].card;
+    if (!name.empty()) {
+      any = true;
+      all = all && copiedHere;
+    }
+    from = held.size();
+    name.clear();
+  };
   for (Next(); !eof && !IsKeywordLine(line); Next()) {
     const bool comment = IsCommentLine(line);
-    held.emplace_back(line, end);
-    card.push_back(!comment);
-    if (!comment && !IncludeNamePiece(line, &name)) {
-      Next();
-      break;
-    }
+    held.push_back({line, end, !comment, false});
+    if (!comment && !IncludeNameCard(line, &name)) named();
   }
-  const bool copiedHere = Copies(name);
-  for (std::size_t k = 0; k < held.size(); ++k)
-    PutText((copiedHere && card[k] ? "$ " : "") + held[k].first, held[k].second);
+  named();
+  held[0].commented = any && all;
+  for (const Held &h : held) PutText((h.commented ? "$ " : "") + h.text, h.end);
 }
 
 int Copy::Run() {
