@@ -216,6 +216,10 @@ void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Sectio
   const float *part = design->part_point;
   float fm = 0.0f;
   bool have = false;
+  // The shape of the last point with a shelf: a midpoint without one would
+  // leave depths that belong to no point.
+  ProfileShape fits = *shape;
+  bool fitted = true;
   for (int n = 0; n < kSearchMidpoints; ++n) {
     if (!(double(dist(pa, pb)) > 0.001)) break;
     float pm[3];
@@ -223,9 +227,11 @@ void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Sectio
     shape->depth = part[2] - pm[2];
     shape->horizontal = dist_xy(part, pm);
     const float cm = c_b - dist(pm, pb);
-    if (Profile4Slope(shape, hp) > 0.0f) {
+    fitted = Profile4Slope(shape, hp) > 0.0f;
+    if (fitted) {
       fm = Balance(shape, cm);
       have = true;
+      fits = *shape;
     } else if (!have) {
       // No shelf at the first midpoint: keep the end at the cursor.
       fm = f_a;
@@ -240,6 +246,7 @@ void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Sectio
       f_a = fm;
     }
   }
+  if (!fitted) *shape = fits;
 }
 
 // The profiles and counters are not used.

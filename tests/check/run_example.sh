@@ -16,6 +16,12 @@ if ! "$pfgen" > pfgen.out; then
   echo "pfgen failed"
   exit 1
 fi
+# Every design of these parts holds together and passes the file's tests:
+# one dropped is a shape whose formulas and chain disagree.
+if grep 'dropped' pfgen.out; then
+  echo "pfgen dropped designs"
+  exit 1
+fi
 if [ -z "$binder" ] && ! grep -q '^No binder exists $' pfgen.out; then
   echo "pfgen did not run without binder"
   exit 1

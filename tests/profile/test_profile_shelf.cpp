@@ -337,10 +337,15 @@ TEST(ProfileShelf, ExactShelfEndsOnNaNWithTheTraceUntouched) {
   const SectionPoint *a = r->trace->next->next;
   const SectionPoint *b = a->next->next->next;
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  // No end can be replaced: the search stops after its last midpoint.
+  // No end can be replaced: the search stops after its last midpoint,
+  // which has no shelf, so the shape stays the one given.
+  ProfileShape mid = s;
+  mid.horizontal = (a->x + b->x) / 2.0f;
+  mid.depth = 10.0f;
+  ASSERT_LE(Profile4Slope(&mid, 10.0f), 0.0f);
+  const ProfileShape given = s;
   ExactShelf_1(&s, r, a, b, nan, nan, b->length, 10.0f);
-  EXPECT_FLOAT_EQ(s.horizontal, (a->x + b->x) / 2.0f);
-  EXPECT_FLOAT_EQ(s.depth, 10.0f);
+  EXPECT_EQ(std::memcmp(&s, &given, sizeof s), 0);
   ExpectSameTrace(r->trace, before);
 }
 
