@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 
+#include "fixtures.h"
+#include "model.h"
 #include "profile_crossings.h"
 #include "profile_rings.h"
 #include "profile_stage.h"
@@ -362,6 +365,66 @@ TEST(FinishProfiles, ReportsWhereTheProfilesWent) {
   for (const LostProfile &l : report.lost) lost.push_back({l.label, l.cause});
   EXPECT_EQ(lost, (std::vector<std::pair<int, int>>{
                       {2, kCauseShort}, {3, kCauseCrossing}, {5, kCauseNoLanding}, {6, kCauseUnsound}, {7, kCauseChain}}));
+}
+
+// Before the trimming each chain gets the tests of the written file: in a
+// group of a good chain (GRID 1) and a faulty one (GRID 2) only the faulty
+// one is dropped, with one line naming it and its faults.
+TEST(FinishProfiles, DropsChainsFailingTheFileTests) {
+  // A strip binder over x 0..10, y -1..3, on the plane z = 0.25 x.
+  Model *strip = BuildModel({{0, -1, 0}, {5, -1, 1.25f}, {10, -1, 2.5f}, {0, 3, 0}, {5, 3, 1.25f}, {10, 3, 2.5f}},
+                            {{ELEM_QUAD4, {1, 2, 5, 4}}, {ELEM_QUAD4, {2, 3, 6, 5}}});
+  ASSERT_NE(strip, nullptr);
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char *what;
+    const Model *binder;
+    double level;
+    std::vector<P3> good, faulty;  // the points of a chain of straights
+    const char *faults;
+  };
+  const Case cases[] = {
+      // Landing at x 2, on the binder at 0.5; at the slope 0.25 the end 2
+      // further out belongs at 0.5 + 0.25 * 2 = 1.0. At 0.99 it is 0.01 off,
+      // ten times the tolerance of 0.001.
+      {"end off the binder's slope at the landing", strip, none, {{2, 0, 0.5f}, {4, 0, 1.0f}},
+       {{2, 2, 0.5f}, {4, 2, 0.99f}},
+       "end at z 0.990000, off the line through the landing at the binder's slope there (0.250000 to 0.250000)"},
+      {"end off the level without binder", nullptr, -10.0, {{0, 0, -10}, {2, 0, -10}},
+       {{0, 2, -10}, {2, 2, -9.99f}}, "final straight off the level -10.000000"},
+      // A wall leaning back over the part, (-0.25, 0, 1): it turns by
+      // 90 + atan(0.25) = 104.036243 degrees from and to the straights along x.
+      {"a segment running back towards the part", nullptr, none, {{0, 0, 0}, {2, 0, 0}},
+       {{0, 2, 0}, {1, 2, 0}, {0.75f, 2, 1}, {2, 2, 1}},
+       "segment 2 runs back towards the part; the tangent turns by 104.036243 degrees from segment 1 to segment 2; "
+       "the tangent turns by 104.036243 degrees from segment 2 to segment 3"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Group group;
+    for (const std::vector<P3> *points : {&c.good, &c.faulty}) {
+      Profile *p = NewProfile(points == &c.good ? 1 : 2, points->front(), points->back());
+      for (std::size_t i = 1; i < points->size(); ++i) Append(p, Line((*points)[i - 1], (*points)[i]));
+      group.Add(p);
+    }
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(DropFailingChains(&group.g, c.binder, c.level, out), 1);
+    std::rewind(out);
+    std::string printed;
+    for (int ch; (ch = std::fgetc(out)) != EOF;) printed += static_cast<char>(ch);
+    std::fclose(out);
+    EXPECT_EQ(printed, std::string("Profile of GRID 2 dropped, its chain fails the file's tests: ") + c.faults + " \n");
+    const Profile *good = group.g.first, *faulty = good->next;
+    EXPECT_EQ(good->status, 2);
+    EXPECT_EQ(good->segment_count, 1);
+    EXPECT_NE(good->first_seg, nullptr);
+    EXPECT_LT(faulty->status, 2);
+    EXPECT_EQ(faulty->cause, kCauseChain);
+    EXPECT_EQ(faulty->first_seg, nullptr);
+    EXPECT_EQ(faulty->segment_count, 0);
+  }
+  DestroyModel(strip);
 }
 
 }  // namespace
