@@ -8,7 +8,7 @@
 namespace {
 
 BCPoint *CopyPoint(const BCPoint *p) {
-  BCPoint *c = QenNew<BCPoint>();
+  BCPoint *c = QenMake<BCPoint>();
   if (!c) return nullptr;
   *c = *p;
   c->next = c->prev = nullptr;

@@ -41,7 +41,7 @@ bool CopyPoints(const BCLine *src, BCLine *copy) {
   copy->first = copy->last = copy->current = nullptr;
   BCPoint *tail = nullptr;
   for (const BCPoint *p = Head(src->first); p; p = p->next) {
-    BCPoint *q = QenNew<BCPoint>();
+    BCPoint *q = QenMake<BCPoint>();
     if (!q) return false;
     *q = *p;
     q->line = copy;
@@ -108,13 +108,13 @@ int BCDestroyLineState(BCLineState *state) {
 
 BCLineState *BCDuplicateLineSet(const BCLineState *set) {
   if (!set) return nullptr;
-  BCLineState *copy = QenNew<BCLineState>();
+  BCLineState *copy = QenMake<BCLineState>();
   if (!copy) return nullptr;
   *copy = *set;
   copy->first = copy->last = copy->current = nullptr;
   BCLine *tail = nullptr;
   for (const BCLine *l = Head(set->first); l; l = l->next) {
-    BCLine *c = QenNew<BCLine>();
+    BCLine *c = QenMake<BCLine>();
     bool ok = c != nullptr;
     if (ok) {
       *c = *l;

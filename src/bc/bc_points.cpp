@@ -33,7 +33,7 @@ BCLine *InsertionLine(Model *model) {
   BCLineState *set = model->line_state;
   if (!set->current) set->current = set->first;
   if (!set->current) {
-    BCLine *line = QenNew<BCLine>();
+    BCLine *line = QenMake<BCLine>();
     if (!line) return nullptr;
     line->id = 1;
     line->display = 3;
@@ -69,7 +69,7 @@ BCPoint *BCInsertPoint(Model *model, int flags, double x, double y, double z) {
   BCLine *line = InsertionLine(model);
   if (!line) return nullptr;
   if (!line->current) line->current = line->first;
-  BCPoint *p = QenNew<BCPoint>();
+  BCPoint *p = QenMake<BCPoint>();
   if (!p) return nullptr;
   p->pos[0] = static_cast<float>(x);
   p->pos[1] = static_cast<float>(y);

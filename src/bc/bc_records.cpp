@@ -7,7 +7,7 @@
 #include "model.h"
 #include "qalloc.h"
 
-BCLineState *CreateBCLineState(void) { return QenNew<BCLineState>(); }
+BCLineState *CreateBCLineState(void) { return QenMake<BCLineState>(); }
 
 int BCDestroyAllBoundaryConditions(Model *model) {
   if (!model) return 1;

@@ -103,7 +103,7 @@ void Unlink(T *rec) {
 }  // namespace
 
 BoundaryCondition *CreateBoundaryCondition(BoundaryCondition *neighbour, int kind, int position) {
-  BoundaryCondition *bc = QenNew<BoundaryCondition>();
+  BoundaryCondition *bc = QenMake<BoundaryCondition>();
   if (!bc) {
     std::fputs(kNoSpace, stderr);
     return nullptr;
@@ -131,7 +131,7 @@ int DestroyBoundaryCondition(BoundaryCondition *bc) {
 }
 
 BCElement *CreateBCElement(BCElement *neighbour, int kind, int position) {
-  BCElement *e = QenNew<BCElement>();
+  BCElement *e = QenMake<BCElement>();
   if (!e) {
     std::fputs(kNoSpace, stderr);
     return nullptr;

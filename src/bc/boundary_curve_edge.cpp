@@ -18,7 +18,7 @@ const int kOuterLoop = 2;
 
 bool AppendNodePoint(const Model *m, int id, Curve *curve) {
   const Node *n = ModelNode(m, id);
-  GeometryPoint *p = n ? QenNew<GeometryPoint>() : nullptr;
+  GeometryPoint *p = n ? QenMake<GeometryPoint>() : nullptr;
   if (!p) return false;
   p->id = id;
   p->x = n->coord[0][0];
@@ -58,7 +58,7 @@ int NextOuterEdge(const Model *m, const Node *n) {
 }
 
 GeometryPoint *GeoPointOf(const BCPoint *bc) {
-  GeometryPoint *p = QenNew<GeometryPoint>();
+  GeometryPoint *p = QenMake<GeometryPoint>();
   if (p) ConvertBCpointToGEOpoint(bc, p);
   return p;
 }
@@ -77,7 +77,7 @@ void TakeCurveId(Model *model, Curve *curve) {
 // A new line of the curve's points turned into the list; the line freed.
 void CurveIntoList(Model *model, const Curve *curve, Outline *list, int open) {
   if (!curve || !list) return;
-  BCLine *line = QenNew<BCLine>();
+  BCLine *line = QenMake<BCLine>();
   if (!line) return;
   ConvertGEOlineToBCline(model, curve, line);
   DeleteOutLineListToEmpty(list);

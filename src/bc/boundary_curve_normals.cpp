@@ -196,7 +196,7 @@ void ProjectParametrizePol_head(const Curve *curve, const Curve *target, const N
     if (!GetNormalPair(buffer, i, &dx, &dy)) continue;
     GeometryPoint *hit = FindProjectedPointOnLine(target, p->x, p->y, dx, dy, 0);
     if (!hit) continue;
-    Curve *ray = QenNew<Curve>();
+    Curve *ray = QenMake<Curve>();
     if (!ray) {
       std::free(hit);
       return;

@@ -12,7 +12,7 @@ namespace {
 
 // A one-point curve holding a copy of the point.
 Curve *SinglePointCurve(const GeometryPoint *point) {
-  Curve *c = QenNew<Curve>();
+  Curve *c = QenMake<Curve>();
   if (c && point) CreatePointCopyOnLine(c, point);
   return c;
 }
@@ -57,7 +57,7 @@ int GetCurvesFromPmxRcStruct(Model *model, Curve **first, Curve **last, int *sym
   int made = 0;
   for (int which : order) {
     if (!HasPoints(lists[which])) continue;
-    Curve *c = QenNew<Curve>();
+    Curve *c = QenMake<Curve>();
     if (!c) return 1;
     ConvertOutlineListToGEOline(model, lists[which], c, *symmetry);
     if (!*symmetry) {

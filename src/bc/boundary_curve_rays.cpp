@@ -40,7 +40,7 @@ float MeanStep(const Curve *curve, int closed) {
 
 // The point and its hits on every target, or null when one misses.
 Curve *RayThroughAll(const GeometryPoint *p, const std::vector<const Curve *> &targets) {
-  Curve *ray = QenNew<Curve>();
+  Curve *ray = QenMake<Curve>();
   if (!ray) return nullptr;
   CreatePointCopyOnLine(ray, p);
   for (const Curve *t : targets) {

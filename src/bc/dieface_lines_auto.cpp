@@ -1,5 +1,6 @@
 // The automatic computation of the punch opening line, the die opening line
 // and the third line, and the take-over of edited lines.
+#include <new>
 #include <cstdlib>
 
 #include "PmxRecord.h"
@@ -88,8 +89,11 @@ int ProjectOutLineOntoBinder(Model *part, Model *binder, const Outline *source, 
 int ComputeFirstSmoothPOL(Model *part, const Outline *source, Outline *target, float offset) {
   if (!part || !source || !target || !part->pmx) return 1;
   Outline *temp = CreateOutline();
-  if (!temp) return 1;
-  CopyOutLineList(source, temp);
+  // A copy cut short would be offset as if whole.
+  if (!temp || CopyOutLineList(source, temp) != 0) {
+    DeleteOutLineList(temp);
+    throw std::bad_alloc();
+  }
   int s = OffsetForFirstPOL(part, temp, target, offset);
   if (offset > 0.01f) {
     s += RemoveLocalLoopInOutline(target, target);

@@ -75,8 +75,8 @@ int EmptyLongList(Outline *list) {
 int GetOutBouPartPOL(Model *model, Outline *list) {
   if (!model) return 1;
   const int positioned = PositionPartBinderInZ(model);
-  BCLine *line = QenNew<BCLine>();
-  Curve *curve = QenNew<Curve>();
+  BCLine *line = QenMake<BCLine>();
+  Curve *curve = QenMake<Curve>();
   int status = 1;
   if (line && curve) {
     if (GetOutsideEdgeLine(model, curve) < 0) {
@@ -93,7 +93,7 @@ int GetOutBouPartPOL(Model *model, Outline *list) {
 }
 
 int GetOutBouPartInBCLn(Model *model, BCLine *line) {
-  Curve *curve = QenNew<Curve>();
+  Curve *curve = QenMake<Curve>();
   if (!curve) return 1;
   if (GetOutsideEdgeLine(model, curve) >= 0) ConvertGEOlineToBCline(model, curve, line);
   DestroyCurvePoints(curve);

@@ -43,7 +43,7 @@ bool AppendPoint(BCLine *line, double x, double y, double z) {
 // Entry, midpoints between consecutive segments, and the last exit.
 BCLine *LineFromSegments(const Model *model, const LineSegment *segs) {
   if (!segs) return nullptr;
-  BCLine *line = QenNew<BCLine>();
+  BCLine *line = QenMake<BCLine>();
   if (!line) return nullptr;
   auto real = [&](int elem, double r, double s, double out[3]) {
     out[0] = out[1] = out[2] = 0.0;
@@ -94,7 +94,7 @@ int MapClassAOnBinder(BCCapmxData *block, Model *model) {
   if (GetModelState(part, STATE_RESULTS) < 2) return 0;
   const int set = binder ? 1 : 3;
   const int s = IsSymmetryInBoudaryCondition(part);
-  BCLine *line = QenNew<BCLine>();
+  BCLine *line = QenMake<BCLine>();
   if (!line) return 1;
   for (const LineSegment *seg = block->segments; seg; seg = seg->next) {
     double x = 0, y = 0, z = 0;

@@ -84,7 +84,7 @@ void CopyLinesegs(LineSegment **dest, const LineSegment *src) {
   while (src->prev) src = src->prev;
   LineSegment *head = nullptr, *tail = nullptr;
   for (; src; src = src->next) {
-    LineSegment *c = QenNew<LineSegment>();
+    LineSegment *c = QenMake<LineSegment>();
     if (!c) break;
     *c = *src;
     c->next = nullptr;

@@ -167,7 +167,7 @@ void BCGetEdgeNormal(const Model *model, Edge *const edges[2], BCNodeCell *cell,
 // finds it without scanning the pool.
 BCEdgeLoop *BCGenerateAllEdgeLists(Model *model) {
   if (!model) return nullptr;
-  BCEdgeLoop *first = QenNew<BCEdgeLoop>();
+  BCEdgeLoop *first = QenMake<BCEdgeLoop>();
   if (!first) return nullptr;
   first->first_loop = first;
   std::vector<Edge *> free_edges;
@@ -175,7 +175,7 @@ BCEdgeLoop *BCGenerateAllEdgeLists(Model *model) {
     Edge *e = ModelEdge(model, id);
     if (e && e->num_elems == 1) free_edges.push_back(e);
   }
-  BCEdgeCell *cells = free_edges.empty() ? nullptr : QenNew<BCEdgeCell>(free_edges.size());
+  BCEdgeCell *cells = free_edges.empty() ? nullptr : QenMake<BCEdgeCell>(free_edges.size());
   if (!cells) {
     std::free(first);
     return nullptr;
@@ -194,7 +194,7 @@ BCEdgeLoop *BCGenerateAllEdgeLists(Model *model) {
   while (true) {
     while (next_pool < n && placed[next_pool]) ++next_pool;
     if (next_pool >= n) break;
-    BCEdgeLoop *rec = loop ? QenNew<BCEdgeLoop>() : first;
+    BCEdgeLoop *rec = loop ? QenMake<BCEdgeLoop>() : first;
     if (!rec) break;
     if (loop) {
       rec->first_loop = first;

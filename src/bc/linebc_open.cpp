@@ -21,14 +21,14 @@ int BCIgesOpen(Model *model) {
   if (!model) return 1;
   SetModelState(model, STATE_BC_OPENED, 1);
   if (model->line_bcs) return 0;
-  LineBoundaryCondition *bc = QenNew<LineBoundaryCondition>();
+  LineBoundaryCondition *bc = QenMake<LineBoundaryCondition>();
   if (!bc) return 1;
   bc->kind = LBC_FEATURE_LINE;
   bc->active = 1;
   model->line_bcs = bc;
   if (model->line_state) return 0;
   BCLineState *set = CreateBCLineState();
-  BCLine *line = QenNew<BCLine>();
+  BCLine *line = QenMake<BCLine>();
   if (!set || !line) {
     BCDestroyLineState(set);
     std::free(line);

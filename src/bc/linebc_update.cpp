@@ -65,7 +65,7 @@ LineSegment *BCTraceSegments(LineBoundaryCondition *bc, Model *model, bool copy_
   for (const TraceElement *p = chain; p; p = p->next) {
     if (!p->element) continue;
     if (!cur || cur->elem != p->elem) {
-      LineSegment *seg = QenNew<LineSegment>();
+      LineSegment *seg = QenMake<LineSegment>();
       if (!seg) break;
       seg->elem = p->elem;
       Append(head, cur, seg);
@@ -88,7 +88,7 @@ LineSegment *BCTraceSegments(LineBoundaryCondition *bc, Model *model, bool copy_
 }
 
 void BCAppendNodeCell(BCNodeCell *&head, BCNodeCell *&tail, int node) {
-  BCNodeCell *c = QenNew<BCNodeCell>();
+  BCNodeCell *c = QenMake<BCNodeCell>();
   if (!c) return;
   c->node = node;
   Append(head, tail, c);

@@ -9,7 +9,7 @@
 #include "qalloc.h"
 
 BCPoint *CreateBCPoint(void) {
-  BCPoint *p = QenNew<BCPoint>();
+  BCPoint *p = QenMake<BCPoint>();
   if (p) p->flag = 1;
   return p;
 }
@@ -28,7 +28,7 @@ int UpdateBCPointNotPointers(BCPoint *target, const BCPoint *source) {
 }
 
 Outline *CreateOutline(void) {
-  Outline *s = QenNew<Outline>();
+  Outline *s = QenMake<Outline>();
   if (s) s->kind = 1;
   return s;
 }
@@ -67,7 +67,7 @@ bool AtSymmetryNode(const BCPoint *p, int node) { return node > 0 && p && p->nod
 
 // A copy of every field but the links.
 static BCPoint *CopyPoint(const BCPoint *source) {
-  BCPoint *p = QenNew<BCPoint>();
+  BCPoint *p = QenMake<BCPoint>();
   if (!p) return nullptr;
   *p = *source;
   p->next = p->prev = nullptr;

@@ -21,7 +21,7 @@ GeometryPoint *GetProjectedPointOnLine(float px, float py, float c, float s, flo
     parameter = q1->parameter + t;
   }
   *a = ca;
-  GeometryPoint *p = QenNew<GeometryPoint>();
+  GeometryPoint *p = QenMake<GeometryPoint>();
   if (!p) return nullptr;
   ReturnCoordinates(ca, cb, c, s, &p->x, &p->y, px, py);
   p->z = q1->z;

@@ -67,14 +67,14 @@ void SizeCells(NodeGrid *g, double w, double h, int count) {
 
 bool FillCells(NodeGrid *g, const Model *model, int count) {
   const std::size_t cells = static_cast<std::size_t>(g->nx) * g->ny;
-  g->start = QenNew<int>(cells + 1);
-  g->nodes = QenNew<Node *>(count);
-  g->ids = QenNew<int>(count);
+  g->start = QenMake<int>(cells + 1);
+  g->nodes = QenMake<Node *>(count);
+  g->ids = QenMake<int>(count);
   if (!g->start || !g->nodes || !g->ids) return false;
   for (int i = 0; i < model->num_nodes; ++i)
     if (InGrid(model->nodes[i])) ++g->start[CellIndex(g, model->nodes[i]) + 1];
   for (std::size_t c = 0; c < cells; ++c) g->start[c + 1] += g->start[c];
-  int *fill = QenNew<int>(cells);
+  int *fill = QenMake<int>(cells);
   if (!fill) return false;
   for (int i = 0; i < model->num_nodes; ++i) {
     Node *n = model->nodes[i];
@@ -159,7 +159,7 @@ NodeGrid *CreateNodeGrid(const Model *model) {
     yhi = count ? std::max(yhi, y) : y;
     ++count;
   }
-  NodeGrid *g = QenNew<NodeGrid>();
+  NodeGrid *g = QenMake<NodeGrid>();
   if (!g) return nullptr;
   g->x0 = xlo;
   g->y0 = ylo;

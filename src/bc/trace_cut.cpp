@@ -90,7 +90,7 @@ int point_node(const PointOnEdge *p) {
 }
 
 bool AppendOwner(PointOnEdge *p, int elem) {
-  OwnerCell *c = QenNew<OwnerCell>();
+  OwnerCell *c = QenMake<OwnerCell>();
   if (!c) return false;
   c->elem = elem;
   c->older = p->owners;
@@ -125,7 +125,7 @@ PointOnEdge *delete_point_on_edge(PointOnEdge **list, PointOnEdge *p) {
 }
 
 PointOnEdge *copy_point_on_edge(const PointOnEdge *p) {
-  PointOnEdge *c = QenNew<PointOnEdge>();
+  PointOnEdge *c = QenMake<PointOnEdge>();
   if (!c) return nullptr;
   *c = *p;
   c->prev = c->next = nullptr;
@@ -184,7 +184,7 @@ int point_parameter_in_segment(const double *from, const double *to, const doubl
 }
 
 bool add_to_checking_list(CheckingCell **list, double level) {
-  CheckingCell *c = QenNew<CheckingCell>();
+  CheckingCell *c = QenMake<CheckingCell>();
   if (!c) return false;
   c->level = level;
   CheckingCell *at = *list, *before = nullptr;
@@ -204,7 +204,7 @@ bool add_to_checking_list(CheckingCell **list, double level) {
 bool modify_checknig_list(CheckingCell **list) {
   for (CheckingCell *c = *list; c && c->next;) {
     CheckingCell *next = c->next;
-    CheckingCell *mid = QenNew<CheckingCell>();
+    CheckingCell *mid = QenMake<CheckingCell>();
     if (!mid) return false;
     mid->level = 0.5 * (c->level + next->level);
     mid->prev = c;
@@ -227,7 +227,7 @@ void delete_checknig_list(CheckingCell **list) {
 }
 
 TraceSection *AppendSection(TraceSection **list, TraceSection **tail) {
-  TraceSection *s = QenNew<TraceSection>();
+  TraceSection *s = QenMake<TraceSection>();
   if (!s) return nullptr;
   s->prev = *tail;
   if (*tail) (*tail)->next = s;
@@ -254,7 +254,7 @@ void PutPoint(const PointOnEdge *p, double *xyz) {
 
 // A new chain element in elem from point a to point b.
 TraceElement *PieceBetween(const Model *model, int elem, const PointOnEdge *a, const PointOnEdge *b) {
-  TraceElement *x = QenNew<TraceElement>();
+  TraceElement *x = QenMake<TraceElement>();
   if (!x) return nullptr;
   x->elem = elem;
   x->element = ModelElement(model, elem);
@@ -314,7 +314,7 @@ bool CutEdge(const Model *model, const CutPlane &pl, int set, int i, PointOnEdge
   Widen(l, ld);
   const double fh = Dot3(pl.n, hd) + pl.c, fl = Dot3(pl.n, ld) + pl.c;
   if (fh * fl > 0.0) return true;
-  PointOnEdge *p = QenNew<PointOnEdge>();
+  PointOnEdge *p = QenMake<PointOnEdge>();
   if (!p) return false;
   p->edge = e;
   p->edge_index = i;
@@ -517,7 +517,7 @@ bool BuildPieces(const CutPlane &pl, TraceSection *components, TraceSection **pi
     for (TraceElement *x = comp->chain; x; x = x->next) {
       const Params p = ParamsOf(pl, x);
       if (p.u1 * p.u2 >= 0.0 && (p.valid == 0 || (std::fabs(p.u1) > 1 && std::fabs(p.u2) > 1))) continue;
-      TraceElement *copy = QenNew<TraceElement>();
+      TraceElement *copy = QenMake<TraceElement>();
       if (!copy) return false;
       *copy = *x;
       copy->next = copy->prev = nullptr;
@@ -566,7 +566,7 @@ void PointAt(const TraceElement *x, double u, double *xyz, double *rs) {
 
 // Step 8.2: the clipped copy of one element of a piece.
 TraceElement *Clip(const CutPlane &pl, const TraceElement *x, bool forward) {
-  TraceElement *o = QenNew<TraceElement>();
+  TraceElement *o = QenMake<TraceElement>();
   if (!o) return nullptr;
   o->elem = x->elem;
   o->element = x->element;
@@ -624,7 +624,7 @@ bool BuildOutput(const CutPlane &pl, TraceSection *pieces, TraceSection **output
         LinkBefore(&head, o);
       }
     }
-    TraceSection *s = QenNew<TraceSection>();
+    TraceSection *s = QenMake<TraceSection>();
     if (!s) {
       FreeElementList(head);
       return false;

@@ -1,5 +1,6 @@
 // Tracing a whole line: segment by segment between user points, each by the
 // plane cut or, failing that, by the element walk.
+#include <new>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
@@ -110,7 +111,8 @@ TraceElement *AddSegment(EdgeDistance *work, TraceElement *chain, Model *model, 
     if (last) last->next = cut;
     return ChainTail(cut);
   }
-  if (nomem) return chain;
+  // A cut without memory is no miss: the run ends on memory.
+  if (nomem) throw std::bad_alloc();
   TraceElement *walked = WalkSegment(work, last, model, from, to, set);
   return walked ? walked : chain;
 }
@@ -171,6 +173,7 @@ BCPoint *BCInsertAutoPointsWithIndex(Model *model, BCLine *line, BCPoint *start,
   BCDeleteAutoPoints(model->line_state, line, start, end);
   bool nomem = false;
   TraceElement *chain = CutMesh(model, start, end, nullptr, nullptr, 0, set, index, &nomem);
+  if (nomem) throw std::bad_alloc();
   if (!chain) return start;
   for (const TraceElement *x = chain; x; x = x->next) {
     const double *e = x->entry;

@@ -358,7 +358,7 @@ TraceElement *BCAddElement(const Model *model, int elem, int continuation, EdgeD
   if (done) *done = 0;
   const Element *el = model ? ModelElement(model, elem) : nullptr;
   if (!el || !table || !a || !b || !done || !ValidSet(set)) return last;
-  TraceElement *x = QenNew<TraceElement>();
+  TraceElement *x = QenMake<TraceElement>();
   if (!x) return last;
   if (last) {
     x->next = last->next;

@@ -4,7 +4,7 @@
 #include "qalloc.h"
 #include "vellbc.h"
 
-VellBC *CreateVellBC(void) { return QenNew<VellBC>(); }
+VellBC *CreateVellBC(void) { return QenMake<VellBC>(); }
 
 int DestroyVellBC(VellBC *vb) {
   if (!vb) return 1;
@@ -15,7 +15,7 @@ int DestroyVellBC(VellBC *vb) {
 
 void VBSetupTempCopy(VellBC *vb) {
   if (!vb || vb->saved) return;
-  VellBC *copy = QenNew<VellBC>();
+  VellBC *copy = QenMake<VellBC>();
   if (!copy) return;
   *copy = *vb;
   vb->saved = copy;

@@ -11,7 +11,7 @@ struct Model;
 // could be made, 3 the model has no KMO file name.
 int AutoLoadResults(Model *model);
 int WaitForEndOfCommunication(int count);
-// 0 loaded, 1 failed.
+// 0 loaded, 1 failed; std::bad_alloc when memory runs out.
 int LoadKMOFile(const char *path, Model *model);
 // 0 ok; 1 node count or label mismatch, or a block VI header fault; 2 a node
 // the model lacks; 3 more node lines than nodes; 4 no memory; 5 bad

@@ -3,10 +3,22 @@
 // Records are plain zero-filled structs made with calloc and freed with free.
 
 #include <cstdlib>
+#include <new>
 
 template <class T>
 T *QenNew(std::size_t count = 1) {
   return static_cast<T *>(std::calloc(count, sizeof(T)));
+}
+
+// The same for code whose every caller ends its stage on memory (the
+// profile stage and the meshes' boundary lines): a record that cannot be
+// made throws std::bad_alloc rather than giving null, so that no failure
+// reads as a result.
+template <class T>
+T *QenMake(std::size_t count = 1) {
+  T *p = QenNew<T>(count);
+  if (!p) throw std::bad_alloc();
+  return p;
 }
 
 // Grows or shrinks an array; returns null and leaves the old block untouched

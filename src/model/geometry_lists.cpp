@@ -132,7 +132,7 @@ void DestroySurfaces(Geometry_3D *geo) {
 
 GeometryPoint *CopyGeometryPoint(const GeometryPoint *point) {
   if (point == nullptr) return nullptr;
-  GeometryPoint *copy = QenNew<GeometryPoint>();
+  GeometryPoint *copy = QenMake<GeometryPoint>();
   if (copy == nullptr) return nullptr;
   copy->id = point->id;
   copy->flag = point->flag;
@@ -154,7 +154,7 @@ int CopyGeometryLine(const Curve *source, Curve *target) {
   for (const GeometryPoint *p = source->first; p != nullptr; p = p->next) count++;
   const GeometryPoint *p = source->first;
   for (int k = 0; k < count; k++, p = p->next) {
-    GeometryPoint *copy = QenNew<GeometryPoint>();
+    GeometryPoint *copy = QenMake<GeometryPoint>();
     if (copy == nullptr) return 1;
     *copy = *p;
     copy->flag = 0;
@@ -167,7 +167,7 @@ int CopyGeometryLine(const Curve *source, Curve *target) {
 
 Curve *CopyGeometryLine2(const Curve *source) {
   if (source == nullptr) return nullptr;
-  Curve *curve = QenNew<Curve>();
+  Curve *curve = QenMake<Curve>();
   if (curve == nullptr) return nullptr;
   for (const GeometryPoint *p = source->first; p != nullptr; p = p->next) {
     GeometryPoint *copy = CopyGeometryPoint(p);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -219,7 +220,11 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
   info->no_memory = 0;
   if (!path) return nullptr;
   std::FILE *stream = std::fopen(path, "r");
-  if (!stream) return nullptr;
+  if (!stream) {
+    // No memory for the stream is no missing file.
+    info->no_memory = errno == ENOMEM;
+    return nullptr;
+  }
   info->opened = 1;
   NastranState *state = CreateNastranState();
   Model *model = state ? CreateModel(tmpl, 0, 0, 1) : nullptr;

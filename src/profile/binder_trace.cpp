@@ -14,7 +14,7 @@
 namespace {
 
 bool AppendPoint(Curve *curve, float x, float y, float z) {
-  GeometryPoint *p = QenNew<GeometryPoint>();
+  GeometryPoint *p = QenMake<GeometryPoint>();
   if (p == nullptr) return false;
   p->x = x;
   p->y = y;
@@ -25,8 +25,8 @@ bool AppendPoint(Curve *curve, float x, float y, float z) {
 
 // A free-standing two-point line from a to b, looked at from above.
 BCLine *SectionLine(const GeometryPoint *a, const GeometryPoint *b) {
-  BCLine *line = QenNew<BCLine>();
-  BCPoint *pa = QenNew<BCPoint>(), *pb = QenNew<BCPoint>();
+  BCLine *line = QenMake<BCLine>();
+  BCPoint *pa = QenMake<BCPoint>(), *pb = QenMake<BCPoint>();
   if (line == nullptr || pa == nullptr || pb == nullptr) {
     std::free(line);
     std::free(pa);
@@ -73,7 +73,7 @@ Curve *SectionTrace(Model *binder, TraceIndex *index, const GeometryPoint *start
 }  // namespace
 
 Curve *GetLineOnBinder(TraceElement *chain) {
-  Curve *curve = QenNew<Curve>();
+  Curve *curve = QenMake<Curve>();
   if (curve == nullptr || chain == nullptr) return curve;
   while (chain->prev != nullptr) chain = chain->prev;
   const TraceElement *last = chain;
@@ -92,8 +92,8 @@ int FindProjectedEndPoints(Profile *profile, float height) {
   std::free(profile->end);
   DeleteACurve(&profile->trace);
   const GeometryPoint *s = profile->start;
-  profile->end = QenNew<GeometryPoint>();
-  profile->trace = QenNew<Curve>();
+  profile->end = QenMake<GeometryPoint>();
+  profile->trace = QenMake<Curve>();
   if (profile->end == nullptr || profile->trace == nullptr) return 1;
   GeometryPoint *e = profile->end;
   e->x = s->x + 10.0f * height * profile->axis[0];
@@ -106,7 +106,7 @@ int FindProjectedEndPoints(Profile *profile, float height) {
 int TraceOverBinder(Model *binder, TraceIndex *index, const Curve *outline, const GeometryPoint *p,
                     Profile *profile) {
   GeometryPoint *hit = FindProjectedPointOnLine(outline, p->x, p->y, p->u, p->v, 0);
-  Curve *trace = hit != nullptr ? SectionTrace(binder, index, profile->start, hit) : QenNew<Curve>();
+  Curve *trace = hit != nullptr ? SectionTrace(binder, index, profile->start, hit) : QenMake<Curve>();
   if (trace == nullptr) {
     std::free(hit);
     return 1;

@@ -65,7 +65,7 @@ bool AreaCentroid(const Model *model, float c[3]) {
 // Whether the point lies inside the outer boundary loop; false without a
 // closed loop.
 bool InsideOuterLoop(Model *model, const float c[3]) {
-  Curve *loop = QenNew<Curve>();
+  Curve *loop = QenMake<Curve>();
   if (loop == nullptr) return false;
   bool inside = false;
   if (GetOutsideEdgeLine(model, loop) >= 3) {

@@ -36,7 +36,7 @@ int GroupBinder(Model *part, Model *binder) {
   if (!mm) return 1;
   part->mmodel = mm;
   if (!mm->mode) {
-    mm->mode = QenNew<MModelMode>();
+    mm->mode = QenMake<MModelMode>();
     if (!mm->mode) return 1;
     mm->mode->word[0] = 0;
     mm->mode->word[1] = 1;

@@ -42,7 +42,7 @@ int ComputeProfiles(Model *part, Model *binder, GroupOfProfiles **group_out, flo
                     ProfileStageReport *report) {
   *offset_out = 0.0f;
   if (report) *report = ProfileStageReport{};
-  GroupOfProfiles *group = QenNew<GroupOfProfiles>();
+  GroupOfProfiles *group = QenMake<GroupOfProfiles>();
   *group_out = group;
   if (!group || !part) return 1;
   if (DefineProfilePlanes(part, binder, &group->first, &group->last) > 0) return 1;

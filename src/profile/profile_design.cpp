@@ -44,7 +44,7 @@ int full_list_create(ProfileDesign **head, ProfileDesign **tail, const float par
                      const float blank_point[3], int index, const Curve *trace, float r1, float r2,
                      const Profile *profile, float wall_limit) {
   (void)index;
-  ProfileDesign *rec = QenNew<ProfileDesign>();
+  ProfileDesign *rec = QenMake<ProfileDesign>();
   if (rec == nullptr) return 1;
   Copy3(part_point, rec->part_point);
   Copy3(blank_point, rec->blank_point);

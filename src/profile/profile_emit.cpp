@@ -1,6 +1,7 @@
 // Emission of a solved section shape as the profile's chain of straights and
 // arcs in model coordinates.
 
+#include <new>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,7 +17,7 @@ namespace {
 const float kArcRadius = 9.999999747378752e-06f;
 
 GeometryPoint *NewPoint(const float xyz[3]) {
-  GeometryPoint *g = QenNew<GeometryPoint>();
+  GeometryPoint *g = QenMake<GeometryPoint>();
   if (g == nullptr) return nullptr;
   g->x = xyz[0];
   g->y = xyz[1];
@@ -108,8 +109,9 @@ void BumpLower(Walk *w, ProfileShape *s, const SolvedBlock &up) {
 int RecordLineArc(Profile *profile, const float start[3], const float end[3], const float centre[3],
                   float radius, const float e1[3], const float e2[3], const float e3[3],
                   const float origin[3], int convert_start) {
-  Line_Arc *seg = QenNew<Line_Arc>();
-  if (seg == nullptr) return 1;
+  // A chain short of a segment is no design: memory ends the stage.
+  Line_Arc *seg = QenMake<Line_Arc>();
+  if (seg == nullptr) throw std::bad_alloc();
   seg->start = convert_start ? NewConverted(start, e1, e2, e3, origin) : NewPoint(start);
   seg->end = NewConverted(end, e1, e2, e3, origin);
   const bool arc = radius > kArcRadius && centre != nullptr;
@@ -117,7 +119,7 @@ int RecordLineArc(Profile *profile, const float start[3], const float end[3], co
   if (seg->start == nullptr || seg->end == nullptr || (arc && seg->centre == nullptr)) {
     ClearALine_Arc(seg);
     std::free(seg);
-    return 1;
+    throw std::bad_alloc();
   }
   seg->radius = radius;
   if (arc) ++profile->arc_count;

@@ -1,4 +1,6 @@
 // The profile file and the shift of the profiles back by the part offset.
+#include <cerrno>
+#include <new>
 #include <cstdarg>
 #include <cstdio>
 
@@ -74,6 +76,7 @@ int WriteProfilesOut(GroupOfProfiles *first_group, float offset, const char *fil
   if (!file_name) return 1;
   // Made anew: a link or FIFO put under the name during the run is replaced.
   std::FILE *f = CreateNewStream(file_name, "w");
+  if (!f && errno == ENOMEM) throw std::bad_alloc();
   if (!f) return 1;
   Out out{f, 0};
   Put(&out, "All the nodes in the original Binder mesh MUST be offset in Z by the offset value \n");

@@ -1,5 +1,7 @@
 // The line-geometry file "testlin.lin": every profile as a polyline, its
 // points also listed one by one, in the large-format line text.
+#include <cerrno>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,7 +27,7 @@ bool AddPoint(const GeometryPoint *p, Curve *curve, Geometry_3D *container) {
   if (!on_curve || !single) {
     std::free(on_curve);
     std::free(single);
-    return false;
+    throw std::bad_alloc();
   }
   DefineDoubleListCurvePoints(curve, on_curve, &curve->num_points);
   DefineDoubleListSinglePoints(container, single, &container->num_points);
@@ -35,8 +37,8 @@ bool AddPoint(const GeometryPoint *p, Curve *curve, Geometry_3D *container) {
 // Each segment gives its start point and the samples linked after it; the
 // last segment's end point closes the polyline.
 bool AddProfilePolyline(const Profile *profile, Geometry_3D *container) {
-  Curve *curve = QenNew<Curve>();
-  if (!curve) return false;
+  Curve *curve = QenMake<Curve>();
+  if (!curve) throw std::bad_alloc();
   DefineDoubleListSingleCurves(container, curve, &container->num_curves);
   for (const Line_Arc *s = profile->first_seg; s; s = s->next) {
     if (!s->start || !AddPoint(s->start, curve, container)) return false;
@@ -92,6 +94,7 @@ int WriteTestGeometry(const Geometry_3D *container, const char *file_name) {
   if (!container || !file_name) return 1;
   // Made anew: a link or FIFO put under the name during the run is replaced.
   std::FILE *f = CreateNewStream(file_name, "w");
+  if (!f && errno == ENOMEM) throw std::bad_alloc();
   if (!f) return 1;
   int failed = std::fputs("TOLV DATA (LARGE FORMAT) \n", f) < 0;
   failed |= std::fprintf(f, "PART %s \n", "GEOMET") < 0;

@@ -50,7 +50,7 @@ float HeightRange(const Curve *c) {
 // The profile of boundary point p, or null when memory runs out.
 Profile *MakeProfile(Model *part, Model *binder, TraceIndex *index, const Curve *boundary, const Curve *outline,
                      float height, const GeometryPoint *p) {
-  Profile *profile = QenNew<Profile>();
+  Profile *profile = QenMake<Profile>();
   if (profile == nullptr) return nullptr;
   profile->start = CopyGeometryPoint(p);
   Node *node = part->nodes[p->id - 1];
@@ -116,7 +116,7 @@ int DefineProfilePlanes(Model *part, Model *binder, Profile **first_out, Profile
   float height = 1.0f;
   int rc = 0;
   if (binder != nullptr) {
-    outline = QenNew<Curve>();
+    outline = QenMake<Curve>();
     if (outline == nullptr || GetOutsideEdgeLine(binder, outline) < 0) rc = 1;
     // Every section is cut from above: the index hands each cut the binder
     // edges along its line. Without it (no memory) every edge is tested.

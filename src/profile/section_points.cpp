@@ -1,4 +1,5 @@
 // Distances, angles and the point lists of a binder trace in its section.
+#include <new>
 #include <cmath>
 
 #include "profile_shape.h"
@@ -56,8 +57,9 @@ float maximum(float a, float b) { return a > b ? a : b; }
 float minimum(float a, float b) { return a < b ? a : b; }
 
 int projection_to_section(SectionPoint **head, SectionPoint **tail, const float p[3]) {
-  SectionPoint *point = QenNew<SectionPoint>();
-  if (!point) return -1;
+  // A trace short of a point would be designed as whole: memory ends the stage.
+  SectionPoint *point = QenMake<SectionPoint>();
+  if (!point) throw std::bad_alloc();
   point->x = p[0];
   point->y = p[1];
   point->z = p[2];

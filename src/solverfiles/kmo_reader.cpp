@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -266,6 +267,8 @@ int LoadKMOFile(const char *path, Model *model) {
   std::ungetc(c, f);
   int code = LoadKMO(model, f);
   std::fclose(f);
+  // Results not loaded for memory are no faulty file: memory ends the stage.
+  if (code == 4) throw std::bad_alloc();
   if (code != 0) return 1;
   if (model->control == nullptr || model->control->f[KMI_F_JMI_FLAG - 1] == 0) {
     AverageNodalResults(model);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "dyna_internal.h"
 
@@ -68,8 +69,11 @@ std::FILE *OpenDeckFile(const char *name, std::string *cause, bool *notRegular) 
   if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::FILE *f = fdopen(fd, "rb");
   if (!f) {
-    *cause = std::strerror(errno);
+    const int error = errno;
     close(fd);
+    // No memory for the stream is no unreadable file.
+    if (error == ENOMEM) throw std::bad_alloc();
+    *cause = std::strerror(error);
   }
   return f;
 }

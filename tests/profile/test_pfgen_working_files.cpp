@@ -143,3 +143,50 @@ TEST(PfgenMemory, MemoryLimitEndsWithTheCodeAndALine) {
     EXPECT_EQ(expected, stages);
   }
 }
+
+#ifdef QEN_FAIL_ALLOC
+// One allocation that fails anywhere in a run of the example, from the
+// reading to the last file: the run ends with its code for memory (10, the
+// binder's 2) and an "out of memory" line, or, where the program has
+// another way that needs no memory, writes the very files of a run without
+// the failure. Never a result that differs, nor another code.
+TEST(PfgenMemory, OneFailedAllocationEndsWithTheCodeOrChangesNothing) {
+  const auto copy = [](const TempDir &t) {
+    for (const char *name : {"QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt"}) {
+      File f(std::fopen((std::string(QEN_EXAMPLES) + "/pfgen/" + name).c_str(), "rb"));
+      ASSERT_TRUE(f) << name;
+      t.Write(name, ReadAll(f.get()));
+    }
+  };
+  const std::string preload = std::string("LD_PRELOAD=") + QEN_FAIL_ALLOC;
+  TempDir ref;
+  copy(ref);
+  const LimitedRun whole = RunWithEnvironment(QEN_PFGEN, ref.dir.string(), 0,
+                                              {preload, "FAIL_COUNT=" + ref.Path("count")});
+  ASSERT_EQ(0, whole.rc) << whole.out << whole.err;
+  const long long count = std::stoll(ref.Read("count"));
+  const std::string profiles = ref.Read("QEN_profile_pfg.txt"), lines = ref.Read("testlin.lin");
+  // Over the whole run, and closer over its last fifth: the profile stage
+  // and the files.
+  std::vector<long long> at;
+  for (int k = 1; k < 24; ++k) at.push_back(count * k / 24 + k);
+  for (int k = 0; k < 24; ++k) at.push_back(count - count / 5 + count / 5 * k / 24 + 7 * k);
+  for (const long long n : at) {
+    SCOPED_TRACE(n);
+    TempDir t;
+    copy(t);
+    const LimitedRun r = RunWithEnvironment(QEN_PFGEN, t.dir.string(), 0, {preload, "FAIL_AT=" + std::to_string(n)});
+    ASSERT_EQ(0, r.signal) << r.out << r.err;
+    if (r.rc == 0) {
+      EXPECT_EQ(profiles, t.Read("QEN_profile_pfg.txt"));
+      EXPECT_EQ(lines, t.Read("testlin.lin"));
+      continue;
+    }
+    EXPECT_TRUE(r.rc == 10 || r.rc == 2) << r.rc << "\n" << r.out;
+    const std::size_t last = r.out.rfind("ERROR: ");
+    ASSERT_NE(std::string::npos, last) << r.out;
+    EXPECT_TRUE(Has(r.out.substr(last), "out of memory")) << r.out;
+    EXPECT_FALSE(t.Exists("testlin.lin"));
+  }
+}
+#endif

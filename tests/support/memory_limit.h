@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fixtures.h"
 
@@ -28,7 +29,10 @@ struct LimitedRun {
   std::string err;  // its standard error
 };
 
-inline LimitedRun RunWithMemoryLimit(const std::string &program, const std::string &dir, long long bytes) {
+// The run with the variables of env (NAME=VALUE) added to its environment,
+// under an address-space limit of bytes unless that is 0.
+inline LimitedRun RunWithEnvironment(const std::string &program, const std::string &dir, long long bytes,
+                                     const std::vector<std::string> &env) {
   LimitedRun result;
   const std::string out = dir + "/.stdout", err = dir + "/.stderr";
   std::fflush(stdout);
@@ -37,8 +41,9 @@ inline LimitedRun RunWithMemoryLimit(const std::string &program, const std::stri
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    for (const std::string &v : env) putenv(const_cast<char *>(v.c_str()));
     const struct rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
-    setrlimit(RLIMIT_AS, &limit);
+    if (bytes > 0) setrlimit(RLIMIT_AS, &limit);
     execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
@@ -52,6 +57,10 @@ inline LimitedRun RunWithMemoryLimit(const std::string &program, const std::stri
     unlink(path.c_str());
   }
   return result;
+}
+
+inline LimitedRun RunWithMemoryLimit(const std::string &program, const std::string &dir, long long bytes) {
+  return RunWithEnvironment(program, dir, bytes, {});
 }
 
 #endif
