@@ -160,3 +160,15 @@ int OpenRegularFile(const std::string &path, int flags) {
   }
   return Blocking(fd);
 }
+
+std::FILE *OpenInputStream(const std::string &path, const char *mode) {
+  const int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  std::FILE *f = fdopen(fd, mode);
+  if (!f) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return f;
+}

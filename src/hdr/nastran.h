@@ -156,6 +156,7 @@ struct NasLoadInfo {
   int report_failed;  // out: the report could not be written
   int element_cards;  // out: element cards read, dropped ones included
   int no_memory;      // out: memory ran out: the file could not be read whole
+  int not_regular;    // out: a FIFO, device or folder stands under the name: not opened
 };
 // LoadNASFile that writes the report as asked and fills info (may be null).
 Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info);

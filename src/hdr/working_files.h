@@ -45,4 +45,10 @@ int CreateUnnamedFile(const std::string &path);
 // waiting for a writer (ENXIO), and so is a device. The descriptor, or -1.
 int OpenRegularFile(const std::string &path, int flags);
 
+// An input file (through a link too) open for reading as a stream with mode
+// ("r", "rb") only when it is a regular file: a FIFO is never opened for a
+// read that would wait. Null with errno set (ENXIO for a FIFO or device,
+// EISDIR for a folder).
+std::FILE *OpenInputStream(const std::string &path, const char *mode);
+
 #endif

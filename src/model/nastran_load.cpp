@@ -218,11 +218,13 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
   info->report_failed = 0;
   info->element_cards = 0;
   info->no_memory = 0;
+  info->not_regular = 0;
   if (!path) return nullptr;
-  std::FILE *stream = std::fopen(path, "r");
+  std::FILE *stream = OpenInputStream(path, "r");
   if (!stream) {
     // No memory for the stream is no missing file.
     info->no_memory = errno == ENOMEM;
+    info->not_regular = errno == ENXIO || errno == EISDIR;
     return nullptr;
   }
   info->opened = 1;
@@ -256,7 +258,7 @@ Model *LoadNASFile(const char *path, Model *tmpl) { return LoadNASFileReported(p
 
 int LoadNASFileIntoModel(const char *path, Model *model) {
   if (!path || !model) return 1;
-  std::FILE *stream = std::fopen(path, "r");
+  std::FILE *stream = OpenInputStream(path, "r");
   if (!stream) return 1;
   NastranState *state = CreateNastranState();
   if (!model->aux) model->aux = QenNew<ModelAux>();

@@ -10,6 +10,7 @@
 
 #include "PmxRecord.h"
 #include "pfgen_run.h"
+#include "working_files.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ int ReadLine(std::FILE *stream, std::string *line) {
 int ReadConfigParameters(const std::string &path, DesignParameters *dp, RunMaterial *material,
                          std::string *first_text, std::string *second_text, std::string *work_dir,
                          int *line1, std::string *problem) {
-  FilePtr stream(std::fopen(path.c_str(), "rb"));
+  FilePtr stream(OpenInputStream(path, "rb"));
   if (!stream) return 1;
   *dp = DesignParameters{};
   *material = RunMaterial{};

@@ -76,6 +76,7 @@ Model *LoadRunMesh(std::FILE *console, const char *path, std::string *run_report
   reason->clear();
   if (!model) {
     if (info.opened) *reason = "the file was rejected";
+    if (info.not_regular) *reason = "it is not a regular file";
   } else if (model->num_elems == 0) {
     *reason = info.element_cards == 0
                   ? "no elements found"

@@ -1,6 +1,7 @@
 // Meshes as other programs write them read exactly as the same mesh in plain
 // small field: continuation lines, line ends, long fields and lines, labels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -129,11 +130,22 @@ TEST(NastranFiles, ReadErrorIsNotEndOfFile) {
   DestroyNastranState(state);
   DestroyModel(model);
 
+}
+
+// A folder or a FIFO under the mesh's name is not opened (a FIFO would hold
+// the read): no mesh, no report, and the load says why.
+TEST(NastranFiles, NoRegularFileIsNotOpened) {
   TempDir t;
-  std::filesystem::create_directory(t.Path("mesh.nas"));
-  EXPECT_EQ(LoadNASFile(t.Path("mesh.nas").c_str(), nullptr), nullptr);
-  EXPECT_EQ(t.Read("NasReadError.txt"), "Error reading file.\nError processing Nastran file.\nZero nodes found in file.\n"
-                                        "No connectivity information found in file.\n");
+  std::filesystem::create_directory(t.Path("folder.nas"));
+  ASSERT_EQ(mkfifo(t.Path("fifo.nas").c_str(), 0600), 0);
+  for (const char *name : {"folder.nas", "fifo.nas"}) {
+    SCOPED_TRACE(name);
+    NasLoadInfo info{};
+    EXPECT_EQ(LoadNASFileReported(t.Path(name).c_str(), nullptr, &info), nullptr);
+    EXPECT_EQ(info.not_regular, 1);
+    EXPECT_EQ(info.opened, 0);
+    EXPECT_FALSE(t.Exists("NasReadError.txt"));
+  }
 }
 
 }  // namespace

@@ -77,6 +77,32 @@ TEST(PfgenWorkingFiles, LinkOrFifoUnderTheNameIsReplaced) {
   alarm(0);
 }
 
+// A FIFO under an input's name is never opened: the part's and the
+// configuration's end the run with code 1, the binder's runs it without.
+TEST(PfgenWorkingFiles, InputThatIsAFifoIsNotRead) {
+  const struct {
+    const char *name;
+    int rc;
+    const char *line;
+  } cases[] = {
+      {"QEN_punch_pfg.nas", 1, "QEN_punch_pfg.nas not used: it is not a regular file\n"},
+      {"QEN_binder_pfg.nas", 0, "QEN_binder_pfg.nas not used: it is not a regular file\n"},
+      {"QEN_config_pfg.txt", 1, "ERROR: "},
+  };
+  alarm(300);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    WriteInputs(t);
+    unlink(t.Path(c.name).c_str());
+    ASSERT_EQ(0, mkfifo(t.Path(c.name).c_str(), 0644));
+    std::string out;
+    EXPECT_EQ(c.rc, RunPfgen(t, nullptr, &out)) << out;
+    EXPECT_TRUE(Has(out, c.line)) << out;
+  }
+  alarm(0);
+}
+
 // A solve that ran out of memory is named so: the binder's ends the run
 // with 2, the part's with 10.
 TEST(PfgenMemory, SolverOutOfMemoryNamesTheSolve) {
