@@ -64,8 +64,10 @@ int CreateNewFile(const std::string &path) {
   return -1;
 }
 
-std::FILE *CreateNewStream(const std::string &path, const char *mode) {
-  const int fd = CreateNewFile(path);
+namespace {
+
+// The descriptor as a stream, closed when it cannot be one (errno kept).
+std::FILE *StreamOf(int fd, const char *mode) {
   if (fd < 0) return nullptr;
   std::FILE *stream = fdopen(fd, mode);
   if (!stream) {
@@ -75,6 +77,10 @@ std::FILE *CreateNewStream(const std::string &path, const char *mode) {
   }
   return stream;
 }
+
+}  // namespace
+
+std::FILE *CreateNewStream(const std::string &path, const char *mode) { return StreamOf(CreateNewFile(path), mode); }
 
 namespace {
 
@@ -162,13 +168,5 @@ int OpenRegularFile(const std::string &path, int flags) {
 }
 
 std::FILE *OpenInputStream(const std::string &path, const char *mode) {
-  const int fd = OpenRegularFile(path, O_RDONLY);
-  if (fd < 0) return nullptr;
-  std::FILE *f = fdopen(fd, mode);
-  if (!f) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-  }
-  return f;
+  return StreamOf(OpenRegularFile(path, O_RDONLY), mode);
 }
