@@ -9,7 +9,6 @@ namespace {
 
 BCPoint *CopyPoint(const BCPoint *p) {
   BCPoint *c = QenMake<BCPoint>();
-  if (!c) return nullptr;
   *c = *p;
   c->next = c->prev = nullptr;
   return c;

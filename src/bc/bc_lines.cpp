@@ -42,7 +42,6 @@ bool CopyPoints(const BCLine *src, BCLine *copy) {
   BCPoint *tail = nullptr;
   for (const BCPoint *p = Head(src->first); p; p = p->next) {
     BCPoint *q = QenMake<BCPoint>();
-    if (!q) return false;
     *q = *p;
     q->line = copy;
     q->next = nullptr;
@@ -109,7 +108,6 @@ int BCDestroyLineState(BCLineState *state) {
 BCLineState *BCDuplicateLineSet(const BCLineState *set) {
   if (!set) return nullptr;
   BCLineState *copy = QenMake<BCLineState>();
-  if (!copy) return nullptr;
   *copy = *set;
   copy->first = copy->last = copy->current = nullptr;
   BCLine *tail = nullptr;

@@ -34,7 +34,6 @@ BCLine *InsertionLine(Model *model) {
   if (!set->current) set->current = set->first;
   if (!set->current) {
     BCLine *line = QenMake<BCLine>();
-    if (!line) return nullptr;
     line->id = 1;
     line->display = 3;
     line->state = set;
@@ -70,7 +69,6 @@ BCPoint *BCInsertPoint(Model *model, int flags, double x, double y, double z) {
   if (!line) return nullptr;
   if (!line->current) line->current = line->first;
   BCPoint *p = QenMake<BCPoint>();
-  if (!p) return nullptr;
   p->pos[0] = static_cast<float>(x);
   p->pos[1] = static_cast<float>(y);
   p->pos[2] = static_cast<float>(z);

@@ -78,7 +78,6 @@ void TakeCurveId(Model *model, Curve *curve) {
 void CurveIntoList(Model *model, const Curve *curve, Outline *list, int open) {
   if (!curve || !list) return;
   BCLine *line = QenMake<BCLine>();
-  if (!line) return;
   ConvertGEOlineToBCline(model, curve, line);
   DeleteOutLineListToEmpty(list);
   ConvertBCLineToOutline(line, list, open);

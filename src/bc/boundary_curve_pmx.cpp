@@ -58,7 +58,6 @@ int GetCurvesFromPmxRcStruct(Model *model, Curve **first, Curve **last, int *sym
   for (int which : order) {
     if (!HasPoints(lists[which])) continue;
     Curve *c = QenMake<Curve>();
-    if (!c) return 1;
     ConvertOutlineListToGEOline(model, lists[which], c, *symmetry);
     if (!*symmetry) {
       CloseGeoLine(c);

@@ -41,7 +41,6 @@ float MeanStep(const Curve *curve, int closed) {
 // The point and its hits on every target, or null when one misses.
 Curve *RayThroughAll(const GeometryPoint *p, const std::vector<const Curve *> &targets) {
   Curve *ray = QenMake<Curve>();
-  if (!ray) return nullptr;
   CreatePointCopyOnLine(ray, p);
   for (const Curve *t : targets) {
     GeometryPoint *hit = FindProjectedPointOnLine(t, p->x, p->y, p->u, p->v, 0);

@@ -94,7 +94,6 @@ int GetOutBouPartPOL(Model *model, Outline *list) {
 
 int GetOutBouPartInBCLn(Model *model, BCLine *line) {
   Curve *curve = QenMake<Curve>();
-  if (!curve) return 1;
   if (GetOutsideEdgeLine(model, curve) >= 0) ConvertGEOlineToBCline(model, curve, line);
   DestroyCurvePoints(curve);
   std::free(curve);

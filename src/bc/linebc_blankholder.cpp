@@ -139,7 +139,6 @@ void UpdateBlankholder(LineBoundaryCondition *bc, Model *model) {
   BCEdgeEntry *tail = nullptr;
   for (const BCEdgeCell *c : votes > 0 ? bwd : fwd) {
     BCEdgeEntry *e = QenMake<BCEdgeEntry>();
-    if (!e) break;
     const Edge *edge = c->edge;
     e->elem = edge->num_elems > 0 && edge->elems ? edge->elems[0] : 0;
     e->low = edge->low;

@@ -44,7 +44,6 @@ bool AppendPoint(BCLine *line, double x, double y, double z) {
 BCLine *LineFromSegments(const Model *model, const LineSegment *segs) {
   if (!segs) return nullptr;
   BCLine *line = QenMake<BCLine>();
-  if (!line) return nullptr;
   auto real = [&](int elem, double r, double s, double out[3]) {
     out[0] = out[1] = out[2] = 0.0;
     GetRealCoordinatesRS(r, s, elem, model, 0, &out[0], &out[1], &out[2]);
@@ -95,7 +94,6 @@ int MapClassAOnBinder(BCCapmxData *block, Model *model) {
   const int set = binder ? 1 : 3;
   const int s = IsSymmetryInBoudaryCondition(part);
   BCLine *line = QenMake<BCLine>();
-  if (!line) return 1;
   for (const LineSegment *seg = block->segments; seg; seg = seg->next) {
     double x = 0, y = 0, z = 0;
     if (GetRealCoordinatesRST(seg->entry_r, seg->entry_s, 0.0, seg->elem, part, set, &x, &y, &z) != 0) continue;

@@ -85,7 +85,6 @@ void CopyLinesegs(LineSegment **dest, const LineSegment *src) {
   LineSegment *head = nullptr, *tail = nullptr;
   for (; src; src = src->next) {
     LineSegment *c = QenMake<LineSegment>();
-    if (!c) break;
     *c = *src;
     c->next = nullptr;
     c->prev = tail;

@@ -168,7 +168,6 @@ void BCGetEdgeNormal(const Model *model, Edge *const edges[2], BCNodeCell *cell,
 BCEdgeLoop *BCGenerateAllEdgeLists(Model *model) {
   if (!model) return nullptr;
   BCEdgeLoop *first = QenMake<BCEdgeLoop>();
-  if (!first) return nullptr;
   first->first_loop = first;
   std::vector<Edge *> free_edges;
   for (int id = 1; id <= model->num_edges; ++id) {

@@ -22,7 +22,6 @@ int BCIgesOpen(Model *model) {
   SetModelState(model, STATE_BC_OPENED, 1);
   if (model->line_bcs) return 0;
   LineBoundaryCondition *bc = QenMake<LineBoundaryCondition>();
-  if (!bc) return 1;
   bc->kind = LBC_FEATURE_LINE;
   bc->active = 1;
   model->line_bcs = bc;

@@ -49,7 +49,6 @@ void Settle(Element *el) { el->pad_flags = (el->pad_flags & ~kPadStateMask) | kP
 void AddPiece(Element *el, double r0, double s0, double r1, double s1) {
   if (!el) return;
   BCPadPiece *p = QenMake<BCPadPiece>();
-  if (!p) return;
   p->r0 = r0;
   p->s0 = s0;
   p->r1 = r1;
@@ -104,7 +103,6 @@ void MarkEdges(const Model *model, const Element *el, int mark) {
 
 BCElementCell *NewCell(BCElementCell **list, int id) {
   BCElementCell *c = QenMake<BCElementCell>();
-  if (!c) return nullptr;
   c->elem = id;
   c->next = *list;
   if (*list) (*list)->prev = c;

@@ -66,7 +66,6 @@ LineSegment *BCTraceSegments(LineBoundaryCondition *bc, Model *model, bool copy_
     if (!p->element) continue;
     if (!cur || cur->elem != p->elem) {
       LineSegment *seg = QenMake<LineSegment>();
-      if (!seg) break;
       seg->elem = p->elem;
       Append(head, cur, seg);
     }
@@ -89,7 +88,6 @@ LineSegment *BCTraceSegments(LineBoundaryCondition *bc, Model *model, bool copy_
 
 void BCAppendNodeCell(BCNodeCell *&head, BCNodeCell *&tail, int node) {
   BCNodeCell *c = QenMake<BCNodeCell>();
-  if (!c) return;
   c->node = node;
   Append(head, tail, c);
 }

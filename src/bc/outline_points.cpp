@@ -68,7 +68,6 @@ bool AtSymmetryNode(const BCPoint *p, int node) { return node > 0 && p && p->nod
 // A copy of every field but the links.
 static BCPoint *CopyPoint(const BCPoint *source) {
   BCPoint *p = QenMake<BCPoint>();
-  if (!p) return nullptr;
   *p = *source;
   p->next = p->prev = nullptr;
   return p;

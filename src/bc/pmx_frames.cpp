@@ -55,7 +55,6 @@ void MatrixTimesVector(const float *M, const float *v, float *out) {
 
 GeometryPoint *NewGeometryPointAt(float x, float y, float z) {
   GeometryPoint *p = QenMake<GeometryPoint>();
-  if (!p) return nullptr;
   p->x = x;
   p->y = y;
   p->z = z;

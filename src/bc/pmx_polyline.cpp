@@ -22,7 +22,6 @@ GeometryPoint *GetProjectedPointOnLine(float px, float py, float c, float s, flo
   }
   *a = ca;
   GeometryPoint *p = QenMake<GeometryPoint>();
-  if (!p) return nullptr;
   ReturnCoordinates(ca, cb, c, s, &p->x, &p->y, px, py);
   p->z = q1->z;
   if (q2->z != q1->z) {

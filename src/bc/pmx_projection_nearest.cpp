@@ -75,7 +75,6 @@ bool FillCells(NodeGrid *g, const Model *model, int count) {
     if (InGrid(model->nodes[i])) ++g->start[CellIndex(g, model->nodes[i]) + 1];
   for (std::size_t c = 0; c < cells; ++c) g->start[c + 1] += g->start[c];
   int *fill = QenMake<int>(cells);
-  if (!fill) return false;
   for (int i = 0; i < model->num_nodes; ++i) {
     Node *n = model->nodes[i];
     if (!InGrid(n)) continue;
@@ -160,7 +159,6 @@ NodeGrid *CreateNodeGrid(const Model *model) {
     ++count;
   }
   NodeGrid *g = QenMake<NodeGrid>();
-  if (!g) return nullptr;
   g->x0 = xlo;
   g->y0 = ylo;
   if (count > 0) {

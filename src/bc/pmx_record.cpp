@@ -45,7 +45,6 @@ int DeleteASetOutlines(PmxRecord *rc) {
 
 PmxRecord *CreatePmxRecord(void) {
   PmxRecord *rc = QenMake<PmxRecord>();
-  if (!rc) return nullptr;
   CreateASetOutlines(rc);
   if (!rc->lists[0]) {  // a record without lists would fail every later step
     std::free(rc);

@@ -91,7 +91,6 @@ int point_node(const PointOnEdge *p) {
 
 bool AppendOwner(PointOnEdge *p, int elem) {
   OwnerCell *c = QenMake<OwnerCell>();
-  if (!c) return false;
   c->elem = elem;
   c->older = p->owners;
   if (p->owners) p->owners->newer = c;
@@ -126,7 +125,6 @@ PointOnEdge *delete_point_on_edge(PointOnEdge **list, PointOnEdge *p) {
 
 PointOnEdge *copy_point_on_edge(const PointOnEdge *p) {
   PointOnEdge *c = QenMake<PointOnEdge>();
-  if (!c) return nullptr;
   *c = *p;
   c->prev = c->next = nullptr;
   c->owners = nullptr;
@@ -185,7 +183,6 @@ int point_parameter_in_segment(const double *from, const double *to, const doubl
 
 bool add_to_checking_list(CheckingCell **list, double level) {
   CheckingCell *c = QenMake<CheckingCell>();
-  if (!c) return false;
   c->level = level;
   CheckingCell *at = *list, *before = nullptr;
   while (at && at->level < level) {
@@ -205,7 +202,6 @@ bool modify_checknig_list(CheckingCell **list) {
   for (CheckingCell *c = *list; c && c->next;) {
     CheckingCell *next = c->next;
     CheckingCell *mid = QenMake<CheckingCell>();
-    if (!mid) return false;
     mid->level = 0.5 * (c->level + next->level);
     mid->prev = c;
     mid->next = next;
@@ -228,7 +224,6 @@ void delete_checknig_list(CheckingCell **list) {
 
 TraceSection *AppendSection(TraceSection **list, TraceSection **tail) {
   TraceSection *s = QenMake<TraceSection>();
-  if (!s) return nullptr;
   s->prev = *tail;
   if (*tail) (*tail)->next = s;
   else *list = s;
@@ -255,7 +250,6 @@ void PutPoint(const PointOnEdge *p, double *xyz) {
 // A new chain element in elem from point a to point b.
 TraceElement *PieceBetween(const Model *model, int elem, const PointOnEdge *a, const PointOnEdge *b) {
   TraceElement *x = QenMake<TraceElement>();
-  if (!x) return nullptr;
   x->elem = elem;
   x->element = ModelElement(model, elem);
   PutPoint(a, x->entry);
@@ -315,7 +309,6 @@ bool CutEdge(const Model *model, const CutPlane &pl, int set, int i, PointOnEdge
   const double fh = Dot3(pl.n, hd) + pl.c, fl = Dot3(pl.n, ld) + pl.c;
   if (fh * fl > 0.0) return true;
   PointOnEdge *p = QenMake<PointOnEdge>();
-  if (!p) return false;
   p->edge = e;
   p->edge_index = i;
   p->high = e->high;
@@ -518,7 +511,6 @@ bool BuildPieces(const CutPlane &pl, TraceSection *components, TraceSection **pi
       const Params p = ParamsOf(pl, x);
       if (p.u1 * p.u2 >= 0.0 && (p.valid == 0 || (std::fabs(p.u1) > 1 && std::fabs(p.u2) > 1))) continue;
       TraceElement *copy = QenMake<TraceElement>();
-      if (!copy) return false;
       *copy = *x;
       copy->next = copy->prev = nullptr;
       if (!piece) {
@@ -567,7 +559,6 @@ void PointAt(const TraceElement *x, double u, double *xyz, double *rs) {
 // Step 8.2: the clipped copy of one element of a piece.
 TraceElement *Clip(const CutPlane &pl, const TraceElement *x, bool forward) {
   TraceElement *o = QenMake<TraceElement>();
-  if (!o) return nullptr;
   o->elem = x->elem;
   o->element = x->element;
   const Params p = ParamsOf(pl, x);

@@ -359,7 +359,6 @@ TraceElement *BCAddElement(const Model *model, int elem, int continuation, EdgeD
   const Element *el = model ? ModelElement(model, elem) : nullptr;
   if (!el || !table || !a || !b || !done || !ValidSet(set)) return last;
   TraceElement *x = QenMake<TraceElement>();
-  if (!x) return last;
   if (last) {
     x->next = last->next;
     x->prev = last;

@@ -16,7 +16,6 @@ int DestroyVellBC(VellBC *vb) {
 void VBSetupTempCopy(VellBC *vb) {
   if (!vb || vb->saved) return;
   VellBC *copy = QenMake<VellBC>();
-  if (!copy) return;
   *copy = *vb;
   vb->saved = copy;
 }

@@ -133,7 +133,6 @@ void DestroySurfaces(Geometry_3D *geo) {
 GeometryPoint *CopyGeometryPoint(const GeometryPoint *point) {
   if (point == nullptr) return nullptr;
   GeometryPoint *copy = QenMake<GeometryPoint>();
-  if (copy == nullptr) return nullptr;
   copy->id = point->id;
   copy->flag = point->flag;
   copy->parameter = point->parameter;
@@ -155,7 +154,6 @@ int CopyGeometryLine(const Curve *source, Curve *target) {
   const GeometryPoint *p = source->first;
   for (int k = 0; k < count; k++, p = p->next) {
     GeometryPoint *copy = QenMake<GeometryPoint>();
-    if (copy == nullptr) return 1;
     *copy = *p;
     copy->flag = 0;
     copy->next = nullptr;
@@ -168,7 +166,6 @@ int CopyGeometryLine(const Curve *source, Curve *target) {
 Curve *CopyGeometryLine2(const Curve *source) {
   if (source == nullptr) return nullptr;
   Curve *curve = QenMake<Curve>();
-  if (curve == nullptr) return nullptr;
   for (const GeometryPoint *p = source->first; p != nullptr; p = p->next) {
     GeometryPoint *copy = CopyGeometryPoint(p);
     if (copy == nullptr) {

@@ -15,7 +15,6 @@ namespace {
 
 bool AppendPoint(Curve *curve, float x, float y, float z) {
   GeometryPoint *p = QenMake<GeometryPoint>();
-  if (p == nullptr) return false;
   p->x = x;
   p->y = y;
   p->z = z;

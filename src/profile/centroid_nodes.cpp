@@ -66,7 +66,6 @@ bool AreaCentroid(const Model *model, float c[3]) {
 // closed loop.
 bool InsideOuterLoop(Model *model, const float c[3]) {
   Curve *loop = QenMake<Curve>();
-  if (loop == nullptr) return false;
   bool inside = false;
   if (GetOutsideEdgeLine(model, loop) >= 3) {
     std::vector<float> xy;

@@ -37,7 +37,6 @@ int GroupBinder(Model *part, Model *binder) {
   part->mmodel = mm;
   if (!mm->mode) {
     mm->mode = QenMake<MModelMode>();
-    if (!mm->mode) return 1;
     mm->mode->word[0] = 0;
     mm->mode->word[1] = 1;
   }

@@ -45,7 +45,6 @@ int full_list_create(ProfileDesign **head, ProfileDesign **tail, const float par
                      const Profile *profile, float wall_limit) {
   (void)index;
   ProfileDesign *rec = QenMake<ProfileDesign>();
-  if (rec == nullptr) return 1;
   Copy3(part_point, rec->part_point);
   Copy3(blank_point, rec->blank_point);
   SectionPoint *first = nullptr;

@@ -18,7 +18,6 @@ const float kArcRadius = 9.999999747378752e-06f;
 
 GeometryPoint *NewPoint(const float xyz[3]) {
   GeometryPoint *g = QenMake<GeometryPoint>();
-  if (g == nullptr) return nullptr;
   g->x = xyz[0];
   g->y = xyz[1];
   g->z = xyz[2];

@@ -20,7 +20,6 @@ void CopyCoordinates(const GeometryPoint *from, GeometryPoint *to) {
 // A straight segment of length zero at the point; null when memory runs out.
 Line_Arc *ZeroLengthLine(const GeometryPoint *at) {
   Line_Arc *seg = QenMake<Line_Arc>();
-  if (!seg) return nullptr;
   seg->start = CopyGeometryPoint(at);
   seg->end = CopyGeometryPoint(at);
   if (!seg->start || !seg->end) {

@@ -51,7 +51,6 @@ float HeightRange(const Curve *c) {
 Profile *MakeProfile(Model *part, Model *binder, TraceIndex *index, const Curve *boundary, const Curve *outline,
                      float height, const GeometryPoint *p) {
   Profile *profile = QenMake<Profile>();
-  if (profile == nullptr) return nullptr;
   profile->start = CopyGeometryPoint(p);
   Node *node = part->nodes[p->id - 1];
   node->profile_mark = 2;

@@ -1,9 +1,6 @@
 // Replays the block-reader fuzz corpus in the normal build.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../fuzz/fuzz_bcread_input.h"
@@ -13,10 +10,8 @@ namespace {
 
 TEST(BlockReaderCorpus, EveryInputReadsCleanly) {
   int files = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(DataPath("bcread"))) {
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto &[path, data] : DataFolderFiles("bcread")) {
+    SCOPED_TRACE(path);
     testing::internal::CaptureStderr();
     int result = bcread_fuzz::RunInput(reinterpret_cast<const std::uint8_t *>(data.data()), data.size());
     testing::internal::GetCapturedStderr();

@@ -1,9 +1,6 @@
 // Replays the configuration fuzz corpus in the normal build.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../fuzz/fuzz_config_input.h"
@@ -17,10 +14,9 @@ int Replay(const std::string &text) {
 
 TEST(ConfigCorpus, EveryConfigurationReadsOrSaysWhy) {
   int read = 0, refused = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(DataPath("config"))) {
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const int rc = Replay(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  for (const auto &[path, text] : DataFolderFiles("config")) {
+    SCOPED_TRACE(path);
+    const int rc = Replay(text);
     EXPECT_TRUE(rc == 0 || rc == 2) << rc;
     (rc == 0 ? read : refused) += 1;
   }

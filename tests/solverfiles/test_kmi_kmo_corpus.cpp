@@ -1,9 +1,6 @@
 // Replays the KMI and KMO fuzz corpora in the normal build.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../fuzz/fuzz_kmi_input.h"
@@ -14,10 +11,8 @@ namespace {
 template <class Run>
 int ReplayDir(const std::string &dir, Run run) {
   int files = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(DataPath(dir))) {
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto &[path, data] : DataFolderFiles(dir)) {
+    SCOPED_TRACE(path);
     testing::internal::CaptureStderr();
     int result = run(reinterpret_cast<const std::uint8_t *>(data.data()), data.size());
     testing::internal::GetCapturedStderr();

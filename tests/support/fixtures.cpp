@@ -114,6 +114,16 @@ PreparedModel::~PreparedModel() { DestroyPrepared(model); }
 
 std::string DataPath(const std::string &name) { return std::string(QEN_TEST_DATA) + "/" + name; }
 
+std::vector<std::pair<std::string, std::string>> DataFolderFiles(const std::string &folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto &entry : std::filesystem::directory_iterator(DataPath(folder))) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(entry.path().string(),
+                       std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+  return files;
+}
+
 Model *PlateWithHole(bool hole_first, int fill) {
   const bool spike = fill == 1;
   std::vector<std::array<float, 3>> xyz;

@@ -151,6 +151,10 @@ struct TempDir {
 // Path of a file under tests/data.
 std::string DataPath(const std::string &name);
 
+// Every file of a folder under tests/data (a fuzz corpus), its path and its
+// bytes, in the folder's order.
+std::vector<std::pair<std::string, std::string>> DataFolderFiles(const std::string &folder);
+
 // Sets the time the fake clock returns (tests only); year is the full year.
 void SetFakeClock(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../fuzz/fuzz_conversion_input.h"
@@ -15,10 +13,8 @@ namespace {
 
 TEST(ConversionCorpus, EveryDeckAndMeshConvertsOrGivesItsCode) {
   int converted = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(DataPath("conversion"))) {
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto &[path, data] : DataFolderFiles("conversion")) {
+    SCOPED_TRACE(path);
     TempDir dir;
     WorkIn work(dir.dir.string());
     testing::internal::CaptureStdout();
@@ -28,7 +24,7 @@ TEST(ConversionCorpus, EveryDeckAndMeshConvertsOrGivesItsCode) {
     // A refusal names its code's cause; a conversion prints at most warnings.
     EXPECT_EQ(rc != 0, out.find(" Failed to transfer from TORVANEX to QEN:\n") == 0) << out;
     if (rc == 0) ++converted;
-    if (entry.path().filename() == "no_include") {
+    if (std::filesystem::path(path).filename() == "no_include") {
       EXPECT_EQ(DYNA_NO_MESH_NAME, rc);
     }
   }

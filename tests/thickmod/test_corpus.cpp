@@ -1,9 +1,6 @@
 // Replays the deck and mesh fuzz corpus in the normal build.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../fuzz/fuzz_dyna_input.h"
@@ -13,10 +10,8 @@ namespace {
 
 TEST(DynaCorpus, EveryDeckAndMeshInputReadsCleanly) {
   int files = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(DataPath("thickmod"))) {
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto &[path, data] : DataFolderFiles("thickmod")) {
+    SCOPED_TRACE(path);
     EXPECT_GE(dyna_fuzz::RunDyna(reinterpret_cast<const std::uint8_t *>(data.data()), data.size()), 0);
     ++files;
   }
