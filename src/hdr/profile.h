@@ -34,6 +34,8 @@ struct Profile {
   int status;            // 2 valid; -3 no segments; -1, -2, 0 rejected
   int cause;             // why it has no chain or was rejected (ProfileCause); 0 while it stands
   Curve *trace;          // owned binder trace, start side first; may be null
+  int balanced;          // 1 when its design balances the chain against its material
+  float feed;            // available length + draw-bead distance of its design
   Profile *prev;
   Profile *next;
 };

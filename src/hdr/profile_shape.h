@@ -54,6 +54,9 @@ constexpr double kShapeHalfPi = 1.5707963705062866;
 constexpr double kShapeSteepestWall = 1.5607963800430298;  // pi/2 - 0.01
 constexpr double kShapeMinRadius = 9.999999747378752e-05;
 constexpr double kShapeDegree = 0.01745329238474369;       // pi/180
+// How far a designed chain's developed length may miss 1.5 times the
+// material that feeds it.
+constexpr double kBalanceTolerance = 0.01;
 
 // Distances, angles and section point lists.
 

@@ -21,7 +21,7 @@ enum ProfileCause {
   kCauseNoTrace,     // the section misses the binder
   kCauseNoLanding,   // no landing with the largest raise
   kCauseWallLimit,   // landed steeper than the wall-angle limit, and no shelf fits
-  kCauseShelf,       // its shelf is longer than the largest, and no bump lands
+  kCauseShelf,       // its shelf is longer than the largest, and no bump lands balanced
   kCauseNoBalance,   // without binder: no wall angle balances
   kCauseUnsound,     // the design's chain does not hold together
   kCauseChain,       // the chain fails the tests of the written file

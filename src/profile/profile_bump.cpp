@@ -5,10 +5,14 @@
 
 #include "profile_design.h"
 #include "shape_arc.h"
+#include "shape_search.h"
 
 namespace {
 
 const int kMaxMidpoints = 999;
+
+// The bump depth is searched to this width.
+constexpr double kBumpDepthWidth = 1e-6;
 
 // Bump depth d balancing g(d) = bump length - excess; the copy keeps the
 // shelf length of the last evaluation.
@@ -74,24 +78,29 @@ double VertexSlope(const ProfileShape &s, double ul, double zl, double before, d
   return 0.5 * (before + after);
 }
 
-void LandBump(ProfileDesign *rec, ProfileShape *s, double zl, double gamma, double zi) {
-  s->gamma = static_cast<float>(gamma);
-  s->depth = static_cast<float>(rec->part_point[2] - zi);
-  s->lower_depth = static_cast<float>((zl - zi) - s->bump_depth / std::cos(double(s->shelf_slope)));
-  s->state = 1;
-  rec->shape = *s;
+// A landing of the lower block on the trace: the landed shape and the
+// trace length at its landing point.
+struct BumpLanding {
+  ProfileShape shape;
+  const SectionPoint *cursor;
+  double length;
+};
+
+void Landed(ProfileShape s, double zl, double gamma, double zi, const ProfileDesign *rec,
+            const SectionPoint *cursor, double length, BumpLanding *out) {
+  s.gamma = static_cast<float>(gamma);
+  s.depth = static_cast<float>(rec->part_point[2] - zi);
+  s.lower_depth = static_cast<float>((zl - zi) - s.bump_depth / std::cos(double(s.shelf_slope)));
+  s.state = 1;
+  out->shape = s;
+  out->cursor = cursor;
+  out->length = length;
 }
 
-void BumpRecord(ProfileDesign *rec, float max_shelf) {
-  if (rec->trace == nullptr || rec->trace->next == nullptr) return;
-  ProfileShape s = rec->shape;
-  const float excess = s.shelf_length - max_shelf;
-  s.shelf_length = s.horizontal = s.depth = s.phi = 0.0f;
-  s.type = 6;
-  s.alpha = s.wall_limit;
-  if (std::cos(double(s.alpha) + s.shelf_slope) == 0.0) return;
-  const float d = Calculate_Bump(&s, excess);
-  if (d >= 0.0f) s.bump_depth = d;
+// Walks the trace for the point where the lower block, starting where the
+// bump leaves the chain, meets it with its wall at the limit; false when
+// it meets it nowhere.
+bool LandLowerBlock(const ProfileDesign *rec, const ProfileShape &s, BumpLanding *out) {
   float ul = 0.0f, vl = 0.0f;
   CalculateLocationXY(&s, &ul, &vl);
   const double zl = double(rec->part_point[2]) + vl;
@@ -99,8 +108,7 @@ void BumpRecord(ProfileDesign *rec, float max_shelf) {
   // Whether the chord before ended short of its own line of landings.
   bool short_before = false;
   double gamma_before = 0.0;
-  for (SectionPoint *pt = rec->trace->next; pt != nullptr; pt = pt->next) {
-    rec->cursor = pt;
+  for (const SectionPoint *pt = rec->trace->next; pt != nullptr; pt = pt->next) {
     const SectionPoint *prev = pt->prev;
     // The wall meets the chord from the previous point: its slope.
     const double gamma = prev->slope;
@@ -110,10 +118,11 @@ void BumpRecord(ProfileDesign *rec, float max_shelf) {
     double at_prev = 0.0, at_pt = 0.0;
     if (!BeyondWallLine(s, ul, zl, gamma, xp, prev->z, &at_prev) ||
         !BeyondWallLine(s, ul, zl, gamma, x, pt->z, &at_pt))
-      return;
+      return false;
     if (at_prev > 0.0 && short_before) {
-      LandBump(rec, &s, zl, VertexSlope(s, ul, zl, gamma_before, gamma, xp, prev->z), prev->z);
-      return;
+      Landed(s, zl, VertexSlope(s, ul, zl, gamma_before, gamma, xp, prev->z), prev->z, rec, pt,
+             prev->length, out);
+      return true;
     }
     short_before = at_pt < 0.0;
     gamma_before = gamma;
@@ -123,10 +132,103 @@ void BumpRecord(ProfileDesign *rec, float max_shelf) {
     LowerWallLine(&s, ul, zl, gamma, &m, &b);
     const double du = x - xp, dz = double(pt->z) - prev->z;
     if (dz - m * du == 0.0) continue;
-    const double zi = prev->z + dz * (b + m * xp - prev->z) / (dz - m * du);
-    LandBump(rec, &s, zl, gamma, zi);
-    return;
+    const double t = (b + m * xp - prev->z) / (dz - m * du);
+    Landed(s, zl, gamma, prev->z + dz * t, rec, pt, prev->length + t * (double(pt->length) - prev->length),
+           out);
+    return true;
   }
+  return false;
+}
+
+double LandingBalance(const BumpLanding &l) {
+  return double(L1_1(&l.shape)) - 1.5 * (l.length + l.shape.available + l.shape.drawbead);
+}
+
+struct BumpSearchContext {
+  const ProfileDesign *rec;
+  ProfileShape shape;
+};
+
+// The bump of depth d on the shape, landed.
+bool LandBumpOfDepth(const BumpSearchContext &c, double d, BumpLanding *out) {
+  ProfileShape s = c.shape;
+  s.bump_depth = static_cast<float>(d);
+  InsertBump(&s, s.bump_depth);  // its flat top
+  return LandLowerBlock(c.rec, s, out);
+}
+
+// The balance of the landed chain; a bump that lands nowhere stops the search.
+int BumpBalance(double d, void *context, double *value) {
+  BumpLanding l;
+  if (!LandBumpOfDepth(*static_cast<const BumpSearchContext *>(context), d, &l)) return 1;
+  *value = LandingBalance(l);
+  return 0;
+}
+
+// The samples of the bump depth in which the shallowest balance is sought.
+constexpr int kBumpSamples = 32;
+
+// The deepest bump between d0, which lands, and d1, which does not, that
+// still lands, with its balance.
+double DeepestLanding(BumpSearchContext *c, double d0, double f0, double d1, double *f) {
+  while ((d1 - d0) >= kBumpDepthWidth) {
+    const double m = 0.5 * (d0 + d1);
+    double fm = 0.0;
+    if (BumpBalance(m, c, &fm) == 0) {
+      d0 = m;
+      f0 = fm;
+    } else {
+      d1 = m;
+    }
+  }
+  *f = f0;
+  return d0;
+}
+
+// The shallowest bump, up to the bead factor times the upper depth, whose
+// landed chain's developed length balances the material at its landing:
+// the first change of sign over the samples, bisected. A deeper bump moves
+// the landing and the chain alike, so the balance may rise or fall with
+// it; past the deepest bump that lands none is sought.
+bool BalancedBump(const ProfileDesign *rec, const ProfileShape &s, BumpLanding *out) {
+  BumpSearchContext c{rec, s};
+  const double top = double(s.bead_factor) * s.upper_depth;
+  double d0 = 0.0, f0 = 0.0;
+  if (BumpBalance(d0, &c, &f0) != 0) return false;
+  for (int k = 1; k <= kBumpSamples && f0 != 0.0; ++k) {
+    double d1 = top * k / kBumpSamples, f1 = 0.0;
+    if (!(d1 > d0)) return false;
+    const bool lands = BumpBalance(d1, &c, &f1) == 0;
+    if (!lands) d1 = DeepestLanding(&c, d0, f0, d1, &f1);
+    if (f0 * f1 <= 0.0) {
+      Bisection run;
+      bisect(d0, d1, kSearchWidth / kBumpDepthWidth, BumpBalance, &c, &run);
+      // Both ends land: the search stops short of a depth that does not.
+      d0 = std::fabs(run.fa) <= std::fabs(run.fb) ? run.a : run.b;
+      break;
+    }
+    if (!lands) return false;
+    d0 = d1;
+    f0 = f1;
+  }
+  if (!LandBumpOfDepth(c, d0, out)) return false;
+  return std::fabs(LandingBalance(*out)) <= kBalanceTolerance;
+}
+
+void BumpRecord(ProfileDesign *rec, float max_shelf) {
+  if (rec->trace == nullptr || rec->trace->next == nullptr) return;
+  ProfileShape s = rec->shape;
+  s.shelf_length = s.horizontal = s.depth = s.phi = 0.0f;
+  // The shelf before the bump keeps the largest length: the bump then
+  // takes only what the shelf could not.
+  s.shelf2_length = max_shelf;
+  s.type = 6;
+  s.alpha = s.wall_limit;
+  if (std::cos(double(s.alpha) + s.shelf_slope) == 0.0) return;
+  BumpLanding l;
+  if (!BalancedBump(rec, s, &l)) return;
+  rec->cursor = const_cast<SectionPoint *>(l.cursor);
+  rec->shape = l.shape;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ const char *ProfileCauseText(int cause) {
     case kCauseNoTrace: return "the section misses the binder";
     case kCauseNoLanding: return "no landing with the largest raise";
     case kCauseWallLimit: return "beyond the wall-angle limit, no shelf fits";
-    case kCauseShelf: return "shelf too long, no bump lands";
+    case kCauseShelf: return "shelf too long, no bump lands balanced";
     case kCauseNoBalance: return "no wall angle balances without the binder";
     case kCauseUnsound: return "dropped as unsound (a chain that does not hold together, or unfit to write)";
     case kCauseChain: return "dropped, the chain fails the file's tests";

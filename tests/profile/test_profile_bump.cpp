@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -158,8 +159,8 @@ TEST(ProfileBump, LowerBlockStartIsWhereTheChainGetsTo) {
 
 // A record redesigned with a shelf too long for the limit, over a binder
 // falling at a constant slope, z = -6 - 0.1 u, or bending down from it, or
-// falling at 0.05 up to u = 35 and at 0.35 beyond, under walls at 1.3 from
-// the vertical.
+// turning at u = 15 to fall at 2.5, steeper than the walls at 0.5 from the
+// vertical.
 struct LongShelf {
   float z0 = -6.0f, fall = 0.1f, bend = 0.0f;
   float kink = 1e30f, after = 0.0f;
@@ -190,18 +191,49 @@ ProfileDesign *LongShelfRecord(HandDesign *d, int points, const LongShelf &ls = 
   return r;
 }
 
+// The trace length from u = 0 to u along the chords between the whole-number
+// points.
+double TraceLengthTo(const LongShelf &ls, double u) {
+  double length = 0.0;
+  for (int i = 0; double(i) < u; ++i) {
+    const double step = std::min(1.0, u - i);
+    const double fall = ls.Binder(float(i + 1)) - ls.Binder(float(i));
+    length += step * std::hypot(1.0, fall);
+  }
+  return length;
+}
+
+// The developed length of a chain up to its final straight: straights and
+// the radius times the angle of each arc.
+double DevelopedToLanding(const Profile *p) {
+  double total = 0.0;
+  for (const Line_Arc *s = p->first_seg; s && s != p->last_seg; s = s->next) {
+    const double au = s->start->x, av = s->start->z, bu = s->end->x, bv = s->end->z;
+    if (!s->centre) {
+      total += std::hypot(bu - au, bv - av);
+      continue;
+    }
+    const double cu = s->centre->x, cv = s->centre->z;
+    const double turn = std::atan2((au - cu) * (bv - cv) - (av - cv) * (bu - cu),
+                                   (au - cu) * (bu - cu) + (av - cv) * (bv - cv));
+    total += s->radius * std::fabs(turn);
+  }
+  return total;
+}
+
 // The landing lies on the trace between the two points that the line of
 // the lower block's landings passes, also where the trace bends (a line
 // through the later point at its own slope would miss it by 0.01) and at
 // the point where the binder turns to fall steeper than the wall, which the
-// lines of neither chord meet on their own chord.
+// lines of neither chord meet on their own chord. The shelf before the bump
+// keeps the largest length, 2, and the bump is as deep as the chain needs
+// to be 1.5 times the trace up to its landing (no available length or draw
+// bead here).
 TEST(ProfileBump, SixRadiusShapeLandsOnTheTrace) {
   LongShelf bent, kinked;
   bent.bend = 0.01f;
-  kinked.fall = 0.05f;
-  kinked.kink = 35.0f;
-  kinked.after = 0.35f;
-  kinked.limit = 1.3f;
+  kinked.kink = 15.0f;
+  kinked.after = 2.5f;
   for (const LongShelf &ls : {LongShelf(), bent, kinked}) {
     SCOPED_TRACE(testing::Message() << ls.bend << " " << ls.after);
     HandDesign d;
@@ -212,13 +244,11 @@ TEST(ProfileBump, SixRadiusShapeLandsOnTheTrace) {
     EXPECT_EQ(s.type, 6);
     EXPECT_EQ(s.alpha, ls.limit);
     EXPECT_GT(s.bump_depth, 0.0f);
-    ProfileShape bump = s;
-    // The excess over the limit, within the search's 0.001 on the depth
-    // times the length a bump gains with it, 1 / cos(1.3 + 0.1) for the steep walls.
-    EXPECT_NEAR(InsertBump(&bump, s.bump_depth), 10.0f, 1e-2);
+    EXPECT_EQ(s.shelf2_length, 2.0f);
     ASSERT_EQ(RegisterProfile(d.head, d.first), 0);
     const Line_Arc *arc = d.first->last_seg->prev;
     const float u = arc->end->x, z = arc->end->z;
+    EXPECT_NEAR(DevelopedToLanding(d.first), 1.5 * TraceLengthTo(ls, u), 1e-3);
     const float below = std::floor(u);
     const float on_trace = ls.Binder(below) + (u - below) * (ls.Binder(below + 1.0f) - ls.Binder(below));
     EXPECT_NEAR(z, on_trace, 2e-5);

@@ -427,4 +427,72 @@ TEST(FinishProfiles, DropsChainsFailingTheFileTests) {
   DestroyModel(strip);
 }
 
+
+// A chain that its design balanced is dropped when, as emitted, its
+// developed length misses 1.5 times the material that feeds it by more
+// than 0.01. The chain: a straight of 1, a quarter arc of radius 1 down
+// into a vertical wall of 1, a quarter arc of radius 1 onto the level
+// 3 below, landing 3 out: 2 + pi long up to its landing. Without binder
+// the material is the reach, 3, plus the feed; on a flat binder at the
+// level it is the trace from its first point 1 behind the start, 4, plus
+// the feed. The feeds that balance are (2 + pi) / 1.5 less those; a feed
+// off by 0.072273 makes the balance 5.25, off by -0.108407.
+TEST(FinishProfiles, DropsChainsOffTheirMaterialBalance) {
+  Model *flat = BuildModel({{-1, -1, -3}, {10, -1, -3}, {-1, 1, -3}, {10, 1, -3}}, {{ELEM_QUAD4, {1, 2, 4, 3}}});
+  ASSERT_NE(flat, nullptr);
+  const double developed = 2.0 + M_PI;
+  struct Case {
+    const char *what;
+    const Model *binder;
+    std::vector<float> trace, faulty_trace;  // x of the trace points, at y 0 and z -3
+    double material;                         // the material up to the landing besides the feed
+    int design_balanced;
+    float faulty_feed;
+    const char *faults;  // null: kept
+  };
+  const Case cases[] = {
+      {"without binder", nullptr, {}, {}, 3.0, 1, 0.5f,
+       "developed length 5.141593, off its material balance 5.250000 by -0.108407"},
+      {"on a binder", flat, {-1, 1, 4, 10}, {-1, 1, 4, 10}, 4.0, 1, -0.5f,
+       "developed length 5.141593, off its material balance 5.250000 by -0.108407"},
+      {"a trace that ends short of the landing", flat, {-1, 1, 4, 10}, {-1, 1, 2}, 4.0, 1,
+       float(developed / 1.5 - 4.0), "its landing lies off its binder trace"},
+      {"a shape its design does not balance", nullptr, {}, {}, 3.0, 0, 0.5f, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Group group;
+    for (int label : {1, 2}) {
+      Profile *p = NewProfile(label, {0, 0, 0}, {5, 0, -3});
+      Append(p, Line({0, 0, 0}, {1, 0, 0}));
+      Append(p, Arc({1, 0, 0}, {2, 0, -1}, {1, 0, -1}, 1.0f));
+      Append(p, Line({2, 0, -1}, {2, 0, -2}));
+      Append(p, Arc({2, 0, -2}, {3, 0, -3}, {3, 0, -2}, 1.0f));
+      Append(p, Line({3, 0, -3}, {5, 0, -3}));
+      p->arc_count = 2;
+      p->balanced = c.design_balanced;
+      p->feed = label == 1 ? float(developed / 1.5 - c.material) : c.faulty_feed;
+      const std::vector<float> &trace = label == 1 ? c.trace : c.faulty_trace;
+      if (!trace.empty()) {
+        p->trace = QenNew<Curve>();
+        for (float x : trace) DefineDoubleListCurvePoints(p->trace, Pt({x, 0, -3}), &p->trace->num_points);
+      }
+      group.Add(p);
+    }
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(DropFailingChains(&group.g, c.binder, c.binder ? std::nan("") : -3.0, out), c.faults ? 1 : 0);
+    std::rewind(out);
+    std::string printed;
+    for (int ch; (ch = std::fgetc(out)) != EOF;) printed += static_cast<char>(ch);
+    std::fclose(out);
+    EXPECT_EQ(printed, c.faults ? std::string("Profile of GRID 2 dropped, its chain fails the file's tests: ") +
+                                      c.faults + " \n"
+                                : std::string());
+    EXPECT_EQ(group.g.first->status, 2);
+    EXPECT_EQ(group.g.first->next->status, c.faults ? -3 : 2);
+  }
+  DestroyModel(flat);
+}
+
 }  // namespace
