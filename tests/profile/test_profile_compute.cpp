@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,126 @@ TEST(DesignProfileGroup, ExampleLandsItsProfilesOnTheBinder) {
   EXPECT_NEAR(part->nodes[node - 1]->coord[0][2] - z_positioned, total, 1e-4);
   DeleteListOfProfiles(&first, &last);
 }
+
+// The design values a designer tries first, each changed on its own from
+// the generator's configuration (die radius R2 0.5, wall-angle limit 80,
+// draw bead 1.5, largest shelf 2).
+struct DesignValues {
+  const char *what;
+  float die_radius = 0.5f, limit = 80.0f, drawbead = 1.5f, shelf = 2.0f;
+};
+
+// A binder shape of the generator, with the pan over it.
+struct BinderCase {
+  const char *name;
+  double depth, radius, rx, ry, tilt;
+};
+
+void PrintTo(const BinderCase &b, std::ostream *os) { *os << b.name; }
+
+// The generator's coarse pan over the binder, with the design values in
+// its configuration's lines 6 to 8.
+Inputs PanOver(const BinderCase &b, const DesignValues &v) {
+  return [b, v](const fs::path &dir) {
+    meshgen::Options o;
+    o.depth = b.depth;
+    o.binderRadius = b.radius;
+    o.binderRx = b.rx;
+    o.binderRy = b.ry;
+    o.binderTilt = b.tilt;
+    o.nx = 18;
+    o.ny = 10;
+    o.nz = 5;
+    o.ncorner = 6;
+    o.nring = 2;
+    o.nfillet = 2;
+    o.binderN = 15;
+    meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
+    meshgen::BendToBinder(o, &part);
+    meshgen::BendToBinder(o, &binder);
+    const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+    if (!meshgen::WriteNas((dir / "QEN_punch_pfg.nas").string(), h, part) ||
+        !meshgen::WriteNas((dir / "QEN_binder_pfg.nas").string(), h, binder))
+      return false;
+    std::FILE *f = std::fopen((dir / "QEN_config_pfg.txt").string().c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "1\npan\npan\n./\n0.031 0.22 1.6 78000 26000\n0.5 %g 1.0 1.0 0.0\n%d 2.0 %g 1.0 %g\n%g 0.01 0.5 1 0\n",
+                 v.die_radius, meshgen::CentreNode(part, meshgen::FaceHeight(o)), v.limit, v.drawbead,
+                 v.shelf);
+    return std::fclose(f) == 0;
+  };
+}
+
+// The length of a profile's binder trace from its first point to where it
+// lies at horizontal distance x from the start, along the first chord that
+// reaches it; -1 when none does.
+double TraceLengthAt(const Profile *p, double x) {
+  double at = 0.0, xp = 0.0;
+  const GeometryPoint *prev = nullptr;
+  for (const GeometryPoint *g = p->trace ? p->trace->first : nullptr; g; g = g->next) {
+    const double xg = std::hypot(double(g->x) - p->start->x, double(g->y) - p->start->y);
+    if (prev) {
+      const double chord = std::sqrt(std::pow(double(g->x) - prev->x, 2) + std::pow(double(g->y) - prev->y, 2) +
+                                     std::pow(double(g->z) - prev->z, 2));
+      if (xp <= x && x <= xg) return at + (xg > xp ? chord * (x - xp) / (xg - xp) : 0.0);
+      at += chord;
+    }
+    prev = g;
+    xp = xg;
+    if (g == p->trace->last) break;
+  }
+  return -1.0;
+}
+
+class DesignOverBinders : public testing::TestWithParam<BinderCase> {};
+
+// Over every binder shape of the generator and the values a designer tries
+// first, the stage drops no design as unsound or as failing the tests of
+// the written file, and every chain it keeps is as long, up to its landing,
+// as 1.5 times the material that feeds it: the trace up to the landing,
+// the available length and the draw bead.
+TEST_P(DesignOverBinders, NoDesignDroppedAndEveryChainBalanced) {
+  const DesignValues values[] = {{"the generator's values"}, {"wall-angle limit 70", 0.5f, 70.0f},
+                                 {"wall-angle limit 85", 0.5f, 85.0f}, {"wall-angle limit 89", 0.5f, 89.0f},
+                                 {"die radius 0.25", 0.25f},         {"die radius 2", 2.0f},
+                                 {"draw bead 0.5", 0.5f, 80.0f, 0.5f}, {"draw bead 3", 0.5f, 80.0f, 3.0f},
+                                 {"largest shelf 1", 0.5f, 80.0f, 1.5f, 1.0f},
+                                 {"largest shelf 3", 0.5f, 80.0f, 1.5f, 3.0f}};
+  for (const DesignValues &v : values) {
+    SCOPED_TRACE(v.what);
+    SolvedExample pan(PanOver(GetParam(), v));
+    ASSERT_TRUE(pan.ok);
+    GroupOfProfiles *group = nullptr;
+    float offset = 0.0f;
+    ProfileStageReport report{};
+    CaptureStdout([&] { ComputeProfiles(pan.run.part, pan.run.binder, &group, &offset, &report); });
+    EXPECT_EQ(report.unsound, 0);
+    EXPECT_EQ(report.failed_chain, 0);
+    int kept = 0;
+    for (const Profile *p = group->first; p; p = p->next) {
+      ASSERT_NE(p->first_seg, nullptr);
+      double developed = 0.0;
+      for (const Line_Arc *s = p->first_seg; s != p->last_seg; s = s->next) developed += SegmentLength(s);
+      const GeometryPoint *landing = p->last_seg->start;
+      const double reach = std::hypot(double(landing->x) - p->start->x, double(landing->y) - p->start->y);
+      const double trace = TraceLengthAt(p, reach);
+      ASSERT_GE(trace, 0.0) << "GRID " << p->start_label;
+      EXPECT_NEAR(developed, 1.5 * (trace + p->feed), 0.01) << "GRID " << p->start_label;
+      ++kept;
+    }
+    EXPECT_GT(kept, 0);
+    DestroyGroupsOfProfiles(group);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GeneratorBinders, DesignOverBinders,
+    testing::Values(BinderCase{"Flat", 3.0, 0.0, 0.0, 0.0, 0.0}, BinderCase{"Tilted", 3.0, 0.0, 0.0, 0.0, 5.0},
+                    BinderCase{"Crowned", 3.0, 0.0, -60.0, 0.0, 0.0}, BinderCase{"Trough", 3.0, 0.0, 60.0, 0.0, 0.0},
+                    BinderCase{"Saddle", 3.0, 0.0, 60.0, -80.0, 0.0},
+                    BinderCase{"RisingCylinder", 3.0, 60.0, 0.0, 0.0, 0.0},
+                    BinderCase{"FallingCylinder", 2.0, -40.0, 0.0, 0.0, 0.0}),
+    [](const testing::TestParamInfo<BinderCase> &info) { return std::string(info.param.name); });
 
 #endif
 
