@@ -22,17 +22,24 @@ void PrintUsage(FILE *f) {
       "  --radius R         corner radius at the face, in (default 1.5)\n"
       "  --draft A          wall draft from vertical, degrees (default 10)\n"
       "  --fillet F         fillet between face and wall, in, 0 for none (default 0.5)\n"
+      "  --rim-fillet F     fillet between wall and rim, in, turning the wall outwards\n"
+      "                     (default 0: none)\n"
+      "  --rim-angle A      with --rim-fillet, the wall's angle above the horizontal\n"
+      "                     at the rim, degrees, below 90 - draft (default 0: level)\n"
       "  --margin M         binder overhang beyond the rim, in (default 8)\n"
       "  --nx N             elements along the straight sides in x (default 36)\n"
       "  --ny N             elements along the straight sides in y (default 20)\n"
       "  --nz N             elements up the straight wall (default 10)\n"
-      "  --nfillet N        elements across the fillet (default 4)\n"
+      "  --nfillet N        elements across each fillet (default 4)\n"
       "  --ncorner N        elements around each corner, even (default 10)\n"
       "  --nring N          face rings around the core grid (default 4)\n"
       "  --binder-n N       binder elements along x (default 30)\n"
       "  --binder-radius R  a cylindrical binder of radius R about a line along y,\n"
       "                     rising away from x 0 (falling for a negative R), the\n"
       "                     rim on it (default 0: flat)\n"
+      "  --binder-radius-y R\n"
+      "                     the same about a line along x, rising away from y 0; with\n"
+      "                     --binder-radius a doubly curved binder, the rim on it\n"
       "  --binder-rx R      the binder alone curved in x with radius R (rising away\n"
       "                     from x 0, falling for a negative R); the rim stays flat\n"
       "  --binder-ry R      the same in y; with --binder-rx of the other sign a saddle\n"
@@ -69,7 +76,9 @@ int ParseArgs(int argc, char **argv, Options *o) {
   const RealOpt reals[] = {
       {"--length", &o->length}, {"--width", &o->width}, {"--depth", &o->depth},
       {"--radius", &o->radius}, {"--draft", &o->draft}, {"--fillet", &o->fillet},
+      {"--rim-fillet", &o->rimFillet}, {"--rim-angle", &o->rimAngle},
       {"--margin", &o->margin}, {"--binder-radius", &o->binderRadius},
+      {"--binder-radius-y", &o->binderRadiusY},
       {"--binder-rx", &o->binderRx}, {"--binder-ry", &o->binderRy}, {"--binder-tilt", &o->binderTilt},
       {"--notch-length", &o->notchLength}, {"--notch-width", &o->notchWidth}};
   const IntOpt ints[] = {
@@ -137,7 +146,10 @@ int main(int argc, char **argv) {
                                  : "pfgen example part (punch): rectangular drawn pan, nose down",
                       opts}, part);
   ok = ok && WriteNas(JoinPath(o.out, "QEN_binder_pfg.nas"),
-                      {o.binderRadius != 0.0 ? "pfgen example binder: cylinder through the rim"
+                      {o.binderRadius != 0.0 && o.binderRadiusY != 0.0
+                           ? "pfgen example binder: doubly curved through the rim"
+                       : o.binderRadius != 0.0 || o.binderRadiusY != 0.0
+                           ? "pfgen example binder: cylinder through the rim"
                        : o.binderRx != 0.0 || o.binderRy != 0.0 || o.binderTilt != 0.0
                            ? "pfgen example binder: shaped plate under the rim"
                            : "pfgen example binder: flat plate at the level of the rim",

@@ -43,6 +43,29 @@ double FilletTangentLength(const Options &o) {
 
 bool Notched(const Options &o) { return o.notchLength > 0.0 || o.notchWidth > 0.0; }
 
+// The rim fillet in the cross-section (offset d, height h): its centre, and
+// where it leaves the straight wall.
+struct RimArc {
+  double cd, ch;   // centre
+  double td, th;   // tangent point on the wall
+};
+
+RimArc RimFilletArc(const Options &o) {
+  const double a = Radians(o.draft), top = Radians(o.rimAngle);
+  RimArc r;
+  r.ch = o.depth - o.rimFillet * std::cos(top);
+  r.th = r.ch + o.rimFillet * std::sin(a);
+  r.td = r.th * std::tan(a);
+  r.cd = r.td + o.rimFillet * std::cos(a);
+  return r;
+}
+
+// How far the rim lies outside the face outline in top view.
+double RimOffset(const Options &o) {
+  if (o.rimFillet <= 0.0) return o.depth * std::tan(Radians(o.draft));
+  return RimFilletArc(o).cd - o.rimFillet * std::sin(Radians(o.rimAngle));
+}
+
 // Elements along the notch's two sides: in proportion to the straight
 // sides they stand beside.
 int NotchCells(int n, double cut, double side, double r) {
@@ -75,7 +98,7 @@ int64_t RingSize(const Options &o) {
 
 int64_t PartNodeCount(const Options &o) {
   int64_t cols = o.nx + o.ncorner, rows = o.ny + o.ncorner;
-  int levels = o.nring + (o.fillet > 0.0 ? o.nfillet : 0) + o.nz;
+  int levels = o.nring + (o.fillet > 0.0 ? o.nfillet : 0) + o.nz + (o.rimFillet > 0.0 ? o.nfillet : 0);
   int64_t cut = 0;
   if (Notched(o)) cut = int64_t(OutlineSides(o).notchX + o.ncorner) * (OutlineSides(o).notchY + o.ncorner);
   return (cols + 1) * (rows + 1) - cut + RingSize(o) * levels;
@@ -83,7 +106,7 @@ int64_t PartNodeCount(const Options &o) {
 
 // Binder half sizes.
 void BinderSize(const Options &o, double *hx, double *hy) {
-  double grow = o.depth * std::tan(Radians(o.draft)) + o.margin;
+  double grow = RimOffset(o) + o.margin;
   *hx = 0.5 * o.length + grow;
   *hy = 0.5 * o.width + grow;
 }
@@ -97,7 +120,18 @@ const char *CheckNotch(const Options &o) {
     return "notch length and width must exceed twice the radius";
   if (!(o.notchLength < o.length - 2.0 * r && o.notchWidth < o.width - 2.0 * r))
     return "notch too large for the face";
-  if (!(r > 1.1 * o.depth * std::tan(Radians(o.draft)))) return "radius too small for the notch's concave corner";
+  if (!(r > 1.1 * RimOffset(o))) return "radius too small for the notch's concave corner";
+  return nullptr;
+}
+
+// The rim fillet turns the wall outwards, and a straight stretch of wall
+// stays between it and the face's fillet.
+const char *CheckRimFillet(const Options &o) {
+  if (!(o.rimFillet >= 0.0)) return "rim fillet must not be negative";
+  if (o.rimFillet == 0.0) return o.rimAngle == 0.0 ? nullptr : "rim angle needs a rim fillet";
+  if (!(o.rimAngle >= 0.0 && o.rimAngle < 90.0 - o.draft)) return "rim angle must lie in 0..90 - draft degrees";
+  const double faceTop = o.fillet * (1.0 - std::sin(Radians(o.draft)));
+  if (!(RimFilletArc(o).th > faceTop)) return "fillets too large for the depth";
   return nullptr;
 }
 
@@ -112,10 +146,11 @@ const char *CheckGeometry(const Options &o) {
   double t = FilletTangentLength(o);
   if (!(t < 0.9 * o.radius)) return "fillet too large for the corner radius";
   if (!(t * std::cos(Radians(o.draft)) < 0.9 * o.depth)) return "fillet too large for the depth";
-  double top = 0.5 * std::max(o.length, o.width) + o.depth * std::tan(Radians(o.draft));
+  if (const char *rim = CheckRimFillet(o)) return rim;
+  double top = 0.5 * std::max(o.length, o.width) + RimOffset(o);
   if (!(top + o.margin < kMaxCoord && o.depth < kMaxCoord))
     return "sizes too large for 8-column coordinates";
-  for (double r : {o.binderRadius, o.binderRx, o.binderRy})
+  for (double r : {o.binderRadius, o.binderRadiusY, o.binderRx, o.binderRy})
     if (!(std::fabs(r) < kMaxCoord)) return "binder radii must lie in -9000..9000";
   if (!(std::fabs(o.binderTilt) <= 30.0)) return "binder tilt must lie in -30..30 degrees";
   if (const char *notch = CheckNotch(o)) return notch;
@@ -123,7 +158,8 @@ const char *CheckGeometry(const Options &o) {
   BinderSize(o, &hx, &hy);
   for (double r : {o.binderRadius, o.binderRx})
     if (r != 0.0 && !(hx < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
-  if (o.binderRy != 0.0 && !(hy < 0.9 * std::fabs(o.binderRy))) return "binder radius too small for the binder";
+  for (double r : {o.binderRadiusY, o.binderRy})
+    if (r != 0.0 && !(hy < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
   return nullptr;
 }
 
@@ -138,7 +174,7 @@ void BinderCells(const Options &o, int *nx, int *ny) {
 const char *CheckDensity(const Options &o) {
   if (o.nx < 1 || o.ny < 1 || o.nz < 1 || o.nring < 1 || o.binderN < 1)
     return "--nx, --ny, --nz, --nring and --binder-n must be at least 1";
-  if (o.fillet > 0.0 && o.nfillet < 1) return "--nfillet must be at least 1 with a fillet";
+  if ((o.fillet > 0.0 || o.rimFillet > 0.0) && o.nfillet < 1) return "--nfillet must be at least 1 with a fillet";
   if (o.ncorner < 2 || o.ncorner % 2 != 0) return "--ncorner must be even and at least 2";
   if (Notched(o)) {
     const Sides sides = OutlineSides(o);
@@ -209,6 +245,17 @@ std::vector<RingSlot> BuildRingSlots(const Options &o) {
   return r;
 }
 
+// The rim fillet's levels after the wall, from the wall's angle to the rim
+// angle, the last one on the rim.
+void AddRimFillet(const Options &o, const RimArc &rim, std::vector<Level> *lv) {
+  const double psi0 = Radians(o.draft), psi1 = Radians(90.0 - o.rimAngle);
+  for (int k = 1; k <= o.nfillet; ++k) {
+    double p = psi0 + (psi1 - psi0) * k / o.nfillet;
+    lv->push_back({rim.cd - o.rimFillet * std::cos(p), rim.ch + o.rimFillet * std::sin(p)});
+  }
+  lv->back() = {RimOffset(o), o.depth};
+}
+
 // Cross-section levels from the edge of the flat bottom up to the top edge.
 std::vector<Level> BuildLevels(const Options &o) {
   double a = Radians(o.draft), t = FilletTangentLength(o);
@@ -222,12 +269,14 @@ std::vector<Level> BuildLevels(const Options &o) {
     }
   }
   Level w0 = lv.back();
-  Level w1 = {o.depth * std::tan(a), o.depth};
+  const RimArc rim = RimFilletArc(o);
+  Level w1 = o.rimFillet > 0.0 ? Level{rim.td, rim.th} : Level{o.depth * std::tan(a), o.depth};
   for (int k = 1; k <= o.nz; ++k) {
     double s = static_cast<double>(k) / o.nz;
     lv.push_back({w0.d + (w1.d - w0.d) * s, w0.h + (w1.h - w0.h) * s});
   }
   lv.back() = w1;
+  if (o.rimFillet > 0.0) AddRimFillet(o, rim, &lv);
   return lv;
 }
 
@@ -427,6 +476,8 @@ double CylinderRise(double r, double t) {
 
 void BendToBinder(const Options &o, Mesh *mesh) {
   for (Vec3 &p : mesh->nodes) p.z += CylinderRise(o.binderRadius, p.x);
+  if (o.binderRadiusY != 0.0)
+    for (Vec3 &p : mesh->nodes) p.z += CylinderRise(o.binderRadiusY, p.y);
 }
 
 void ShapeBinder(const Options &o, Mesh *binder) {
@@ -533,7 +584,9 @@ std::string OptionText(const Options &o) {
   const struct {
     const char *name;
     double value;
-  } shape[] = {{"--binder-radius", o.binderRadius}, {"--binder-rx", o.binderRx}, {"--binder-ry", o.binderRy},
+  } shape[] = {{"--rim-fillet", o.rimFillet},       {"--rim-angle", o.rimAngle},
+               {"--binder-radius", o.binderRadius}, {"--binder-radius-y", o.binderRadiusY},
+               {"--binder-rx", o.binderRx},         {"--binder-ry", o.binderRy},
                {"--binder-tilt", o.binderTilt},     {"--notch-length", o.notchLength},
                {"--notch-width", o.notchWidth}};
   for (const auto &s : shape) {

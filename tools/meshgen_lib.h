@@ -16,6 +16,10 @@ struct Options {
   double radius = 1.5;    // vertical corner radius at the face outline
   double draft = 10.0;    // wall angle from vertical, degrees
   double fillet = 0.5;    // fillet radius between face and wall, 0 for a sharp edge
+  // A fillet between wall and rim, 0 for none: it turns the wall outwards
+  // until it stands rimAngle degrees above the horizontal at the rim.
+  double rimFillet = 0.0;
+  double rimAngle = 0.0;
   double margin = 8.0;    // binder overhang beyond the rim
   int nx = 36;            // elements along each straight side in x
   int ny = 20;            // elements along each straight side in y
@@ -26,6 +30,7 @@ struct Options {
   int binderN = 30;       // binder elements along x
   bool noseUp = true;     // draw position: face on top at z = depth, rim at z = 0
   double binderRadius = 0.0;  // not 0: binder and rim follow a cylinder about a line along y
+  double binderRadiusY = 0.0; // the same about a line along x; with binderRadius a double curvature
   // The binder alone, the rim staying flat: cylinders about lines along y
   // (curving in x) and along x (curving in y), and a tilt about the y axis.
   double binderRx = 0.0;
@@ -61,7 +66,7 @@ double FaceHeight(const Options &o);
 Mesh BuildBinder(const Options &o);
 // With a binder radius r: every node raised by r - sqrt(r^2 - x^2) (lowered
 // by as much for a negative r), so the binder is a cylinder rising (falling)
-// away from x = 0 and the rim lies on it.
+// away from x = 0 and the rim lies on it; the radius in y adds the same in y.
 void BendToBinder(const Options &o, Mesh *mesh);
 // The binder's own shape: its curvatures in x and y and its tilt.
 void ShapeBinder(const Options &o, Mesh *binder);

@@ -125,6 +125,29 @@ TEST(Calculate_2_radii, LandsWithTheSlopeOfAFallingTrace) {
   EXPECT_GT(r->shape.depth, 3.0f);
 }
 
+// The record of the shallow dish over the double crown (R1 = R2 = 0.5, edge
+// slope 0.35886, available -0.43646, no draw bead) on its trace, falling at
+// 0.21829 from 0.4871 below the part point: every landing lies above the
+// depth of both arcs. The chain emitted for the landing ends on the trace.
+TEST(Calculate_2_radii, ChainOfALandingAboveTheArcsEndsOnTheTrace) {
+  const double fall = std::tan(0.21829);
+  HandSection sec;
+  for (int k = 0; k <= 16; ++k) sec.trace.push_back({0.25f * float(k), float(-0.4871 - fall * 0.25 * k)});
+  sec.r1 = sec.r2 = 0.5f;
+  sec.blank_u = 0.43646f;
+  sec.wall_limit = 1.5f;
+  HandDesign hd;
+  ProfileDesign *r = AddHandSection(&hd, sec);
+  ASSERT_NE(r, nullptr);
+  r->edge_slope = r->shape.beta = 0.35886f;
+  EXPECT_EQ(Land(hd.head).within, 1);
+  ASSERT_EQ(RegisterProfile(hd.head, hd.first), 0);
+  ASSERT_EQ(hd.first->segment_count, 5);
+  const GeometryPoint *landing = hd.first->last_seg->start;
+  EXPECT_GT(landing->x, 1.0f);
+  EXPECT_NEAR(landing->z, -0.4871 - fall * landing->x, 1e-4);
+}
+
 TEST(Calculate_2_radii, RecordsWithoutRoomOrBalance) {
   const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.3, 0.2};
   // A trace ending before a vertical wall fits (1.5 out), and one of a

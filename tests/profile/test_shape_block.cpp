@@ -249,6 +249,9 @@ TEST(ShapeBlock, WallAngleRoundTrip) {
       // gamma, where that arc would have to turn down.)
       {"backward, landing steeper than the wall", 0.5f, 0.5f, 1.397945f, 0.25f, 1.3962634f, 2, 0},
       {"backward, landing steeper than the wall, other radii", 1, 0.5f, 1.3f, 0.4f, 1.3f, 1.5f, 0.5f},
+      // Landing above the depth of both arcs (0.92 against 0.99): the
+      // quadratic's first root, 0.377, is the mirrored wall's.
+      {"forward, landing above the arcs' depth", 0.5f, 0.5f, 0.1f, 0.18f, 0.5006f, 0.469f, 0},
   };
   for (const auto &c : cases) {
     Walk geo(Falling(c.beta));
@@ -264,6 +267,24 @@ TEST(ShapeBlock, WallAngleRoundTrip) {
                                  : cal_alfa_neg(c.r1, c.r2, c.beta, c.gamma, x, z, c.l);
     EXPECT_NEAR(direct, c.alpha, 3e-4) << c.what;
   }
+}
+
+// A landing on the shallow dish over the double crown, as the landing search
+// found it: R1 = R2 = 0.5, edge slope 0.35886, landing slope 0.21829, X
+// 1.17250, Z 0.74717. By hand P = Z - R1 cos(beta) - R2 cos(gamma) =
+// -0.209114, Q = X + R1 sin(beta) + R2 sin(gamma) = 1.456384, S = 1; the
+// wall tangent to both arc circles meets Q cos(a) - P sin(a) = S, so a =
+// acos(S / |(Q, P)|) - atan2(P, Q) = 0.823495 + 0.142609 = 0.966104. The
+// quadratic's other root, 0.823495 - 0.142609 = 0.680885, is the mirrored
+// wall's: its block, solved for the depth, ends at 0.83368, where the
+// landing was emitted 0.07 below the binder.
+TEST(ShapeBlock, WallAngleOfALandingAboveTheArcs) {
+  const float x = 1.17250f, z = 0.74717f, beta = 0.35886f, gamma = 0.21829f;
+  const float alpha = angle_alfa(0.5f, 0.5f, beta, gamma, x, z, 0.0f);
+  EXPECT_NEAR(alpha, 0.966104, 2e-5);
+  // The block at that angle ends on the landing.
+  const ProfileShape s = BlockShape(0.5f, 0.5f, beta, gamma, alpha, z);
+  EXPECT_NEAR(L2_1(&s), x, 1e-4);
 }
 
 TEST(ShapeBlock, WallAngleWithoutLanding) {

@@ -117,6 +117,73 @@ TEST(MeshgenBinder, CylinderRisingOrFalling) {
   }
 }
 
+// Both binder radii bend rim and binder onto the sum of a cylinder in x and
+// one in y: a crown falling away both ways for negative radii, the rim on
+// it. On the grid every binder quad is plane (z = f(x) + g(y) is linear
+// along each side), and the y radius must leave room for the binder too.
+TEST(MeshgenBinder, DoubleCrownThroughTheRim) {
+  meshgen::Options o = Small(true);
+  o.binderRadius = o.binderRadiusY = -60.0;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  meshgen::Mesh binder = meshgen::BuildBinder(o), part = meshgen::BuildPart(o);
+  const meshgen::Mesh flat = binder, flat_part = part;
+  meshgen::BendToBinder(o, &binder);
+  meshgen::BendToBinder(o, &part);
+  auto crown = [](double x, double y) { return -(60.0 - std::sqrt(3600.0 - x * x)) - (60.0 - std::sqrt(3600.0 - y * y)); };
+  for (std::size_t i = 0; i < binder.nodes.size(); ++i)
+    EXPECT_NEAR(binder.nodes[i].z, crown(flat.nodes[i].x, flat.nodes[i].y), 1e-12);
+  int on_rim = 0;
+  for (std::size_t i = 0; i < part.nodes.size(); ++i) {
+    if (flat_part.nodes[i].z != 0.0) continue;
+    ++on_rim;
+    EXPECT_NEAR(part.nodes[i].z, crown(part.nodes[i].x, part.nodes[i].y), 1e-12);
+  }
+  EXPECT_EQ(on_rim, 2 * (o.nx + o.ny) + 4 * o.ncorner);
+  for (const auto &q : binder.quads) {
+    const meshgen::Vec3 &a = binder.nodes[q[0]], &b = binder.nodes[q[1]], &c = binder.nodes[q[2]], &d = binder.nodes[q[3]];
+    // The fourth corner on the plane of the first three.
+    EXPECT_NEAR(a.z + c.z, b.z + d.z, 1e-12);
+  }
+  o.binderRadiusY = -10.0;  // smaller than the binder's half width
+  EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+}
+
+// A rim fillet turns the drafted wall outwards until it falls at the rim
+// angle below the horizontal. Through the middle of the +x side (y = 0) the
+// section, at d beyond the face outline, has the straight wall on the line
+// d = (depth - z) tan(draft) and then the fillet's levels on one circle:
+// its centre lies the radius from the rim point square to the rim's
+// slope, and it touches the wall line. The last chord of the fillet falls
+// at the rim angle plus half a step of its turn.
+TEST(MeshgenPart, RimFilletEndsAtTheRimAngle) {
+  meshgen::Options o = Small(true);
+  o.length = 20, o.width = 14, o.radius = 3, o.depth = 1.2, o.fillet = 0.3;
+  o.rimFillet = 0.8, o.rimAngle = 20.0;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  const meshgen::Mesh mesh = meshgen::BuildPart(o);
+  std::vector<meshgen::Vec3> cut;  // from the rim inwards
+  for (const meshgen::Vec3 &p : mesh.nodes)
+    if (std::fabs(p.y) < 1e-9 && p.x > 0.5 * o.length - 1e-9) cut.push_back({p.x - 0.5 * o.length, 0.0, p.z});
+  std::sort(cut.begin(), cut.end(), [](const meshgen::Vec3 &a, const meshgen::Vec3 &b) { return a.x > b.x; });
+  ASSERT_GE(cut.size(), std::size_t(o.nfillet + o.nz + 1));
+  const double a = o.draft * M_PI / 180.0, rim = o.rimAngle * M_PI / 180.0;
+  const meshgen::Vec3 &r = cut[0];
+  EXPECT_EQ(r.z, 0.0);
+  const double cx = r.x + o.rimFillet * std::sin(rim), cz = r.z + o.rimFillet * std::cos(rim);
+  for (int k = 0; k <= o.nfillet; ++k)
+    EXPECT_NEAR(std::hypot(cut[k].x - cx, cut[k].z - cz), o.rimFillet, 1e-9) << k;
+  // The wall line through (0, depth) falling at the draft, as a x + b z = c.
+  auto off_wall = [&](double x, double z) { return x * std::cos(a) + (z - o.depth) * std::sin(a); };
+  EXPECT_NEAR(off_wall(cx, cz), o.rimFillet, 1e-9);
+  for (int k = o.nfillet; k <= o.nfillet + o.nz; ++k) EXPECT_NEAR(off_wall(cut[k].x, cut[k].z), 0.0, 1e-9) << k;
+  const double step = (M_PI / 2.0 - a - rim) / o.nfillet;
+  EXPECT_NEAR(std::atan2(cut[1].z - r.z, r.x - cut[1].x), rim + step / 2.0, 1e-9);
+  o.rimAngle = 80.0;  // beyond 90 - draft: the fillet would turn back
+  EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+  o.rimAngle = 20.0, o.rimFillet = 3.0;  // no straight wall left
+  EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+}
+
 // The L-shaped face: the same mesh kinds and facing, the outer boundary
 // (at the rim's level) one node per ring slot: 36 + 8 + 4 + 2 + 22 + 20
 // side cells and 6 corners of 10; the rim round the concave corner lies
