@@ -74,11 +74,14 @@ void SetProfileType(ProfileDesign *first_design, int type);
 
 void Calculate_4_radii(ProfileDesign *first_design, Profile *first_profile, int *solved,
                        int *failed, int *within, float max_shelf);
-// 1.0 a shelf fits, 2.0 the blocks meet at a bump angle, -1.0 no shelf.
+// 1.0 a shelf fits, 2.0 the blocks meet at a bump angle; no shelf: -2.0
+// where the landing lies too high for a lower wall under the shelf, else -1.0.
 float Profile4Slope(ProfileShape *shape, float hp);
 // Bisects the landing between copies of a and b; the points stay as given.
-void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const SectionPoint *a,
-                  const SectionPoint *b, float f_a, float f_b, float c_b, float hp);
+// A balance NaN: that end has no shape, lying too shallow. 1 when the shape
+// ends on a landing with a shelf between two balances, else 0.
+int ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const SectionPoint *a,
+                 const SectionPoint *b, float f_a, float f_b, float c_b, float hp);
 void Calculate_6_radii_new(ProfileDesign *first_design, Profile *first_profile, int *solved,
                            int *failed, int *within, float max_shelf);
 // Bump depth that absorbs the excess shelf length, or -1.0.

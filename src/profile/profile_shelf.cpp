@@ -3,12 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "profile_design.h"
 #include "shape_arc.h"
 #include "shape_search.h"
 
 namespace {
+
+// Profile4Slope where the landing lies too high for a lower wall under the
+// shelf: a landing, if any, lies deeper.
+constexpr float kTooShallow = -2.0f;
+// The balance of a point without a shape: it has none.
+constexpr float kNoBalance = std::numeric_limits<float>::quiet_NaN();
 
 struct Pt {
   double u, v;
@@ -86,8 +93,13 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
   if (need > x) return false;
   w->b.shelf_slope = pt->slope < 0.0f ? 0.0f : pt->slope;
   const double c = pt->length;
-  float s = 0.0f;
-  float fb = 0.0f;
+  const float hp = static_cast<float>(w->hp);
+  const float s = Profile4Slope(&w->b, hp);
+  // Without a shape the cursor has no balance; too shallow, its landing can
+  // only lie behind it.
+  const float fb = s > 0.0f ? Balance(&w->b, c) : kNoBalance;
+  const bool behind = s == kTooShallow;
+  int landed = 0;
   if (w->first) {
     float q[3];
     double cq = 0.0;
@@ -96,10 +108,8 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
     w->a.depth = rec->part_point[2] - q[2];
     w->a.horizontal = dist_xy(rec->part_point, q);
     const float fa = Balance(&w->a, cq);
-    s = Profile4Slope(&w->b, static_cast<float>(w->hp));
-    fb = Balance(&w->b, c);
-    if (!(double(fa) * fb < 0.0)) {
-      w->previous = fb;
+    if (!behind && !(double(fa) * fb < 0.0)) {
+      w->previous = s > 0.0f ? fb : fa;
       w->b.bump_angle = 0.0f;
       w->b.state = 0;
       w->first = false;
@@ -109,18 +119,17 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
     qa.x = q[0];
     qa.y = q[1];
     qa.z = q[2];
-    ExactShelf_1(&w->b, rec, &qa, pt, fa, fb, static_cast<float>(c), static_cast<float>(w->hp));
+    landed = ExactShelf_1(&w->b, rec, &qa, pt, fa, fb, static_cast<float>(c), hp);
   } else {
-    s = Profile4Slope(&w->b, static_cast<float>(w->hp));
-    fb = Balance(&w->b, c);
-    if (!(double(w->previous) * fb < 0.0)) {
-      w->previous = fb;
+    if (!behind && !(double(w->previous) * fb < 0.0)) {
+      if (s > 0.0f) w->previous = fb;
       return false;
     }
-    ExactShelf_1(&w->b, rec, pt->prev, pt, w->previous, fb, static_cast<float>(c),
-                 static_cast<float>(w->hp));
+    landed = ExactShelf_1(&w->b, rec, pt->prev, pt, w->previous, fb, static_cast<float>(c), hp);
   }
-  if (s <= 0.0f) return true;
+  // A cursor with a shape decides by its own; one too shallow by the
+  // landing found behind it.
+  if (!(s > 0.0f || (behind && landed))) return true;
   ProfileShape &b = w->b;
   b.horizontal = L2_1(&b) - b.available - b.drawbead;
   if (b.shelf_length <= max_shelf) {
@@ -198,7 +207,7 @@ float Profile4Slope(ProfileShape *shape, float hp) {
   if (shelf < 0.0) return MeetAtBump(shape, hp);
   // The lower wall runs from its corner's tangent point to the landing arc.
   const SectionDir down = DownWall(alpha);
-  if ((ub - p2.u) * down.u + (vb - p2.v) * down.v < t2) return -1.0f;
+  if ((ub - p2.u) * down.u + (vb - p2.v) * down.v < t2) return kTooShallow;
   const double p3v = p1.v - t1 * std::sin(sh);
   const double p4v = p2.v + t2 * std::sin(sh);
   shape->upper_depth = static_cast<float>(-l * std::sin(beta) - p3v);
@@ -208,8 +217,8 @@ float Profile4Slope(ProfileShape *shape, float hp) {
   return 1.0f;
 }
 
-void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const SectionPoint *a,
-                  const SectionPoint *b, float f_a, float f_b, float c_b, float hp) {
+int ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const SectionPoint *a,
+                 const SectionPoint *b, float f_a, float f_b, float c_b, float hp) {
   float pa[3], pb[3];
   section_point_xyz(a, pa);
   section_point_xyz(b, pb);
@@ -220,6 +229,7 @@ void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Sectio
   // leave depths that belong to no point.
   ProfileShape fits = *shape;
   bool fitted = true;
+  bool closed = false;
   for (int n = 0; n < kSearchMidpoints; ++n) {
     if (!(double(dist(pa, pb)) > 0.001)) break;
     float pm[3];
@@ -227,7 +237,19 @@ void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Sectio
     shape->depth = part[2] - pm[2];
     shape->horizontal = dist_xy(part, pm);
     const float cm = c_b - dist(pm, pb);
-    fitted = Profile4Slope(shape, hp) > 0.0f;
+    const float s = Profile4Slope(shape, hp);
+    fitted = s > 0.0f;
+    if (s == kTooShallow) {
+      // The lower wall shortens along the bracket towards the end without
+      // a shape, b unless it has a balance: that end comes in, its value kept.
+      if (std::isnan(f_b)) {
+        std::copy(pm, pm + 3, pb);
+        c_b = cm;
+      } else {
+        std::copy(pm, pm + 3, pa);
+      }
+      continue;
+    }
     if (fitted) {
       fm = Balance(shape, cm);
       have = true;
@@ -236,17 +258,25 @@ void ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Sectio
       // No shelf at the first midpoint: keep the end at the cursor.
       fm = f_a;
     }
-    if (fm == 0.0f) break;
-    if (double(fm) * f_a < 0.0) {
-      for (int i = 0; i < 3; ++i) pb[i] = pm[i];
+    if (fm == 0.0f) {
+      closed = have;
+      break;
+    }
+    // An end without a balance counts as of the other end's opposite sign.
+    const double sa = std::isnan(f_a) ? -f_b : f_a;
+    const double sb = std::isnan(f_b) ? -f_a : f_b;
+    if (fm * sa < 0.0) {
+      std::copy(pm, pm + 3, pb);
       c_b = cm;
       f_b = fm;
-    } else if (double(fm) * f_b < 0.0) {
-      for (int i = 0; i < 3; ++i) pa[i] = pm[i];
+    } else if (fm * sb < 0.0) {
+      std::copy(pm, pm + 3, pa);
       f_a = fm;
     }
   }
   if (!fitted) *shape = fits;
+  if (have && !std::isnan(f_a) && !std::isnan(f_b)) closed = true;
+  return closed ? 1 : 0;
 }
 
 // The profiles and counters are not used.

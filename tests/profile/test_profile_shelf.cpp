@@ -126,7 +126,9 @@ TEST(ProfileShelf, ShelfBelowABackwardFirstArc) {
   }
 }
 
-TEST(ProfileShelf, WallsCrossingOrVerticalGiveNoShelf) {
+// No shelf fits: where the walls cross or are vertical (-1), and where the
+// landing lies too high for a lower wall under the shelf (-2).
+TEST(ProfileShelf, NoShelfWhereWallsCrossOrTheLandingLiesTooHigh) {
   ProfileShape crossing = ShelfShape();
   crossing.horizontal = 3.0f;  // the lower wall lies behind the upper one
   ProfileShape vertical = ShelfShape();
@@ -145,10 +147,14 @@ TEST(ProfileShelf, WallsCrossingOrVerticalGiveNoShelf) {
   const ShelfByHand h = HandShelf(short_wall, 0.75);
   ASSERT_GT(h.shelf, 0.0);
   ASSERT_LT(h.lower_wall, 0.0);
-  for (ProfileShape *s : {&crossing, &vertical, &short_wall}) {
-    const ProfileShape before = *s;
-    EXPECT_EQ(Profile4Slope(s, s == &short_wall ? 0.75f : 10.0f), -1.0f);
-    EXPECT_EQ(std::memcmp(&before, s, sizeof before), 0);
+  const struct {
+    ProfileShape *shape;
+    float hp, result;
+  } cases[] = {{&crossing, 10.0f, -1.0f}, {&vertical, 10.0f, -1.0f}, {&short_wall, 0.75f, -2.0f}};
+  for (const auto &c : cases) {
+    const ProfileShape before = *c.shape;
+    EXPECT_EQ(Profile4Slope(c.shape, c.hp), c.result);
+    EXPECT_EQ(std::memcmp(&before, c.shape, sizeof before), 0);
   }
 }
 
@@ -327,6 +333,126 @@ TEST(ProfileShelf, RisingBinderGivesLevelShelfAndOtherStatesStay) {
   EXPECT_EQ(failed->shape.type, 2);
 }
 
+// A part point at the origin over the chord from (20, za) to (40, zb), of
+// slope g and length C. With the wall at 0.5, radii of 1, a first straight of
+// 0.5 along the level edge and a level shelf at half the height of 10, a
+// landing at distance X and depth H has
+//   upper wall w1 = (5 - 2 (1 - sin a)) / cos a,
+//   lower wall w2 = (H - 5 - (1 - sin a) - (cos g - sin a)) / cos a,
+//   shelf S = X - (0.5 + 2 cos a + w1 sin a) - (2 cos a + w2 sin a - sin g),
+//   length L = 0.5 + w1 + w2 + S + 3 (pi/2 - a) + (pi/2 - a - g),
+// all linear along the chord, as is the trace length c = 20 + C t. The
+// balance L - 1.5 (c + available) is 0 at t, the lower wall at top.
+struct ChordLanding {
+  double f0, f1, t, top, x, h, length, c;
+};
+ChordLanding HandChordLanding(double za, double zb, double available) {
+  const double a = 0.5, chord = std::hypot(20.0, zb - za), g = std::asin((za - zb) / chord);
+  const double w1 = (5.0 - 2.0 * (1.0 - std::sin(a))) / std::cos(a);
+  const double arcs = (1.0 - std::sin(a)) + (std::cos(g) - std::sin(a));
+  const auto length = [&](double x, double h) {
+    const double w2 = (h - 5.0 - arcs) / std::cos(a);
+    const double shelf = x - (0.5 + 2.0 * std::cos(a) + w1 * std::sin(a)) - (2.0 * std::cos(a) + w2 * std::sin(a) - std::sin(g));
+    return 0.5 + w1 + w2 + shelf + 3.0 * (kHalfPi - a) + (kHalfPi - a - g);
+  };
+  const auto at = [&](double t, double *x, double *h) {
+    *x = 20.0 + 20.0 * t;
+    *h = -za - (zb - za) * t;
+  };
+  const auto balance = [&](double t) {
+    double x, h;
+    at(t, &x, &h);
+    return length(x, h) - 1.5 * (20.0 + chord * t + available);
+  };
+  ChordLanding l;
+  l.f0 = balance(0.0);
+  l.f1 = balance(1.0);
+  l.t = l.f0 / (l.f0 - l.f1);
+  l.top = (5.0 + arcs + za) / (za - zb);
+  at(l.t, &l.x, &l.h);
+  l.length = length(l.x, l.h);
+  l.c = 20.0 + chord * l.t;
+  return l;
+}
+
+// The binder 10 below out to 20, then rising to 1 below at 40.
+HandSection FlatThenRising(float blank_u) {
+  HandSection s = Walk(0.0f);
+  s.trace.resize(21);
+  s.trace.push_back({40.0f, -1.0f});
+  s.blank_u = blank_u;
+  return s;
+}
+
+// Brackets whose midpoint lies too high for a shelf, the end beyond it
+// without a shape (balance NaN). Rising: a balance of 4.009 at the deep end
+// falls to 0 at t = 0.2199 (X 24.3971, H 8.0213, L 28.7576), short of the
+// top at 0.4497; with 4 more of available length it is still 1.8 there: no
+// landing. Falling, the deep end at 40 has -1.638 and the balance is 0 at
+// t = 0.7833 (X 35.6654, H 8.0494, L 40.0176), past the top at 0.5503.
+TEST(ProfileShelf, ExactShelfComesInFromTheEndWithoutAShape) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float za, zb, available;
+    int landed;
+    double t;
+  } cases[] = {{-10.0f, -1.0f, -5.65f, 1, 0.2199}, {-10.0f, -1.0f, -9.65f, 0, 0.5489}, {-1.0f, -10.0f, -10.5f, 1, 0.7833}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.available);
+    const ChordLanding hand = HandChordLanding(c.za, c.zb, c.available);
+    const bool rising = c.za < c.zb;
+    ASSERT_NEAR(hand.t, c.t, 1e-4);
+    ASSERT_EQ(hand.top < 0.5, rising);  // the midpoint too high
+    ASSERT_EQ(rising ? hand.t < hand.top : hand.t > hand.top, c.landed == 1);
+    HandDesign d;
+    ProfileDesign *r = SteepRecord(&d, Walk(0.0f));
+    ProfileShape s = r->shape;
+    s.type = 4;
+    s.alpha = s.wall_limit;
+    s.available = c.available;
+    const float chord = std::hypot(20.0f, c.zb - c.za);
+    s.gamma = std::asin((c.za - c.zb) / chord);
+    SectionPoint a{}, b{};
+    a.x = 20.0f;
+    a.z = c.za;
+    b.x = 40.0f;
+    b.z = c.zb;
+    const float fa = rising ? float(hand.f0) : nan, fb = rising ? nan : float(hand.f1);
+    EXPECT_EQ(ExactShelf_1(&s, r, &a, &b, fa, fb, 20.0f + chord, 10.0f), c.landed);
+    EXPECT_EQ(a.z, c.za);
+    EXPECT_EQ(b.z, c.zb);
+    if (!c.landed) continue;
+    EXPECT_NEAR(s.horizontal, hand.x, 1e-3);
+    EXPECT_NEAR(s.depth, hand.h, 1e-3);
+    EXPECT_NEAR(L1_1(&s), hand.length, 2e-3);
+    EXPECT_NEAR(L1_1(&s), 1.5 * (hand.c + s.available), 2e-3);
+  }
+}
+
+// Out on the flat binder every cursor has a shelf and too much length; the
+// cursor on the rising one has no shape, and no balance, so its landing lies
+// behind it, where the search finds it, or nowhere.
+TEST(ProfileShelf, WalkLandsBehindACursorTooShallowForAShelf) {
+  for (const float blank_u : {5.65f, 9.65f}) {
+    SCOPED_TRACE(blank_u);
+    HandDesign d;
+    ProfileDesign *r = SteepRecord(&d, FlatThenRising(blank_u));
+    const ChordLanding hand = HandChordLanding(-10.0, -1.0, r->shape.available);
+    Calculate_4_radii(d.head, d.first, nullptr, nullptr, nullptr, 1e6f);
+    const ProfileShape &s = r->shape;
+    if (hand.t > hand.top) {
+      EXPECT_EQ(s.state, 2);  // no shelf fits
+      continue;
+    }
+    ASSERT_EQ(s.state, 1);
+    EXPECT_EQ(s.type, 4);
+    EXPECT_NEAR(s.depth, hand.h, 1e-3);
+    EXPECT_NEAR(s.horizontal, hand.x, 1e-3);
+    EXPECT_NEAR(L1_1(&s), hand.length, 2e-3);
+    EXPECT_NEAR(L1_1(&s), 1.5 * (hand.c + s.available), 2e-3);
+  }
+}
+
 TEST(ProfileShelf, ExactShelfEndsOnNaNWithTheTraceUntouched) {
   HandDesign d;
   ProfileDesign *r = SteepRecord(&d, Walk(0.0f));
@@ -344,7 +470,7 @@ TEST(ProfileShelf, ExactShelfEndsOnNaNWithTheTraceUntouched) {
   mid.depth = 10.0f;
   ASSERT_LE(Profile4Slope(&mid, 10.0f), 0.0f);
   const ProfileShape given = s;
-  ExactShelf_1(&s, r, a, b, nan, nan, b->length, 10.0f);
+  EXPECT_EQ(ExactShelf_1(&s, r, a, b, nan, nan, b->length, 10.0f), 0);
   EXPECT_EQ(std::memcmp(&s, &given, sizeof s), 0);
   ExpectSameTrace(r->trace, before);
 }
