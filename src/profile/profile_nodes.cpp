@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "connectivity.h"
 #include "model.h"
 #include "profile.h"
 
 namespace {
 
-constexpr int kOuterLoop = 2;
 // Where a cause's list of ranges goes on in the next line.
 constexpr std::size_t kLineWidth = 120;
 
@@ -35,17 +35,11 @@ std::vector<int> SortedUnique(std::vector<int> labels) {
   return labels;
 }
 
-// Labels of the nodes on the part's outer free-edge loop.
+// Labels of the nodes on the part's outer boundary, as the full check left it.
 std::vector<int> OuterBoundaryLabels(const Model *part) {
   std::vector<int> labels;
-  for (int e = 1; part && e <= part->num_edges; ++e) {
-    const Edge *edge = ModelEdge(part, e);
-    if (!edge || edge->loop != kOuterLoop) continue;
-    for (int id : {edge->low, edge->mid, edge->high}) {
-      const Node *node = id >= 1 ? ModelNode(part, id) : nullptr;
-      if (node) labels.push_back(node->label);
-    }
-  }
+  for (int id : OuterBoundaryNodes(part))
+    if (const Node *node = ModelNode(part, id)) labels.push_back(node->label);
   return SortedUnique(labels);
 }
 
