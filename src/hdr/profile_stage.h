@@ -94,8 +94,11 @@ void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float to
 // along the way the chain arrives, each arc turning off it about a centre
 // square to it, less than half a turn, within 1e-4 (1 + length or radius).
 bool SoundProfile(const Profile *profile);
+// A designed profile made one never designed: no segments, arc count 0,
+// status -3, and the cause given.
+void UndoDesign(Profile *profile, int cause);
 // Every valid profile of the group that is not sound becomes one never
-// designed: no segments, arc count 0, status -3. Returns how many.
+// designed, cause kCauseUnsound. Returns how many.
 int DropMalformedDesigns(GroupOfProfiles *group);
 // The tests of the written file on every valid profile's chain (structure,
 // direction, arcs on their circles, and the final straight on the binder as
