@@ -334,10 +334,19 @@ TEST(MainPMXLibrary, SolverFailureLineReachesTheOutput) {
   const int status = std::atoi(sum.c_str() + at + 9);
   EXPECT_NE(status, 0);
   EXPECT_EQ(std::atoi(t.out.c_str() + head.size()), status) << t.out;
-  // Then the run's own line naming the solve and the status.
+  // Then the run's own line naming the solve, the status and the cause the
+  // summary gives, each message once.
   const std::size_t end = t.out.find('\n', head.size());
   ASSERT_NE(end, std::string::npos) << t.out;
-  EXPECT_EQ(t.out.substr(end + 1), "ERROR: part solve: the solver returned status " + std::to_string(status) + " \n");
+  const std::string line = t.out.substr(end + 1);
+  const std::string lead = "ERROR: part solve: the solver returned status " + std::to_string(status) +
+                           " (./qenLibPart.sum: The format of this file may not be up to date; Please load it ";
+  EXPECT_EQ(line.substr(0, lead.size()), lead) << line;
+  const std::string tail =
+      "support@qen-engineering.example error in KMI block II, record 1: the 30 control values cannot be read) \n";
+  ASSERT_GE(line.size(), tail.size());
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+  EXPECT_EQ(line.find("The format"), line.rfind("The format")) << line;
 }
 
 // The grid with GRID ids counting down from 1000 in file order, elements
