@@ -21,6 +21,7 @@ enum ProfileCause {
   kCauseNoTrace,     // the section misses the binder
   kCauseNoLanding,   // no landing with the largest raise
   kCauseWallLimit,   // landed steeper than the wall-angle limit, and no shelf fits
+  kCauseUpperBlock,  // the same where the upper block alone falls below the landing
   kCauseShelf,       // its shelf is longer than the largest, and no bump lands
   kCauseNoBalance,   // without binder: no wall angle balances
   kCauseUnsound,     // the design's chain does not hold together
@@ -33,8 +34,10 @@ enum ProfileCause {
   kCauseCount
 };
 
-// What the console calls a cause.
+// What the console calls a cause, and what moves its nodes when the
+// console says so (null for the others).
 const char *ProfileCauseText(int cause);
+const char *ProfileCauseHint(int cause);
 
 // A profile taken out of the group: its node's label and why.
 struct LostProfile {

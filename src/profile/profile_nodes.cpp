@@ -51,6 +51,8 @@ const char *ProfileCauseText(int cause) {
     case kCauseNoTrace: return "the section misses the binder";
     case kCauseNoLanding: return "no landing with the largest raise";
     case kCauseWallLimit: return "beyond the wall-angle limit, no shelf fits";
+    case kCauseUpperBlock:
+      return "beyond the wall-angle limit, no shelf fits: the upper block alone falls below the landing";
     case kCauseShelf: return "shelf too long, no bump lands";
     case kCauseNoBalance: return "no wall angle balances without the binder";
     case kCauseUnsound: return "dropped as unsound (a chain that does not hold together, or unfit to write)";
@@ -62,6 +64,13 @@ const char *ProfileCauseText(int cause) {
     case kCauseAfterShift: return "dropped, unfit to write once shifted back by the offset";
     default: return "kept";
   }
+}
+
+const char *ProfileCauseHint(int cause) {
+  if (cause != kCauseUpperBlock) return nullptr;
+  return "smaller radii 1 and 2 (line 6, values 1 and 2) shorten that fall, and a wall-angle limit of 90 (line 7, "
+         "value 3) keeps the walls as they land; the draw-bead distance, the largest raise and the largest shelf "
+         "length do not move these nodes";
 }
 
 std::string LabelRanges(std::vector<int> labels) {
@@ -110,5 +119,6 @@ void PrintNodesWithoutProfile(const NodeAccount &a, std::FILE *out) {
       }
     }
     std::fprintf(out, "%s \n", line.c_str());
+    if (const char *hint = ProfileCauseHint(c)) std::fprintf(out, "    %s \n", hint);
   }
 }

@@ -9,18 +9,24 @@
 
 #include "PmxRecord.h"
 #include "pfgen_messages.h"
+#include "pfgen_run.h"
 
 namespace {
 
-std::string Warnings(const DesignParameters &dp, int *lines) {
+template <class F>
+std::string Printed(int *lines, F warn) {
   char *text = nullptr;
   std::size_t size = 0;
   std::FILE *out = open_memstream(&text, &size);
-  *lines = WarnOddDesignValues(dp, out);
+  *lines = warn(out);
   std::fclose(out);
   std::string result(text, size);
   std::free(text);
   return result;
+}
+
+std::string Warnings(const DesignParameters &dp, int *lines) {
+  return Printed(lines, [&](std::FILE *out) { return WarnOddDesignValues(dp, out); });
 }
 
 DesignParameters Sound() {
@@ -80,6 +86,22 @@ TEST(WarnOddDesignValues, OneLinePerOddValue) {
   int lines = 0;
   Warnings(dp, &lines);
   EXPECT_EQ(lines, 3);
+}
+
+// Of the material only a negative yield stress is named: the material
+// check refuses the other values at 0 and below.
+TEST(WarnOddMaterialValues, NegativeYieldStress) {
+  for (float yield : {26000.0f, 0.0f, -26000.0f}) {
+    const RunMaterial m = {0.031f, 0.22f, 1.6f, 78000.0f, yield};
+    int lines = -1;
+    const std::string text = Printed(&lines, [&](std::FILE *out) { return WarnOddMaterialValues(m, out); });
+    EXPECT_EQ(text, yield < 0.0f ? "WARNING: the yield stress (line 5, value 5) is -26000: negative, used as it "
+                                   "stands: it only bounds from below the stresses the solver writes with its "
+                                   "results, which the profiles do not read \n"
+                                 : "")
+        << yield;
+    EXPECT_EQ(lines, yield < 0.0f ? 1 : 0);
+  }
 }
 
 }  // namespace
