@@ -24,9 +24,11 @@ void PrintNoProfileCounts(const ProfileStageReport &report, int dropped_after_sh
                           std::FILE *out);
 
 // After the node account, when the design refused its attempt with the
-// draw bead for too many profiles without a landing: how many, and how many
-// would land beyond the binder's edge (a binder reaching further or a
-// longer draw-bead distance moves them).
+// draw bead for too many profiles without a landing: how many, and of the
+// sections without a landing how many would land beyond the binder's edge
+// (a binder reaching further or a longer draw-bead distance moves them),
+// how many are shorter than their material wherever they land, and how
+// many have no shape at the binder's edge.
 void PrintRefusedDrawBead(const ProfileStageReport &report, const DesignParameters &dp, std::FILE *out);
 
 // The node of the part's prescribed strain: its number (its place in the

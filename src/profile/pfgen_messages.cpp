@@ -124,11 +124,21 @@ void PrintRefusedDrawBead(const ProfileStageReport &r, const DesignParameters &d
                r.no_landing_bead, r.sections, r.sections / 100);
   // Longer than their material where the trace ends: they balance further
   // out than the binder reaches.
-  if (r.with_bead.longer > 0)
+  const EndBalance &e = r.with_bead;
+  if (e.longer > 0)
     std::fprintf(out,
                  "    %d sections without a landing would land beyond the binder's edge: a binder that reaches "
                  "further, or a longer draw-bead distance (line 7, value 5, now %g), moves them onto it \n",
-                 r.with_bead.longer, dp.drawbead_distance);
+                 e.longer, dp.drawbead_distance);
+  if (e.shorter > 0)
+    std::fprintf(out,
+                 "    %d sections without a landing are shorter than the material they balance wherever they land: a "
+                 "shorter draw-bead distance or more raise moves them towards a landing \n",
+                 e.shorter);
+  if (e.no_shape > 0)
+    std::fprintf(out,
+                 "    %d sections without a landing have no room or no wall for their shape at the binder's edge \n",
+                 e.no_shape);
 }
 
 void PrintPrescribedStrainNode(const Model *part, int configured_node, std::FILE *out) {

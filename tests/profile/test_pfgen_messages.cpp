@@ -10,6 +10,7 @@
 #include "PmxRecord.h"
 #include "pfgen_messages.h"
 #include "pfgen_run.h"
+#include "profile_stage.h"
 
 namespace {
 
@@ -102,6 +103,43 @@ TEST(WarnOddMaterialValues, NegativeYieldStress) {
         << yield;
     EXPECT_EQ(lines, yield < 0.0f ? 1 : 0);
   }
+}
+
+// The refused attempt with the draw bead: nothing when it stood or without
+// a binder, else its failures against one in a hundred of the sections and
+// a line for each kind of section it left without a landing.
+TEST(PrintRefusedDrawBead, OneLinePerKindOfSectionWithoutALanding) {
+  ProfileStageReport r{};
+  r.on_binder = true;
+  r.sections = 250;
+  r.no_landing_bead = 9;
+  r.no_landing_no_bead = -1;
+  r.with_bead = EndBalance{true, 4, 3, 2, 1.0};
+  DesignParameters dp = Sound();
+  int lines = 0;
+  const auto printed = [&] {
+    return Printed(&lines, [&](std::FILE *out) {
+      PrintRefusedDrawBead(r, dp, out);
+      return 0;
+    });
+  };
+  EXPECT_EQ(printed(), "");
+  r.no_landing_no_bead = 5;
+  r.on_binder = false;
+  EXPECT_EQ(printed(), "");
+  r.on_binder = true;
+  EXPECT_EQ(printed(),
+            "  the attempt with the draw bead was refused: 9 of its 250 sections found no landing, where 2 (one in a "
+            "hundred) may; the design went on without the draw bead \n"
+            "    4 sections without a landing would land beyond the binder's edge: a binder that reaches further, or "
+            "a longer draw-bead distance (line 7, value 5, now 1.5), moves them onto it \n"
+            "    3 sections without a landing are shorter than the material they balance wherever they land: a "
+            "shorter draw-bead distance or more raise moves them towards a landing \n"
+            "    2 sections without a landing have no room or no wall for their shape at the binder's edge \n");
+  r.with_bead = EndBalance{true, 0, 0, 0, 1.0};
+  EXPECT_EQ(printed(),
+            "  the attempt with the draw bead was refused: 9 of its 250 sections found no landing, where 2 (one in a "
+            "hundred) may; the design went on without the draw bead \n");
 }
 
 }  // namespace

@@ -130,7 +130,10 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
   // land beyond the binder's edge, they are short of their material.
   auto refused = [](const char *failed, const char *sections) {
     return std::string("  the attempt with the draw bead was refused: ") + failed + " of its " + sections +
-           " sections found no landing, where 0 (one in a hundred) may; the design went on without the draw bead \n";
+           " sections found no landing, where 0 (one in a hundred) may; the design went on without the draw bead \n" +
+           "    " + sections +
+           " sections without a landing are shorter than the material they balance wherever they land: a shorter "
+           "draw-bead distance or more raise moves them towards a landing \n";
   };
   // The counts of a run that designs nothing: its sections, the last pass,
   // the failures of the attempts, which way the length balance points when
