@@ -1,6 +1,7 @@
 // The cause of a failed solve, from the solver's summary file.
 #include "solver_cause.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -123,7 +124,8 @@ std::string SummaryCause(const std::string &summary_path) {
   std::size_t end = lines.size();
   while (end > 0 && !IsClosing(lines[end - 1])) --end;
   if (end == 0) return std::string();
-  // Back from the closing line to the blank line before the messages.
+  // Back from the closing line to the blank line before the messages; the
+  // numbers met on the way are listed after the message above them.
   std::vector<Message> messages;
   int numbers = 0;
   for (std::size_t i = end - 1; i > 0; --i) {
@@ -136,10 +138,11 @@ std::string SummaryCause(const std::string &summary_path) {
     if (n >= 0) {
       numbers += n;
     } else if (!IsRule(line) && !IsSetUp(line)) {
-      messages.insert(messages.begin(), Message{line, numbers});
+      messages.push_back(Message{line, numbers});
       numbers = 0;
     }
   }
+  std::reverse(messages.begin(), messages.end());
   return Joined(messages);
 }
 
