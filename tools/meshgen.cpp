@@ -46,6 +46,13 @@ void PrintUsage(FILE *f) {
       "  --binder-tilt A    the binder alone tilted A degrees, rising towards +x\n"
       "  --notch-length A   an L-shaped face: A cut from the face's (+x, +y) corner\n"
       "  --notch-width B    in x and B in y, the inner corner concave (both or neither)\n"
+      "  --margin-plus-x M  the binder's overhang beyond the rim on the +x side, in;\n"
+      "                     negative: the binder ends that far inside the rim\n"
+      "                     (default: the margin)\n"
+      "  --window-length A  a window (hole) of A in x and B in y in the middle of the\n"
+      "  --window-width B   face (both or neither), not with a notch\n"
+      "  --window-refine K  the window's edge K times finer than the face around it,\n"
+      "                     triangles between (default 2)\n"
       "  --nose-down        the part opening upward: rim on top at z 0, face at\n"
       "                     z -depth (default: nose up, face at z depth)\n"
       "  -h, --help         show this text\n");
@@ -80,10 +87,13 @@ int ParseArgs(int argc, char **argv, Options *o) {
       {"--margin", &o->margin}, {"--binder-radius", &o->binderRadius},
       {"--binder-radius-y", &o->binderRadiusY},
       {"--binder-rx", &o->binderRx}, {"--binder-ry", &o->binderRy}, {"--binder-tilt", &o->binderTilt},
-      {"--notch-length", &o->notchLength}, {"--notch-width", &o->notchWidth}};
+      {"--notch-length", &o->notchLength}, {"--notch-width", &o->notchWidth},
+      {"--margin-plus-x", &o->marginPlusX}, {"--window-length", &o->windowLength},
+      {"--window-width", &o->windowWidth}};
   const IntOpt ints[] = {
       {"--nx", &o->nx}, {"--ny", &o->ny}, {"--nz", &o->nz}, {"--nfillet", &o->nfillet},
-      {"--ncorner", &o->ncorner}, {"--nring", &o->nring}, {"--binder-n", &o->binderN}};
+      {"--ncorner", &o->ncorner}, {"--nring", &o->nring}, {"--binder-n", &o->binderN},
+      {"--window-refine", &o->windowRefine}};
   for (int i = 1; i < argc; ++i) {
     const char *a = argv[i];
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) return 1;
@@ -139,7 +149,7 @@ int main(int argc, char **argv) {
   BendToBinder(o, &part);
   BendToBinder(o, &binder);
   ShapeBinder(o, &binder);
-  int centre = CentreNode(part, FaceHeight(o));
+  int centre = StrainNode(o, part);
   std::string opts = OptionText(o);
   bool ok = WriteNas(JoinPath(o.out, "QEN_punch_pfg.nas"),
                      {o.noseUp ? "pfgen example part (punch): rectangular drawn pan, nose up"
@@ -158,7 +168,7 @@ int main(int argc, char **argv) {
   ok = ok && WriteConfig(JoinPath(o.out, "QEN_config_pfg.txt"), o, centre);
   if (!ok) return 1;
   std::printf("part: %zu nodes, %zu elements; binder: %zu nodes, %zu elements; centre node %d\n",
-              part.nodes.size(), part.quads.size(), binder.nodes.size(), binder.quads.size(),
+              part.nodes.size(), part.quads.size() + part.tris.size(), binder.nodes.size(), binder.quads.size(),
               centre);
   return 0;
 }

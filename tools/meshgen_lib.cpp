@@ -66,6 +66,8 @@ double RimOffset(const Options &o) {
   return RimFilletArc(o).cd - o.rimFillet * std::sin(Radians(o.rimAngle));
 }
 
+bool Windowed(const Options &o) { return o.windowLength > 0.0 || o.windowWidth > 0.0; }
+
 // Elements along the notch's two sides: in proportion to the straight
 // sides they stand beside.
 int NotchCells(int n, double cut, double side, double r) {
@@ -96,19 +98,71 @@ int64_t RingSize(const Options &o) {
   return int64_t(s.bottom) + s.right + s.notchX + s.notchY + s.top + s.left + corners * o.ncorner;
 }
 
+// The half sizes of the core grid as first placed, inset from the flat
+// bottom's outline; the smoothing moves it into place.
+void CoreHalfSizes(const Options &o, double *ax, double *ay) {
+  const int rows = o.ny + o.ncorner;
+  const double hx = 0.5 * o.length - FilletTangentLength(o), hy = 0.5 * o.width - FilletTangentLength(o);
+  const double inset = 2.0 * std::min(hx, hy) * o.nring / (rows + 2.0 * o.nring);
+  *ax = hx - inset;
+  *ay = hy - inset;
+}
+
+// The window's place in the core grid: a block of wi x wj cells in the
+// middle (as many cells as its own parity allows), its boundary nodes held
+// on a rectangle half a cell outside the window; the window's edge itself
+// lies inside that rectangle.
+struct WindowBlock {
+  int wi = 0, wj = 0;      // cells cut
+  double xc = 0, yc = 0;   // half sizes of the coarse rectangle
+};
+
+int CellsOfParity(double cells, int parity_of) {
+  int n = std::max(2, static_cast<int>(std::lround(cells)));
+  if ((parity_of - n) % 2 != 0) ++n;
+  return n;
+}
+
+WindowBlock MakeWindowBlock(const Options &o) {
+  WindowBlock w;
+  if (!Windowed(o)) return w;
+  const int cols = o.nx + o.ncorner, rows = o.ny + o.ncorner;
+  double ax = 0.0, ay = 0.0;
+  CoreHalfSizes(o, &ax, &ay);
+  const double cx = 2.0 * ax / cols, cy = 2.0 * ay / rows;
+  const double gap = 0.5 * std::min(cx, cy);
+  w.xc = 0.5 * o.windowLength + gap;
+  w.yc = 0.5 * o.windowWidth + gap;
+  w.wi = CellsOfParity(2.0 * w.xc / cx, cols);
+  w.wj = CellsOfParity(2.0 * w.yc / cy, rows);
+  return w;
+}
+
+// Nodes of the window's edge: windowRefine per coarse edge round it.
+int64_t WindowEdgeNodes(const Options &o, const WindowBlock &w) {
+  return int64_t(o.windowRefine) * 2 * (w.wi + w.wj);
+}
+
 int64_t PartNodeCount(const Options &o) {
   int64_t cols = o.nx + o.ncorner, rows = o.ny + o.ncorner;
   int levels = o.nring + (o.fillet > 0.0 ? o.nfillet : 0) + o.nz + (o.rimFillet > 0.0 ? o.nfillet : 0);
   int64_t cut = 0;
   if (Notched(o)) cut = int64_t(OutlineSides(o).notchX + o.ncorner) * (OutlineSides(o).notchY + o.ncorner);
+  const WindowBlock w = MakeWindowBlock(o);
+  if (Windowed(o)) cut += int64_t(w.wi - 1) * (w.wj - 1) - WindowEdgeNodes(o, w);
   return (cols + 1) * (rows + 1) - cut + RingSize(o) * levels;
 }
 
-// Binder half sizes.
+// Binder half sizes; the +x side may reach less far or further.
 void BinderSize(const Options &o, double *hx, double *hy) {
   double grow = RimOffset(o) + o.margin;
   *hx = 0.5 * o.length + grow;
   *hy = 0.5 * o.width + grow;
+}
+
+double BinderPlusX(const Options &o) {
+  const double margin = std::isnan(o.marginPlusX) ? o.margin : o.marginPlusX;
+  return 0.5 * o.length + RimOffset(o) + margin;
 }
 
 // The notch leaves a straight stretch on every side and a concave corner
@@ -135,6 +189,13 @@ const char *CheckRimFillet(const Options &o) {
   return nullptr;
 }
 
+const char *CheckWindow(const Options &o) {
+  if (!Windowed(o)) return nullptr;
+  if (!(o.windowLength > 0.0 && o.windowWidth > 0.0)) return "window length and width must both be positive";
+  if (Notched(o)) return "a window and a notch cannot be combined";
+  return nullptr;
+}
+
 const char *CheckGeometry(const Options &o) {
   if (!(o.length > 0.0 && o.width > 0.0 && o.depth > 0.0 && o.radius > 0.0))
     return "length, width, depth and radius must be positive";
@@ -154,10 +215,13 @@ const char *CheckGeometry(const Options &o) {
     if (!(std::fabs(r) < kMaxCoord)) return "binder radii must lie in -9000..9000";
   if (!(std::fabs(o.binderTilt) <= 30.0)) return "binder tilt must lie in -30..30 degrees";
   if (const char *notch = CheckNotch(o)) return notch;
+  if (const char *window = CheckWindow(o)) return window;
   double hx = 0.0, hy = 0.0;
   BinderSize(o, &hx, &hy);
+  const double plus = BinderPlusX(o);
+  if (!(plus > 0.0 && plus < kMaxCoord)) return "the binder's +x edge must lie beyond the face's middle";
   for (double r : {o.binderRadius, o.binderRx})
-    if (r != 0.0 && !(hx < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
+    if (r != 0.0 && !(std::max(hx, plus) < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
   for (double r : {o.binderRadiusY, o.binderRy})
     if (r != 0.0 && !(hy < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
   return nullptr;
@@ -167,8 +231,9 @@ const char *CheckGeometry(const Options &o) {
 void BinderCells(const Options &o, int *nx, int *ny) {
   double hx = 0.0, hy = 0.0;
   BinderSize(o, &hx, &hy);
+  const double half = (hx + BinderPlusX(o)) / 2.0;
   *nx = o.binderN;
-  *ny = static_cast<int>(std::max(1.0, std::min(1e7, std::round(o.binderN * hy / hx))));
+  *ny = static_cast<int>(std::max(1.0, std::min(1e7, std::round(o.binderN * hy / half))));
 }
 
 const char *CheckDensity(const Options &o) {
@@ -179,6 +244,11 @@ const char *CheckDensity(const Options &o) {
   if (Notched(o)) {
     const Sides sides = OutlineSides(o);
     if (sides.top < 1 || sides.right < 1) return "--nx and --ny too small for the notch";
+  }
+  if (Windowed(o)) {
+    if (o.windowRefine < 1 || o.windowRefine > 16) return "--window-refine must lie in 1..16";
+    const WindowBlock w = MakeWindowBlock(o);
+    if (w.wi > o.nx + o.ncorner - 4 || w.wj > o.ny + o.ncorner - 4) return "window too large for the face";
   }
   if (PartNodeCount(o) > kMaxCount)
     return "part mesh too large for 8-column labels";
@@ -288,26 +358,39 @@ Vec3 RingPoint(const Options &o, const RingSlot &s, const Level &l) {
 // --- part mesh ---------------------------------------------------------------
 
 struct Layout {
-  int cols, rows;   // core grid cells
-  int m;            // ring size
-  int ca, rb;       // cells cut from the core's (+x, +y) corner, 0 without a notch
+  int cols = 0, rows = 0;   // core grid cells
+  int m = 0;                // ring size
+  int ca = 0, rb = 0;       // cells cut from the core's (+x, +y) corner, 0 without a notch
+  int i0 = 0, i1 = 0, j0 = 0, j1 = 0;  // the window's block of cells, empty without one
   std::vector<int> index;  // node index of grid point (i, j), -1 when cut
-  int core;                // core nodes
+  int core = 0;            // core nodes
 };
 
 bool InNotch(const Layout &g, int i, int j) { return i > g.cols - g.ca && j > g.rows - g.rb; }
+bool InWindow(const Layout &g, int i, int j) { return i > g.i0 && i < g.i1 && j > g.j0 && j < g.j1; }
+bool WindowCell(const Layout &g, int i, int j) { return i >= g.i0 && i < g.i1 && j >= g.j0 && j < g.j1; }
 
 Layout MakeLayout(const Options &o, int m) {
-  Layout g{o.nx + o.ncorner, o.ny + o.ncorner, m, 0, 0, {}, 0};
+  Layout g;
+  g.cols = o.nx + o.ncorner;
+  g.rows = o.ny + o.ncorner;
+  g.m = m;
   if (Notched(o)) {
     const Sides sides = OutlineSides(o);
     g.ca = sides.notchX + o.ncorner;
     g.rb = sides.notchY + o.ncorner;
   }
+  if (Windowed(o)) {
+    const WindowBlock w = MakeWindowBlock(o);
+    g.i0 = (g.cols - w.wi) / 2;
+    g.i1 = g.i0 + w.wi;
+    g.j0 = (g.rows - w.wj) / 2;
+    g.j1 = g.j0 + w.wj;
+  }
   g.index.assign(static_cast<size_t>(g.cols + 1) * (g.rows + 1), -1);
   for (int j = 0; j <= g.rows; ++j)
     for (int i = 0; i <= g.cols; ++i)
-      if (!InNotch(g, i, j)) g.index[static_cast<size_t>(j) * (g.cols + 1) + i] = g.core++;
+      if (!InNotch(g, i, j) && !InWindow(g, i, j)) g.index[static_cast<size_t>(j) * (g.cols + 1) + i] = g.core++;
   return g;
 }
 
@@ -341,21 +424,83 @@ int RingIndex(const Layout &g, int l, int k) {
 
 // Starting guess for the core: a rectangle inset from the bottom outline;
 // the smoothing moves it into place.
-void PlaceCore(const Options &o, const Layout &g, const Level &flat, Mesh *mesh) {
-  double hx = 0.5 * o.length + flat.d, hy = 0.5 * o.width + flat.d;
-  double inset = 2.0 * std::min(hx, hy) * o.nring / (g.rows + 2.0 * o.nring);
-  double ax = hx - inset, ay = hy - inset;
+void PlaceCore(const Options &o, const Layout &g, Mesh *mesh) {
+  double ax = 0.0, ay = 0.0;
+  CoreHalfSizes(o, &ax, &ay);
   for (int j = 0; j <= g.rows; ++j)
     for (int i = 0; i <= g.cols; ++i)
-      if (!InNotch(g, i, j))
+      if (CoreIndex(g, i, j) >= 0)
         mesh->nodes[CoreIndex(g, i, j)] = {ax * (2.0 * i / g.cols - 1.0), ay * (2.0 * j / g.rows - 1.0),
                                            -o.depth};
+}
+
+// The point at p coarse edges along a rectangle's boundary, counter-clockwise
+// from its (-x, -y) corner, wi edges along x and wj along y.
+Vec3 RectanglePoint(double p, int wi, int wj, double hx, double hy, double z) {
+  if (p < wi) return {-hx + 2.0 * hx * p / wi, -hy, z};
+  p -= wi;
+  if (p < wj) return {hx, -hy + 2.0 * hy * p / wj, z};
+  p -= wj;
+  if (p < wi) return {hx - 2.0 * hx * p / wi, hy, z};
+  p -= wi;
+  return {-hx, hy - 2.0 * hy * p / wj, z};
+}
+
+// Core indices round the window's block, in the order of RectanglePoint.
+std::vector<int> WindowRing(const Layout &g) {
+  std::vector<int> ring;
+  for (int i = g.i0; i < g.i1; ++i) ring.push_back(CoreIndex(g, i, g.j0));
+  for (int j = g.j0; j < g.j1; ++j) ring.push_back(CoreIndex(g, g.i1, j));
+  for (int i = g.i1; i > g.i0; --i) ring.push_back(CoreIndex(g, i, g.j1));
+  for (int j = g.j1; j > g.j0; --j) ring.push_back(CoreIndex(g, g.i0, j));
+  return ring;
+}
+
+// The window block's boundary nodes held on the coarse rectangle; their
+// marks keep the smoothing off them.
+std::vector<char> HoldWindowRing(const Options &o, const Layout &g, Mesh *mesh) {
+  std::vector<char> held;
+  if (!Windowed(o)) return held;
+  held.assign(mesh->nodes.size(), 0);
+  const WindowBlock w = MakeWindowBlock(o);
+  const std::vector<int> ring = WindowRing(g);
+  for (size_t k = 0; k < ring.size(); ++k) {
+    mesh->nodes[ring[k]] = RectanglePoint(double(k), w.wi, w.wj, w.xc, w.yc, -o.depth);
+    held[ring[k]] = 1;
+  }
+  return held;
+}
+
+void AddTriangle(Mesh *mesh, int a, int b, int c) {
+  const Vec3 &p = mesh->nodes[a], &q = mesh->nodes[b], &r = mesh->nodes[c];
+  const double area = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+  if (area < 0.0) std::swap(b, c);  // counter-clockwise in top view, facing as the quads do
+  mesh->tris.push_back({a, b, c});
+}
+
+// The window's edge, windowRefine nodes per coarse edge, and the fans of
+// triangles that join each coarse edge to its fine ones.
+void AddWindowEdge(const Options &o, const Layout &g, Mesh *mesh) {
+  if (!Windowed(o)) return;
+  const WindowBlock w = MakeWindowBlock(o);
+  const std::vector<int> ring = WindowRing(g);
+  const int k = o.windowRefine, coarse = static_cast<int>(ring.size()), fine = k * coarse;
+  const int base = static_cast<int>(mesh->nodes.size());
+  for (int f = 0; f < fine; ++f)
+    mesh->nodes.push_back(RectanglePoint(double(f) / k, w.wi, w.wj, 0.5 * o.windowLength, 0.5 * o.windowWidth,
+                                         -o.depth));
+  auto fine_node = [&](int f) { return base + f % fine; };
+  for (int c = 0; c < coarse; ++c) {
+    const int a = ring[c], b = ring[(c + 1) % coarse];
+    for (int s = 0; s < k; ++s) AddTriangle(mesh, s < k / 2 ? a : b, fine_node(c * k + s), fine_node(c * k + s + 1));
+    AddTriangle(mesh, a, fine_node(c * k + k / 2), b);
+  }
 }
 
 void AddQuads(const Layout &g, int levels, Mesh *mesh) {
   for (int j = 0; j < g.rows; ++j)
     for (int i = 0; i < g.cols; ++i)
-      if (!(i >= g.cols - g.ca && j >= g.rows - g.rb && g.ca > 0))
+      if (!(i >= g.cols - g.ca && j >= g.rows - g.rb && g.ca > 0) && !WindowCell(g, i, j))
         mesh->quads.push_back({CoreIndex(g, i, j), CoreIndex(g, i + 1, j),
                                CoreIndex(g, i + 1, j + 1), CoreIndex(g, i, j + 1)});
   for (int l = 0; l < levels; ++l)
@@ -379,13 +524,15 @@ std::vector<std::vector<int>> Neighbours(const Mesh &mesh, size_t quadCount) {
 
 // Barycentric (Tutte) placement of the flat bottom's interior nodes,
 // solved by over-relaxed Gauss-Seidel.
-void SmoothBottom(const Layout &g, int firstFixed, size_t bottomQuads, double size, Mesh *mesh) {
+void SmoothBottom(const Layout &g, int firstFixed, const std::vector<char> &held, size_t bottomQuads, double size,
+                  Mesh *mesh) {
   std::vector<std::vector<int>> nb = Neighbours(*mesh, bottomQuads);
   int n = firstFixed;
   double omega = 2.0 / (1.0 + std::sin(kPi / (std::max(g.cols, g.rows) + 2.0)));
   for (int it = 0; it < 100000; ++it) {
     double moved = 0.0;
     for (int v = 0; v < n; ++v) {
+      if (!held.empty() && held[v]) continue;
       double sx = 0.0, sy = 0.0;
       for (int w : nb[v]) { sx += mesh->nodes[w].x; sy += mesh->nodes[w].y; }
       double dx = sx / nb[v].size() - mesh->nodes[v].x;
@@ -411,7 +558,8 @@ Mesh BuildPart(const Options &o) {
   int ringLevels = o.nring + static_cast<int>(levels.size()) - 1;
   Mesh mesh;
   mesh.nodes.resize(g.core + static_cast<size_t>(g.m) * ringLevels);
-  PlaceCore(o, g, levels[0], &mesh);
+  PlaceCore(o, g, &mesh);
+  const std::vector<char> held = HoldWindowRing(o, g, &mesh);
   for (int l = 1; l <= o.nring; ++l) {   // start the bottom rings between core and outline
     double s = static_cast<double>(l) / o.nring;
     for (int k = 0; k < g.m; ++k) {
@@ -423,9 +571,10 @@ Mesh BuildPart(const Options &o) {
     for (int k = 0; k < g.m; ++k)
       mesh.nodes[RingIndex(g, o.nring + static_cast<int>(l), k)] = RingPoint(o, slots[k], levels[l]);
   AddQuads(g, ringLevels, &mesh);
-  size_t bottomQuads = static_cast<size_t>(g.cols) * g.rows - static_cast<size_t>(g.ca) * g.rb +
-                       static_cast<size_t>(g.m) * o.nring;
-  SmoothBottom(g, RingIndex(g, o.nring, 0), bottomQuads, std::max(o.length, o.width), &mesh);
+  size_t bottomQuads = static_cast<size_t>(g.cols) * g.rows - static_cast<size_t>(g.ca) * g.rb -
+                       static_cast<size_t>(g.i1 - g.i0) * (g.j1 - g.j0) + static_cast<size_t>(g.m) * o.nring;
+  SmoothBottom(g, RingIndex(g, o.nring, 0), held, bottomQuads, std::max(o.length, o.width), &mesh);
+  AddWindowEdge(o, g, &mesh);
   if (o.noseUp) TurnNoseUp(&mesh);
   return mesh;
 }
@@ -443,6 +592,19 @@ int CentreNode(const Mesh &mesh, double z) {
   return best + 1;
 }
 
+int StrainNode(const Options &o, const Mesh &part) {
+  if (!Windowed(o)) return CentreNode(part, FaceHeight(o));
+  const double y = 0.5 * (0.5 * o.windowWidth + 0.5 * o.width), z = FaceHeight(o);
+  int best = 0;
+  double bestD = 1e300;
+  for (size_t i = 0; i < part.nodes.size(); ++i) {
+    const Vec3 &p = part.nodes[i];
+    const double d = p.x * p.x + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
+    if (d < bestD) { bestD = d; best = static_cast<int>(i); }
+  }
+  return best + 1;
+}
+
 // --- binder ------------------------------------------------------------------
 
 Mesh BuildBinder(const Options &o) {
@@ -450,10 +612,12 @@ Mesh BuildBinder(const Options &o) {
   int nx = 0, ny = 0;
   BinderSize(o, &hx, &hy);
   BinderCells(o, &nx, &ny);
+  // From -hx to the +x edge; with the same margin on both sides the middle is 0.
+  const double plus = BinderPlusX(o), mid = (plus - hx) / 2.0, half = (plus + hx) / 2.0;
   Mesh mesh;
   for (int j = 0; j <= ny; ++j)
     for (int i = 0; i <= nx; ++i)
-      mesh.nodes.push_back({hx * (2.0 * i / nx - 1.0), hy * (2.0 * j / ny - 1.0), 0.0});
+      mesh.nodes.push_back({mid + half * (2.0 * i / nx - 1.0), hy * (2.0 * j / ny - 1.0), 0.0});
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       int a = j * (nx + 1) + i;
@@ -517,8 +681,11 @@ void WriteComment(FILE *f, const std::string &text) {
 void WriteNasBody(FILE *f, const NasHeader &h, const Mesh &m) {
   WriteComment(f, h.title);
   WriteComment(f, h.options);
-  std::fprintf(f, "$ %zu nodes, %zu CQUAD4 elements, inch\nBEGIN BULK\n", m.nodes.size(),
-               m.quads.size());
+  if (m.tris.empty())
+    std::fprintf(f, "$ %zu nodes, %zu CQUAD4 elements, inch\nBEGIN BULK\n", m.nodes.size(), m.quads.size());
+  else
+    std::fprintf(f, "$ %zu nodes, %zu CQUAD4 and %zu CTRIA3 elements, inch\nBEGIN BULK\n", m.nodes.size(),
+                 m.quads.size(), m.tris.size());
   char x[9], y[9], z[9];
   for (size_t i = 0; i < m.nodes.size(); ++i) {
     FormatReal(m.nodes[i].x, x);
@@ -530,6 +697,10 @@ void WriteNasBody(FILE *f, const NasHeader &h, const Mesh &m) {
     const std::array<int, 4> &q = m.quads[e];
     std::fprintf(f, "CQUAD4  %8zu       1%8d%8d%8d%8d\n", e + 1, q[0] + 1, q[1] + 1, q[2] + 1,
                  q[3] + 1);
+  }
+  for (size_t e = 0; e < m.tris.size(); ++e) {
+    const std::array<int, 3> &t = m.tris[e];
+    std::fprintf(f, "CTRIA3  %8zu       1%8d%8d%8d\n", m.quads.size() + e + 1, t[0] + 1, t[1] + 1, t[2] + 1);
   }
   std::fprintf(f, "ENDDATA\n");
 }
@@ -592,6 +763,15 @@ std::string OptionText(const Options &o) {
   for (const auto &s : shape) {
     if (s.value == 0.0) continue;
     std::snprintf(buf, sizeof buf, " %s %g", s.name, s.value);
+    text += buf;
+  }
+  if (!std::isnan(o.marginPlusX)) {
+    std::snprintf(buf, sizeof buf, " --margin-plus-x %g", o.marginPlusX);
+    text += buf;
+  }
+  if (Windowed(o)) {
+    std::snprintf(buf, sizeof buf, " --window-length %g --window-width %g --window-refine %d", o.windowLength,
+                  o.windowWidth, o.windowRefine);
     text += buf;
   }
   return text;

@@ -4,6 +4,7 @@
 #define QEN_MESHGEN_LIB_H
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ struct Options {
   // in x and in y, its inner corner concave with the corner radius.
   double notchLength = 0.0;
   double notchWidth = 0.0;
+  // The binder's overhang beyond the rim on the +x side, NaN for the
+  // margin; a negative one ends the binder that far inside the rim.
+  double marginPlusX = std::numeric_limits<double>::quiet_NaN();
+  // A rectangular window (a hole) in the middle of the face, its edge
+  // meshed windowRefine times finer than the face around it, triangles
+  // between the two.
+  double windowLength = 0.0;
+  double windowWidth = 0.0;
+  int windowRefine = 2;
   std::string out = ".";
 };
 
@@ -50,6 +60,7 @@ struct Vec3 {
 struct Mesh {
   std::vector<Vec3> nodes;                  // node label = index + 1
   std::vector<std::array<int, 4>> quads;    // 0-based node indices
+  std::vector<std::array<int, 3>> tris;     // 0-based, written after the quads
 };
 
 struct NasHeader {
@@ -72,6 +83,10 @@ void BendToBinder(const Options &o, Mesh *mesh);
 void ShapeBinder(const Options &o, Mesh *binder);
 // Label of the node nearest the point (0, 0, z).
 int CentreNode(const Mesh &mesh, double z);
+// The prescribed-strain node of the configuration: the face's centre node,
+// or with a window the node midway between the window and the face's edge
+// on the y axis.
+int StrainNode(const Options &o, const Mesh &part);
 // A real in exactly 8 columns, right-justified, with as many decimals as fit.
 void FormatReal(double v, char out[9]);
 bool WriteNas(const std::string &path, const NasHeader &h, const Mesh &m);

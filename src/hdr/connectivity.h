@@ -6,6 +6,8 @@
 // free-edge loop number (2 = the longest loop, the outer boundary) and every
 // element's region number (1 = the connected region of largest area).
 
+#include <vector>
+
 struct Model;
 struct MeshStatus;
 
@@ -31,6 +33,12 @@ int CheckBifurcation(const Model *model, int edge_pos);
 void OrganizeFreeEdgesInLines(Model *model, int *counts);
 int ProcessEdgeLines(Model *model, int start_edge, int number, float *longest_length,
                      int *longest_loop);
+// The 1-based ids of the nodes on loop 2, ascending: the outer boundary as
+// the loop numbering leaves it (the longest loop by length, whichever loop
+// has the most nodes). Empty when no edge carries loop 2. A model that has
+// not been through the full check gets its loops from
+// OrganizeFreeEdgesInLines(model, nullptr) first.
+std::vector<int> OuterBoundaryNodes(const Model *model);
 // Smallest angle (degrees) at node b between a and the far ends of b's other
 // free edges; 361.0 when there is none. Node ids are 1-based.
 float ComputeFreeEdgeAngle(const Model *model, int b, int a);

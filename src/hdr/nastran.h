@@ -140,17 +140,23 @@ bool NasTakeLine(NastranState *state, char *buf);
 int NasFieldToInt(const char *text, int *value);
 // Name of the report beside the input file.
 std::string NasReportPath(const char *path);
-// Writes the stored messages to the report beside the input; 1 when it
-// cannot be opened or not be written in full.
+// Writes the stored messages to a report made anew beside the input (a link
+// or FIFO under its name gives way); 1 when it cannot be made or not be
+// written in full.
 int NasWriteReport(const NastranState *state, const char *path);
-// The same added to the end of an existing report, under a line naming the
-// input file.
-int NasAppendReport(const NastranState *state, const char *path);
+// The same into a report a run keeps open (an earlier read made it), under
+// a line naming the input file; whatever stands under the report's name by
+// now is not written. Flushed: 1 when not written in full.
+int NasAppendReport(const NastranState *state, const char *path, std::FILE *report);
 
 // What a load leaves for a caller that tells the user about it.
-enum { NAS_REPORT_REPLACE = 0, NAS_REPORT_APPEND = 1 };
 struct NasLoadInfo {
-  int report_mode;    // in: replace the report, or append to it
+  // in/out: the report the run keeps open. A read with problems appends
+  // its lines to it; without one it makes the report anew, and with
+  // keep_report hands it out here open (the caller closes it) unless it
+  // could not be written whole.
+  std::FILE *report;
+  int keep_report;    // in
   int opened;         // out: the file could be opened
   int messages;       // out: report lines; 0 when the read had no problem
   int report_failed;  // out: the report could not be written

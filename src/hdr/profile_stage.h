@@ -21,6 +21,7 @@ enum ProfileCause {
   kCauseNoTrace,     // the section misses the binder
   kCauseNoLanding,   // no landing with the largest raise
   kCauseWallLimit,   // landed steeper than the wall-angle limit, and no shelf fits
+  kCauseUpperBlock,  // the same where the upper block alone falls below the landing
   kCauseShelf,       // its shelf is longer than the largest, and no bump lands balanced
   kCauseNoBalance,   // without binder: no wall angle balances
   kCauseUnsound,     // the design's chain does not hold together
@@ -33,8 +34,10 @@ enum ProfileCause {
   kCauseCount
 };
 
-// What the console calls a cause.
+// What the console calls a cause, and what moves its nodes when the
+// console says so (null for the others).
 const char *ProfileCauseText(int cause);
+const char *ProfileCauseHint(int cause);
 
 // A profile taken out of the group: its node's label and why.
 struct LostProfile {
@@ -94,8 +97,11 @@ void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float to
 // along the way the chain arrives, each arc turning off it about a centre
 // square to it, less than half a turn, within 1e-4 (1 + length or radius).
 bool SoundProfile(const Profile *profile);
+// A designed profile made one never designed: no segments, arc count 0,
+// status -3, and the cause given.
+void UndoDesign(Profile *profile, int cause);
 // Every valid profile of the group that is not sound becomes one never
-// designed: no segments, arc count 0, status -3. Returns how many.
+// designed, cause kCauseUnsound. Returns how many.
 int DropMalformedDesigns(GroupOfProfiles *group);
 // The tests of the written file on every valid profile's chain (structure,
 // direction, arcs on their circles, and the final straight on the binder as

@@ -1,5 +1,6 @@
 // Connectivity checks: bifurcation (6), connectivity splits (7) and multiple
 // meshes (18), with the free-edge loop numbers and region labels they leave.
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <vector>
@@ -224,6 +225,19 @@ void OrganizeFreeEdgesInLines(Model *model, int *counts) {
     counts[2] = counts[longest_loop];
     counts[longest_loop] = t;
   }
+}
+
+std::vector<int> OuterBoundaryNodes(const Model *model) {
+  std::vector<int> ids;
+  for (int i = 0; model && model->edges && i < model->num_edges; i++) {
+    const Edge *edge = model->edges[i];
+    if (!IsFreeEdge(edge) || edge->loop != 2) continue;
+    for (int id : {edge->low, edge->mid, edge->high})
+      if (id >= 1 && id <= model->num_nodes) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
 }
 
 float AngleBetween3Nodes(const Model *model, int a, int b, int c) {

@@ -94,6 +94,54 @@ void ResetControl(Model *model) {
   *KMIContValue(ctl, 5, 5) = kControlModeWord;  // automatic bend lines
 }
 
+// The messages, under a line naming the input when the report holds another
+// mesh's lines; flushed, so that a full disk shows now. 0, or 1 when not
+// written whole.
+int PutMessages(const NastranState *state, const char *path, std::FILE *report, bool named) {
+  if (!state || !report) return 1;
+  if (named) std::fprintf(report, "Reading %s:\n", path);
+  for (int i = 0; i < state->num_messages && i < NAS_MAX_MESSAGES; ++i)
+    std::fprintf(report, "%s\n", state->messages[i]);
+  const bool written = std::fflush(report) == 0 && !std::ferror(report);
+  return written ? 0 : 1;
+}
+
+// A link, FIFO or earlier report under the report's name gives way.
+std::FILE *NewReport(const char *path) { return CreateNewStream(NasReportPath(path), "w"); }
+
+}  // namespace
+
+int NasWriteReport(const NastranState *state, const char *path) {
+  std::FILE *report = NewReport(path);
+  if (!report) return 1;
+  int failed = PutMessages(state, path, report, false);
+  if (std::fclose(report) != 0) failed = 1;
+  return failed;
+}
+
+int NasAppendReport(const NastranState *state, const char *path, std::FILE *report) {
+  return PutMessages(state, path, report, true);
+}
+
+namespace {
+
+// The read's lines into the run's open report, or a report made anew,
+// kept open for the next read when the caller asks and it was written.
+void Report(const NastranState *state, const char *path, NasLoadInfo *info) {
+  if (info->report) {
+    info->report_failed = NasAppendReport(state, path, info->report);
+    return;
+  }
+  if (!info->keep_report) {
+    info->report_failed = NasWriteReport(state, path);
+    return;
+  }
+  std::FILE *report = NewReport(path);
+  info->report_failed = report ? PutMessages(state, path, report, false) : 1;
+  if (report && info->report_failed) std::fclose(report);
+  if (report && !info->report_failed) info->report = report;
+}
+
 // Reads, converts and reports; 0 when the model may be kept.
 int LoadStream(const char *path, std::FILE *stream, NastranState *state, Model *model, NasLoadInfo *info) {
   ReadNastranFile(stream, state, model);
@@ -102,10 +150,7 @@ int LoadStream(const char *path, std::FILE *stream, NastranState *state, Model *
   SetModelState(model, STATE_BC_OPENED, 1);
   SetModelState(model, STATE_READER, 0);
   info->messages = state->num_messages;
-  if (state->num_messages > 0) {
-    bool append = info->report_mode == NAS_REPORT_APPEND;
-    info->report_failed = (append ? NasAppendReport(state, path) : NasWriteReport(state, path)) != 0;
-  }
+  if (state->num_messages > 0) Report(state, path, info);
   if (state->failed || state->connectivity_errors >= NAS_CONNECTIVITY_LIMIT) return 1;
   // Connectivity that still holds labels must never leave the reader.
   if (model->num_elems > 0 && model->num_nodes == 0) return 1;
@@ -174,41 +219,6 @@ std::string NasReportPath(const char *path) {
   std::string dir = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
   return dir + "NasReadError.txt";
 }
-
-namespace {
-
-// The report of this run's first mesh takes the second one's lines; any
-// other thing under the name (an earlier run's report, a link, a FIFO) gives
-// way to a new file.
-std::FILE *OpenReport(const std::string &name, bool append) {
-  if (append) {
-    const int fd = OpenRegularFile(name, O_WRONLY | O_APPEND | O_NOFOLLOW);
-    if (fd >= 0) {
-      if (std::FILE *f = fdopen(fd, "a")) return f;
-      close(fd);
-    }
-  }
-  return CreateNewStream(name, "w");
-}
-
-int WriteReport(const NastranState *state, const char *path, bool append) {
-  if (!state) return 1;
-  std::FILE *report = OpenReport(NasReportPath(path), append);
-  if (!report) return 1;
-  if (append) std::fprintf(report, "Reading %s:\n", path);
-  for (int i = 0; i < state->num_messages && i < NAS_MAX_MESSAGES; ++i)
-    std::fprintf(report, "%s\n", state->messages[i]);
-  // A full disk shows only at the flush; a cut report is no success.
-  bool written = !std::ferror(report);
-  if (std::fclose(report) != 0) written = false;
-  return written ? 0 : 1;
-}
-
-}  // namespace
-
-int NasWriteReport(const NastranState *state, const char *path) { return WriteReport(state, path, false); }
-
-int NasAppendReport(const NastranState *state, const char *path) { return WriteReport(state, path, true); }
 
 Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
   NasLoadInfo none{};

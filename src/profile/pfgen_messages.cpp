@@ -3,6 +3,7 @@
 
 #include "PmxRecord.h"
 #include "model.h"
+#include "pfgen_run.h"
 #include "profile_shape.h"
 #include "profile_stage.h"
 #include "bc.h"
@@ -46,6 +47,13 @@ int WarnOddDesignValues(const DesignParameters &dp, std::FILE *out) {
   lines += Warn(out, dp.trim_tolerance < 0.0f, trim, dp.trim_tolerance,
                 "negative, acts as 0: the neighbour and near-duplicate tests are off");
   return lines;
+}
+
+int WarnOddMaterialValues(const RunMaterial &material, std::FILE *out) {
+  const Place yield{"the yield stress", 5, 5};
+  return Warn(out, material.yield < 0.0f, yield, material.yield,
+              "negative, used as it stands: it only bounds from below the stresses the solver writes with its "
+              "results, which the profiles do not read");
 }
 
 namespace {
@@ -106,6 +114,31 @@ void PrintNoProfileCounts(const ProfileStageReport &r, int dropped_after_shift, 
                "%g) or the wall-angle limit (line 7, value 3, now %g): they move the window of part depths that "
                "design \n",
                dp.max_raise, dp.drawbead_distance, dp.wall_angle_limit);
+}
+
+void PrintRefusedDrawBead(const ProfileStageReport &r, const DesignParameters &dp, std::FILE *out) {
+  if (!r.on_binder || r.no_landing_no_bead < 0) return;
+  std::fprintf(out,
+               "  the attempt with the draw bead was refused: %d of its %d sections found no landing, where %d (one "
+               "in a hundred) may; the design went on without the draw bead \n",
+               r.no_landing_bead, r.sections, r.sections / 100);
+  // Longer than their material where the trace ends: they balance further
+  // out than the binder reaches.
+  const EndBalance &e = r.with_bead;
+  if (e.longer > 0)
+    std::fprintf(out,
+                 "    %d sections without a landing would land beyond the binder's edge: a binder that reaches "
+                 "further, or a longer draw-bead distance (line 7, value 5, now %g), moves them onto it \n",
+                 e.longer, dp.drawbead_distance);
+  if (e.shorter > 0)
+    std::fprintf(out,
+                 "    %d sections without a landing are shorter than the material they balance wherever they land: a "
+                 "shorter draw-bead distance or more raise moves them towards a landing \n",
+                 e.shorter);
+  if (e.no_shape > 0)
+    std::fprintf(out,
+                 "    %d sections without a landing have no room or no wall for their shape at the binder's edge \n",
+                 e.no_shape);
 }
 
 void PrintPrescribedStrainNode(const Model *part, int configured_node, std::FILE *out) {

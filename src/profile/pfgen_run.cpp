@@ -102,7 +102,10 @@ int ReadRunConfig(const std::string &path, RunConfig *config) {
                                       &config->second_text, &config->work_dir, &config->line1, &problem);
   if (rc == 1) std::printf("ERROR: did not find config file \n");
   if (rc == 2) std::printf("ERROR: config file is incomplete: %s \n", problem.c_str());
-  if (rc == 0) WarnOddDesignValues(config->dp, stdout);
+  if (rc == 0) {
+    WarnOddMaterialValues(config->material, stdout);
+    WarnOddDesignValues(config->dp, stdout);
+  }
   return rc == 0 ? 0 : 1;
 }
 
@@ -255,6 +258,7 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   NodeAccount nodes;
   AccountBoundaryNodes(models.run.part, *groups_out, stage.lost, &nodes);
   PrintNodesWithoutProfile(nodes, stdout);
+  PrintRefusedDrawBead(stage, config.dp, stdout);
   if (rc == 0 && CountProfiles(*groups_out) == 0) {
     std::printf("ERROR: no section profile could be designed \n");
     PrintNoProfileCounts(stage, dropped, config.dp, stdout);

@@ -12,6 +12,7 @@
 #include "material.h"
 #include "model.h"
 #include "pfgen_run.h"
+#include "solver_cause.h"
 #include "vell.h"
 #include "vellbc.h"
 
@@ -173,8 +174,9 @@ int SolveOnce(Model *model, const char *first_text, const std::string &work_dir,
   const int status = seam->solve(seam->context, path.c_str(), output.c_str(), work_dir.c_str(), 16384, "8.0",
                                  job.c_str(), &out_of_memory);
   if (status != 0) {
-    SetCause(cause, (out_of_memory ? "out of memory in the solver, status " : "the solver returned status ") +
-                        std::to_string(status));
+    SetCause(cause, out_of_memory ? "out of memory in the solver, status " + std::to_string(status)
+                                  : "the solver returned status " + std::to_string(status) +
+                                        SolverStatusCause(status, path, output));
     return 3;
   }
   SetModelState(model, STATE_RESULTS, 1);

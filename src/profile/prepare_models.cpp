@@ -52,24 +52,43 @@ void DestroyOne(Model *&model) {
   model = nullptr;
 }
 
+// The report the run made, kept open for the next mesh's lines: nothing put
+// under its name meanwhile (a link made during the run) is written.
+struct RunReport {
+  std::string path;
+  std::FILE *stream = nullptr;
+  RunReport() = default;
+  RunReport(const RunReport &) = delete;
+  RunReport &operator=(const RunReport &) = delete;
+  ~RunReport() {
+    if (stream) std::fclose(stream);
+  }
+};
+
 // Reads one mesh of the run and tells the console about its report. The
 // second report of a run goes under the first; a report of an earlier run
 // goes when this read has no problem. Null when the mesh cannot be used; the
 // reason is then set when the file was there, and *no_memory when memory
 // ran out reading it.
-Model *LoadRunMesh(std::FILE *console, const char *path, std::string *run_report, std::string *reason,
+Model *LoadRunMesh(std::FILE *console, const char *path, RunReport *run_report, std::string *reason,
                    bool *no_memory) {
   const std::string report = NasReportPath(path);
   NasLoadInfo info{};
-  info.report_mode = report == *run_report ? NAS_REPORT_APPEND : NAS_REPORT_REPLACE;
+  info.report = report == run_report->path ? run_report->stream : nullptr;
+  info.keep_report = 1;
   Model *model = LoadNASFileReported(path, nullptr, &info);
   *no_memory = !model && info.no_memory;
+  if (info.report && info.report != run_report->stream) {
+    // A report in another folder than the last one's.
+    if (run_report->stream) std::fclose(run_report->stream);
+    run_report->stream = info.report;
+    run_report->path = report;
+  }
   if (info.messages > 0 && info.report_failed) {
     std::fprintf(console, "problems reading %s: could not write %s\n", path, report.c_str());
   } else if (info.messages > 0) {
     std::fprintf(console, "problems reading %s: see %s\n", path, report.c_str());
-    *run_report = report;
-  } else if (info.opened && report != *run_report) {
+  } else if (info.opened && report != run_report->path) {
     unlink(report.c_str());  // a file only: never a directory of that name
   }
   reason->clear();
@@ -104,7 +123,8 @@ int NoMemoryReading(std::FILE *console, const char *path) {
 }
 
 int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_path, RunModels *run) {
-  std::string run_report, reason;
+  RunReport run_report;
+  std::string reason;
   bool no_memory = false;
   run->binder = nullptr;
   run->part = LoadRunMesh(console, part_path, &run_report, &reason, &no_memory);

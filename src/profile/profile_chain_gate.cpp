@@ -132,11 +132,7 @@ int DropFailingChains(GroupOfProfiles *group, const Model *binder, double level,
         ChainFaults(p, binder != nullptr, surface, untested ? std::numeric_limits<double>::quiet_NaN() : level);
     if (faults.empty()) continue;
     PrintDropped(p, faults, out);
-    DeleteListOfLine_Arc(&p->first_seg, &p->last_seg);
-    p->segment_count = 0;
-    p->arc_count = 0;
-    p->status = -3;
-    p->cause = kCauseChain;
+    UndoDesign(p, kCauseChain);
     ++dropped;
   }
   DestroyBinderSurface(surface);

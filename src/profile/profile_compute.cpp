@@ -1,6 +1,5 @@
 // The profile stage of a run: section profiles, the part lowered onto the
 // binder, the shape design, completion and trimming.
-#include <vector>
 
 #include "PmxRecord.h"
 #include "binder_projection.h"
@@ -61,13 +60,8 @@ int ComputeProfiles(Model *part, Model *binder, GroupOfProfiles **group_out, flo
 void FinishProfiles(Model *part, Model *binder, GroupOfProfiles *group, float tolerance,
                     ProfileStageReport *report, double level, std::FILE *out) {
   FixEndProfile(group);
-  std::vector<Profile *> designs;
-  for (Profile *p = group ? group->first : nullptr; p; p = p->next)
-    if (p->status >= 2) designs.push_back(p);
-  const int designed = static_cast<int>(designs.size());
+  const int designed = group ? CountValid(group) : 0;
   const int unsound = DropMalformedDesigns(group);
-  for (Profile *p : designs)
-    if (p->status < 2) p->cause = kCauseUnsound;
   const int failed_chain = DropFailingChains(group, binder, level, out);
   const int before = CountValid(group);
   MarkTrimmedProfiles(part, group, tolerance);

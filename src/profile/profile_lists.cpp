@@ -5,6 +5,7 @@
 #include "dlist.h"
 #include "geometry3d.h"
 #include "profile.h"
+#include "profile_stage.h"
 
 void InsertLine_ArcInList(Line_Arc *after, Line_Arc *seg, Line_Arc **first, Line_Arc **last) {
   if (seg == nullptr || first == nullptr || last == nullptr) return;
@@ -64,6 +65,14 @@ static void FreeFrom(T **first, T **last, void (*clear)(T *)) {
 }
 
 void DeleteListOfLine_Arc(Line_Arc **first, Line_Arc **last) { FreeFrom(first, last, ClearALine_Arc); }
+
+void UndoDesign(Profile *profile, int cause) {
+  DeleteListOfLine_Arc(&profile->first_seg, &profile->last_seg);
+  profile->segment_count = 0;
+  profile->arc_count = 0;
+  profile->status = -3;
+  profile->cause = cause;
+}
 
 // Everything the profile owns, but not the record itself.
 static void FreeProfileContents(Profile *profile) {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "connectivity.h"
 #include "model.h"
 #include "profile.h"
 
 namespace {
 
-constexpr int kOuterLoop = 2;
 // Where a cause's list of ranges goes on in the next line.
 constexpr std::size_t kLineWidth = 120;
 
@@ -35,17 +35,11 @@ std::vector<int> SortedUnique(std::vector<int> labels) {
   return labels;
 }
 
-// Labels of the nodes on the part's outer free-edge loop.
+// Labels of the nodes on the part's outer boundary, as the full check left it.
 std::vector<int> OuterBoundaryLabels(const Model *part) {
   std::vector<int> labels;
-  for (int e = 1; part && e <= part->num_edges; ++e) {
-    const Edge *edge = ModelEdge(part, e);
-    if (!edge || edge->loop != kOuterLoop) continue;
-    for (int id : {edge->low, edge->mid, edge->high}) {
-      const Node *node = id >= 1 ? ModelNode(part, id) : nullptr;
-      if (node) labels.push_back(node->label);
-    }
-  }
+  for (int id : OuterBoundaryNodes(part))
+    if (const Node *node = ModelNode(part, id)) labels.push_back(node->label);
   return SortedUnique(labels);
 }
 
@@ -57,6 +51,8 @@ const char *ProfileCauseText(int cause) {
     case kCauseNoTrace: return "the section misses the binder";
     case kCauseNoLanding: return "no landing with the largest raise";
     case kCauseWallLimit: return "beyond the wall-angle limit, no shelf fits";
+    case kCauseUpperBlock:
+      return "beyond the wall-angle limit, no shelf fits: the upper block alone falls below the landing";
     case kCauseShelf: return "shelf too long, no bump lands balanced";
     case kCauseNoBalance: return "no wall angle balances without the binder";
     case kCauseUnsound: return "dropped as unsound (a chain that does not hold together, or unfit to write)";
@@ -68,6 +64,13 @@ const char *ProfileCauseText(int cause) {
     case kCauseAfterShift: return "dropped, unfit to write once shifted back by the offset";
     default: return "kept";
   }
+}
+
+const char *ProfileCauseHint(int cause) {
+  if (cause != kCauseUpperBlock) return nullptr;
+  return "smaller radii 1 and 2 (line 6, values 1 and 2) shorten that fall, and a wall-angle limit of 90 (line 7, "
+         "value 3) keeps the walls as they land; the draw-bead distance, the largest raise and the largest shelf "
+         "length do not move these nodes";
 }
 
 std::string LabelRanges(std::vector<int> labels) {
@@ -116,5 +119,6 @@ void PrintNodesWithoutProfile(const NodeAccount &a, std::FILE *out) {
       }
     }
     std::fprintf(out, "%s \n", line.c_str());
+    if (const char *hint = ProfileCauseHint(c)) std::fprintf(out, "    %s \n", hint);
   }
 }

@@ -11,6 +11,7 @@
 #include "profile_nobinder.h"
 #include "profile_quill.h"
 #include "profile_stage.h"
+#include "shape_arc.h"
 
 namespace {
 
@@ -185,6 +186,20 @@ bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange 
   return accepted;
 }
 
+// Where the shelf search of a record left steep ended, its upper block
+// alone, with a wall of length 0, falls below the landing: no lower wall
+// fits under it, whatever the shelf.
+bool UpperBlockBelowLanding(const ProfileDesign *d) {
+  const SectionPoint *at = d->cursor;
+  if (!at) return false;
+  ProfileShape s = d->shape;
+  s.alpha = s.wall_limit;
+  s.bump_angle = 0.0f;
+  s.shelf_slope = at->slope < 0.0f ? 0.0f : at->slope;
+  const double fall = double(s.first_straight) * std::sin(double(s.beta)) + LeastDepth(&s, kUpperBlock);
+  return double(d->part_point[2]) - at->z < fall;
+}
+
 // Why a record's profile gets no chain from the design.
 int DesignCause(const ProfileDesign *d) {
   if (!HasTrace(d)) return kCauseNoTrace;
@@ -192,7 +207,7 @@ int DesignCause(const ProfileDesign *d) {
     case 1:
       return kCauseNone;
     case 2:
-      return kCauseWallLimit;
+      return UpperBlockBelowLanding(d) ? kCauseUpperBlock : kCauseWallLimit;
     case 3:
       return kCauseShelf;
     case -2:

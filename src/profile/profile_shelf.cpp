@@ -26,12 +26,14 @@ float Balance(const ProfileShape *s, double c) {
   return static_cast<float>(L1_1(s) - 1.5 * (c + s->available + s->drawbead));
 }
 
-// The depth a falling block falls with a wall of length 0: the least it can
-// have and keep its wall at the variant's angle.
+}  // namespace
+
 double LeastDepth(const ProfileShape *s, ShapeBlockKind kind) {
   const SolvedBlock b = WallBlock(s, kind);
   return -(FirstArc(b).dv + SecondArc(b).dv);
 }
+
+namespace {
 
 // The blocks meet without a shelf: they turn into each other at a bump angle.
 float MeetAtBump(ProfileShape *s, double hp) {

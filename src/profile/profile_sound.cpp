@@ -118,10 +118,7 @@ int DropMalformedDesigns(GroupOfProfiles *group) {
   int dropped = 0;
   for (Profile *p = group ? group->first : nullptr; p; p = p->next) {
     if (p->status < 2 || SoundProfile(p)) continue;
-    DeleteListOfLine_Arc(&p->first_seg, &p->last_seg);
-    p->segment_count = 0;
-    p->arc_count = 0;
-    p->status = -3;
+    UndoDesign(p, kCauseUnsound);
     ++dropped;
   }
   return dropped;

@@ -63,6 +63,9 @@ SolvedBlock SolveBlock(ProfileShape *shape, ShapeBlockKind kind);
 // turns as the solver takes them for that angle: where its arcs lie when a
 // wall remains, whatever the depth.
 SolvedBlock WallBlock(const ProfileShape *shape, ShapeBlockKind kind);
+// The depth such a block falls with its wall of length 0: the least it can
+// have and keep its wall at the variant's angle.
+double LeastDepth(const ProfileShape *shape, ShapeBlockKind kind);
 
 // The arcs of a falling block: from its edge slope into the wall, and from
 // the wall onto its landing slope.

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <numeric>
 #include <set>
 #include <sstream>
 
+#include "connectivity.h"
 #include "model.h"
 #include "nastran.h"
 #include "profile_landing.h"
@@ -297,37 +297,15 @@ void CheckLineFile(const std::vector<LinRecord> &recs, const std::vector<Prof> &
   if (at != singles.size()) err->Add("line file", 0, "single points left over after the polylines");
 }
 
-// Labels and first coordinates of the nodes on the largest set of
-// connected free edges (edges with one element).
+// Labels and first coordinates of the nodes on the outer boundary, taken
+// by pfgen's own rule: the longest free-edge loop.
 bool OuterBoundary(Model *m, std::map<int, std::array<float, 3>> *out) {
-  std::vector<int> parent(m->num_nodes + 1);
-  std::iota(parent.begin(), parent.end(), 0);
-  auto find = [&](int a) {
-    while (parent[a] != a) a = parent[a] = parent[parent[a]];
-    return a;
-  };
-  std::vector<char> on_free(m->num_nodes + 1, 0);
-  for (int e = 1; e <= m->num_edges; ++e) {
-    const Edge *edge = ModelEdge(m, e);
-    if (!edge || edge->num_elems != 1 || edge->low < 1 || edge->high < 1 || edge->low > m->num_nodes ||
-        edge->high > m->num_nodes)
-      continue;
-    on_free[edge->low] = on_free[edge->high] = 1;
-    parent[find(edge->low)] = find(edge->high);
-  }
-  std::map<int, int> size;
-  for (int n = 1; n <= m->num_nodes; ++n)
-    if (on_free[n]) ++size[find(n)];
-  if (size.empty()) return false;
-  int best = size.begin()->first;
-  for (const auto &s : size)
-    if (s.second > size[best]) best = s.first;
-  for (int n = 1; n <= m->num_nodes; ++n) {
-    if (!on_free[n] || find(n) != best) continue;
-    const Node *node = ModelNode(m, n);
+  OrganizeFreeEdgesInLines(m, nullptr);
+  for (int id : OuterBoundaryNodes(m)) {
+    const Node *node = ModelNode(m, id);
     (*out)[node->label] = {node->coord[0][0], node->coord[0][1], node->coord[0][2]};
   }
-  return true;
+  return !out->empty();
 }
 
 void CheckStartNodes(const std::string &part_nas, const std::vector<Prof> &profiles, Report *report, Errors *err) {

@@ -152,6 +152,44 @@ TEST(FreeEdgeLoops, OuterBoundaryIsLoopTwoWhateverTheEdgeOrder) {
   }
 }
 
+// A 3 x 3 plate of unit cells without its middle one, the hole's sides
+// split in four by triangle fans: the hole's loop has 16 nodes on a length
+// of 4, the rim 12 on 12. The outer boundary is the rim, as the loop
+// numbering and the full check's own numbering leave it; before any
+// numbering there is none.
+TEST(FreeEdgeLoops, OuterBoundaryIsTheLongestLoopNotTheOneWithMostNodes) {
+  Points xyz;
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) xyz.push_back({float(i), float(j), 0.0f});
+  const float q[3] = {0.25f, 0.5f, 0.75f};
+  for (float t : q) xyz.push_back({1.0f + t, 1.0f, 0.0f});  // 17-19
+  for (float t : q) xyz.push_back({2.0f, 1.0f + t, 0.0f});  // 20-22
+  for (float t : q) xyz.push_back({2.0f - t, 2.0f, 0.0f});  // 23-25
+  for (float t : q) xyz.push_back({1.0f, 2.0f - t, 0.0f});  // 26-28
+  const Elems elems = {
+      {ELEM_QUAD4, {1, 2, 6, 5}},   {ELEM_QUAD4, {3, 4, 8, 7}},   {ELEM_QUAD4, {11, 12, 16, 15}},
+      {ELEM_QUAD4, {9, 10, 14, 13}}, {ELEM_TRIA3, {2, 3, 18}},     {ELEM_TRIA3, {3, 19, 18}},
+      {ELEM_TRIA3, {3, 7, 19}},      {ELEM_TRIA3, {2, 18, 17}},     {ELEM_TRIA3, {2, 17, 6}},
+      {ELEM_TRIA3, {8, 12, 21}},     {ELEM_TRIA3, {12, 22, 21}},    {ELEM_TRIA3, {12, 11, 22}},
+      {ELEM_TRIA3, {8, 21, 20}},     {ELEM_TRIA3, {8, 20, 7}},      {ELEM_TRIA3, {15, 14, 24}},
+      {ELEM_TRIA3, {14, 25, 24}},    {ELEM_TRIA3, {14, 10, 25}},    {ELEM_TRIA3, {15, 24, 23}},
+      {ELEM_TRIA3, {15, 23, 11}},    {ELEM_TRIA3, {9, 5, 27}},      {ELEM_TRIA3, {5, 28, 27}},
+      {ELEM_TRIA3, {5, 6, 28}},      {ELEM_TRIA3, {9, 27, 26}},     {ELEM_TRIA3, {9, 26, 10}}};
+  CheckedModel s(BuildModel(xyz, elems));
+  ASSERT_NE(s.model, nullptr);
+  const std::vector<int> rim = {1, 2, 3, 4, 5, 8, 9, 12, 13, 14, 15, 16};
+  EXPECT_TRUE(OuterBoundaryNodes(s.model).empty());
+  std::vector<int> counts(s.model->num_edges + 2, 0);
+  OrganizeFreeEdgesInLines(s.model, counts.data());
+  EXPECT_EQ(counts[2], 12);
+  EXPECT_EQ(counts[3], 16);
+  EXPECT_EQ(OuterBoundaryNodes(s.model), rim);
+  OrganizeFreeEdgesInLines(s.model, nullptr);
+  EXPECT_EQ(OuterBoundaryNodes(s.model), rim);
+  PreProcessConnectivity(s.model);
+  EXPECT_EQ(OuterBoundaryNodes(s.model), rim);
+}
+
 TEST(FreeEdgeLoops, ClosedSurfaceHasNoLoops) {
   const Points cube = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                        {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};

@@ -345,12 +345,45 @@ TEST(NasWriteReport, ReportThatCannotBeWrittenInFullFails) {
     EXPECT_EQ(NasWriteReport(state, t.Path("in.nas").c_str()), 0);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(report)));
     EXPECT_EQ(t.Report(), std::vector<std::string>{"Error processing Nastran file."});
-    EXPECT_EQ(NasAppendReport(state, t.Path("in.nas").c_str()), 0);
-    EXPECT_EQ(t.Report().size(), 3u);
   }
   alarm(0);
   EXPECT_EQ(t.Read("other.txt"), "kept\n");
   DestroyNastranState(state);
+}
+
+// A report kept open takes the next read's lines under a line naming its
+// file, whatever was put under the report's name in between: a hard link
+// made there to another file leaves that file as it was.
+TEST(LoadNASFile, KeptReportTakesTheNextReadWhateverStandsUnderItsName) {
+  NasDir t;
+  const std::string part = t.Write("part.nas", "GRID    1               1.0     x\n");
+  const std::string binder = t.Write("binder.nas", "GRID    1               y\n");
+  const std::string other = t.Write("other.txt", "kept\n");
+  const std::string report = t.Path("NasReadError.txt");
+  NasLoadInfo info{};
+  info.keep_report = 1;
+  Model *m = LoadNASFileReported(part.c_str(), nullptr, &info);
+  ASSERT_NE(info.report, nullptr);
+  EXPECT_EQ(info.report_failed, 0);
+  ASSERT_EQ(link(report.c_str(), t.Path("saved.txt").c_str()), 0);
+  ASSERT_EQ(unlink(report.c_str()), 0);
+  ASSERT_EQ(link(other.c_str(), report.c_str()), 0);
+  std::FILE *kept = info.report;
+  Model *b = LoadNASFileReported(binder.c_str(), nullptr, &info);
+  EXPECT_EQ(info.report, kept);
+  EXPECT_EQ(info.report_failed, 0);
+  std::fclose(info.report);
+  EXPECT_EQ(t.Read("other.txt"), "kept\n");
+  // The part's lines, then under the binder's name its own.
+  const std::string saved = t.Read("saved.txt");
+  const std::size_t part_line = saved.find("Error converting Y coordinate x on line 1 \n");
+  const std::size_t named = saved.find("\nReading " + binder + ":\n");
+  const std::size_t binder_line = saved.find("Error converting X coordinate y on line 1 \n");
+  EXPECT_LT(part_line, named) << saved;
+  EXPECT_LT(named, binder_line) << saved;
+  EXPECT_NE(binder_line, std::string::npos) << saved;
+  if (m) DestroyModel(m);
+  if (b) DestroyModel(b);
 }
 
 TEST(LoadNASFile, ReportReplacesAnOldOneAndFollowsRelativePaths) {

@@ -9,18 +9,25 @@
 
 #include "PmxRecord.h"
 #include "pfgen_messages.h"
+#include "pfgen_run.h"
+#include "profile_stage.h"
 
 namespace {
 
-std::string Warnings(const DesignParameters &dp, int *lines) {
+template <class F>
+std::string Printed(int *lines, F warn) {
   char *text = nullptr;
   std::size_t size = 0;
   std::FILE *out = open_memstream(&text, &size);
-  *lines = WarnOddDesignValues(dp, out);
+  *lines = warn(out);
   std::fclose(out);
   std::string result(text, size);
   std::free(text);
   return result;
+}
+
+std::string Warnings(const DesignParameters &dp, int *lines) {
+  return Printed(lines, [&](std::FILE *out) { return WarnOddDesignValues(dp, out); });
 }
 
 DesignParameters Sound() {
@@ -80,6 +87,59 @@ TEST(WarnOddDesignValues, OneLinePerOddValue) {
   int lines = 0;
   Warnings(dp, &lines);
   EXPECT_EQ(lines, 3);
+}
+
+// Of the material only a negative yield stress is named: the material
+// check refuses the other values at 0 and below.
+TEST(WarnOddMaterialValues, NegativeYieldStress) {
+  for (float yield : {26000.0f, 0.0f, -26000.0f}) {
+    const RunMaterial m = {0.031f, 0.22f, 1.6f, 78000.0f, yield};
+    int lines = -1;
+    const std::string text = Printed(&lines, [&](std::FILE *out) { return WarnOddMaterialValues(m, out); });
+    EXPECT_EQ(text, yield < 0.0f ? "WARNING: the yield stress (line 5, value 5) is -26000: negative, used as it "
+                                   "stands: it only bounds from below the stresses the solver writes with its "
+                                   "results, which the profiles do not read \n"
+                                 : "")
+        << yield;
+    EXPECT_EQ(lines, yield < 0.0f ? 1 : 0);
+  }
+}
+
+// The refused attempt with the draw bead: nothing when it stood or without
+// a binder, else its failures against one in a hundred of the sections and
+// a line for each kind of section it left without a landing.
+TEST(PrintRefusedDrawBead, OneLinePerKindOfSectionWithoutALanding) {
+  ProfileStageReport r{};
+  r.on_binder = true;
+  r.sections = 250;
+  r.no_landing_bead = 9;
+  r.no_landing_no_bead = -1;
+  r.with_bead = EndBalance{true, 4, 3, 2, 1.0};
+  DesignParameters dp = Sound();
+  int lines = 0;
+  const auto printed = [&] {
+    return Printed(&lines, [&](std::FILE *out) {
+      PrintRefusedDrawBead(r, dp, out);
+      return 0;
+    });
+  };
+  EXPECT_EQ(printed(), "");
+  r.no_landing_no_bead = 5;
+  r.on_binder = false;
+  EXPECT_EQ(printed(), "");
+  r.on_binder = true;
+  EXPECT_EQ(printed(),
+            "  the attempt with the draw bead was refused: 9 of its 250 sections found no landing, where 2 (one in a "
+            "hundred) may; the design went on without the draw bead \n"
+            "    4 sections without a landing would land beyond the binder's edge: a binder that reaches further, or "
+            "a longer draw-bead distance (line 7, value 5, now 1.5), moves them onto it \n"
+            "    3 sections without a landing are shorter than the material they balance wherever they land: a "
+            "shorter draw-bead distance or more raise moves them towards a landing \n"
+            "    2 sections without a landing have no room or no wall for their shape at the binder's edge \n");
+  r.with_bead = EndBalance{true, 0, 0, 0, 1.0};
+  EXPECT_EQ(printed(),
+            "  the attempt with the draw bead was refused: 9 of its 250 sections found no landing, where 2 (one in a "
+            "hundred) may; the design went on without the draw bead \n");
 }
 
 }  // namespace

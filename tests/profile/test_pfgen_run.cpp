@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
   const std::string out_dir = ConfigText("out");
   const std::string missing_dir = ConfigText("missing/");
   const std::string no_thickness = ConfigText("./", "0 0.22 1.6 78000 26000");
+  const std::string negative_yield = ConfigText("./", "0.031 0.22 1.6 78000 -26000");
   const std::string huge_radius = ConfigText("./", kMaterial, "1e30 0.5 1.0 1.0 0.4");
   const std::string huge_third_line = ConfigText("./", kMaterial, "0.5 0.5 1.0 1e30 0.4");
   const std::string incomplete = "1\nfirst\nsecond\n./\n0.031 0.22 1.6 78000 26000\n0.5 0.5\n";
@@ -124,6 +126,15 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       "20, 22-24 \n";
   const std::string none_land = "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 16, "
                                 "GRID 1-6, 10-11, 15-16, 20-25 \n";
+  // The first attempt refused for its failures; on these grids none would
+  // land beyond the binder's edge, they are short of their material.
+  auto refused = [](const char *failed, const char *sections) {
+    return std::string("  the attempt with the draw bead was refused: ") + failed + " of its " + sections +
+           " sections found no landing, where 0 (one in a hundred) may; the design went on without the draw bead \n" +
+           "    " + sections +
+           " sections without a landing are shorter than the material they balance wherever they land: a shorter "
+           "draw-bead distance or more raise moves them towards a landing \n";
+  };
   // The counts of a run that designs nothing: its sections, the last pass,
   // the failures of the attempts, which way the length balance points when
   // most found no landing, and where the designed ones went.
@@ -161,7 +172,13 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"no binder", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder + progress + flat_node + flat_nodes, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
-       progress + dish_node + dish_nodes, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
+       progress + dish_node + dish_nodes + refused("16", "52"), {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
+      {"negative yield stress", Part::flat, false, negative_yield.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
+       no_binder +
+           "WARNING: the yield stress (line 5, value 5) is -26000: negative, used as it stands: it only bounds from "
+           "below the stresses the solver writes with its results, which the profiles do not read \n" +
+           progress + flat_node + flat_nodes,
+       {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"short profile name", Part::flat, false, good.c_str(), "ab", 0, nullptr, 0,
        no_binder + progress + flat_node + flat_nodes, {"profile.txt", "testlin.lin"}, {"ab", "QEN_profile_pfg.txt"}},
       {"working directory without separator", Part::flat, false, out_dir.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
@@ -189,7 +206,7 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        all_gone},
       // No success without a profile: the file keeps its header alone.
       {"flat part on its binder lands nothing", Part::flat, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       progress + flat_node + none_land +
+       progress + flat_node + none_land + refused("16", "52") +
            counts("52 sections; the last design pass landed 0, 0 of them",
                   "no landing: 16 with the draw bead, 16 without it", shorter("52"), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
@@ -206,14 +223,14 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"a single element lands nothing", Part::single, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + single_node +
            "Boundary nodes with a profile: 0 of 4 \n  no landing with the largest raise: 4, GRID 1-4 \n" +
-           counts("40 sections; the last design pass landed 0, 0 of them",
+           refused("28", "40") + counts("40 sections; the last design pass landed 0, 0 of them",
                   "no landing: 28 with the draw bead, 28 without it", shorter("40"), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       // Designed, but too large for the files: dropped as malformed.
       {"third line 1e30 out", Part::dish, true, huge_third_line.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + dish_node +
            "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 8, GRID 2, 4, 6, 10, 16, "
-           "20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" +
+           "20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" + refused("16", "52") +
            counts("52 sections; the last design pass landed 40, 40 of them",
                   "no landing: 16 with the draw bead, 0 without it", "", "44", "44"),
        {"QEN_profile_pfg.txt"}, header_only},
@@ -334,10 +351,19 @@ TEST(MainPMXLibrary, SolverFailureLineReachesTheOutput) {
   const int status = std::atoi(sum.c_str() + at + 9);
   EXPECT_NE(status, 0);
   EXPECT_EQ(std::atoi(t.out.c_str() + head.size()), status) << t.out;
-  // Then the run's own line naming the solve and the status.
+  // Then the run's own line naming the solve, the status and the cause the
+  // summary gives, each message once.
   const std::size_t end = t.out.find('\n', head.size());
   ASSERT_NE(end, std::string::npos) << t.out;
-  EXPECT_EQ(t.out.substr(end + 1), "ERROR: part solve: the solver returned status " + std::to_string(status) + " \n");
+  const std::string line = t.out.substr(end + 1);
+  const std::string lead = "ERROR: part solve: the solver returned status " + std::to_string(status) +
+                           " (./qenLibPart.sum: The format of this file may not be up to date; Please load it ";
+  EXPECT_EQ(line.substr(0, lead.size()), lead) << line;
+  const std::string tail =
+      "support@qen-engineering.example error in KMI block II, record 1: the 30 control values cannot be read) \n";
+  ASSERT_GE(line.size(), tail.size());
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+  EXPECT_EQ(line.find("The format"), line.rfind("The format")) << line;
 }
 
 // The grid with GRID ids counting down from 1000 in file order, elements
@@ -516,22 +542,101 @@ TEST(MainPMXLibrary, LinksUnderTheOutputNamesAreReplaced) {
   }
 }
 
+// The generator's pan, coarser than the example (80 boundary nodes), its
+// binder and configuration, the configuration's text `from` made `to`.
+meshgen::Options CoarsePan() {
+  meshgen::Options o;
+  o.nx = 18, o.ny = 10, o.nz = 8, o.ncorner = 6, o.nring = 2, o.nfillet = 2, o.binderN = 15;
+  return o;
+}
+
+void WritePan(const RunDir &t, const meshgen::Options &o, const std::string &from = "", const std::string &to = "") {
+  meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
+  meshgen::BendToBinder(o, &part);
+  meshgen::BendToBinder(o, &binder);
+  meshgen::ShapeBinder(o, &binder);
+  const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), h, part));
+  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_binder_pfg.nas"), h, binder));
+  ASSERT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::StrainNode(o, part)));
+  if (from.empty()) return;
+  std::string config = t.Read("QEN_config_pfg.txt");
+  ASSERT_NE(config.find(from), std::string::npos) << from;
+  config.replace(config.find(from), from.size(), to);
+  t.Write("QEN_config_pfg.txt", config);
+}
+
+// What the console tells a user to change, on generated pans run for real:
+// a binder short of the rim on one side, a read-only output of an earlier
+// run, a binder that ends too soon for the draw bead (5 beyond the rim is
+// enough), and a tilted binder whose rising side gets no shelf (smaller
+// radii lift it, a shorter draw bead does not).
+TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
+  const std::string refused =
+      "  the attempt with the draw bead was refused: 6 of its 80 sections found no landing, where 0 (one in a "
+      "hundred) may; the design went on without the draw bead \n";
+  const std::string upper_block =
+      "  beyond the wall-angle limit, no shelf fits: the upper block alone falls below the landing: ";
+  const std::string hint =
+      "    smaller radii 1 and 2 (line 6, values 1 and 2) shorten that fall, and a wall-angle limit of 90 (line 7, "
+      "value 3) keeps the walls as they land; the draw-bead distance, the largest raise and the largest shelf "
+      "length do not move these nodes \n";
+  const struct {
+    const char *name;
+    std::function<void(meshgen::Options *)> shape;
+    std::string from, to;  // configuration text replaced
+    bool read_only_output;
+    int rc;
+    std::vector<std::string> lines, absent;
+  } cases[] = {
+      {"binder 1 inside the rim on +x", [](meshgen::Options *o) { o->marginPlusX = -1.0; }, "", "", false, 10,
+       {"ERROR: part solve: the solver returned status 511 (./qenLibPart.sum: Nodes detected outside the Curved "
+        "Binder, 181 nodes listed; Failure in projecting Part onto Binder; The Binder is too small to cover the "
+        "Part): the binder does not cover the part; use a binder that reaches beyond the part on every side \n"},
+       {}},
+      {"read-only output of an earlier run", [](meshgen::Options *) {}, "", "", true, 10,
+       {"ERROR: part solve: the solver returned status 2713 (./qenLibPart.sum: Error: output file already exists as "
+        "READ-ONLY. Please rename the file or change file properties. RIRUZIDI3V was stopped.): ./qenLibPart.kmo, "
+        "left by an earlier run, is read-only; remove it or make it writable \n"},
+       {}},
+      {"binder 4 beyond the rim", [](meshgen::Options *o) { o->margin = 4.0; }, "", "", false, 0,
+       {"Boundary nodes with a profile: 8 of 80 \n", refused,
+        "    6 sections without a landing would land beyond the binder's edge: a binder that reaches further, or a "
+        "longer draw-bead distance (line 7, value 5, now 1.5), moves them onto it \n"},
+       {}},
+      {"binder 5 beyond the rim", [](meshgen::Options *o) { o->margin = 5.0; }, "", "", false, 0,
+       {"Boundary nodes with a profile: 66 of 80 \n"}, {"refused"}},
+      {"tilted binder", [](meshgen::Options *o) { o->binderTilt = 5.0; }, "", "", false, 0,
+       {"Boundary nodes with a profile: 58 of 80 \n", upper_block + "11, GRID 1309-1319 \n" + hint}, {}},
+      {"tilted binder, radius 2 of 0.25", [](meshgen::Options *o) { o->binderTilt = 5.0; }, "0.5 0.5 1.0",
+       "0.5 0.25 1.0", false, 0, {"Boundary nodes with a profile: 69 of 80 \n"}, {"wall-angle limit, no shelf"}},
+      {"tilted binder, draw bead 1", [](meshgen::Options *o) { o->binderTilt = 5.0; }, " 1.0 1.5\n", " 1.0 1.0\n",
+       false, 0, {upper_block + "17, GRID 1306-1322 \n" + hint}, {}},
+  };
+  for (const auto &c : cases) {
+    RunDir t;
+    meshgen::Options o = CoarsePan();
+    c.shape(&o);
+    WritePan(t, o, c.from, c.to);
+    if (c.read_only_output) {
+      t.Write("qenLibPart.kmo", "an earlier run's\n");
+      ASSERT_EQ(chmod(t.Path("qenLibPart.kmo").c_str(), 0444), 0);
+    }
+    t.Run("QEN_profile_pfg.txt");
+    EXPECT_EQ(t.rc, c.rc) << c.name << "\n" << t.out;
+    for (const std::string &line : c.lines) EXPECT_NE(t.out.find(line), std::string::npos) << c.name << "\n" << t.out;
+    for (const std::string &text : c.absent) EXPECT_EQ(t.out.find(text), std::string::npos) << c.name << "\n" << t.out;
+  }
+}
+
 // A pan deeper than its binder can feed (depth 8, 8 of binder beyond the
 // rim): no raise lands a profile, so a largest raise of 1e30 stops where no
 // raise can, and the run ends at once with code 3 saying so.
 TEST(MainPMXLibrary, UnboundedRaiseStopsWhereNoRaiseLands) {
   RunDir t;
-  meshgen::Options o;
+  meshgen::Options o = CoarsePan();
   o.depth = 8.0;
-  o.nx = 18, o.ny = 10, o.nz = 8, o.ncorner = 6, o.nring = 2, o.nfillet = 2, o.binderN = 15;
-  const meshgen::Mesh part = meshgen::BuildPart(o);
-  const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
-  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), h, part));
-  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_binder_pfg.nas"), h, meshgen::BuildBinder(o)));
-  ASSERT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::CentreNode(part, o.depth)));
-  std::string config = t.Read("QEN_config_pfg.txt");
-  config.replace(config.find("0.5 0.5 1.0 "), 12, "0.5 0.5 1e30 ");
-  t.Write("QEN_config_pfg.txt", config);
+  WritePan(t, o, "0.5 0.5 1.0 ", "0.5 0.5 1e30 ");
   const auto start = std::chrono::steady_clock::now();
   t.Run("QEN_profile_pfg.txt");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));

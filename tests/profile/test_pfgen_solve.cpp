@@ -17,6 +17,7 @@
 #include "pfgen_run.h"
 #include "pfgen_script.h"
 #include "prepare_models.h"
+#include "solver_cause.h"
 
 namespace fs = std::filesystem;
 
@@ -202,3 +203,67 @@ TEST(VellBCOnModel, RequestSetsTheNodesAndStrainsOfTheSecondSolve) {
 }
 
 }  // namespace
+
+// The cause a failed solve's summary gives, in the run's own words: its
+// last paragraph before "merror=", without the set-up lines, rules and node
+// lists, and what a user changes where the run's input can mend it.
+TEST(SolverStatusCause, SummaryMessagesAndWhatToChange) {
+  const std::string header =
+      " Vell_3D version number:  8.0 - November 2000\n Vell_3D Input File :  ./part.kmi\n\n"
+      " Maximum number of nodes:        4193\n Maximum number of elements:     4116\n";
+  const std::string binder =
+      ": the binder does not cover the part; use a binder that reaches beyond the part on every side";
+  const std::string long_line(80, 'x');
+  std::string long_summary;
+  for (int i = 0; i < 20; ++i) long_summary += " " + long_line + std::to_string(i) + "\n";
+  const struct {
+    const char *name;
+    int status;
+    std::string summary;  // empty: no summary file
+    std::string cause;    // after the summary's name
+  } cases[] = {
+      {"binder too small", 511,
+       header + " Nodes detected outside the Curved Binder\n ========================================\n    4048\n"
+                "    4049\n    4050\n Failure in projecting Part onto Binder\n The Binder is too small to cover the "
+                "Part\n merror= 511\n",
+       "Nodes detected outside the Curved Binder, 3 nodes listed; Failure in projecting Part onto Binder; The "
+       "Binder is too small to cover the Part)" + binder},
+      {"blank beyond the binder", 19,
+       header + "\n Curved binder analysis\nAuto bending is ON with friction coefficient          0.15\n\n"
+                " Some nodes detected outside the Curved Binder\n Please try to extend the curved binder\n    3326\n"
+                "    3327\n merror= 19\n",
+       "Some nodes detected outside the Curved Binder; Please try to extend the curved binder, 2 nodes listed)" +
+           binder},
+      {"read-only output", 2713,
+       "\n Error: output file already exists as READ-ONLY.\n Please rename the file or change file properties.\n"
+       " RIRUZIDI3V was stopped.\n\n merror= 2713\n",
+       "Error: output file already exists as READ-ONLY. Please rename the file or change file properties. "
+       "RIRUZIDI3V was stopped.): DIR/part.kmo, left by an earlier run, is read-only; remove it or make it writable"},
+      {"output a folder, CRLF", 21,
+       "\r\n error while attempting to open a file\r\n file # 11\r\n ./part.kmo: Is a directory\r\n\r\n merror= 21\r\n",
+       "error while attempting to open a file file # 11; ./part.kmo: Is a directory)"},
+      {"a message given twice goes on over two lines", 20,
+       header + " The format of this file may not be up to date\n However, if it persists, please send the\n"
+                " filename.kmi file to us\n The format of this file may not be up to date\n"
+                " error in KMI block II, record 1\n merror= 20\n",
+       "The format of this file may not be up to date; However, if it persists, please send the filename.kmi file "
+       "to us error in KMI block II, record 1)"},
+      {"longer than a console line", 20, long_summary + " merror= 20\n",
+       (long_line + "0 " + long_line + "1 " + long_line + "2 " + long_line + "3 " + long_line + "4 " + long_line +
+        "5 " + long_line + "6 " + long_line + "7")
+               .substr(0, 600) +
+           " ...)"},
+      {"set-up lines only", 20, header + "\n merror= 20\n", ""},
+      {"a summary of a solve that ended well", 511, header + "\n The calculated blank  size  is:  502.6\n", ""},
+      {"no summary", 511, "", ""},
+  };
+  for (const auto &c : cases) {
+    TempDir t;
+    const std::string dir = t.dir.string();
+    if (!c.summary.empty()) t.Write("part.sum", c.summary);
+    const std::string cause = SolverStatusCause(c.status, dir + "/part.kmi", dir + "/part.kmo");
+    std::string expected = c.cause.empty() ? "" : " (" + dir + "/part.sum: " + c.cause;
+    for (std::size_t at; (at = expected.find("DIR/")) != std::string::npos;) expected.replace(at, 3, dir);
+    EXPECT_EQ(cause, expected) << c.name;
+  }
+}

@@ -99,8 +99,8 @@ TEST(DropMalformedProfiles, DeletesTheUnsoundOfEveryGroupInOrder) {
 }
 
 // Before the trimming: an unsound design becomes one never designed (no
-// segments, status -3, which the trimming deletes); rejected profiles and
-// sound ones stay as they are.
+// segments, status -3, which the trimming deletes) with its cause; rejected
+// profiles and sound ones stay as they are.
 TEST(DropMalformedDesigns, UndoesOnlyTheUnsoundValidDesigns) {
   Group group;
   for (int label = 1; label <= 4; ++label) group.Add(Designed(label));
@@ -115,6 +115,7 @@ TEST(DropMalformedDesigns, UndoesOnlyTheUnsoundValidDesigns) {
   EXPECT_EQ(p2->last_seg, nullptr);
   EXPECT_EQ(p2->segment_count, 0);
   EXPECT_EQ(p2->arc_count, 0);
+  EXPECT_EQ(p2->cause, kCauseUnsound);
   EXPECT_EQ(p3->status, -1);
   EXPECT_EQ(p3->segment_count, 3);
   EXPECT_NE(p3->first_seg, nullptr);

@@ -246,4 +246,74 @@ TEST(MeshgenBinder, ShapedBinderUnderAFlatRim) {
   EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
 }
 
+// A window in the face: no node inside it, every element facing up, the
+// rim still the outer boundary, and the window's edge on its rectangle at
+// the face with four nodes per core cell: more nodes than the rim has, on a
+// shorter loop.
+TEST(MeshgenPart, WindowEdgeFinerThanTheRim) {
+  meshgen::Options o = Small(true);
+  o.windowLength = 4.0;
+  o.windowWidth = 2.0;
+  o.windowRefine = 4;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  ASSERT_EQ(meshgen::CheckDensity(o), nullptr);
+  const meshgen::Mesh mesh = meshgen::BuildPart(o);
+  // Counter-clockwise seen from above, as written: the preparation need
+  // flip none.
+  for (const auto &tri : mesh.tris) {
+    const meshgen::Vec3 &a = mesh.nodes[tri[0]], &b = mesh.nodes[tri[1]], &c = mesh.nodes[tri[2]];
+    EXPECT_GT((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x), 0.0);
+  }
+  TempDir t;
+  ASSERT_TRUE(meshgen::WriteNas(t.Path("part.nas"), {"part", "test"}, mesh));
+  PreparedModel part(LoadNASFile(t.Path("part.nas").c_str(), nullptr));
+  ASSERT_NE(part.model, nullptr);
+  Model *m = part.model;
+  ASSERT_EQ(m->num_elems, static_cast<int>(mesh.quads.size() + mesh.tris.size()));
+  for (int e = 1; e <= m->num_elems; ++e) EXPECT_GT(ModelElement(m, e)->normal[2], 0.0f) << "element " << e;
+  const int rim = OuterEdgesAtTheRim(m);
+  EXPECT_EQ(rim, 2 * (o.nx + o.ny) + 4 * o.ncorner);
+  int window = 0;
+  for (int e = 1; e <= m->num_edges; ++e) {
+    const Edge *edge = ModelEdge(m, e);
+    if (edge->num_elems != 1 || edge->loop == 2) continue;
+    ++window;
+    for (int id : {edge->low, edge->high}) {
+      const float *p = ModelNode(m, id)->coord[0];
+      EXPECT_EQ(p[2], static_cast<float>(o.depth));
+      EXPECT_TRUE(std::fabs(std::fabs(p[0]) - 2.0f) < 1e-6f || std::fabs(std::fabs(p[1]) - 1.0f) < 1e-6f)
+          << p[0] << " " << p[1];
+    }
+  }
+  EXPECT_GT(window, rim);
+  EXPECT_EQ(window % (2 * o.windowRefine), 0);
+  for (const meshgen::Vec3 &p : mesh.nodes)
+    EXPECT_FALSE(std::fabs(p.x) < 2.0 - 1e-9 && std::fabs(p.y) < 1.0 - 1e-9 && p.z == o.depth) << p.x << " " << p.y;
+  o.notchLength = 4.0;
+  o.notchWidth = 3.5;
+  EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+}
+
+// A binder shorter on its +x side: that edge stands where the margin puts
+// it, inside the rim for a negative one, the other three as before.
+TEST(MeshgenBinder, ShorterOnThePlusXSide) {
+  meshgen::Options o = Small(true);
+  const meshgen::Mesh even = meshgen::BuildBinder(o);
+  o.marginPlusX = -1.0;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  const meshgen::Mesh short_side = meshgen::BuildBinder(o);
+  const auto x_range = [](const meshgen::Mesh &b) {
+    double lo = 1e30, hi = -1e30;
+    for (const meshgen::Vec3 &p : b.nodes) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    return std::make_pair(lo, hi);
+  };
+  const double rim = 0.5 * o.length + o.depth * std::tan(o.draft * M_PI / 180.0);
+  EXPECT_NEAR(x_range(even).first, -(rim + o.margin), 1e-12);
+  EXPECT_NEAR(x_range(even).second, rim + o.margin, 1e-12);
+  EXPECT_NEAR(x_range(short_side).first, -(rim + o.margin), 1e-12);
+  EXPECT_NEAR(x_range(short_side).second, rim - 1.0, 1e-12);
+  o.marginPlusX = -(rim + 1.0);  // not past the face's middle
+  EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,21 @@
+#ifndef QEN_SOLVER_CAUSE_H
+#define QEN_SOLVER_CAUSE_H
+// What a failed solve tells the console: the solver's own account from its
+// summary file and what the user changes for the causes one can mend.
+
+#include <string>
+
+// The solver's account of its failure: the message lines of the summary's
+// last paragraph before its "merror=" line, the run's set-up lines and
+// rules left out, a list of numbers (the nodes a message names) counted
+// after its message; messages parted by "; ". Empty when the file cannot be
+// read or gives no message.
+std::string SummaryCause(const std::string &summary_path);
+
+// The words after "the solver returned status N": the summary's account
+// (the summary is the input with "sum" for its last three characters) and
+// what to change: a binder that does not cover the part, a read-only output
+// of an earlier run. Empty when the summary gives no cause.
+std::string SolverStatusCause(int status, const std::string &input_path, const std::string &output_path);
+
+#endif
