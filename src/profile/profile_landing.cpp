@@ -7,6 +7,7 @@
 #include "profile_design.h"
 #include "profile_quill.h"
 #include "profile_shape.h"
+#include "shape_search.h"
 
 namespace {
 
@@ -72,6 +73,42 @@ bool Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, f
 // takes no part in the sign test.
 bool HasWall(const ProfileShape &s) { return s.alpha >= 0.0f; }
 
+// The shape at the fraction u of the chord from a to b, with its wall angle
+// and trace length, as the landing search's midpoints take it.
+ProfileShape OnChord(const ProfileShape &a, float c_a, const ProfileShape &b, float c_b, double u, float beta,
+                     float *c) {
+  ProfileShape m = a;
+  m.horizontal = static_cast<float>(a.horizontal + u * (double(b.horizontal) - a.horizontal));
+  m.depth = static_cast<float>(a.depth + u * (double(b.depth) - a.depth));
+  *c = static_cast<float>(c_a + u * (double(c_b) - c_a));
+  FitWall(&m, beta);
+  return m;
+}
+
+// The last shape with a wall on the chord from `with`, which has one, to
+// `without`, which has none, found to the landing search's width in the
+// horizontal; its trace length goes to *c_edge.
+ProfileShape WallEdge(const ProfileShape &with, float c_with, const ProfileShape &without, float c_without,
+                      float beta, float *c_edge) {
+  ProfileShape edge = with;
+  *c_edge = c_with;
+  const double width = std::fabs(double(without.horizontal) - with.horizontal);
+  double lo = 0.0, hi = 1.0;
+  for (int n = 0; (hi - lo) * width >= kSearchWidth && n < kSearchMidpoints; ++n) {
+    const double mid = 0.5 * (lo + hi);
+    float c = 0.0f;
+    const ProfileShape m = OnChord(with, c_with, without, c_without, mid, beta, &c);
+    if (HasWall(m)) {
+      lo = mid;
+      edge = m;
+      *c_edge = c;
+    } else {
+      hi = mid;
+    }
+  }
+  return edge;
+}
+
 bool HasTraceSegment(const ProfileDesign *d) { return d->trace && d->trace->next; }
 
 // The two-radius shape landing at a trace point as the end of the chord
@@ -115,6 +152,20 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
     const float f_t = t_balanced ? TraceBalance(t, c_t) : 0.0f;
     const bool bracket = s_balanced && t_balanced && f_t * f_s < 0.0f;
     if (bracket && Land(d, &t, &s, c_t, p->length, solved, within)) return;
+    if (t_balanced != s_balanced) {
+      // A wall lands at one end of the chord only: the search goes on to the
+      // last point of the chord that has one, and lands between it and that
+      // end when the balance changes sign there.
+      float c_edge = 0.0f;
+      const ProfileShape edge = t_balanced ? WallEdge(t, c_t, s, p->length, beta, &c_edge)
+                                           : WallEdge(s, p->length, t, c_t, beta, &c_edge);
+      const float f_edge = TraceBalance(edge, c_edge);
+      ProfileShape a = t_balanced ? t : edge;
+      const ProfileShape b = t_balanced ? edge : s;
+      if (f_edge * (t_balanced ? f_t : f_s) < 0.0f &&
+          Land(d, &a, &b, t_balanced ? c_t : c_edge, t_balanced ? c_edge : p->length, solved, within))
+        return;
+    }
     // Only a trace that ends right after a first fit whose two shapes
     // balance alike leaves the record as it was.
     const bool no_landing = !first || bracket || !s_balanced || !t_balanced;

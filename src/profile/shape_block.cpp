@@ -1,6 +1,5 @@
 // One two-radius block (arc R1, straight wall, arc R2) solved for its wall,
 // and the wall angle that lands a block at a given point.
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -97,23 +96,34 @@ float Variant(ProfileShape *shape, ShapeBlockKind kind) {
 // products); within that it counts as 0, the double root.
 constexpr double kRoundedDiscriminant = 4.0 * FLT_EPSILON;
 
-// The quadratic squares the tangency q cos(alpha) - p sin(alpha) = s of the
-// wall to both arc circles, so its roots also hold those of the wall mirrored
-// about the vertical, q cos(alpha) + p sin(alpha) = s, whose block lands
-// elsewhere: short of the point when it lies above the arcs' depth (p < 0).
-// A root closes the block when it meets its own tangency; within the
-// rounding of p, q and s the two meet, and so do the roots.
-constexpr double kTangencyRounding = 1e-5;
+// A root moves by up to the square root of that rounding, relative to the
+// distance between the arcs' centres.
+const double kRoundedRoot = std::sqrt(kRoundedDiscriminant);
 
-bool ClosesBlock(double t, float p, float q, float s) {
-  const double own = double(q) * t - s, mirror = double(p) * std::sqrt(std::max(0.0, 1.0 - t * t));
-  const double rounding = kTangencyRounding * (std::fabs(double(q)) + std::fabs(double(s)));
-  return std::fabs(own - mirror) <= std::fabs(own + mirror) + rounding;
+// Whether the wall angle a (from the vertical) lands the block at the point,
+// as line1 solves it. The arcs' centres lie (q, -p) apart in the section (u
+// out, v up); a wall at a is tangent to both circles, each centre on the
+// side its turn puts it, when they lie s apart across it, q cos a - p sin a
+// = s. The quadratic in cos a squares that, so it also has the roots of
+// q cos a + p sin a = s, those of a wall at -a leaning back over the part.
+// line1 closes the block on the depth alone: its wall is (p + s sin a) /
+// cos a, and that block ends (q cos a - p sin a - s) / cos a short of the
+// point. A root lands the block when that miss is within the rounding and
+// the wall is not shorter than zero: line1 meets the arcs of a shorter one
+// in a junction, and its chain ends short of the landing. A root of the wall
+// leaning back misses by 2 |p| tan a: it lands only where that is rounding.
+bool Lands(float a, double p, double q, double s) {
+  const double c = std::cos(double(a)), sn = std::sin(double(a));
+  const double rounding = kRoundedRoot * std::hypot(p, q);
+  const double wall = (p + s * sn) / c;
+  const double miss = (q * c - p * sn - s) / c;
+  return wall >= -rounding && std::fabs(miss) <= rounding;
 }
 
 // first +1: first arc forward (down), -1: backward; last +1: the landing
 // arc turns up, -1: down. With s = first*r1 + last*r2 every case reads the
-// same quadratic.
+// same quadratic. Of its roots at or below pi/2 the first that lands the
+// block is the wall angle; -1 when neither does.
 float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, float l, float first,
                 float last) {
   const double xs = x - l * std::cos(double(beta));
@@ -131,15 +141,10 @@ float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, f
   const double disc = d >= 0.0f ? double(d) * d : double(d);
   if (std::fabs(disc) <= kRoundedDiscriminant * b * b) d = 0.0f;  // a tangent landing
   if (a == 0.0 || d < 0.0f) return -1.0f;  // no landing for this block
-  const double t1 = Limited((-b + d) / (2.0 * a)), alpha1 = std::acos(t1);
-  const double t2 = Limited((-b - d) / (2.0 * a)), alpha2 = std::acos(t2);
-  const bool fit1 = alpha1 <= kShapeHalfPi, fit2 = alpha2 <= kShapeHalfPi;
-  // A root that closes the block before one that does not. Where neither
-  // closes it no falling wall reaches the point, and the first that fits
-  // stays its wall angle.
-  const bool closes2 = fit2 && ClosesBlock(t2, p, q, s);
-  if (fit1 && (!closes2 || ClosesBlock(t1, p, q, s))) return static_cast<float>(alpha1);
-  if (fit2) return static_cast<float>(alpha2);
+  const double alpha1 = std::acos(Limited((-b + d) / (2.0 * a)));
+  if (alpha1 <= kShapeHalfPi && Lands(static_cast<float>(alpha1), p, q, s)) return static_cast<float>(alpha1);
+  const double alpha2 = std::acos(Limited((-b - d) / (2.0 * a)));
+  if (alpha2 <= kShapeHalfPi && Lands(static_cast<float>(alpha2), p, q, s)) return static_cast<float>(alpha2);
   return -1.0f;
 }
 

@@ -431,6 +431,61 @@ TEST(MainPMXLibrary, LargestRaiseBeyondCountingRunsAsTheLargestCount) {
   EXPECT_EQ(files[0], files[1]);
 }
 
+// The generator's pan (its default mesh) over one of its binders, with the
+// generator's configuration but for one value of line 6 or 7.
+struct GeneratedPan {
+  const char *what;
+  double tilt, rx, ry;     // the binder: tilt in degrees, curvatures in x and y
+  const char *line, *as;   // the configuration line as written, and as run
+  int at_least;            // boundary nodes with a profile, of 152
+};
+
+// A landing has a wall: with the die radius 2 the landing search once took
+// roots of a wall leaning back over the part, or with a wall shorter than
+// zero, and designed chains that missed their landings (dropped as unsound
+// or failing the file's tests; over the saddle none stayed, code 3); the
+// saddle at wall-angle limits of 85 and 89 degrees did the same. Every run
+// ends with 0, drops no design and writes files that pass the checker.
+TEST(MainPMXLibrary, GeneratedPansLandWithAWall) {
+  const char *radii = "0.5 0.5 1.0 1.0 0.0\n", *limits = " 2.0 80 1.0 1.5\n";
+  const GeneratedPan cases[] = {
+      {"tilted 5 degrees, die radius 2", 5, 0, 0, radii, "0.5 2.0 1.0 1.0 0.0\n", 75},
+      {"saddle, die radius 2", 0, 60, -80, radii, "0.5 2.0 1.0 1.0 0.0\n", 55},
+      {"crowned, die radius 2", 0, -60, 0, radii, "0.5 2.0 1.0 1.0 0.0\n", 100},
+      {"saddle, wall-angle limit 85", 0, 60, -80, limits, " 2.0 85 1.0 1.5\n", 80},
+      {"saddle, wall-angle limit 89", 0, 60, -80, limits, " 2.0 89 1.0 1.5\n", 100},
+  };
+  for (const GeneratedPan &c : cases) {
+    SCOPED_TRACE(c.what);
+    RunDir t;
+    meshgen::Options o;
+    o.binderTilt = c.tilt;
+    o.binderRx = c.rx;
+    o.binderRy = c.ry;
+    meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
+    meshgen::ShapeBinder(o, &binder);
+    const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+    ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), h, part));
+    ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_binder_pfg.nas"), h, binder));
+    ASSERT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::CentreNode(part, o.depth)));
+    std::string config = t.Read("QEN_config_pfg.txt");
+    const std::size_t at = config.find(c.line);
+    ASSERT_NE(at, std::string::npos) << config;
+    t.Write("QEN_config_pfg.txt", config.replace(at, std::string(c.line).size(), c.as));
+    t.Run("QEN_profile_pfg.txt");
+    ASSERT_EQ(t.rc, 0) << t.out;
+    EXPECT_EQ(t.out.find("dropped"), std::string::npos) << t.out;
+    const std::string count = "Boundary nodes with a profile: ";
+    const std::size_t n = t.out.find(count);
+    ASSERT_NE(n, std::string::npos) << t.out;
+    EXPECT_GE(std::atoi(t.out.c_str() + n + count.size()), c.at_least) << t.out;
+    pfcheck::Report report;
+    const pfcheck::Inputs in{t.Path("QEN_profile_pfg.txt"), t.Path("testlin.lin"), t.Path("QEN_punch_pfg.nas"),
+                             t.Path("QEN_binder_pfg.nas")};
+    EXPECT_TRUE(pfcheck::CheckOutputs(in, &report)) << (report.errors.empty() ? "" : report.errors.front());
+  }
+}
+
 #ifdef QEN_EXAMPLES
 // Distance of the target node's strain from the request after a load.
 double StrainMiss(Model *model, int node, double requested) {

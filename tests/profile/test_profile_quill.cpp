@@ -210,12 +210,27 @@ double FarthestLanding() {
   return reach;
 }
 
+// The level section of the steep edge below: R1 = 2, R2 = 0.5, a wall-angle
+// limit of 1, points `spacing` apart from below the edge.
+HandSection SteepEdgeSection(int points, float spacing, float available) {
+  HandSection sec;
+  for (int i = 0; i < points; ++i) sec.trace.push_back({spacing * float(i), -1.0f});
+  sec.r1 = 2.0f;
+  sec.r2 = 0.5f;
+  sec.wall_limit = 1.0f;
+  sec.blank_u = -available;
+  return sec;
+}
+
 TEST(Calculate_2_radii, NoLandingWithoutAWallAngle) {
   // No wall lands beyond the first points: the walk must not balance across
   // the points where no wall lands, nor keep a landing without a wall angle.
   // On the long trace (out to 19.75) it runs out at a later fit; on the
   // short one its first fit is the last point, and a record left designed
-  // by an earlier pass must not keep that design.
+  // by an earlier pass must not keep that design. Walls land from 0.626 to
+  // 0.998 out; with available length -0.05 the chain there is longer than
+  // its material by 0.055 at the least (by hand), so no landing balances
+  // where a wall lands.
   ASSERT_LT(FarthestLanding(), 1.0);
   struct Case {
     int points;
@@ -224,13 +239,8 @@ TEST(Calculate_2_radii, NoLandingWithoutAWallAngle) {
   } cases[] = {{80, 0.25f, 0}, {2, 5.0f, 1}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.points);
-    HandSection sec;
-    for (int i = 0; i < c.points; ++i) sec.trace.push_back({c.spacing * float(i), -1.0f});
-    sec.r1 = 2.0f;
-    sec.r2 = 0.5f;
-    sec.wall_limit = 1.0f;
     HandDesign hd;
-    ProfileDesign *r = AddHandSection(&hd, sec);
+    ProfileDesign *r = AddHandSection(&hd, SteepEdgeSection(c.points, c.spacing, -0.05f));
     ASSERT_NE(r, nullptr);
     r->edge_slope = r->shape.beta = 1.2f;
     r->shape.state = c.earlier_state;
@@ -244,6 +254,67 @@ TEST(Calculate_2_radii, NoLandingWithoutAWallAngle) {
     EXPECT_EQ(RegisterProfile(hd.head, hd.first), 0);
     EXPECT_EQ(hd.first->first_seg, nullptr);
   }
+}
+
+TEST(Calculate_2_radii, LandsBeforeItsWallRunsOut) {
+  // The same traces without available length: the chain balances 0.9709
+  // out, at the wall angle 0.7961 (by hand, from the wall angle acos(s /
+  // rho) - atan2(p, q) of the block whose first arc turns up off the edge),
+  // just short of 0.998, beyond which no wall lands. The walk's chord there
+  // runs from a point with a wall (0.75 on the long trace, the first fit on
+  // the short one) to one without (1.0, 5.0): the search goes on to the
+  // last point of the chord with a wall and lands between.
+  for (int points : {80, 2}) {
+    SCOPED_TRACE(points);
+    HandDesign hd;
+    ProfileDesign *r = AddHandSection(&hd, SteepEdgeSection(points, points == 2 ? 5.0f : 0.25f, 0.0f));
+    ASSERT_NE(r, nullptr);
+    r->edge_slope = r->shape.beta = 1.2f;
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved, 1);
+    EXPECT_EQ(n.within, 1);
+    EXPECT_EQ(n.failed, 0);
+    const ProfileShape &s = r->shape;
+    EXPECT_EQ(s.state, 1);
+    EXPECT_NEAR(s.horizontal, 0.970897, 1e-3);
+    EXPECT_NEAR(s.alpha, 0.796091, 4e-3);
+    // The chain ends at its landing.
+    EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 2e-3);
+  }
+}
+
+// GRID 4090 of the generator's pan over a binder tilted 5 degrees, with the
+// die radius R2 = 2 (R1 = 0.5), in the first attempt: its section runs
+// level along the binder 0.961872 below the edge, which falls at 1.396323,
+// with available length -1.968114 and draw bead 1.5. The search stored the
+// wall angle 0.0262 at 2.0379 out: the root of a forward block whose wall
+// closed on the depth is -1.06, so the chain met its arcs and missed its
+// landing. The wall that lands there turns the first arc up (1.1497), and
+// with it the chain balances 2.03235 out at 1.14743, within the limit of 80
+// degrees (by hand, from p, q, s of that block and its developed length).
+TEST(Calculate_2_radii, TracedRecordLandsWithAWall) {
+  HandSection sec;
+  for (float u : {0.0f, 0.2898f, 1.2536f, 2.2174f, 3.1811f, 4.1449f, 5.1087f, 6.072401f, 7.0362f, 8.0f})
+    sec.trace.push_back({u, -0.961872f});
+  sec.r1 = 0.5f;
+  sec.r2 = 2.0f;
+  sec.wall_limit = 1.3962634f;
+  sec.blank_u = 1.968114f;
+  HandDesign hd;
+  ProfileDesign *r = AddHandSection(&hd, sec);
+  ASSERT_NE(r, nullptr);
+  r->edge_slope = r->shape.beta = 1.396323f;
+  r->shape.drawbead = 1.5f;
+  ASSERT_NEAR(r->shape.available, -1.968114f, 1e-6);
+  const Counters n = Land(hd.head);
+  EXPECT_EQ(n.solved, 1);
+  EXPECT_EQ(n.within, 1);
+  const ProfileShape &s = r->shape;
+  EXPECT_EQ(s.state, 1);
+  EXPECT_NEAR(s.horizontal, 2.032350, 1e-3);
+  EXPECT_NEAR(s.alpha, 1.147428, 1e-3);
+  EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 1e-3);
+  EXPECT_NEAR(L1_1(&s) - 1.5 * (s.horizontal + s.available + s.drawbead), 0.0, 5e-3);
 }
 
 TEST(Calculate_2_radii, NoLandingWhereTheBisectionFindsNoBracket) {

@@ -294,8 +294,81 @@ TEST(ShapeBlock, WallAngleWithoutLanding) {
   // Landing on the centre line of both arcs: a = 0.
   EXPECT_EQ(cal_alfa(5, 5, 0, 0, 0, 10, 0), -1.0f);
   EXPECT_EQ(cal_alfa_neg(5, 2, 0, 0, 0, -3, 0), -1.0f);
-  // A double root beyond 1 is limited to a vertical wall.
-  EXPECT_EQ(cal_alfa(5, 5, 0, 0, 1, 10, 0), 0.0f);
+  // A double root beyond 1 is limited to a vertical wall, which lands no
+  // block here: arcs of R1 + R2 = 10 need 10 out, the point lies 1 out, and
+  // the block at 0 closed on the depth ends 9 short of it.
+  EXPECT_EQ(cal_alfa(5, 5, 0, 0, 1, 10, 0), -1.0f);
+  // 10 out the double root is 1 itself: a vertical wall of length 0.
+  EXPECT_EQ(cal_alfa(5, 5, 0, 0, 10, 10, 0), 0.0f);
+}
+
+// Landing points the landing search stored on the generator's pan over a
+// binder tilted 5 degrees, with the die radius R2 = 2 (R1 = 0.5, no first
+// straight). At each the quadratic's first root at or below pi/2 lands no
+// block: the arcs' centres lie (q, -p) apart, and that root is the one of
+// the wall at -a leaning back over the part (q cos a + p sin a = s), whose
+// wall closed on the depth, (p + s sin a) / cos a, is shorter than zero. The
+// wall angle is the next root, acos(s / rho) - atan2(p, q), whose wall lands.
+// Values by hand from p, q, s of each block.
+struct TracedLanding {
+  const char *what;
+  float r1, beta, gamma, x, z;
+  bool backward;        // the first arc turns up off the steep edge
+  double leaning;       // the first root: the wall leaning back's
+  double leaning_wall;  // its wall closed on the depth
+  double alpha, wall;   // the root that lands and its wall
+};
+
+TEST(ShapeBlock, WallAngleOfATracedLandingHasAWall) {
+  const TracedLanding cases[] = {
+      // GRID 4073 in the second attempt: the search stored 0.19 there, line1
+      // gave it a wall of -1.2 and met its arcs, and the chain ended 1.47
+      // short of the landing. p = -1.46158, q = 1.80916, s = 1.5.
+      {"GRID 4073, backward block", 0.5f, 1.39745f, -0.05135f, 2.40432f, 0.44954f, true, 0.190320, -1.19948,
+       1.549375, 1.777437},
+      // GRID 4090 in the first attempt, the trial without R1 that picks the
+      // first arc's turn: its first root, 0.035, kept the first arc forward;
+      // the root that lands, 0.978, lies beyond pi/2 - beta = 0.1745, so the
+      // first arc turns up. p = -1.03813, q = 2.03791, s = 2.
+      {"GRID 4090, trial without R1", 0.0f, 1.396323f, 0.0f, 2.03791f, 0.961872f, false, 0.035302, -0.96814,
+       0.977593, 1.109408},
+      // The block of GRID 4090 with the forward first arc the old trial left:
+      // its first root, 0.026, was the angle stored. Its next root lies
+      // beyond pi/2 - beta, where a forward first arc turns the wrong way:
+      // not the block that lands. p = -1.12492, q = 2.53032.
+      {"GRID 4090, forward block", 0.5f, 1.396323f, 0.0f, 2.03791f, 0.961872f, false, 0.026184, -1.05983,
+       0.862855, 1.190784},
+      // The block of GRID 4090 as it lands, its first arc turning up.
+      {"GRID 4090, backward block", 0.5f, 1.396323f, 0.0f, 2.03791f, 0.961872f, true, 0.046118, -0.88312,
+       1.149668, 1.021571},
+  };
+  for (const TracedLanding &c : cases) {
+    SCOPED_TRACE(c.what);
+    // line1 closes the block of the first root on the depth with a wall
+    // shorter than zero, so it meets the arcs in a junction instead.
+    ProfileShape leaning = BlockShape(c.r1, 2.0f, c.beta, c.gamma, float(c.leaning), c.z);
+    if (c.r1 > 0.0f) {
+      EXPECT_EQ(line1(&leaning), 0.0f);
+      EXPECT_GT(leaning.phi, 0.0f);
+    }
+    const float alpha = c.backward ? cal_alfa_neg(c.r1, 2.0f, c.beta, c.gamma, c.x, c.z, 0.0f)
+                                   : cal_alfa(c.r1, 2.0f, c.beta, c.gamma, c.x, c.z, 0.0f);
+    EXPECT_NEAR(alpha, c.alpha, 2e-5);
+    if (!c.backward && c.r1 > 0.0f) continue;
+    // The block at that angle, walked with its wall, ends on the point.
+    Walk geo(Falling(c.beta));
+    geo.ArcTo(c.r1, FallingWall(c.alpha));
+    geo.Straight(c.wall);
+    geo.ArcTo(2.0, Falling(c.gamma));
+    EXPECT_NEAR(geo.u, c.x, 1e-4);
+    EXPECT_NEAR(geo.Depth(), c.z, 1e-4);
+    if (c.r1 > 0.0f) {
+      EXPECT_NEAR(angle_alfa(c.r1, 2.0f, c.beta, c.gamma, c.x, c.z, 0.0f), c.alpha, 2e-5);
+      ProfileShape landed = BlockShape(c.r1, 2.0f, c.beta, c.gamma, alpha, c.z);
+      EXPECT_NEAR(line1(&landed), c.wall, 1e-4);
+      EXPECT_NEAR(L2_1(&landed), c.x, 1e-4);  // the chain ends at its landing
+    }
+  }
 }
 
 TEST(ShapeBlock, TangentLandingDespiteRounding) {

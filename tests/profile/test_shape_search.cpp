@@ -335,15 +335,22 @@ TEST(ShapeSearch, LandingWithoutBracket) {
 
 TEST(ShapeSearch, LandingMidpointWithoutWall) {
   // Both ends land; a midpoint lies within reach of both arcs (no wall).
-  // The first row fails at the first midpoint; in the second the first
-  // midpoint lands and becomes the b end, the second fails.
+  // With R1 = R2 = 5, level edge and landing, the arcs' centres of a block
+  // landing at (X, Z) lie (X, Z - 10) apart; a wall lands when that offset
+  // is at least S = 10 long, at the wall angle acos(10 / rho) - atan2(Z -
+  // 10, X) if that lies between 0 and pi/2. In the offsets the ends lie on
+  // the line 9.8 from 0, square to the direction -0.9, which runs within 10
+  // of 0 from -1.99 to 1.99 along it: A at -2.2 (wall angle 1.2144), B at
+  // 3.8 and 7.8 (0.8432, 0.8739). The first row fails at the first midpoint
+  // (0.8); in the second the first midpoint (2.8, 0.8162) lands and becomes
+  // the b end, the second (0.3) fails.
   struct Case {
     const char *what;
     float xa, za, xb, zb, ca, cb, available;
     float x_fail, z_fail;
   } cases[] = {
-      {"first midpoint", 0.1f, -1, 0.2f, 20, -1000, 1000, 0, 0.15f, 9.5f},
-      {"second midpoint", 0.1f, -0.5f, 20.1f, 17.5f, -1000, 1000, 1000, 5.1f, 4},
+      {"first midpoint", 4.3685f, 0.9559f, 9.0684f, 4.6855f, -1000, 1000, 0, 6.71845f, 2.8207f},
+      {"second midpoint", 4.3685f, 0.9559f, 12.2017f, 7.1720f, -1000, 1000, 1000, 6.3268f, 2.5099f},
   };
   for (const auto &c : cases) {
     ProfileShape a{};
@@ -356,7 +363,7 @@ TEST(ShapeSearch, LandingMidpointWithoutWall) {
     b.horizontal = c.xb;
     b.depth = c.zb;
     const float at_a = angle_alfa(5, 5, 0, 0, c.xa, c.za, 0);
-    ASSERT_GE(at_a, 0.0f) << c.what;
+    EXPECT_NEAR(at_a, 1.2144, 1e-3) << c.what;
     ASSERT_GE(angle_alfa(5, 5, 0, 0, c.xb, c.zb, 0), 0.0f) << c.what;
     ASSERT_EQ(angle_alfa(5, 5, 0, 0, c.x_fail, c.z_fail, 0), -1.0f) << c.what;
     EXPECT_EQ(bisection_alfa(&a, &b, c.ca, c.cb), at_a) << c.what;
