@@ -79,7 +79,7 @@ void Calculate_4_radii(ProfileDesign *first_design, Profile *first_profile, int 
 float Profile4Slope(ProfileShape *shape, float hp);
 // Bisects the landing between copies of a and b; the points stay as given.
 // A balance NaN: that end has no shape, lying too shallow. 1 when the shape
-// ends on a landing with a shelf between two balances, else 0.
+// ends on a landing with a shelf that balances, else 0.
 int ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const SectionPoint *a,
                  const SectionPoint *b, float f_a, float f_b, float c_b, float hp);
 void Calculate_6_radii_new(ProfileDesign *first_design, Profile *first_profile, int *solved,

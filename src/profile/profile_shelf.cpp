@@ -129,9 +129,8 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
     }
     landed = ExactShelf_1(&w->b, rec, pt->prev, pt, w->previous, fb, static_cast<float>(c), hp);
   }
-  // A cursor with a shape decides by its own; one too shallow by the
-  // landing found behind it.
-  if (!(s > 0.0f || (behind && landed))) return true;
+  // Only a landing whose shape balances finishes the record.
+  if (!landed) return true;
   ProfileShape &b = w->b;
   b.horizontal = L2_1(&b) - b.available - b.drawbead;
   if (b.shelf_length <= max_shelf) {
@@ -225,13 +224,11 @@ int ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Section
   section_point_xyz(a, pa);
   section_point_xyz(b, pb);
   const float *part = design->part_point;
-  float fm = 0.0f;
-  bool have = false;
-  // The shape of the last point with a shelf: a midpoint without one would
-  // leave depths that belong to no point.
+  // The shape of the last point with a shelf, and its balance: a midpoint
+  // without one would leave depths that belong to no point. The cursor's
+  // own shape stands for it until a midpoint has one.
   ProfileShape fits = *shape;
-  bool fitted = true;
-  bool closed = false;
+  float fits_balance = f_b;
   for (int n = 0; n < kSearchMidpoints; ++n) {
     if (!(double(dist(pa, pb)) > 0.001)) break;
     float pm[3];
@@ -240,11 +237,11 @@ int ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Section
     shape->horizontal = dist_xy(part, pm);
     const float cm = c_b - dist(pm, pb);
     const float s = Profile4Slope(shape, hp);
-    fitted = s > 0.0f;
-    if (s == kTooShallow) {
-      // The lower wall shortens along the bracket towards the end without
-      // a shape, b unless it has a balance: that end comes in, its value kept.
-      if (std::isnan(f_b)) {
+    if (!(s > 0.0f)) {
+      // No shape here, so none on this side of the bracket either: the end
+      // on that side comes in, its value kept. Too shallow, that is the
+      // shallower end; where the walls cross, the nearer one, a.
+      if (s == kTooShallow && pb[2] > pa[2]) {
         std::copy(pm, pm + 3, pb);
         c_b = cm;
       } else {
@@ -252,18 +249,10 @@ int ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Section
       }
       continue;
     }
-    if (fitted) {
-      fm = Balance(shape, cm);
-      have = true;
-      fits = *shape;
-    } else if (!have) {
-      // No shelf at the first midpoint: keep the end at the cursor.
-      fm = f_a;
-    }
-    if (fm == 0.0f) {
-      closed = have;
-      break;
-    }
+    const float fm = Balance(shape, cm);
+    fits = *shape;
+    fits_balance = fm;
+    if (fm == 0.0f) break;
     // An end without a balance counts as of the other end's opposite sign.
     const double sa = std::isnan(f_a) ? -f_b : f_a;
     const double sb = std::isnan(f_b) ? -f_a : f_b;
@@ -276,9 +265,9 @@ int ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Section
       f_a = fm;
     }
   }
-  if (!fitted) *shape = fits;
-  if (have && !std::isnan(f_a) && !std::isnan(f_b)) closed = true;
-  return closed ? 1 : 0;
+  *shape = fits;
+  // Closed on a landing only where the shape found balances.
+  return std::fabs(fits_balance) <= kBalanceTolerance ? 1 : 0;
 }
 
 // The profiles and counters are not used.

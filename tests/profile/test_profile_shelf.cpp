@@ -429,6 +429,42 @@ TEST(ProfileShelf, ExactShelfComesInFromTheEndWithoutAShape) {
   }
 }
 
+// A bracket over the level binder 10 below, from X 6, where the walls cross
+// before the shelf level (a balance of +1 from the shape before), to X 22.
+// Where a shelf fits (X >= 8.335791) the chain is X + 5.469568 long, as
+// the closed form above gives it at H 10, and the balance X + 5.469568 -
+// 1.5 (X + available) falls with X. With available -1.686954 it is 0 at X
+// 16; with available 2 it is below 0 wherever a shelf fits, and the search
+// that ends next to the crossing walls has found no landing.
+TEST(ProfileShelf, ExactShelfLandsOnlyWhereItsShapeBalances) {
+  const double a = 0.5, w1 = (5.0 - 2.0 * (1.0 - std::sin(a))) / std::cos(a);
+  const double w2 = (10.0 - 5.0 - 2.0 * (1.0 - std::sin(a))) / std::cos(a);
+  const double ends = (0.5 + 2.0 * std::cos(a) + w1 * std::sin(a)) + (2.0 * std::cos(a) + w2 * std::sin(a));
+  const double k0 = 0.5 + w1 + w2 - ends + 4.0 * (kHalfPi - a);
+  ASSERT_NEAR(ends, 8.335791, 1e-6);
+  ASSERT_NEAR(k0, 5.469568, 1e-6);
+  for (const float available : {-1.686954f, 2.0f}) {
+    SCOPED_TRACE(available);
+    HandDesign d;
+    ProfileDesign *r = SteepRecord(&d, Walk(0.0f));
+    ProfileShape s = r->shape;
+    s.type = 4;
+    s.alpha = s.wall_limit;
+    s.available = available;
+    SectionPoint near{}, far{};
+    near.x = 6.0f;
+    near.z = -10.0f;
+    far.x = 22.0f;
+    far.z = -10.0f;
+    const float f_far = float(k0 + 22.0 - 1.5 * (22.0 + available));
+    const bool balances = available < 0.0f;
+    EXPECT_EQ(ExactShelf_1(&s, r, &near, &far, 1.0f, f_far, 22.0f, 10.0f), balances ? 1 : 0);
+    if (!balances) continue;
+    EXPECT_NEAR(s.horizontal, 16.0, 2e-3);
+    EXPECT_NEAR(L1_1(&s), k0 + 16.0, 2e-3);
+  }
+}
+
 // Out on the flat binder every cursor has a shelf and too much length; the
 // cursor on the rising one has no shape, and no balance, so its landing lies
 // behind it, where the search finds it, or nowhere.
