@@ -2,6 +2,7 @@
 // and the wall angle that lands a block at a given point.
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 #include "profile_shape.h"
 #include "shape_arc.h"
@@ -210,13 +211,27 @@ float cal_alfa_neg(float r1, float r2, float beta, float gamma, float x, float z
   return WallAngle(r1, r2, beta, gamma, x, z, l, -1.0f, 1.0f);
 }
 
+namespace {
+
+// The turns line1 takes at the wall angle are those it was landed with:
+// first +1 a forward first arc, last +1 a landing arc turning up.
+bool TurnsAgree(float beta, float alpha, float gamma, float first, float last) {
+  return FirstArcTurn(beta, alpha) == (first > 0.0f ? kTurnDown : kTurnUp) &&
+         SecondArcTurn(alpha, gamma) == (last > 0.0f ? kTurnUp : kTurnDown);
+}
+
+}  // namespace
+
 float angle_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l) {
   const float trial = cal_alfa(0.0f, r2, beta, gamma, x, z, l);
   const float first = trial <= kShapeHalfPi - beta ? 1.0f : -1.0f;
-  const float alpha = WallAngle(r1, r2, beta, gamma, x, z, l, first, 1.0f);
-  if (alpha < 0.0f || SecondArcTurn(alpha, gamma) == kTurnUp) return alpha;
-  // A wall shallower than the landing falls turns the landing arc down; take
-  // the wall of that turn when it is one.
-  const float down = WallAngle(r1, r2, beta, gamma, x, z, l, first, -1.0f);
-  return down >= 0.0f && SecondArcTurn(down, gamma) == kTurnDown ? down : alpha;
+  // The first arc's turn as the trial without it gives, else the other; the
+  // landing arc up, else down where the wall is shallower than the landing
+  // falls. A wall whose arcs line1 would turn otherwise lands elsewhere.
+  for (const float f : {first, -first})
+    for (const float last : {1.0f, -1.0f}) {
+      const float alpha = WallAngle(r1, r2, beta, gamma, x, z, l, f, last);
+      if (alpha >= 0.0f && TurnsAgree(beta, alpha, gamma, f, last)) return alpha;
+    }
+  return -1.0f;
 }

@@ -287,6 +287,24 @@ TEST(ShapeBlock, WallAngleOfALandingAboveTheArcs) {
   EXPECT_NEAR(L2_1(&s), x, 1e-4);
 }
 
+// A landing of the dense pan on a 40 in cylinder (GRID 29396): R1 = R2 =
+// 0.5, a nose-up edge at 1.36497259, a level binder, X 2.52352, Z 0.500368.
+// The trial without R1 takes the first arc forward, and that quadratic's
+// root, 1.26646, lies beyond pi/2 - beta, where line1 turns the arc
+// backward: its chain ended at 0.816. With the arc backward, P = Z + R1
+// cos(beta) - R2 = 0.102403 and Q = X - R1 sin(beta) = 2.034040, S = R1 -
+// R2 = 0: the wall meets Q cos(a) = P sin(a), a = atan2(Q, P) = 1.520491,
+// which turns the arc backward too, with a wall of P / cos(a) = 2.0364.
+TEST(ShapeBlock, WallAngleWhoseArcsTurnAsLine1TurnsThem) {
+  const float x = 2.52352f, z = 0.500368f, beta = 1.36497259f;
+  const double p = z + 0.5 * std::cos(double(beta)) - 0.5, q = x - 0.5 * std::sin(double(beta));
+  const float alpha = angle_alfa(0.5f, 0.5f, beta, 0.0f, x, z, 0.0f);
+  EXPECT_NEAR(alpha, std::atan2(q, p), 1e-5);
+  ProfileShape s = BlockShape(0.5f, 0.5f, beta, 0.0f, alpha, z);
+  EXPECT_NEAR(L2_1(&s), x, 1e-4);
+  EXPECT_NEAR(line1(&s), p / std::cos(std::atan2(q, p)), 1e-3);
+}
+
 TEST(ShapeBlock, WallAngleWithoutLanding) {
   // Landing inside the reach of both arcs: negative discriminant.
   EXPECT_EQ(cal_alfa(5, 5, 0, 0, 1, 9, 0), -1.0f);
