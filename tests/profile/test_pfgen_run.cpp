@@ -633,9 +633,9 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
   const std::string upper_block =
       "  beyond the wall-angle limit, no shelf fits: the upper block alone falls below the landing: ";
   const std::string hint =
-      "    smaller radii 1 and 2 (line 6, values 1 and 2) shorten that fall, and a wall-angle limit of 90 (line 7, "
-      "value 3) keeps the walls as they land; the draw-bead distance, the largest raise and the largest shelf "
-      "length do not move these nodes \n";
+      "    smaller radii 1 and 2 (line 6, values 1 and 2) shorten that fall, a wall-angle limit of 90 (line 7, "
+      "value 3) keeps the walls as they land, and the draw-bead distance (line 7, value 5) moves the landing; "
+      "the largest raise and the largest shelf length do not move these nodes \n";
   const struct {
     const char *name;
     std::function<void(meshgen::Options *)> shape;
@@ -662,11 +662,13 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
       {"binder 5 beyond the rim", [](meshgen::Options *o) { o->margin = 5.0; }, "", "", false, 0,
        {"Boundary nodes with a profile: 66 of 80 \n"}, {"refused"}},
       {"tilted binder", [](meshgen::Options *o) { o->binderTilt = 5.0; }, "", "", false, 0,
-       {"Boundary nodes with a profile: 58 of 80 \n", upper_block + "11, GRID 1309-1319 \n" + hint}, {}},
+       {"Boundary nodes with a profile: 68 of 80 \n", upper_block + "3, GRID 1313-1315 \n" + hint}, {}},
       {"tilted binder, radius 2 of 0.25", [](meshgen::Options *o) { o->binderTilt = 5.0; }, "0.5 0.5 1.0",
-       "0.5 0.25 1.0", false, 0, {"Boundary nodes with a profile: 69 of 80 \n"}, {"wall-angle limit, no shelf"}},
+       "0.5 0.25 1.0", false, 0, {"Boundary nodes with a profile: 67 of 80 \n"}, {"wall-angle limit, no shelf"}},
       {"tilted binder, draw bead 1", [](meshgen::Options *o) { o->binderTilt = 5.0; }, " 1.0 1.5\n", " 1.0 1.0\n",
-       false, 0, {upper_block + "17, GRID 1306-1322 \n" + hint}, {}},
+       false, 0, {"Boundary nodes with a profile: 69 of 80 \n"}, {"wall-angle limit, no shelf"}},
+      {"tilted binder, largest shelf 3", [](meshgen::Options *o) { o->binderTilt = 5.0; }, "\n2.0 0.01", "\n3.0 0.01",
+       false, 0, {upper_block + "3, GRID 1313-1315 \n" + hint}, {}},
   };
   for (const auto &c : cases) {
     RunDir t;
