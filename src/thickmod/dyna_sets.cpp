@@ -233,7 +233,10 @@ int PartSetBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   if (target && set->kind == DYNA_SET_NOT_READ)
     return SetFault(dyna, r.name, line,
                     "the punch's " + name + " is a part set form not read; " + kFormsRead);
-  if (!FirstCard(r)) {
+  // The cards end at a keyword or at the ruler of a comment block, so that
+  // the block keeps its tool.
+  const bool title = EndsWith(name, "_TITLE");
+  if (!NextListCard(r, false) || (title && !NextListCard(r, false))) {
     // A set without cards is none.
     --dyna->part_sets->count;
     return 0;

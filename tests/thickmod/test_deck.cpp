@@ -157,6 +157,11 @@ TEST(DynaDeck, PartKeywordsAndPartSets) {
       {"part set then parts", punch + Lines({"*SET_PART_LIST", "7", "1 2", "*PART", "a", "1 1 1", "*END"}), 0, 2},
       {"part before part set", punch + Lines({"*PART", "a", "1 1 1", "*SET_PART_LIST", "7", "1", "*END"}), 41, 1},
       {"two part sets", punch + Lines({"*SET_PART_LIST", "7", "*SET_PART_LIST", "8", "*END"}), 41, 0},
+      // Another block's set without cards ends at the ruler: the punch's block keeps its tool.
+      {"an empty set before a comment block",
+       Lines({kRuler, "$             DIE", "*SET_PART_LIST_TITLE", kRuler, "$             PUNCH", "*PART", "a", "1 1 1",
+              "*END"}),
+       0, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

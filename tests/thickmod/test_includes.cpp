@@ -51,6 +51,25 @@ Result RunOn(const Files &files) {
   return r;
 }
 
+// The converter's code on the files, in a directory of their own; unlike a
+// run, a refusal does not end the process.
+int ConvertCode(const Files &files) {
+  TempDir dir;
+  WorkIn in(dir.dir.string());
+  for (const auto &f : files) {
+    std::filesystem::create_directories((dir.dir / f.first).parent_path());
+    dir.Write(f.first, f.second);
+  }
+  DynaPtr d(CreateDyna());
+  SetUnitFactors(d.get(), 1);
+  testing::internal::CaptureStdout();
+  const int rc = MainDyna2QEN("QEN_blank_est.dyn", nullptr, d.get(), DYNA_CLASS_PUNCH);
+  DynaMessage(d.get(), rc);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 0) << out;
+  return rc;
+}
+
 // The text with its first `from` replaced.
 std::string With(std::string text, const std::string &from, const std::string &to) {
   const std::size_t at = text.find(from);
@@ -252,6 +271,7 @@ TEST(DeckForms, IncludeBeforeACommentBlockKeepsTheBlock) {
   };
   for (const Form &f : forms) {
     SCOPED_TRACE(f.name);
+    if (ConvertCode(f.files) != 0) continue;
     const Result got = RunOn(f.files), want = RunOn(f.reference);
     ASSERT_EQ(want.rc, 0) << want.out;
     EXPECT_EQ(got.rc, 0) << got.out;
@@ -296,7 +316,9 @@ TEST(DeckForms, PunchSetOfEveryFormRead) {
   ASSERT_EQ(want.rc, 0) << want.out;
   for (const auto &f : forms) {
     SCOPED_TRACE(f.name);
-    const Result got = RunOn({{"QEN_blank_est.dyn", f.deck}, {"cup_two_parts_mesh.mod", c.mesh}});
+    const Files files = {{"QEN_blank_est.dyn", f.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
+    if (ConvertCode(files) != 0) continue;
+    const Result got = RunOn(files);
     EXPECT_EQ(got.rc, 0) << got.out;
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.kmi, want.kmi);
@@ -401,6 +423,7 @@ TEST(DeckForms, IncludePathFolders) {
   };
   for (const Form &f : forms) {
     SCOPED_TRACE(f.name);
+    if (ConvertCode(f.files) != 0) continue;
     const Result got = RunOn(f.files), want = RunOn(f.reference);
     ASSERT_EQ(want.rc, 0) << want.out;
     EXPECT_EQ(got.rc, 0) << got.out;
