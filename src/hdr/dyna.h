@@ -70,7 +70,10 @@ enum {
   DYNA_INCLUDE_CYCLE = 61,        // an include of a file that is being read
   DYNA_INCLUDE_TRANSFORM = 62,    // *INCLUDE_TRANSFORM, whose offsets are not applied
   DYNA_LINE_TOO_LONG = 63,        // a line longer than DYNA_LINE_CAP characters
-  DYNA_MATERIAL_NOT_READ = 64     // a blank or punch part whose material keyword is not read
+  DYNA_MATERIAL_NOT_READ = 64,    // a blank or punch part whose material keyword is not read
+  DYNA_BLANK_PART_IN_PUNCH = 65,  // a part that is both the blank's and the punch's
+  DYNA_PART_SET_NOT_READ = 66,    // a part set of the punch in a form not read, or naming a set not read
+  DYNA_LONG_FORMAT = 67           // *KEYWORD LONG=Y or a keyword of the long format (20-column fields)
 };
 
 // Longest line the readers take (an endless line stops with code 63).
@@ -90,6 +93,8 @@ struct DynaFile {
 struct DynaFileTable {
   int count;
   DynaFile *records;
+  int path_count;   // folders of *INCLUDE_PATH and *INCLUDE_PATH_RELATIVE cards, in deck order
+  char **paths;
 };
 
 // A *PART card outside the punch's blocks, for a part of the punch's set
@@ -97,6 +102,32 @@ struct DynaFileTable {
 struct DynaOtherPart {
   int id, section_id, material_id;
   int tool_class;
+  int line;          // of its card
+  const char *file;  // its file's name (the file table's)
+};
+
+// Part set forms read: a list of parts, ranges of them (_GENERATE), ranges
+// with a step (_GENERATE_INCREMENT) and the union of other sets (_ADD).
+enum { DYNA_SET_NOT_READ = 0, DYNA_SET_LIST = 1, DYNA_SET_GENERATE = 2, DYNA_SET_INCREMENT = 3, DYNA_SET_ADD = 4 };
+
+// A *SET_PART keyword of any block of the deck: the punch's set, or one
+// its *SET_PART_ADD may name.
+struct DynaPartSet {
+  int id;
+  int kind;           // DYNA_SET_*
+  int tool_class;     // of the block it stands in
+  int line;           // of its keyword
+  const char *file;   // its file's name (the file table's)
+  char keyword[64];   // as written (cut to fit)
+  int count;          // values: part ids, (first, last) pairs, (first, last, step) triples or set ids
+  int *values;
+  int bad_line;       // a card of a set outside the punch's block that does not read: its line (0: none)
+  char bad_text[64];  // and the value at fault
+};
+
+struct DynaPartSetTable {
+  int count;
+  DynaPartSet *records;
 };
 
 struct DynaOtherPartTable {
@@ -155,6 +186,8 @@ struct DynaSpcTable {
 
 struct DynaPart {
   int id, section_id, material_id;
+  int line;          // of its *PART card; 0 for a part its block's part set names
+  const char *file;  // the card's file
   DynaSection *section;
   DynaMaterial *material;
   DynaContact *contact;
@@ -166,8 +199,10 @@ struct DynaPartList {
   int part_line;         // deck line of the first part keyword, 0 before one
   int set_part_count;    // part ids the set names, each once, in its order
   int *set_parts;
-  int set_range_count;   // id ranges of a _GENERATE set: first, last pairs
+  int set_range_count;   // id ranges of _GENERATE sets: first, last, step triples
   int *set_ranges;
+  const char *set_file;  // of the set's keyword
+  char set_keyword[64];  // the punch's set keyword (the one no other of its block names)
   int count;
   DynaPart *parts;
   int min_id, max_id;
@@ -317,6 +352,7 @@ struct Dyna {
   double time_factor;        // to second
   DynaFileTable *files;      // the deck and the files it includes; null before the deck is read
   DynaOtherPartTable *other_parts;  // *PART cards of the deck's other blocks
+  DynaPartSetTable *part_sets;      // *SET_PART keywords of every block
   DynaSpcTable *spcs;        // null without constraints
   MeshTable *node_table;     // null without nodes
   MeshTable *element_table;  // null without elements

@@ -107,86 +107,7 @@ int SkipPartOptionCards(Dyna *dyna, DeckReader &r, const PartKeyword &kind) {
   return 0;
 }
 
-// 41 for a part set of the target after another or after one of its parts,
-// with the lines for the message.
-int PartSetFault(Dyna *dyna, const DynaPartList *had, const DeckReader &r) {
-  DynaFault &f = dyna->fault;
-  f.line = r.line_number;
-  std::snprintf(f.file, sizeof f.file, "%s", r.name);
-  if (had->set_line > 0) {
-    std::snprintf(f.text, sizeof f.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line %d already",
-                  had->set_line);
-  } else {
-    std::snprintf(f.text, sizeof f.text,
-                  "PART_SET_AFTER_PART: the punch's *SET_PART_LIST follows its *PART on line %d; put the set first",
-                  had->part_line);
-  }
-  return DYNA_TWO_PART_SETS;
-}
-
-// The set's part ids, each once in the order given; 0 or 21.
-int SetPartIds(DynaPartList *list, const std::vector<int> &ids) {
-  std::vector<int> sorted(ids), kept;
-  std::sort(sorted.begin(), sorted.end());
-  std::vector<bool> taken(sorted.size(), false);
-  for (int id : ids) {
-    const auto at = static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), id) - sorted.begin());
-    if (taken[at]) continue;
-    taken[at] = true;
-    kept.push_back(id);
-  }
-  if (!CopyToArray(kept, &list->set_parts)) return DYNA_NO_MEMORY;
-  list->set_part_count = static_cast<int>(kept.size());
-  return 0;
-}
-
-// The ranges of a _GENERATE set, each first and last id in order; an
-// unpaired last value names no range. 0 or 21.
-int SetPartRanges(DynaPartList *list, const std::vector<int> &ids) {
-  std::vector<int> ranges;
-  for (std::size_t k = 0; k + 1 < ids.size(); k += 2) {
-    ranges.push_back(std::min(ids[k], ids[k + 1]));
-    ranges.push_back(std::max(ids[k], ids[k + 1]));
-  }
-  if (!CopyToArray(ranges, &list->set_ranges)) return DYNA_NO_MEMORY;
-  list->set_range_count = static_cast<int>(ranges.size() / 2);
-  return 0;
-}
-
 }  // namespace
-
-int SetPartListBlock(Dyna *dyna, DeckReader &r) {
-  DynaPartList *had = dyna->part_list;
-  if (had) return PartSetFault(dyna, had, r);
-  const int line = r.line_number;
-  // The plain list names its parts, the _GENERATE form ranges of them
-  // (joined once the mesh gives its parts); of the other forms only the
-  // part keywords give parts.
-  const std::string name = KeywordName(r.line);
-  const bool named = IsPlainPartSet(name);
-  const bool ranges = SameKeyword(name, "*SET_PART_LIST_GENERATE") || SameKeyword(name, "*SET_PART_LIST_GENERATE_TITLE");
-  if (!FirstCard(r)) return 0;
-  Card c = MakeCard(r.line, kDeckCard);
-  DynaPartList *list = Table(&dyna->part_list);
-  if (!list) return DYNA_NO_MEMORY;
-  list->set_line = line;
-  list->set_id = CardInt(c);
-  if (c.bad) return CheckedCard(dyna, r, c);
-  std::vector<int> ids;
-  if (!named && !ranges) {
-    while (NextListCard(r, false)) {
-    }
-  } else if (const int rc = NodeList(dyna, r, &ids)) {
-    return rc;
-  }
-  if (ranges) return SetPartRanges(list, ids);
-  return SetPartIds(list, ids);
-}
-
-bool IsPlainPartSet(const std::string &keyword) {
-  return SameKeyword(keyword, "*SET_PART_LIST") || SameKeyword(keyword, "*SET_PART_LIST_TITLE") ||
-         SameKeyword(keyword, "*SET_PART") || SameKeyword(keyword, "*SET_PART_TITLE");
-}
 
 // The parts of a part keyword into the list (made when absent).
 static int PartCards(Dyna *dyna, DeckReader &r, DynaPartList **into) {
@@ -200,6 +121,8 @@ static int PartCards(Dyna *dyna, DeckReader &r, DynaPartList **into) {
     if (list->part_line == 0) list->part_line = line;
     DynaPart *part = AppendRecord(&list->parts, &list->count);
     if (!part) return DYNA_NO_MEMORY;
+    part->line = r.line_number;
+    part->file = r.name;
     part->id = CardInt(c);
     part->section_id = CardInt(c);
     part->material_id = CardInt(c);
@@ -219,6 +142,8 @@ int OtherPartBlock(Dyna *dyna, DeckReader &r, int toolClass) {
     part.section_id = CardInt(c);
     part.material_id = CardInt(c);
     part.tool_class = toolClass;
+    part.line = r.line_number;
+    part.file = r.name;
     if (!c.bad) {
       DynaOtherPart *kept = AppendTo<DynaOtherPartTable, DynaOtherPart>(&dyna->other_parts);
       if (!kept) return DYNA_NO_MEMORY;
@@ -240,7 +165,7 @@ int BlankPartBlock(Dyna *dyna, DeckReader &r) {
     const DynaPart &p = dyna->blank_parts->parts[i];
     DynaOtherPart *kept = AppendTo<DynaOtherPartTable, DynaOtherPart>(&dyna->other_parts);
     if (!kept) return DYNA_NO_MEMORY;
-    *kept = DynaOtherPart{p.id, p.section_id, p.material_id, DYNA_CLASS_BLANK};
+    *kept = DynaOtherPart{p.id, p.section_id, p.material_id, DYNA_CLASS_BLANK, p.line, p.file};
   }
   return rc;
 }

@@ -1,8 +1,10 @@
 // Converter entry: the fixed order of reading, selecting and writing, and
 // the converter's messages.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -42,6 +44,9 @@ const CodeText kMessages[] = {
     {DYNA_INCLUDE_TRANSFORM, " --- INCLUDE_TRANSFORM ---\n"},
     {DYNA_LINE_TOO_LONG, " --- LINE_TOO_LONG ---\n"},
     {DYNA_MATERIAL_NOT_READ, " --- MATERIAL_NOT_READ ---\n"},
+    {DYNA_BLANK_PART_IN_PUNCH, " --- BLANK_PART_IN_PUNCH ---\n"},
+    {DYNA_PART_SET_NOT_READ, " --- PART_SET_NOT_READ ---\n"},
+    {DYNA_LONG_FORMAT, " --- LONG_FORMAT ---\n"},
 };
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
@@ -110,7 +115,7 @@ void DynaMessage(const Dyna *dyna, int code) {
   }
   switch (code) {
     case DYNA_DECK_NOT_OPENED:
-      std::printf("%s --- NO_DYNA_INPUT_FILE1_OPENED: %s %s ---\n", kHead, f->file, f->text);
+      std::printf("%s --- NO_DYNA_INPUT_FILE1_OPENED: %s%s ---\n", kHead, f->file, f->text);
       break;
     case DYNA_MESH_NOT_OPENED:
       std::printf("%s --- NO_DYNA_INPUT_FILE2_OPENED: %s: %s ---\n", kHead, f->file, f->text);
@@ -139,6 +144,11 @@ void DynaMessage(const Dyna *dyna, int code) {
     case DYNA_INCLUDE_TRANSFORM:
       std::printf("%s --- INCLUDE_TRANSFORM: %s line %d: %s ---\n", kHead, f->file, f->line, f->text);
       break;
+    case DYNA_PART_SET_NOT_READ:
+    case DYNA_LONG_FORMAT:
+      std::printf("%s --- %s: %s line %d: %s ---\n", kHead, code == DYNA_LONG_FORMAT ? "LONG_FORMAT" : "PART_SET_NOT_READ",
+                  f->file, f->line, f->text);
+      break;
     case DYNA_LINE_TOO_LONG:
       std::printf("%s --- LINE_TOO_LONG: %s line %d %s ---\n", kHead, f->file, f->line, f->text);
       break;
@@ -159,8 +169,9 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   std::string cause;
   bool notRegular = false;
   DynaStream deck(OpenDeckFile(deckName, &cause, &notRegular));
-  // A missing deck keeps its bare line; a FIFO or device under its name is said.
-  if (!deck) return notRegular ? InFile(dyna, DYNA_DECK_NOT_OPENED, deckName, cause) : DYNA_DECK_NOT_OPENED;
+  // The line names the deck and why it was not read: the system's reason,
+  // or what stands under its name (a FIFO, a device, a directory).
+  if (!deck) return InFile(dyna, DYNA_DECK_NOT_OPENED, deckName, (notRegular ? " " : ": ") + cause);
   int rc = ReadDynFile(dyna, deck.get(), targetTool, deckName);
   deck.reset();
   if (rc != 0) return rc;
@@ -169,12 +180,19 @@ int MainDyna2QEN(const char *deckName, const char *kmiName, Dyna *dyna, int targ
   if (rc != 0 || !kmiName || !*kmiName) return rc;
   std::FILE *kmi = CreateNewStream(kmiName, "w");
   if (!kmi) return KmiFault(dyna, kmiName, "", errno);
+  unsigned long long device = 0, inode = 0;
+  const bool known = FileIdentity(kmi, &device, &inode);
   rc = WriteKmiFile(dyna, kmi, deckName, kmiName);
   // A solver input cut short (disk full) must not pass for a whole one.
   const bool failed = std::ferror(kmi) != 0;
   const int writeError = errno;
   const bool closed = std::fclose(kmi) == 0;
   if ((!closed || failed) && rc == 0) rc = KmiFault(dyna, kmiName, "could not write ", closed ? writeError : errno);
+  // A refused conversion leaves no empty or cut solver input: the file this
+  // run made goes, and only it (another put under the name since stays).
+  unsigned long long nowDevice = 0, nowInode = 0;
+  if (rc != 0 && known && NameIdentity(kmiName, &nowDevice, &nowInode) && nowDevice == device && nowInode == inode)
+    unlink(kmiName);
   return rc;
 }
 

@@ -1,5 +1,6 @@
 // Keyword deck: the loop over comment blocks and keywords, the tool class of
 // a comment block and the dispatch of a keyword to its reader.
+#include <cctype>
 #include <cstdio>
 
 #include "dyna_internal.h"
@@ -163,6 +164,45 @@ void NoteMeshKeyword(Dyna *dyna, const DeckReader &r) {
   else f.mesh = 1;
 }
 
+// The value of the keyword line's LONG= option, or 0 when it has none.
+char LongOption(const std::string &line) {
+  for (std::size_t i = KeywordName(line).size(); i + 4 <= line.size(); ++i) {
+    if (!StartsWith(line.substr(i), "LONG")) continue;
+    std::size_t j = i + 4;
+    while (j < line.size() && line[j] == ' ') ++j;
+    if (j >= line.size() || line[j] != '=') continue;
+    ++j;
+    while (j < line.size() && line[j] == ' ') ++j;
+    return j < line.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(line[j]))) : ' ';
+  }
+  return 0;
+}
+
+// True for a keyword line whose "+" after the name asks for the long format.
+bool IsLongKeyword(const std::string &line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+  if (i > 1 && line[i - 1] == '+') return true;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return i < line.size() && line[i] == '+';
+}
+
+// 67 for the long format: its cards have 20-column fields, which the
+// readers would take for two 10-column ones.
+int LongFormatFault(Dyna *dyna, const DeckReader &r) {
+  const std::string name = KeywordName(r.line);
+  const char option = SameKeyword(name, "*KEYWORD") ? LongOption(r.line) : 0;
+  if (option == 'S' || (option == 0 && !IsLongKeyword(r.line))) return 0;
+  DynaFault &f = dyna->fault;
+  f.line = r.line_number;
+  std::snprintf(f.file, sizeof f.file, "%s", r.name);
+  std::snprintf(f.text, sizeof f.text,
+                "\"%s\" asks for the long format (20-column fields), which thickmod does not read; write the deck and "
+                "its includes in the standard format (LONG=S)",
+                TrimBlanks(r.line).substr(0, 80).c_str());
+  return DYNA_LONG_FORMAT;
+}
+
 }  // namespace
 
 int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
@@ -170,8 +210,9 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   const bool target = toolClass == targetTool;
   const bool blankOrTarget = target || toolClass == DYNA_CLASS_BLANK;
   NoteMeshKeyword(dyna, r);
-  if (StartsWith(k, "*SET_PART_LIST") || IsPlainPartSet(KeywordName(k))) {
-    if (target) return SetPartListBlock(dyna, r);
+  if (const int rc = LongFormatFault(dyna, r)) return rc;
+  if (StartsWith(k, "*SET_PART")) {
+    return PartSetBlock(dyna, r, toolClass, targetTool);
   } else if (StartsWith(k, "*PART")) {
     if (target) return PartBlock(dyna, r);
     return toolClass == DYNA_CLASS_BLANK ? BlankPartBlock(dyna, r) : OtherPartBlock(dyna, r, toolClass);
@@ -190,8 +231,10 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   } else if (StartsWith(k, "*DEFINE_CURVE")) {
     return DefineCurveBlock(dyna, r);
   } else if (SameKeyword(KeywordName(k), "*INCLUDE")) {
-    // *INCLUDE_PATH and the other options name no file to read here.
+    // The other options (but the path and the transform) name no file to read here.
     return IncludeBlock(dyna, r);
+  } else if (SameKeyword(KeywordName(k), "*INCLUDE_PATH") || SameKeyword(KeywordName(k), "*INCLUDE_PATH_RELATIVE")) {
+    return IncludePathBlock(dyna, r);
   } else if (StartsWith(k, "*INCLUDE_TRANSFORM")) {
     return IncludeTransformBlock(dyna, r);
   }
@@ -228,6 +271,7 @@ int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool, const char *deckNam
   r.name = dyna->files->records[r.file].name;
   int rc = ReadDeckLines(dyna, r);
   dyna->files->records[r.file].lines = r.line_number;
+  if (rc == 0) rc = ResolvePunchSet(dyna, targetTool);
   if (rc == 0) rc = JoinSetParts(dyna);
   return rc != 0 ? rc : SetLink(dyna);
 }

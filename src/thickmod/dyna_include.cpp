@@ -1,6 +1,9 @@
 // *INCLUDE: the named file's cards are read where the card stands, as the
 // deck's own, with the tool class of the block it stands in.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "dyna_internal.h"
 
@@ -15,10 +18,12 @@ bool SameFile(const DeckReader &r, unsigned long long device, unsigned long long
 }
 
 // The name of the include keyword's file, from the card after the keyword;
-// false when the block has no card.
+// false when the block has no card. Its cards end, as a list's do, at a
+// keyword line or at the ruler that opens a comment block, which is left
+// for the deck's loop to read.
 bool IncludeName(DeckReader &r, std::string *name) {
-  if (!NextCard(r)) return false;
-  while (IncludeNameCard(r.line, name) && NextCard(r)) {
+  if (!NextListCard(r, false)) return false;
+  while (IncludeNameCard(r.line, name) && NextListCard(r, false)) {
   }
   return true;
 }
@@ -38,17 +43,30 @@ int CycleFault(Dyna *dyna, const DeckReader &r, int line, const std::string &nam
   return IncludeFault(dyna, DYNA_INCLUDE_CYCLE, r.name, line, name + ", which is being read (" + chain + ")");
 }
 
+// The include folders as a list for a message.
+std::string PathsText(const DynaFileTable *t) {
+  std::string text;
+  for (int i = 0; i < t->path_count; ++i) text += std::string(i ? ", " : "") + t->paths[i];
+  return text;
+}
+
 // Reads the named file where the include stands.
-int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &name, int line) {
-  if (name.empty())
+int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &card, int line) {
+  if (card.empty())
     return IncludeFault(dyna, DYNA_MESH_NOT_OPENED, r.name, line,
                         "the *INCLUDE on line " + std::to_string(line) + " names no file");
+  const std::string name = FindInclude(dyna, card);
   std::string cause;
   bool notRegular = false;
   DynaStream f(OpenDeckFile(name.c_str(), &cause, &notRegular));
-  if (!f)
+  if (!f) {
+    const DynaFileTable *t = dyna->files;
+    // A name not found says where else it was looked for.
+    if (!notRegular && name == card && t && t->path_count > 0 && card[0] != '/')
+      cause += std::string(" (nor in the *INCLUDE_PATH folder") + (t->path_count > 1 ? "s " : " ") + PathsText(t) + ")";
     return IncludeFault(dyna, notRegular ? int{DYNA_INCLUDE_NOT_A_MESH} : int{DYNA_MESH_NOT_OPENED}, name.c_str(), line,
                         cause);
+  }
   DeckReader in;
   FileIdentity(f.get(), &in.device, &in.inode);
   // A deck that holds its own mesh may name itself, as the mesh file: it is read already.
@@ -76,6 +94,38 @@ int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &name, int line) {
 
 }  // namespace
 
+std::string FindInclude(const Dyna *dyna, const std::string &name) {
+  const DynaFileTable *t = dyna ? dyna->files : nullptr;
+  struct stat st {};
+  if (!t || t->path_count == 0 || name.empty() || name[0] == '/' || lstat(name.c_str(), &st) == 0) return name;
+  for (int i = 0; i < t->path_count; ++i) {
+    std::string folder = t->paths[i];
+    if (folder.empty()) continue;
+    if (folder.back() != '/') folder += '/';
+    const std::string path = folder + name;
+    if (lstat(path.c_str(), &st) == 0) return path;
+  }
+  return name;
+}
+
+int IncludePathBlock(Dyna *dyna, DeckReader &r) {
+  DynaFileTable *t = dyna->files;
+  while (NextListCard(r, true)) {
+    const std::string folder = TrimBlanks(r.line);
+    if (!t) continue;
+    char *copy = QenNew<char>(folder.size() + 1);
+    if (!copy) return DYNA_NO_MEMORY;
+    folder.copy(copy, folder.size());
+    char **grown = AppendRecord(&t->paths, &t->path_count);
+    if (!grown) {
+      std::free(copy);
+      return DYNA_NO_MEMORY;
+    }
+    *grown = copy;
+  }
+  return 0;
+}
+
 bool IncludeNameCard(const std::string &card, std::string *name) {
   // A name too long for one card goes on in the next after a blank and "+".
   std::string text = TrimBlanks(card);
@@ -92,7 +142,8 @@ int IncludeBlock(Dyna *dyna, DeckReader &r) {
   int rc = ReadInclude(dyna, r, name, line);
   // Each further name card of the block names one more file, read in turn;
   // a blank card names none.
-  for (name.clear(); rc == 0 && !r.eof && !IsKeywordLine(r.line) && IncludeName(r, &name); name.clear()) {
+  for (name.clear(); rc == 0 && !r.eof && !IsKeywordLine(r.line) && !IsRulerLine(r.line) && IncludeName(r, &name);
+       name.clear()) {
     if (!name.empty()) rc = ReadInclude(dyna, r, name, line);
   }
   return rc;

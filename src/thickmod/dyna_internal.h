@@ -190,9 +190,20 @@ int CommentLineClass(const std::string &line, int toolClass);
 int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, int *toolClass);
 int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool);
 
-int SetPartListBlock(Dyna *dyna, DeckReader &r);
-// *SET_PART_LIST or *SET_PART, with or without _TITLE: a set that lists its parts.
-bool IsPlainPartSet(const std::string &keyword);
+// A *SET_PART keyword of any block, kept for the punch's set: 0, 21, 41
+// (a set of the punch after its *PART), 55 or 66 (a form of the punch's
+// that is not read, a range that names none).
+int PartSetBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool);
+// The punch's set, once the deck is read: the set of the punch's block
+// that no other set of its block adds, and the part ids and ranges it
+// names through the sets it adds; 0, 21, 41 (two such sets), 55 (an added
+// set's card that does not read) or 66 (an added set not defined or not
+// read, a cycle).
+int ResolvePunchSet(Dyna *dyna, int targetTool);
+// True when the id lies in one of the punch set's ranges.
+bool InSetRange(const DynaPartList *list, int id);
+// 65 naming the first part of the punch that is the blank's too.
+int CheckBlankInPunch(Dyna *dyna);
 int PartBlock(Dyna *dyna, DeckReader &r);
 // The parts of a part keyword of another tool's block, kept for the parts
 // of the punch's set; cards that do not read are passed over.
@@ -214,6 +225,15 @@ int CurveData(Dyna *dyna, DeckReader &r, DynaCurve *curve);
 int IncludeBlock(Dyna *dyna, DeckReader &r);
 // 62 naming the keyword and its file: the offsets it gives are not applied.
 int IncludeTransformBlock(Dyna *dyna, DeckReader &r);
+// *INCLUDE_PATH and *INCLUDE_PATH_RELATIVE: each card names a folder in
+// which later include names not found in the current directory are
+// looked for; 0 or 21.
+int IncludePathBlock(Dyna *dyna, DeckReader &r);
+// The name under which an include card's file is opened: the name itself
+// when something stands under it (or it is absolute, or no folder is
+// given), else the first folder of the include paths that holds it, else
+// the name.
+std::string FindInclude(const Dyna *dyna, const std::string &name);
 // The keywords and comment blocks of the reader's file up to "*END" or its
 // end, each include read where it stands: 0 or the first reader's code.
 int ReadDeckLines(Dyna *dyna, DeckReader &r);

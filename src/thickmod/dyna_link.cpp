@@ -124,11 +124,7 @@ int JoinSetRanges(Dyna *dyna) {
   std::vector<int> named(ids);
   std::sort(named.begin(), named.end());
   for (const int id : MeshPartIds(dyna)) {
-    bool within = false;
-    for (int k = 0; k < list->set_range_count && !within; ++k) {
-      within = id >= list->set_ranges[2 * k] && id <= list->set_ranges[2 * k + 1];
-    }
-    if (within && !std::binary_search(named.begin(), named.end(), id)) ids.push_back(id);
+    if (InSetRange(list, id) && !std::binary_search(named.begin(), named.end(), id)) ids.push_back(id);
   }
   if (ids.size() == static_cast<std::size_t>(list->set_part_count)) return 0;
   int *array = nullptr;

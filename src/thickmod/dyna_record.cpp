@@ -67,10 +67,15 @@ int DestroyDyna(Dyna *dyna) {
   if (dyna->files) {
     for (int i = 0; i < dyna->files->count; ++i) std::free(dyna->files->records[i].name);
     std::free(dyna->files->records);
+    for (int i = 0; i < dyna->files->path_count; ++i) std::free(dyna->files->paths[i]);
+    std::free(dyna->files->paths);
   }
   std::free(dyna->files);
   if (dyna->other_parts) std::free(dyna->other_parts->records);
   std::free(dyna->other_parts);
+  for (int i = 0; dyna->part_sets && i < dyna->part_sets->count; ++i) std::free(dyna->part_sets->records[i].values);
+  if (dyna->part_sets) std::free(dyna->part_sets->records);
+  std::free(dyna->part_sets);
   if (dyna->spcs) std::free(dyna->spcs->records);
   std::free(dyna->spcs);
   DestroyMeshTable(dyna->node_table);

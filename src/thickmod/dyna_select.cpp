@@ -146,6 +146,7 @@ int GetDie(Dyna *dyna) {
   if (!dyna->node_table) return DYNA_NO_MESH_NODE;
   MeshTable *et = dyna->element_table, *nt = dyna->node_table;
   int selected = JoinSetRanges(dyna);
+  if (selected == 0) selected = CheckBlankInPunch(dyna);
   if (selected == 0) selected = SelectByPart(dyna);
   if (selected != 0) return selected;
   for (int i = 0; i < et->count; ++i) {
@@ -153,7 +154,13 @@ int GetDie(Dyna *dyna) {
     if (!e.selected) continue;
     for (int k = 0; k < e.node_count; ++k) {
       const int n = MeshIndex(nt, e.nodes[k]);
-      if (n < 0) return DYNA_ELEMENT_NODE_NOT_FOUND;
+      if (n < 0) {
+        std::snprintf(dyna->fault.text, sizeof dyna->fault.text,
+                      "element %d of part %d names node %d, which no *NODE of the files read (%s) gives", e.id,
+                      e.part_id, e.nodes[k], FilesRead(dyna).c_str());
+        dyna->fault.line = 0;
+        return DYNA_ELEMENT_NODE_NOT_FOUND;
+      }
       nt->nodes[n].selected = 1;
     }
   }

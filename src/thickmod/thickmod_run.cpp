@@ -1,6 +1,12 @@
 // The thickmod run: conversion, the solve with the thickness hooks, clean-up
 // of the solver files and the thickness copy.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +22,11 @@
 namespace {
 
 const char kKmi[] = "qen.kmi";
+// What millimetre, tonne, second give a sheet metal part: E in MPa (from
+// magnesium's 45000 to steel's 210000, with room) and the punch's size in
+// mm. A deck in metre, kilogram, second gives 2.1e11 and 0.2.
+const double kLeastModulus = 1.0e4, kLargestModulus = 1.0e6;
+const double kLeastSize = 1.0, kLargestSize = 1.0e5;
 const char kKmo[] = "qen.kmo";
 
 // The result arrays of a run; freed whatever the outcome.
@@ -156,15 +167,95 @@ void Convert(const char *deckName, int targetTool, int unitCode, Dyna *dyna) {
   }
 }
 
-void SolverFailed(int code) {
+// The working file of the solver whose open gives the status as the
+// system's error number (a folder under its name, EISDIR; a file it may
+// not write, EACCES), or "": only a name that gives that very error
+// explains the status.
+std::string WorkingFileFault(int code, const char *outlineName) {
+  if (code <= 0 || code >= 4096) return std::string();
+  std::vector<std::string> names = {kKmi, "qen.sum", "qen.jad", kKmo, "qen.dbg"};
+  if (outlineName) names.push_back(TemporaryOutputName(outlineName));
+  for (const std::string &name : names) {
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (code == EISDIR) return name;
+      continue;
+    }
+    errno = 0;
+    const int fd = open(name.c_str(), (name == kKmi ? O_RDONLY : O_WRONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int error = fd < 0 ? errno : 0;
+    if (fd >= 0) close(fd);
+    if (error == code) return name;
+  }
+  // A file the solver makes anew in the current directory.
+  if (access(".", W_OK | X_OK) != 0 && errno == code) return std::string("the current directory");
+  return std::string();
+}
+
+void SolverFailed(int code, const std::string &doubt) {
   std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
   const std::string cause = SolverCause("qen.sum");
   if (!cause.empty()) std::printf(" Cause (qen.sum): %s\n", cause.c_str());
   else std::printf(" The solver stopped with status %d; qen.sum gives no cause.\n", code);
+  if (!doubt.empty()) std::printf(" Likely cause: %s\n", doubt.c_str());
   std::fflush(stdout);
 }
 
+// A status that is the system's error number for one of the solver's
+// files ends the run with 1, as memory does, and not with a number that
+// would read as one of the converter's codes (21, 13).
+int SolverFileFailed(int code, const std::string &name) {
+  std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
+  std::printf(" The solver could not open %s: %s (its status %d is the system's error number).\n", name.c_str(),
+              std::strerror(code), code);
+  std::fflush(stdout);
+  return 1;
+}
+
+// The bounding box of the selected nodes: its largest side, 0 without nodes.
+double SelectedSize(const Dyna *dyna) {
+  const MeshTable *nt = dyna->node_table;
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  bool any = false;
+  for (int i = 0; nt && i < nt->count; ++i) {
+    const DynaNode &n = nt->nodes[i];
+    if (!n.selected) continue;
+    const double p[3] = {n.x, n.y, n.z};
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = any ? std::min(lo[k], p[k]) : p[k];
+      hi[k] = any ? std::max(hi[k], p[k]) : p[k];
+    }
+    any = true;
+  }
+  double size = 0.0;
+  for (int k = 0; k < 3; ++k) size = std::max(size, hi[k] - lo[k]);
+  return size;
+}
+
 }  // namespace
+
+std::string UnitsDoubt(const Dyna *dyna) {
+  if (!dyna) return std::string();
+  const DynaMaterial *m = dyna->blank_material;
+  const DynaPartList *list = dyna->part_list;
+  for (int i = 0; !m && list && i < list->count; ++i) m = list->parts[i].material;
+  std::string why;
+  char buf[200];
+  if (m && (m->youngs < kLeastModulus || m->youngs > kLargestModulus)) {
+    std::snprintf(buf, sizeof buf, "the blank material's Young's modulus %g lies far outside the %.0f to %.0f MPa of "
+                  "sheet metal", m->youngs, kLeastModulus, kLargestModulus);
+    why = buf;
+  }
+  const double size = SelectedSize(dyna);
+  if (size > 0.0 && (size < kLeastSize || size > kLargestSize)) {
+    std::snprintf(buf, sizeof buf, "the punch's size %g lies far outside the %.0f to %.0f mm of a sheet metal part",
+                  size, kLeastSize, kLargestSize);
+    why += (why.empty() ? "" : ", and ") + std::string(buf);
+  }
+  if (why.empty()) return why;
+  return "the deck must be in millimetre, tonne, second (mm, t, s): " + why;
+}
 
 int ThickmodRealSolver(const ThickmodSolve *s, void *) { return vell3d_bridge(&s->call, nullptr, s->out_of_memory); }
 
@@ -192,6 +283,12 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
     DestroyDyna(dyna);
     return NoMemory("for the result arrays", 1);
   }
+  // A deck in other units converts, but its solve fails or means nothing.
+  const std::string doubt = UnitsDoubt(dyna);
+  if (!doubt.empty()) {
+    std::printf(" WARNING: %s\n", doubt.c_str());
+    std::fflush(stdout);
+  }
   a.unit_box[0] = unitCode;
   a.unit_box[1] = nodes;
   a.unit_box[2] = elements;
@@ -210,11 +307,14 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
     RemoveOutline(outlineName);
     // Memory ends the run with the code of memory, 1: the low byte of the
     // solver's memory status (828) would read as one of the converter's.
-    const int rc = out_of_memory ? 1 : code;
+    int rc = out_of_memory ? 1 : code;
+    const std::string file = out_of_memory ? std::string() : WorkingFileFault(code, outlineName);
     if (out_of_memory)
       NoMemory(("in the solve (the solver's status " + std::to_string(code) + ")").c_str(), rc);
+    else if (!file.empty())
+      rc = SolverFileFailed(code, file);
     else
-      SolverFailed(code);
+      SolverFailed(code, doubt);
     DestroyDyna(dyna);
     return rc;
   }

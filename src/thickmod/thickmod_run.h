@@ -4,6 +4,7 @@
 // thickness hooks, and the thickness copy of the mesh file.
 
 #include <cstdio>
+#include <string>
 
 #include "dyna.h"
 #include "vell.h"
@@ -37,6 +38,13 @@ int qenThicknessAndBlankModule(const char *deckName, const char *outlineName, in
 // The same with the solver behind the seam (null: the real one).
 int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName, int targetTool, int unitCode,
                                    const ThickmodSolverSeam *seam);
+
+// Why the deck may not be in millimetre, tonne, second: the blank
+// material's Young's modulus far outside 1e4 to 1e6 (MPa) or the punch's
+// size (the largest side of its nodes' box) far outside 1 to 1e5 (mm); ""
+// when neither is. The run prints it as a WARNING line before the solve
+// and, after a failed solve, as the likely cause.
+std::string UnitsDoubt(const Dyna *dyna);
 
 // The program: the module on the fixed names of the current directory, for
 // the punch, in millimetre, tonne, second. The module's code.

@@ -40,6 +40,7 @@ struct Copy {
   const double *thickness = nullptr;
   int count = 0;
   const MeshTable *nodes = nullptr;
+  const Dyna *dyna = nullptr;
   bool mesh_blocks_only = false;    // of the deck only the lines of its mesh keywords
   const FileIds *copied = nullptr;  // the files whose lines the copy holds
   std::string line;  // whole, as the mesh reader reads it
@@ -139,7 +140,8 @@ int Copy::Block(bool two_cards) {
 
 bool Copy::Copies(const std::string &name) const {
   unsigned long long device = 0, inode = 0;
-  if (!copied || !NameIdentity(name.c_str(), &device, &inode)) return false;
+  // The name is looked for as the deck reader looked for it.
+  if (!copied || !NameIdentity(FindInclude(dyna, name).c_str(), &device, &inode)) return false;
   for (const auto &id : *copied)
     if (id.first == device && id.second == inode) return true;
   return false;
@@ -168,7 +170,9 @@ void Copy::Include() {
     from = held.size();
     name.clear();
   };
-  for (Next(); !eof && !IsKeywordLine(line); Next()) {
+  // The cards end where the deck reader's do: at a keyword line or at the
+  // ruler of a comment block.
+  for (Next(); !eof && !IsKeywordLine(line) && !IsRulerLine(line); Next()) {
     const bool comment = IsCommentLine(line);
     held.push_back({line, end, !comment, false});
     if (!comment && !IncludeNameCard(line, &name)) named();
@@ -221,6 +225,7 @@ int CopyMesh(const double *nodeThickness, int selectedNodeCount, std::FILE *mesh
   c.thickness = nodeThickness;
   c.count = nodeThickness ? selectedNodeCount : 0;
   c.nodes = dyna ? dyna->node_table : nullptr;
+  c.dyna = dyna;
   c.mesh_blocks_only = of.mesh_blocks_only;
   c.copied = of.copied;
   errno = 0;

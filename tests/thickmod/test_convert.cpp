@@ -90,8 +90,31 @@ TEST(DynaConvert, SolverInputFaultsSayWhich) {
       rc = MainDyna2QEN("punch_deck.dyn", c.kmi, d.get(), DYNA_CLASS_PUNCH);
     }
     EXPECT_EQ(DYNA_KMI_NOT_OPENED, rc);
+    EXPECT_FALSE(dir.tmp.Exists(c.kmi));  // not left cut
     testing::internal::CaptureStdout();
     DynaMessage(d.get(), rc);
+    EXPECT_EQ(std::string(" Failed to transfer from TORVANEX to QEN:\n") + c.line, testing::internal::GetCapturedStdout());
+  }
+}
+
+// A deck that cannot be read is named with the system's reason, or with
+// what stands under its name.
+TEST(DynaConvert, DeckNotOpenedSaysWhy) {
+  ConvertDir dir;
+  std::filesystem::create_directory(dir.tmp.dir / "folder.dyn");
+  const struct {
+    const char *deck, *line;
+  } cases[] = {
+      {"absent.dyn", " --- NO_DYNA_INPUT_FILE1_OPENED: absent.dyn: No such file or directory ---\n"},
+      {"folder.dyn", " --- NO_DYNA_INPUT_FILE1_OPENED: folder.dyn is a directory, not a regular file ---\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.deck);
+    DynaPtr d(CreateDyna());
+    SetUnitFactors(d.get(), 1);
+    EXPECT_EQ(MainDyna2QEN(c.deck, "qen.kmi", d.get(), DYNA_CLASS_PUNCH), DYNA_DECK_NOT_OPENED);
+    testing::internal::CaptureStdout();
+    DynaMessage(d.get(), DYNA_DECK_NOT_OPENED);
     EXPECT_EQ(std::string(" Failed to transfer from TORVANEX to QEN:\n") + c.line, testing::internal::GetCapturedStdout());
   }
 }
@@ -100,6 +123,9 @@ TEST(DynaConvert, MessagesOfTheNewCodes) {
   EXPECT_STREQ(MessageText(33), " --- ELEMENT_NODE_NOT_FOUND ---\n");
   EXPECT_STREQ(MessageText(52), " --- NO_SECTION_OR_MATERIAL ---\n");
   EXPECT_STREQ(MessageText(21), " --- NO_MEMORY_FOR_DYNA_STRUCTURE ---\n");
+  EXPECT_STREQ(MessageText(65), " --- BLANK_PART_IN_PUNCH ---\n");
+  EXPECT_STREQ(MessageText(66), " --- PART_SET_NOT_READ ---\n");
+  EXPECT_STREQ(MessageText(67), " --- LONG_FORMAT ---\n");
   EXPECT_EQ(MessageText(100), nullptr);
   testing::internal::CaptureStdout();
   Message(100);
@@ -133,6 +159,11 @@ TEST(DynaConvert, MessagesNameTheFieldOrTheValue) {
        " --- WRONG_MATERIAL_VALUE: yield stress of material 1 is -200 (must be finite and above 0) ---\n"},
       {"       1.0       1.0       1.0       1.0       0.0\n$---", "       0.0       0.0       0.0       1.0       0.0\n$---",
        false, 54, " --- WRONG_MATERIAL_VALUE: thickness of section 1 is 0 (must be finite and above 0) ---\n"},
+      {"       1.6       5.0", "       1.6       0.0", false, 53,
+       " --- NO_HARDENING_CURVE: material 1 names no hardening curve (hlcid 0) ---\n"},
+      {"      15       1       3      10       6       6", "      15       1       3      99       6       6", true, 33,
+       " --- ELEMENT_NODE_NOT_FOUND: element 15 of part 1 names node 99, which no *NODE of the files read (bad.dyn, "
+       "bad_mesh.k) gives ---\n"},
       {"  210000.0       0.3", "  210000.0       0.5", false, 54,
        " --- WRONG_MATERIAL_VALUE: Poisson's ratio of material 1 is 0.5 (must lie between -1 and 0.5) ---\n"},
       {"         17.90000E-9", "         1-7.9000E-9", false, 54,
@@ -162,6 +193,8 @@ TEST(DynaConvert, MessagesNameTheFieldOrTheValue) {
     SetUnitFactors(job.get(), 1);
     const int rc = MainDyna2QEN("bad.dyn", "qen.kmi", job.get(), DYNA_CLASS_PUNCH);
     EXPECT_EQ(rc, c.rc);
+    // A refusal leaves no solver input, whole or cut.
+    EXPECT_FALSE(dir.tmp.Exists("qen.kmi"));
     testing::internal::CaptureStdout();
     DynaMessage(job.get(), rc);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), head + c.line);

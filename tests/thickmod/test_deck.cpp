@@ -157,6 +157,11 @@ TEST(DynaDeck, PartKeywordsAndPartSets) {
       {"part set then parts", punch + Lines({"*SET_PART_LIST", "7", "1 2", "*PART", "a", "1 1 1", "*END"}), 0, 2},
       {"part before part set", punch + Lines({"*PART", "a", "1 1 1", "*SET_PART_LIST", "7", "1", "*END"}), 41, 1},
       {"two part sets", punch + Lines({"*SET_PART_LIST", "7", "*SET_PART_LIST", "8", "*END"}), 41, 0},
+      // Another block's set without cards ends at the ruler: the punch's block keeps its tool.
+      {"an empty set before a comment block",
+       Lines({kRuler, "$             DIE", "*SET_PART_LIST_TITLE", kRuler, "$             PUNCH", "*PART", "a", "1 1 1",
+              "*END"}),
+       0, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -689,3 +694,41 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
 }
 
 }  // namespace
+
+// The long format's 20-column fields would be read as two 10-column ones:
+// *KEYWORD LONG=Y, and a keyword with "+" after its name, are refused by
+// their line; LONG=S and other *KEYWORD options are read as before.
+TEST(DynaDeck, LongFormatIsRefusedByItsLine) {
+  const struct {
+    const char *deck;
+    int rc;
+    int line;
+    const char *shown;
+  } cases[] = {
+      {"*KEYWORD LONG=Y\n*END\n", DYNA_LONG_FORMAT, 1, "*KEYWORD LONG=Y"},
+      {"$ deck\n*keyword  long = y\n*END\n", DYNA_LONG_FORMAT, 2, "*keyword  long = y"},
+      {"*KEYWORD MEMORY=2000000 LONG=K\n*END\n", DYNA_LONG_FORMAT, 1, "*KEYWORD MEMORY=2000000 LONG=K"},
+      {"*KEYWORD\n*PART +\np\n                   2                   1                   1\n*END\n", DYNA_LONG_FORMAT, 2,
+       "*PART +"},
+      {"*KEYWORD\n*NODE+\n*END\n", DYNA_LONG_FORMAT, 2, "*NODE+"},
+      {"*KEYWORD LONG=S\n*END\n", 0, 0, ""},
+      {"*KEYWORD 2000000\n*NODE %\n*END\n", 0, 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.deck);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(c.deck, &rc);
+    EXPECT_EQ(rc, c.rc);
+    if (c.rc == 0) continue;
+    EXPECT_EQ(d->fault.line, c.line);
+    EXPECT_EQ(std::string(d->fault.text),
+              std::string("\"") + c.shown +
+                  "\" asks for the long format (20-column fields), which thickmod does not read; write the deck and its "
+                  "includes in the standard format (LONG=S)");
+    testing::internal::CaptureStdout();
+    DynaMessage(d.get(), rc);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string(" Failed to transfer from TORVANEX to QEN:\n --- LONG_FORMAT: the deck line ") +
+                  std::to_string(c.line) + ": " + d->fault.text + " ---\n");
+  }
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,10 @@ int FakeSolve(const ThickmodSolve *s, void *user) {
 Result RunOn(const Files &files) {
   TempDir dir;
   WorkIn in(dir.dir.string());
-  for (const auto &f : files) dir.Write(f.first, f.second);
+  for (const auto &f : files) {
+    std::filesystem::create_directories((dir.dir / f.first).parent_path());
+    dir.Write(f.first, f.second);
+  }
   Result r;
   const ThickmodSolverSeam seam = {FakeSolve, &r.kmi};
   testing::internal::CaptureStdout();
@@ -45,6 +49,25 @@ Result RunOn(const Files &files) {
   r.out = testing::internal::GetCapturedStdout();
   r.copy = dir.Read("QEN_blank_est_thickness.mod");
   return r;
+}
+
+// The converter's code on the files, in a directory of their own; unlike a
+// run, a refusal does not end the process.
+int ConvertCode(const Files &files) {
+  TempDir dir;
+  WorkIn in(dir.dir.string());
+  for (const auto &f : files) {
+    std::filesystem::create_directories((dir.dir / f.first).parent_path());
+    dir.Write(f.first, f.second);
+  }
+  DynaPtr d(CreateDyna());
+  SetUnitFactors(d.get(), 1);
+  testing::internal::CaptureStdout();
+  const int rc = MainDyna2QEN("QEN_blank_est.dyn", nullptr, d.get(), DYNA_CLASS_PUNCH);
+  DynaMessage(d.get(), rc);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 0) << out;
+  return rc;
 }
 
 // The text with its first `from` replaced.
@@ -208,6 +231,216 @@ TEST(DeckForms, PunchIsEveryPartOfItsSet) {
     EXPECT_EQ(got.kmi, want.kmi);
     EXPECT_EQ(got.copy, want.copy);
   }
+}
+
+// An *INCLUDE that stands right before a comment block ends at its ruler:
+// the block's tool word still sets the class of the keywords after it, so
+// the include may stand first, last in any tool's block, or one in each.
+TEST(DeckForms, IncludeBeforeACommentBlockKeepsTheBlock) {
+  const TwoParts c;
+  const std::string ruler = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
+  const std::string punch = ruler + "$             PUNCH\n", contacts = ruler + "$             CONTACTS";
+  const std::string noInclude = With(c.deck, c.include, "");
+  const Files plain = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
+  // The punch of part 2 alone, part 3 a die's part in a DIE block of its own.
+  const std::string part2Only = With(With(c.deck, c.part3, ""), "         2         3\n", "         2\n");
+  const auto dieBlock = [&](const std::string &text, const std::string &dieCards) {
+    return With(text, contacts, ruler + "$             DIE\n" + ruler + dieCards + contacts);
+  };
+  const std::string perTool =
+      dieBlock(With(With(part2Only, c.include, ""), contacts, "*INCLUDE\npunch.k\n" + contacts),
+               c.part3 + "*INCLUDE\ndie.k\n");
+  const Form forms[] = {
+      {"the include first", {{"QEN_blank_est.dyn", With(noInclude, "*KEYWORD\n", "*KEYWORD\n" + c.include)},
+                             {"cup_two_parts_mesh.mod", c.mesh}}, plain},
+      {"the include last in the BLANK block",
+       {{"QEN_blank_est.dyn", With(noInclude, punch, c.include + punch)}, {"cup_two_parts_mesh.mod", c.mesh}}, plain},
+      {"the include last in the PUNCH block",
+       {{"QEN_blank_est.dyn", With(noInclude, contacts, c.include + contacts)}, {"cup_two_parts_mesh.mod", c.mesh}},
+       plain},
+      {"a name card of the include, then its comment block",
+       {{"QEN_blank_est.dyn", With(noInclude, punch, "*INCLUDE\n$ the mesh\ncup_two_parts_mesh.mod\n" + punch)},
+        {"cup_two_parts_mesh.mod", c.mesh}},
+       plain},
+      {"one include per tool block",
+       {{"QEN_blank_est.dyn", perTool},
+        {"punch.k", c.head + c.nodes + c.PunchOf(2)},
+        {"die.k", c.PunchOf(3) + c.blank + c.end}},
+       c.OneInclude(c.head + c.nodes + c.PunchOf(2) + c.PunchOf(3) + c.blank + c.end,
+                    dieBlock(part2Only, c.part3))},
+  };
+  for (const Form &f : forms) {
+    SCOPED_TRACE(f.name);
+    if (ConvertCode(f.files) != 0) continue;
+    const Result got = RunOn(f.files), want = RunOn(f.reference);
+    ASSERT_EQ(want.rc, 0) << want.out;
+    EXPECT_EQ(got.rc, 0) << got.out;
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.kmi, want.kmi);
+    EXPECT_EQ(got.copy, want.copy);
+  }
+}
+
+// The punch's set in the other forms it reads: the union of the sets a
+// *SET_PART_ADD names (in its block or another), ranges with a step
+// (BEG, END, INC), and ranges to their last id in either order. Part 3's
+// *PART stands in the die's block, so only the set makes it the punch's.
+TEST(DeckForms, PunchSetOfEveryFormRead) {
+  const TwoParts c;
+  const std::string set = "*SET_PART_LIST\n$      sid\n         2\n$     pid1      pid2\n         2         3\n";
+  const std::string dieOnly3 = With(c.Die(c.part3), c.part2 + c.part3, c.part2);
+  const auto punchSet = [&](const std::string &cards) { return With(dieOnly3, set, cards); };
+  const std::string list5 = "*SET_PART_LIST\n         5\n         2\n", list6 = "*SET_PART_LIST\n         6\n         3\n";
+  const std::string ruler = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
+  const Files reference = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
+  const struct {
+    const char *name;
+    std::string deck;
+  } forms[] = {
+      {"_GENERATE to its last id", punchSet("*SET_PART_LIST_GENERATE\n         2\n         2         3\n")},
+      {"a reversed _GENERATE range", punchSet("*SET_PART_LIST_GENERATE\n         2\n         3         2\n")},
+      {"_GENERATE_INCREMENT", punchSet("*SET_PART_LIST_GENERATE_INCREMENT\n         2\n         3         9         2\n")},
+      {"a reversed _GENERATE_INCREMENT", punchSet("*SET_PART_LIST_GENERATE_INCREMENT\n         2\n         9         2         2\n")},
+      {"_GENERATE_INCREMENT of two cards",
+       punchSet("*SET_PART_LIST_GENERATE_INCREMENT_TITLE\nsteps\n         2\n         4         8         2\n"
+                "         3         3         1\n")},
+      {"*SET_PART_ADD of two lists", punchSet(list5 + list6 + "*SET_PART_ADD\n         2\n         5         6\n")},
+      {"*SET_PART_ADD before its sets", punchSet("*SET_PART_ADD\n         2\n         5,6\n" + list5 + list6)},
+      {"*SET_PART_ADD of a set in the die's block",
+       With(punchSet(list5 + "*SET_PART_ADD\n         2\n         5         6\n"), c.part3, c.part3 + list6)},
+      {"*SET_PART_ADD of an add and a range",
+       punchSet(list5 + "*SET_PART_LIST_GENERATE\n         7\n         3         3\n*SET_PART_ADD\n         8\n"
+                        "         7\n*SET_PART_ADD\n         2\n         5         8\n")},
+  };
+  const Result want = RunOn(reference);
+  ASSERT_EQ(want.rc, 0) << want.out;
+  for (const auto &f : forms) {
+    SCOPED_TRACE(f.name);
+    const Files files = {{"QEN_blank_est.dyn", f.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
+    if (ConvertCode(files) != 0) continue;
+    const Result got = RunOn(files);
+    EXPECT_EQ(got.rc, 0) << got.out;
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.kmi, want.kmi);
+    EXPECT_EQ(got.copy, want.copy);
+  }
+}
+
+// A part that is the blank's and the punch's, a set form not read and a set
+// that an add names but no keyword reads are refused by name; so is a punch
+// of two sets that no add joins. No solver input stays.
+TEST(DeckForms, PunchSetsThatAreRefused) {
+  const TwoParts c;
+  const std::string set = "*SET_PART_LIST\n$      sid\n         2\n$     pid1      pid2\n         2         3\n";
+  const std::string dieOnly3 = With(c.Die(c.part3), c.part2 + c.part3, c.part2);
+  const auto punchSet = [&](const std::string &cards) { return With(dieOnly3, set, cards); };
+  const std::string list5 = "*SET_PART_LIST\n         5\n         2\n";
+  const std::string bothSheetAndTool = "; a part cannot be both the sheet and the tool";
+  struct Case {
+    const char *name;
+    std::string deck;
+    int rc;
+    std::string line;
+  } cases[] = {
+      {"the set names the blank's part", With(c.deck, "         2         3\n", "         2         1\n"), 65,
+       "BLANK_PART_IN_PUNCH: part 1 is the blank's, by its *PART in the BLANK block (QEN_blank_est.dyn line 9), and the "
+       "punch's, by the *SET_PART_LIST 2 of the PUNCH block (QEN_blank_est.dyn line 21)" + bothSheetAndTool},
+      {"a range over the blank's part", punchSet("*SET_PART_LIST_GENERATE\n         2\n         1         3\n"), 65,
+       "BLANK_PART_IN_PUNCH: part 1 is the blank's, by its *PART in the BLANK block (QEN_blank_est.dyn line 9), and the "
+       "punch's, by the *SET_PART_LIST_GENERATE 2 of the PUNCH block (QEN_blank_est.dyn line 21)" + bothSheetAndTool},
+      {"a step onto the blank's part",
+       punchSet("*SET_PART_LIST_GENERATE_INCREMENT\n         2\n         1         3         2\n"), 65,
+       "BLANK_PART_IN_PUNCH: part 1 is the blank's, by its *PART in the BLANK block (QEN_blank_est.dyn line 9), and the "
+       "punch's, by the *SET_PART_LIST_GENERATE_INCREMENT 2 of the PUNCH block (QEN_blank_est.dyn line 21)" +
+           bothSheetAndTool},
+      {"the blank's *PART in the punch's block", With(c.deck, c.part3, c.part3 + "*PART\nblank\n         1         1         1\n"),
+       65,
+       "BLANK_PART_IN_PUNCH: part 1 is the blank's, by its *PART in the BLANK block (QEN_blank_est.dyn line 9), and the "
+       "punch's, by its *PART in the PUNCH block (QEN_blank_est.dyn line 36)" + bothSheetAndTool},
+      {"a form not read", punchSet("*SET_PART_TREE\n         2\n         2\n"), 66,
+       "PART_SET_NOT_READ: QEN_blank_est.dyn line 21: the punch's *SET_PART_TREE is a part set form not read; thickmod "
+       "reads *SET_PART, *SET_PART_LIST, *SET_PART_LIST_GENERATE, *SET_PART_LIST_GENERATE_INCREMENT and *SET_PART_ADD"},
+      {"an add of a set no keyword defines", punchSet(list5 + "*SET_PART_ADD\n         2\n         5         9\n"), 66,
+       "PART_SET_NOT_READ: QEN_blank_est.dyn line 24: the punch's *SET_PART_ADD 2 adds part set 9, which no *SET_PART "
+       "keyword of the files read defines"},
+      {"an add of another block's form not read",
+       With(punchSet(list5 + "*SET_PART_ADD\n         2\n         5         6\n"), c.part3,
+            c.part3 + "*SET_PART_GENERAL\n         6\nPART 3\n"),
+       66,
+       "PART_SET_NOT_READ: QEN_blank_est.dyn line 24: the punch's *SET_PART_ADD 2 adds part set 6, a *SET_PART_GENERAL "
+       "(QEN_blank_est.dyn line 41); thickmod reads *SET_PART, *SET_PART_LIST, *SET_PART_LIST_GENERATE, "
+       "*SET_PART_LIST_GENERATE_INCREMENT and *SET_PART_ADD"},
+      {"adds that add each other",
+       punchSet("*SET_PART_ADD\n         2\n         5\n*SET_PART_ADD\n         5\n         2\n"), 66,
+       "PART_SET_NOT_READ: QEN_blank_est.dyn line 21: every part set of the PUNCH block is added by another (a cycle of "
+       "*SET_PART_ADD sets)"},
+      {"an increment of 0", punchSet("*SET_PART_LIST_GENERATE_INCREMENT\n         2\n         2         3         0\n"),
+       66,
+       "PART_SET_NOT_READ: QEN_blank_est.dyn line 23: the card of the punch's *SET_PART_LIST_GENERATE_INCREMENT 2 holds "
+       "no range BEG, END, INC (ids above 0, an increment not 0): \"2         3         0\""},
+      {"two sets no add joins", punchSet(list5 + "*SET_PART_LIST\n         6\n         3\n"), 41,
+       "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line 21 already (QEN_blank_est.dyn line 24)"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    WorkIn in(dir.dir.string());
+    dir.Write("QEN_blank_est.dyn", k.deck);
+    dir.Write("cup_two_parts_mesh.mod", c.mesh);
+    DynaPtr d(CreateDyna());
+    SetUnitFactors(d.get(), 1);
+    EXPECT_EQ(MainDyna2QEN("QEN_blank_est.dyn", "qen.kmi", d.get(), DYNA_CLASS_PUNCH), k.rc);
+    EXPECT_FALSE(dir.Exists("qen.kmi"));
+    testing::internal::CaptureStdout();
+    DynaMessage(d.get(), k.rc);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              " Failed to transfer from TORVANEX to QEN:\n --- " + k.line + " ---\n");
+  }
+}
+
+// Include names not found in the current directory are looked for in the
+// folders of *INCLUDE_PATH and *INCLUDE_PATH_RELATIVE cards, in their order;
+// a name found nowhere says where it was looked for.
+TEST(DeckForms, IncludePathFolders) {
+  const TwoParts c;
+  const Files reference = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
+  const std::string paths = "*INCLUDE_PATH\nother\n*INCLUDE_PATH_RELATIVE\n$ the meshes\nmeshes/\n";
+  const Form forms[] = {
+      {"the mesh in a path folder",
+       {{"QEN_blank_est.dyn", With(c.deck, c.include, paths + c.include)}, {"meshes/cup_two_parts_mesh.mod", c.mesh}},
+       reference},
+      {"the current directory first",
+       {{"QEN_blank_est.dyn", With(c.deck, c.include, paths + c.include)},
+        {"cup_two_parts_mesh.mod", c.mesh},
+        {"meshes/cup_two_parts_mesh.mod", c.head + c.nodes + c.PunchOf(2) + c.end}},
+       reference},
+      // The copy holds b.k, which a.k's include names: that card becomes comments.
+      {"an include of an included file",
+       {{"QEN_blank_est.dyn", With(c.deck, c.include, paths + "*INCLUDE\na.k\n")},
+        {"meshes/a.k", c.head + c.nodes + "*INCLUDE\nb.k\n"},
+        {"other/b.k", c.punch + c.blank + c.end}},
+       c.OneInclude(c.head + c.nodes + "$ *INCLUDE\n$ b.k\n" + c.punch + c.blank + c.end, c.deck)},
+  };
+  for (const Form &f : forms) {
+    SCOPED_TRACE(f.name);
+    if (ConvertCode(f.files) != 0) continue;
+    const Result got = RunOn(f.files), want = RunOn(f.reference);
+    ASSERT_EQ(want.rc, 0) << want.out;
+    EXPECT_EQ(got.rc, 0) << got.out;
+    EXPECT_EQ(got.kmi, want.kmi);
+    EXPECT_EQ(got.copy, want.copy);
+  }
+  TempDir dir;
+  WorkIn in(dir.dir.string());
+  dir.Write("QEN_blank_est.dyn", With(c.deck, c.include, paths + c.include));
+  DynaPtr d(CreateDyna());
+  SetUnitFactors(d.get(), 1);
+  EXPECT_EQ(MainDyna2QEN("QEN_blank_est.dyn", nullptr, d.get(), DYNA_CLASS_PUNCH), DYNA_MESH_NOT_OPENED);
+  testing::internal::CaptureStdout();
+  DynaMessage(d.get(), DYNA_MESH_NOT_OPENED);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " Failed to transfer from TORVANEX to QEN:\n --- NO_DYNA_INPUT_FILE2_OPENED: cup_two_parts_mesh.mod: No "
+            "such file or directory (nor in the *INCLUDE_PATH folders other, meshes/) ---\n");
 }
 
 // Codes 13, 31, 32 and 60 name the files read, and what parts the punch

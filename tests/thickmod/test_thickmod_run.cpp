@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "dyna_test_util.h"
 #include "thickmod_case.h"
 #include "thickmod_run.h"
 #include "vell.h"
@@ -229,5 +233,111 @@ TEST(ThickmodRun, ReversedElementsGiveTheConsistentOutline) {
     EXPECT_EQ(2u + 3u * 128u, static_cast<std::size_t>(std::count(lin.begin(), lin.end(), '\n')));
     if (!flip) outline = lin;
     else EXPECT_EQ(outline, lin);
+  }
+}
+
+namespace {
+
+// A solver that returns its code and writes nothing.
+int CodeOnly(const ThickmodSolve *, void *user) { return *static_cast<int *>(user); }
+
+}  // namespace
+
+// A status that is the system's error number for a working file of the
+// solver (a folder under its name) ends the run with 1, naming the file,
+// not with a number that reads as a converter code; the same number
+// without such a file is the solver's own status.
+TEST(ThickmodRun, SolverStatusOfASystemErrorIsNoConverterCode) {
+  const struct {
+    const char *name;
+    const char *folder;  // made under this name, or none
+    int code, rc;
+    std::string line;
+  } cases[] = {
+      {"a folder under qen.jad", "qen.jad", EISDIR, 1,
+       " The solver could not open qen.jad: Is a directory (its status 21 is the system's error number).\n"},
+      {"a folder under qen.kmo", "qen.kmo", EISDIR, 1,
+       " The solver could not open qen.kmo: Is a directory (its status 21 is the system's error number).\n"},
+      {"a folder under the outline's temporary", "QEN_blank_est.lin.tmp", EISDIR, 1,
+       " The solver could not open QEN_blank_est.lin.tmp: Is a directory (its status 21 is the system's error "
+       "number).\n"},
+      {"status 21 without such a file", nullptr, EISDIR, 21,
+       " The solver stopped with status 21; qen.sum gives no cause.\n"},
+      {"a folder, and another status", "qen.jad", 712, 712,
+       " The solver stopped with status 712; qen.sum gives no cause.\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ThickmodCase run("thickmod/cup_plain");
+    if (c.folder) std::filesystem::create_directory(run.dir.dir / c.folder);
+    int code = c.code;
+    const ThickmodSolverSeam seam = {CodeOnly, &code};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(c.rc, ThickmodProgramWith(&seam));
+    EXPECT_EQ(" Failed to run QEN's one_step solver.\n" + c.line, testing::internal::GetCapturedStdout());
+  }
+  // Through the real solver.
+  ThickmodCase run("thickmod/cup_plain");
+  std::filesystem::create_directory(run.dir.dir / "qen.jad");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(1, ThickmodProgram());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" The solver could not open qen.jad: Is a directory (its status 21 is the system's error "
+                     "number).\n"),
+            std::string::npos)
+      << out;
+}
+
+// A blank material's modulus or a punch size that millimetre, tonne,
+// second do not give a sheet metal part puts the units in doubt.
+TEST(ThickmodRun, UnitsInDoubt) {
+  const auto deck = [](const char *youngs) {
+    return std::string("$---+----1\n$             BLANK\n*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC\n1 7.85e-9 ") +
+           youngs +
+           " 0.3 180 0 1.6 100\n*SECTION_SHELL\n1 2 1 5 1 0 0\n1 1 1 1 0\n$---+----1\n$             PUNCH\n*PART\n"
+           "p\n2 1 1\n*END\n";
+  };
+  const auto mesh = [](const char *w) {
+    return std::string("*NODE\n1 0 0 0\n2 ") + w + " 0 0\n3 " + w + " 1.5e-1 0\n4 0 1.5e-1 0\n*ELEMENT_SHELL\n1 2 1 2 3 "
+           "4\n*END\n";
+  };
+  const std::string head = "the deck must be in millimetre, tonne, second (mm, t, s): ";
+  const std::string modulus = "the blank material's Young's modulus 2.1e+11 lies far outside the 10000 to 1000000 MPa of "
+                              "sheet metal";
+  const struct {
+    const char *youngs, *width;
+    std::string doubt;
+  } cases[] = {
+      {"210000", "200", ""},
+      {"70000", "2000", ""},
+      {"2.1e11", "200", head + modulus},
+      {"210000", "0.2", head + "the punch's size 0.2 lies far outside the 1 to 100000 mm of a sheet metal part"},
+      {"2.1e11", "0.2",
+       head + modulus + ", and the punch's size 0.2 lies far outside the 1 to 100000 mm of a sheet metal part"},
+      {"210000", "2e5", head + "the punch's size 200000 lies far outside the 1 to 100000 mm of a sheet metal part"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.youngs) + " " + c.width);
+    int rc = -1;
+    DynaPtr d = ReadDeckAndMesh(deck(c.youngs), mesh(c.width), &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(UnitsDoubt(d.get()), c.doubt);
+  }
+  EXPECT_EQ(UnitsDoubt(nullptr), "");
+  // The run says it before the solve and, when the solve fails, as its likely cause.
+  for (const int code : {0, 712}) {
+    SCOPED_TRACE(code);
+    ThickmodCase run("thickmod/cup_plain");
+    std::string text = ThickmodCase::Text("QEN_blank_est.dyn");
+    text.replace(text.find("  210000.0"), 10, "  2.100E11");
+    run.dir.Write("QEN_blank_est.dyn", text);
+    FakeSolver fake{&run.dir, code};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(code, fake.Run());
+    const std::string warning = " WARNING: " + head + modulus + "\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              code == 0 ? warning
+                        : warning + " Failed to run QEN's one_step solver.\n The solver stopped with status 712; qen.sum "
+                                    "gives no cause.\n Likely cause: " + head + modulus + "\n");
   }
 }

@@ -1,0 +1,364 @@
+// Part sets: every *SET_PART keyword of the deck is kept; the punch's set is
+// the one of its block that no other set of the block adds, and its parts
+// are what that set names, through the sets it adds.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dyna_internal.h"
+
+namespace {
+
+const char kFormsRead[] =
+    "thickmod reads *SET_PART, *SET_PART_LIST, *SET_PART_LIST_GENERATE, *SET_PART_LIST_GENERATE_INCREMENT and "
+    "*SET_PART_ADD";
+
+// The keyword without a _TITLE option.
+std::string WithoutTitle(const std::string &name) {
+  return EndsWith(name, "_TITLE") ? name.substr(0, name.size() - 6) : name;
+}
+
+int FormOf(const std::string &keyword) {
+  const std::string k = WithoutTitle(keyword);
+  if (SameKeyword(k, "*SET_PART") || SameKeyword(k, "*SET_PART_LIST")) return DYNA_SET_LIST;
+  if (SameKeyword(k, "*SET_PART_LIST_GENERATE")) return DYNA_SET_GENERATE;
+  if (SameKeyword(k, "*SET_PART_LIST_GENERATE_INCREMENT")) return DYNA_SET_INCREMENT;
+  if (SameKeyword(k, "*SET_PART_ADD")) return DYNA_SET_ADD;
+  return DYNA_SET_NOT_READ;
+}
+
+bool IsIdSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+// The numbers of a card, zeros kept; false with the text of one that is no
+// whole number of digits.
+bool CardNumbers(const std::string &card, bool signs, std::vector<long long> *values, std::string *bad) {
+  std::size_t i = 0;
+  while (i < card.size()) {
+    if (IsIdSeparator(card[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    bool digits = true, negative = signs && card[i] == '-';
+    if (signs && (card[i] == '-' || card[i] == '+')) ++i;
+    long long v = 0;
+    std::size_t count = 0;
+    for (; i < card.size() && !IsIdSeparator(card[i]); ++i, ++count) {
+      digits = digits && card[i] >= '0' && card[i] <= '9';
+      if (digits && v <= INT_MAX) v = v * 10 + (card[i] - '0');
+    }
+    if (!digits || count == 0 || v > INT_MAX) {
+      *bad = card.substr(start, i - start);
+      return false;
+    }
+    values->push_back(negative ? -v : v);
+  }
+  return true;
+}
+
+// A fault of the punch's sets: 66 with the line.
+int SetFault(Dyna *dyna, const char *file, int line, const std::string &text) {
+  DynaFault &f = dyna->fault;
+  f.line = line;
+  std::snprintf(f.file, sizeof f.file, "%s", file ? file : "");
+  std::snprintf(f.text, sizeof f.text, "%s", text.c_str());
+  return DYNA_PART_SET_NOT_READ;
+}
+
+// The values of the set's cards by its form: part ids, (first, last)
+// pairs, (first, last, step) triples or set ids. 0, 55 (a value that is
+// no whole number: text and line in bad) or 66 (an increment's triple
+// that names no range).
+int SetValues(Dyna *dyna, DeckReader &r, DynaPartSet *set, std::vector<int> *values, std::string *bad,
+              int *badLine) {
+  while (NextListCard(r, false)) {
+    std::vector<long long> numbers;
+    // Only an increment may be written with a sign.
+    if (!CardNumbers(r.line, set->kind == DYNA_SET_INCREMENT, &numbers, bad)) {
+      *badLine = r.line_number;
+      return DYNA_NOT_A_NUMBER;
+    }
+    if (set->kind == DYNA_SET_INCREMENT) {
+      // One or more BEG, END, INC triples a card; a triple of zeros pads it.
+      for (std::size_t k = 0; k < numbers.size(); k += 3) {
+        const bool whole = k + 2 < numbers.size();
+        const long long beg = numbers[k], end = whole ? numbers[k + 1] : 0, inc = whole ? numbers[k + 2] : 0;
+        if (whole && beg == 0 && end == 0 && inc == 0) continue;
+        if (!whole || inc == 0 || beg <= 0 || end <= 0)
+          return SetFault(dyna, r.name, r.line_number,
+                          "the card of the punch's " + std::string(set->keyword) + " " + std::to_string(set->id) +
+                              " holds no range BEG, END, INC (ids above 0, an increment not 0): \"" +
+                              TrimBlanks(r.line) + "\"");
+        // The ids from BEG towards END by the step, whichever way it runs.
+        const long long step = inc < 0 ? -inc : inc;
+        const long long lo = std::min(beg, end), hi = std::max(beg, end);
+        const long long first = beg <= end ? beg : beg - (beg - lo) / step * step;
+        const long long last = beg <= end ? beg + (hi - beg) / step * step : beg;
+        values->push_back(static_cast<int>(first));
+        values->push_back(static_cast<int>(last));
+        values->push_back(static_cast<int>(std::min<long long>(step, INT_MAX)));
+      }
+      continue;
+    }
+    // Zeros pad the other forms' cards and name nothing.
+    for (const long long v : numbers)
+      if (v != 0) values->push_back(static_cast<int>(v));
+  }
+  if (set->kind == DYNA_SET_GENERATE) {
+    // Pairs of first and last id, in either order; an unpaired last value names no range.
+    std::vector<int> ranges;
+    for (std::size_t k = 0; k + 1 < values->size(); k += 2) {
+      ranges.push_back(std::min((*values)[k], (*values)[k + 1]));
+      ranges.push_back(std::max((*values)[k], (*values)[k + 1]));
+      ranges.push_back(1);
+    }
+    values->swap(ranges);
+  }
+  return 0;
+}
+
+// 41 for a part set of the target after one of its parts, with the lines
+// for the message.
+int PartSetAfterPart(Dyna *dyna, const DynaPartList *had, const DeckReader &r) {
+  DynaFault &f = dyna->fault;
+  f.line = r.line_number;
+  std::snprintf(f.file, sizeof f.file, "%s", r.name);
+  std::snprintf(f.text, sizeof f.text,
+                "PART_SET_AFTER_PART: the punch's *SET_PART_LIST follows its *PART on line %d; put the set first",
+                had->part_line);
+  return DYNA_TWO_PART_SETS;
+}
+
+// The set of the id: the punch block's first, else the deck's first; null
+// when none has it.
+const DynaPartSet *SetById(const Dyna *dyna, int id, int target) {
+  const DynaPartSetTable *t = dyna->part_sets;
+  const DynaPartSet *found = nullptr;
+  for (int i = 0; t && i < t->count; ++i) {
+    const DynaPartSet &s = t->records[i];
+    if (s.id != id) continue;
+    if (s.tool_class == target) return &s;
+    if (!found) found = &s;
+  }
+  return found;
+}
+
+// What the set names, with the sets it adds: part ids and range triples.
+struct Named {
+  std::vector<int> ids, ranges;
+};
+
+int Expand(Dyna *dyna, const DynaPartSet &top, const DynaPartSet &set, int target, std::vector<int> *path,
+           Named *named) {
+  if (set.bad_line > 0) return NumberFault(dyna, set.bad_text, set.bad_line, set.file);
+  const std::string which = std::string(set.keyword) + " " + std::to_string(set.id);
+  switch (set.kind) {
+    case DYNA_SET_LIST:
+      named->ids.insert(named->ids.end(), set.values, set.values + set.count);
+      return 0;
+    case DYNA_SET_GENERATE:
+    case DYNA_SET_INCREMENT:
+      named->ranges.insert(named->ranges.end(), set.values, set.values + set.count);
+      return 0;
+    case DYNA_SET_ADD:
+      break;
+    default:
+      return SetFault(dyna, top.file, top.line,
+                      "the punch's " + std::string(top.keyword) + " " + std::to_string(top.id) + " adds part set " +
+                          std::to_string(set.id) + ", a " + set.keyword + " (" + set.file + " line " +
+                          std::to_string(set.line) + "); " + kFormsRead);
+  }
+  path->push_back(set.id);
+  for (int k = 0; k < set.count; ++k) {
+    const int id = set.values[k];
+    const DynaPartSet *added = SetById(dyna, id, target);
+    if (!added)
+      return SetFault(dyna, set.file, set.line,
+                      "the punch's " + which + " adds part set " + std::to_string(id) +
+                          ", which no *SET_PART keyword of the files read defines");
+    if (std::find(path->begin(), path->end(), id) != path->end())
+      return SetFault(dyna, set.file, set.line,
+                      "the punch's " + which + " adds part set " + std::to_string(id) +
+                          ", which adds it in turn: a cycle of *SET_PART_ADD sets");
+    if (const int rc = Expand(dyna, top, *added, target, path, named)) return rc;
+  }
+  path->pop_back();
+  return 0;
+}
+
+// The ids once each, in the order first named.
+std::vector<int> Distinct(const std::vector<int> &ids) {
+  std::vector<int> sorted(ids), kept;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<bool> taken(sorted.size(), false);
+  for (int id : ids) {
+    const auto at = static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), id) - sorted.begin());
+    if (taken[at]) continue;
+    taken[at] = true;
+    kept.push_back(id);
+  }
+  return kept;
+}
+
+// Where a part of the punch comes from, for the message of code 65.
+std::string PunchOrigin(const DynaPartList *list, const DynaPart &p) {
+  if (p.line > 0)
+    return std::string("its *PART in the PUNCH block (") + (p.file ? p.file : "") + " line " + std::to_string(p.line) +
+           ")";
+  return std::string("the ") + list->set_keyword + " " + std::to_string(list->set_id) + " of the PUNCH block (" +
+         (list->set_file ? list->set_file : "") + " line " + std::to_string(list->set_line) + ")";
+}
+
+}  // namespace
+
+int PartSetBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
+  const int line = r.line_number;
+  const std::string name = KeywordName(r.line);
+  const bool target = toolClass == targetTool;
+  DynaPartList *had = dyna->part_list;
+  if (target && had && had->set_line == 0) return PartSetAfterPart(dyna, had, r);
+  if (!dyna->part_sets && !(dyna->part_sets = QenNew<DynaPartSetTable>())) return DYNA_NO_MEMORY;
+  DynaPartSet *set = AppendRecord(&dyna->part_sets->records, &dyna->part_sets->count);
+  if (!set) return DYNA_NO_MEMORY;
+  set->kind = FormOf(name);
+  set->tool_class = toolClass;
+  set->line = line;
+  set->file = r.name;
+  std::snprintf(set->keyword, sizeof set->keyword, "%s", name.c_str());
+  // A form not read names parts this reader would not see: the punch's is
+  // refused, another block's only when the punch's set adds it.
+  if (target && set->kind == DYNA_SET_NOT_READ)
+    return SetFault(dyna, r.name, line,
+                    "the punch's " + name + " is a part set form not read; " + kFormsRead);
+  // The cards end at a keyword or at the ruler of a comment block, so that
+  // the block keeps its tool.
+  const bool title = EndsWith(name, "_TITLE");
+  if (!NextListCard(r, false) || (title && !NextListCard(r, false))) {
+    // A set without cards is none.
+    --dyna->part_sets->count;
+    return 0;
+  }
+  Card c = MakeCard(r.line, kDeckCard);
+  set->id = CardInt(c);
+  if (c.bad) {
+    if (target) return CheckedCard(dyna, r, c);
+    set->bad_line = r.line_number;
+    std::snprintf(set->bad_text, sizeof set->bad_text, "%s", c.bad_text.c_str());
+  }
+  std::vector<int> values;
+  std::string bad;
+  int badLine = 0;
+  int rc = 0;
+  if (set->kind == DYNA_SET_NOT_READ || set->bad_line > 0) {
+    while (NextListCard(r, false)) {
+    }
+  } else {
+    rc = SetValues(dyna, r, set, &values, &bad, &badLine);
+  }
+  if (rc == DYNA_NOT_A_NUMBER) {
+    if (target) return NumberFault(dyna, bad, badLine, r.name);
+    // Another block's set that does not read stops the run only when used.
+    set->bad_line = badLine;
+    std::snprintf(set->bad_text, sizeof set->bad_text, "%s", bad.c_str());
+    while (NextListCard(r, false)) {
+    }
+    rc = 0;
+  }
+  if (rc == DYNA_PART_SET_NOT_READ && !target) {
+    set->kind = DYNA_SET_NOT_READ;
+    while (NextListCard(r, false)) {
+    }
+    rc = 0;
+  }
+  if (rc != 0) return rc;
+  if (!CopyToArray(values, &set->values)) return DYNA_NO_MEMORY;
+  set->count = static_cast<int>(values.size());
+  if (!target) return 0;
+  // The punch has a part set: its parts come once the deck is read.
+  DynaPartList *list = had ? had : (dyna->part_list = QenNew<DynaPartList>());
+  if (!list) return DYNA_NO_MEMORY;
+  if (list->set_line == 0) {
+    list->set_line = line;
+    list->set_id = set->id;
+    list->set_file = r.name;
+    std::snprintf(list->set_keyword, sizeof list->set_keyword, "%s", name.c_str());
+  }
+  return 0;
+}
+
+int ResolvePunchSet(Dyna *dyna, int targetTool) {
+  DynaPartList *list = dyna->part_list;
+  const DynaPartSetTable *t = dyna->part_sets;
+  if (!list || list->set_line == 0 || !t) return 0;
+  // The punch's set is the one of its block that no set of its block adds.
+  std::vector<int> added;
+  for (int i = 0; i < t->count; ++i) {
+    const DynaPartSet &s = t->records[i];
+    if (s.tool_class == targetTool && s.kind == DYNA_SET_ADD) added.insert(added.end(), s.values, s.values + s.count);
+  }
+  std::sort(added.begin(), added.end());
+  std::vector<const DynaPartSet *> tops;
+  const DynaPartSet *firstOfBlock = nullptr;
+  for (int i = 0; i < t->count; ++i) {
+    const DynaPartSet &s = t->records[i];
+    if (s.tool_class != targetTool) continue;
+    if (!firstOfBlock) firstOfBlock = &s;
+    if (!std::binary_search(added.begin(), added.end(), s.id)) tops.push_back(&s);
+  }
+  if (tops.size() > 1) {
+    DynaFault &f = dyna->fault;
+    f.line = tops[1]->line;
+    std::snprintf(f.file, sizeof f.file, "%s", tops[1]->file);
+    std::snprintf(f.text, sizeof f.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line %d already",
+                  tops[0]->line);
+    return DYNA_TWO_PART_SETS;
+  }
+  if (tops.empty())
+    return SetFault(dyna, firstOfBlock->file, firstOfBlock->line,
+                    "every part set of the PUNCH block is added by another (a cycle of *SET_PART_ADD sets)");
+  const DynaPartSet &top = *tops[0];
+  list->set_id = top.id;
+  list->set_line = top.line;
+  list->set_file = top.file;
+  std::snprintf(list->set_keyword, sizeof list->set_keyword, "%s", top.keyword);
+  Named named;
+  std::vector<int> path;
+  if (const int rc = Expand(dyna, top, top, targetTool, &path, &named)) return rc;
+  const std::vector<int> ids = Distinct(named.ids);
+  if (!CopyToArray(ids, &list->set_parts) || !CopyToArray(named.ranges, &list->set_ranges)) return DYNA_NO_MEMORY;
+  list->set_part_count = static_cast<int>(ids.size());
+  list->set_range_count = static_cast<int>(named.ranges.size() / 3);
+  return 0;
+}
+
+bool InSetRange(const DynaPartList *list, int id) {
+  for (int k = 0; k < list->set_range_count; ++k) {
+    const long long first = list->set_ranges[3 * k], last = list->set_ranges[3 * k + 1];
+    const long long step = list->set_ranges[3 * k + 2];
+    if (id >= first && id <= last && step > 0 && (id - first) % step == 0) return true;
+  }
+  return false;
+}
+
+int CheckBlankInPunch(Dyna *dyna) {
+  const DynaPartList *list = dyna->part_list;
+  const DynaOtherPartTable *others = dyna->other_parts;
+  for (int i = 0; list && others && i < list->count; ++i) {
+    const DynaPart &p = list->parts[i];
+    for (int k = 0; k < others->count; ++k) {
+      const DynaOtherPart &b = others->records[k];
+      if (b.tool_class != DYNA_CLASS_BLANK || b.id != p.id) continue;
+      std::snprintf(dyna->fault.text, sizeof dyna->fault.text,
+                    "part %d is the blank's, by its *PART in the BLANK block (%s line %d), and the punch's, by %s; a "
+                    "part cannot be both the sheet and the tool",
+                    p.id, b.file ? b.file : "", b.line, PunchOrigin(list, p).c_str());
+      dyna->fault.line = 0;
+      dyna->fault.file[0] = '\0';
+      return DYNA_BLANK_PART_IN_PUNCH;
+    }
+  }
+  return 0;
+}
