@@ -220,6 +220,10 @@ int DrawbeadBlock(Dyna *dyna, DeckReader &r);
 int ConstrainedNodeSetBlock(Dyna *dyna, DeckReader &r);
 int SetNodeListBlock(Dyna *dyna, DeckReader &r);
 int NodeList(Dyna *dyna, DeckReader &r, std::vector<int> *ids);
+// The numbers of a card, parted by blanks, tabs or commas, zeros kept; with
+// signs a number may carry one. False, with the text, when one is not a
+// whole number of digits.
+bool CardNumbers(const std::string &card, bool signs, std::vector<long long> *values, std::string *bad);
 int DefineCurveBlock(Dyna *dyna, DeckReader &r);
 int CurveData(Dyna *dyna, DeckReader &r, DynaCurve *curve);
 int IncludeBlock(Dyna *dyna, DeckReader &r);

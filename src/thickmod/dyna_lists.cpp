@@ -9,10 +9,19 @@ namespace {
 
 bool IsIdSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
-// Each number of the card as one id, the numbers parted by blanks, tabs or
-// commas; zeros pad set cards and are no nodes. False, with the text, when
-// a value is not a whole number of digits.
+// Each nonzero number of the card as one id: zeros pad set cards and are
+// no nodes.
 bool CardIds(const std::string &card, std::vector<int> *ids, std::string *bad) {
+  std::vector<long long> numbers;
+  if (!CardNumbers(card, false, &numbers, bad)) return false;
+  for (const long long v : numbers)
+    if (v != 0) ids->push_back(static_cast<int>(v));
+  return true;
+}
+
+}  // namespace
+
+bool CardNumbers(const std::string &card, bool signs, std::vector<long long> *values, std::string *bad) {
   std::size_t i = 0;
   while (i < card.size()) {
     if (IsIdSeparator(card[i])) {
@@ -20,22 +29,22 @@ bool CardIds(const std::string &card, std::vector<int> *ids, std::string *bad) {
       continue;
     }
     const std::size_t start = i;
+    bool digits = true, negative = signs && card[i] == '-';
+    if (signs && (card[i] == '-' || card[i] == '+')) ++i;
     long long v = 0;
-    bool digits = true;
-    for (; i < card.size() && !IsIdSeparator(card[i]); ++i) {
+    std::size_t count = 0;
+    for (; i < card.size() && !IsIdSeparator(card[i]); ++i, ++count) {
       digits = digits && card[i] >= '0' && card[i] <= '9';
       if (digits && v <= INT_MAX) v = v * 10 + (card[i] - '0');
     }
-    if (!digits || v > INT_MAX) {
+    if (!digits || count == 0 || v > INT_MAX) {
       *bad = card.substr(start, i - start);
       return false;
     }
-    if (v != 0) ids->push_back(static_cast<int>(v));
+    values->push_back(negative ? -v : v);
   }
   return true;
 }
-
-}  // namespace
 
 int NodeList(Dyna *dyna, DeckReader &r, std::vector<int> *ids) {
   std::string bad;

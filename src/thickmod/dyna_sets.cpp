@@ -30,35 +30,6 @@ int FormOf(const std::string &keyword) {
   return DYNA_SET_NOT_READ;
 }
 
-bool IsIdSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
-
-// The numbers of a card, zeros kept; false with the text of one that is no
-// whole number of digits.
-bool CardNumbers(const std::string &card, bool signs, std::vector<long long> *values, std::string *bad) {
-  std::size_t i = 0;
-  while (i < card.size()) {
-    if (IsIdSeparator(card[i])) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    bool digits = true, negative = signs && card[i] == '-';
-    if (signs && (card[i] == '-' || card[i] == '+')) ++i;
-    long long v = 0;
-    std::size_t count = 0;
-    for (; i < card.size() && !IsIdSeparator(card[i]); ++i, ++count) {
-      digits = digits && card[i] >= '0' && card[i] <= '9';
-      if (digits && v <= INT_MAX) v = v * 10 + (card[i] - '0');
-    }
-    if (!digits || count == 0 || v > INT_MAX) {
-      *bad = card.substr(start, i - start);
-      return false;
-    }
-    values->push_back(negative ? -v : v);
-  }
-  return true;
-}
-
 // A fault of the punch's sets: 66 with the line.
 int SetFault(Dyna *dyna, const char *file, int line, const std::string &text) {
   DynaFault &f = dyna->fault;

@@ -53,27 +53,41 @@ bool ExampleInputs(const fs::path &dir) {
   return true;
 }
 
-// The generator's pan of the given depth, meshed coarser than the example
-// so that its solves stay quick, with the generator's configuration; with a
-// binder radius, rim and binder on that cylinder.
+// The generator's pan, meshed coarser than the example so that its solves
+// stay quick: its options with that mesh.
+meshgen::Options CoarsePan() {
+  meshgen::Options o;
+  o.nx = 18;
+  o.ny = 10;
+  o.nz = 5;
+  o.ncorner = 6;
+  o.nring = 2;
+  o.nfillet = 2;
+  o.binderN = 15;
+  return o;
+}
+
+// Writes the pan's part and its shaped binder; its part goes to *part.
+bool WritePanMeshes(const fs::path &dir, const meshgen::Options &o, meshgen::Mesh *part) {
+  meshgen::Mesh binder = meshgen::BuildBinder(o);
+  *part = meshgen::BuildPart(o);
+  meshgen::BendToBinder(o, part);
+  meshgen::BendToBinder(o, &binder);
+  meshgen::ShapeBinder(o, &binder);
+  const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+  return meshgen::WriteNas((dir / "QEN_punch_pfg.nas").string(), h, *part) &&
+         meshgen::WriteNas((dir / "QEN_binder_pfg.nas").string(), h, binder);
+}
+
+// The coarse pan of the given depth with the generator's configuration;
+// with a binder radius, rim and binder on that cylinder.
 Inputs PanInputs(double depth, double binder_radius = 0.0) {
   return [depth, binder_radius](const fs::path &dir) {
-    meshgen::Options o;
+    meshgen::Options o = CoarsePan();
     o.depth = depth;
     o.binderRadius = binder_radius;
-    o.nx = 18;
-    o.ny = 10;
-    o.nz = 5;
-    o.ncorner = 6;
-    o.nring = 2;
-    o.nfillet = 2;
-    o.binderN = 15;
-    meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
-    meshgen::BendToBinder(o, &part);
-    meshgen::BendToBinder(o, &binder);
-    const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
-    return meshgen::WriteNas((dir / "QEN_punch_pfg.nas").string(), h, part) &&
-           meshgen::WriteNas((dir / "QEN_binder_pfg.nas").string(), h, binder) &&
+    meshgen::Mesh part;
+    return WritePanMeshes(dir, o, &part) &&
            meshgen::WriteConfig((dir / "QEN_config_pfg.txt").string(), o,
                                 meshgen::CentreNode(part, meshgen::FaceHeight(o)));
   };
@@ -313,26 +327,14 @@ void PrintTo(const BinderCase &b, std::ostream *os) { *os << b.name; }
 // its configuration's lines 6 to 8.
 Inputs PanOver(const BinderCase &b, const DesignValues &v) {
   return [b, v](const fs::path &dir) {
-    meshgen::Options o;
+    meshgen::Options o = CoarsePan();
     o.depth = b.depth;
     o.binderRadius = b.radius;
     o.binderRx = b.rx;
     o.binderRy = b.ry;
     o.binderTilt = b.tilt;
-    o.nx = 18;
-    o.ny = 10;
-    o.nz = 5;
-    o.ncorner = 6;
-    o.nring = 2;
-    o.nfillet = 2;
-    o.binderN = 15;
-    meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
-    meshgen::BendToBinder(o, &part);
-    meshgen::BendToBinder(o, &binder);
-    const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
-    if (!meshgen::WriteNas((dir / "QEN_punch_pfg.nas").string(), h, part) ||
-        !meshgen::WriteNas((dir / "QEN_binder_pfg.nas").string(), h, binder))
-      return false;
+    meshgen::Mesh part;
+    if (!WritePanMeshes(dir, o, &part)) return false;
     std::FILE *f = std::fopen((dir / "QEN_config_pfg.txt").string().c_str(), "w");
     if (!f) return false;
     std::fprintf(f, "1\npan\npan\n./\n0.031 0.22 1.6 78000 26000\n0.5 %g 1.0 1.0 0.0\n%d 2.0 %g 1.0 %g\n%g 0.01 0.5 1 0\n",

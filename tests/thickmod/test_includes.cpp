@@ -70,6 +70,17 @@ int ConvertCode(const Files &files) {
   return rc;
 }
 
+// The files convert and run silently to the reference's solver input and
+// thickness copy.
+void ExpectReadsAs(const Files &files, const Result &want) {
+  if (ConvertCode(files) != 0) return;
+  const Result got = RunOn(files);
+  EXPECT_EQ(got.rc, 0) << got.out;
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.kmi, want.kmi);
+  EXPECT_EQ(got.copy, want.copy);
+}
+
 // The text with its first `from` replaced.
 std::string With(std::string text, const std::string &from, const std::string &to) {
   const std::size_t at = text.find(from);
@@ -271,13 +282,9 @@ TEST(DeckForms, IncludeBeforeACommentBlockKeepsTheBlock) {
   };
   for (const Form &f : forms) {
     SCOPED_TRACE(f.name);
-    if (ConvertCode(f.files) != 0) continue;
-    const Result got = RunOn(f.files), want = RunOn(f.reference);
+    const Result want = RunOn(f.reference);
     ASSERT_EQ(want.rc, 0) << want.out;
-    EXPECT_EQ(got.rc, 0) << got.out;
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.kmi, want.kmi);
-    EXPECT_EQ(got.copy, want.copy);
+    ExpectReadsAs(f.files, want);
   }
 }
 
@@ -316,13 +323,7 @@ TEST(DeckForms, PunchSetOfEveryFormRead) {
   ASSERT_EQ(want.rc, 0) << want.out;
   for (const auto &f : forms) {
     SCOPED_TRACE(f.name);
-    const Files files = {{"QEN_blank_est.dyn", f.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
-    if (ConvertCode(files) != 0) continue;
-    const Result got = RunOn(files);
-    EXPECT_EQ(got.rc, 0) << got.out;
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.kmi, want.kmi);
-    EXPECT_EQ(got.copy, want.copy);
+    ExpectReadsAs({{"QEN_blank_est.dyn", f.deck}, {"cup_two_parts_mesh.mod", c.mesh}}, want);
   }
 }
 
