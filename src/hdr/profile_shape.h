@@ -100,6 +100,9 @@ float angle_alfa(float r1, float r2, float beta, float gamma, float x, float z, 
 // Shape measures; the shape is not changed.
 float L1_1(const ProfileShape *shape);  // developed length
 float L2_1(const ProfileShape *shape);  // horizontal extent + available + draw bead
+// Developed length less 1.5 x the material that feeds the shape landing at
+// trace length c (c + available + draw bead), in double.
+double MaterialBalance(const ProfileShape *shape, double c);
 void L3_1(ProfileShape *shape);         // shelf slope := 0
 float Off_Min(const ProfileShape *shape);
 

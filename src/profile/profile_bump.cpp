@@ -140,9 +140,7 @@ bool LandLowerBlock(const ProfileDesign *rec, const ProfileShape &s, BumpLanding
   return false;
 }
 
-double LandingBalance(const BumpLanding &l) {
-  return double(L1_1(&l.shape)) - 1.5 * (l.length + l.shape.available + l.shape.drawbead);
-}
+double LandingBalance(const BumpLanding &l) { return MaterialBalance(&l.shape, l.length); }
 
 struct BumpSearchContext {
   const ProfileDesign *rec;

@@ -16,7 +16,7 @@ constexpr double kReachMargin = 1e-3;
 
 // Length balance of a shape whose wall angle is set, at trace length c.
 float TraceBalance(const ProfileShape &s, float c) {
-  return L1_1(&s) - 1.5f * (c + s.available + s.drawbead);
+  return static_cast<float>(MaterialBalance(&s, c));
 }
 
 // Sets the shape's wall angle for its current landing point.

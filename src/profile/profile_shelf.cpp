@@ -22,9 +22,7 @@ struct Pt {
 };
 
 // Length balance of a shape landing at trace length c.
-float Balance(const ProfileShape *s, double c) {
-  return static_cast<float>(L1_1(s) - 1.5 * (c + s->available + s->drawbead));
-}
+float Balance(const ProfileShape *s, double c) { return static_cast<float>(MaterialBalance(s, c)); }
 
 }  // namespace
 

@@ -64,6 +64,10 @@ float L2_1(const ProfileShape *shape) {
   return static_cast<float>(x + s.available + s.drawbead);
 }
 
+double MaterialBalance(const ProfileShape *shape, double c) {
+  return double(L1_1(shape)) - 1.5 * (c + shape->available + shape->drawbead);
+}
+
 void L3_1(ProfileShape *shape) { shape->shelf_slope = 0.0f; }
 
 float Off_Min(const ProfileShape *shape) {

@@ -92,7 +92,7 @@ int TraceBalance(double t, void *context, double *value) {
   shape->horizontal = x;
   shape->depth = z;
   shape->alpha = alpha;
-  *value = double(L1_1(shape)) - 1.5 * (c + shape->available + shape->drawbead);
+  *value = MaterialBalance(shape, c);
   return 0;
 }
 

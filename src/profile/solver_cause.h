@@ -5,13 +5,6 @@
 
 #include <string>
 
-// The solver's account of its failure: the message lines of the summary's
-// last paragraph before its "merror=" line, the run's set-up lines and
-// rules left out, a list of numbers (the nodes a message names) counted
-// after its message; messages parted by "; ". Empty when the file cannot be
-// read or gives no message.
-std::string SummaryCause(const std::string &summary_path);
-
 // The words after "the solver returned status N": the summary's account
 // (the summary is the input with "sum" for its last three characters) and
 // what to change: a binder that does not cover the part, a read-only output

@@ -16,6 +16,7 @@
 
 #include "output_files.h"
 #include "qalloc.h"
+#include "solver_summary.h"
 #include "thickmod_run.h"
 #include "working_files.h"
 
@@ -67,88 +68,6 @@ void RemoveStaleOutput(const char *deckName, const char *outlineName) {
 
 int Count(const MeshTable *t) { return t ? t->selected_count : 0; }
 
-// A summary line trimmed, its runs of blanks made one.
-std::string Squeezed(const std::string &line) {
-  std::string out;
-  for (char ch : line) {
-    const bool blank = ch == ' ' || ch == '\t' || ch == '\r';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out.push_back(blank ? ' ' : ch);
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-// Lines that only point back to the summary, repeat the status, head the
-// input listing or rule off a message; and the release failures, which
-// leave the status as it was.
-bool SaysNothing(const std::string &line) {
-  static const char *const kNothing[] = {"Please check the summary file", "listing of data cards", "DEALLOCATE",
-                                         "deallocate"};
-  if (line.empty() || line.rfind("merror", 0) == 0 || line.rfind("MERROR", 0) == 0) return true;
-  if (line.find_first_not_of('*') == std::string::npos) return true;
-  for (const char *n : kNothing)
-    if (line.find(n) != std::string::npos) return true;
-  return false;
-}
-
-std::string Lowered(const std::string &line) {
-  std::string out(line);
-  for (char &ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return out;
-}
-
-// A line of one of the solver's failure messages: most carry a word such
-// as "error" or "stopped"; the others are known by their start.
-bool IsErrorLine(const std::string &line) {
-  static const char *const kMarks[] = {"error", "fatal", "stopped", "stop!", "singularity", "failure", "failed"};
-  static const char *const kStarts[] = {
-      "user-defined stress-strain curve is not", "two or more sliding directions", "some nodes detected outside",
-      "the binder is too small", "too small bending radius", "too large front width", "twisting or connectivity",
-      "wrong ", "zero or illegal number", "zero or negative area", "please update input file"};
-  if (SaysNothing(line)) return false;
-  const std::string low = Lowered(line);
-  for (const char *m : kMarks)
-    if (low.find(m) != std::string::npos) return true;
-  for (const char *m : kStarts)
-    if (low.rfind(m, 0) == 0) return true;
-  return false;
-}
-
-// The solver's own account of its failure: of the lines before the
-// summary's "merror=" line, the paragraph of the last failure message,
-// from its first such line on; empty when the summary has none (a failure
-// that wrote its message elsewhere, or none).
-std::string SolverCause(const char *summaryPath) {
-  std::vector<std::string> lines;
-  if (std::FILE *f = std::fopen(summaryPath, "rb")) {
-    std::string line;
-    for (int ch; (ch = std::getc(f)) != EOF;) {
-      if (ch != '\n') {
-        line.push_back(static_cast<char>(ch));
-        continue;
-      }
-      lines.push_back(Squeezed(line));
-      line.clear();
-    }
-    if (!line.empty()) lines.push_back(Squeezed(line));
-    std::fclose(f);
-  }
-  std::size_t end = lines.size();
-  while (end > 0 && lines[end - 1].rfind("merror", 0) != 0) --end;
-  std::size_t last = end;
-  while (last > 0 && !IsErrorLine(lines[last - 1])) --last;
-  if (last == 0) return std::string();
-  std::size_t from = last - 1, to = last;
-  while (from > 0 && !lines[from - 1].empty()) --from;
-  while (to < end && !lines[to].empty()) ++to;
-  while (!IsErrorLine(lines[from])) ++from;
-  std::string cause;
-  for (std::size_t i = from; i < to; ++i)
-    if (!SaysNothing(lines[i])) cause += (cause.empty() ? "" : " ") + lines[i];
-  return cause.size() > 400 ? cause.substr(0, 400) + " ..." : cause;
-}
-
 // Memory that ran out: one line naming it and the stage; the run's code.
 int NoMemory(const char *stage, int code) {
   std::printf(" Out of memory %s.\n", stage);
@@ -195,7 +114,7 @@ std::string WorkingFileFault(int code, const char *outlineName) {
 
 void SolverFailed(int code, const std::string &doubt) {
   std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
-  const std::string cause = SolverCause("qen.sum");
+  const std::string cause = SolverSummaryCause("qen.sum");
   if (!cause.empty()) std::printf(" Cause (qen.sum): %s\n", cause.c_str());
   else std::printf(" The solver stopped with status %d; qen.sum gives no cause.\n", code);
   if (!doubt.empty()) std::printf(" Likely cause: %s\n", doubt.c_str());

@@ -213,7 +213,7 @@ TEST(SolverStatusCause, SummaryMessagesAndWhatToChange) {
       " Maximum number of nodes:        4193\n Maximum number of elements:     4116\n";
   const std::string binder =
       ": the binder does not cover the part; use a binder that reaches beyond the part on every side";
-  const std::string long_line(80, 'x');
+  const std::string long_line = "error " + std::string(74, 'x');
   std::string long_summary;
   for (int i = 0; i < 20; ++i) long_summary += " " + long_line + std::to_string(i) + "\n";
   const struct {

@@ -118,9 +118,10 @@ TEST(ThickmodRun, ProgramConvertsThePunchFromMillimetre) {
 }
 
 // The line after the solver's failure gives its own cause from qen.sum:
-// the paragraph of the last failure message before "merror=", from that
-// message on, past the lines that only point to the summary, its blanks
-// squeezed; none when the summary holds no failure message.
+// the paragraph of the last failure message before "merror=", past the
+// lines that only point to the summary and the run's set-up lines, its
+// blanks squeezed and its messages parted by "; " where no sentence goes
+// on; none when the summary holds no failure message.
 TEST(ThickmodRun, FailedSolveNamesTheSolversCause) {
   const struct {
     const char *what;
@@ -142,7 +143,7 @@ TEST(ThickmodRun, FailedSolveNamesTheSolversCause) {
       {"a message without an error word, and its node",
        " Maximum front width: 70\n\nAuto bending is ON with friction coefficient 0.12\n"
        " TWO OR MORE SLIDING DIRECTIONS SPECIFIED AT A NODE     5\n  VELL3D WAS STOPPED\n merror= 123\n",
-       "TWO OR MORE SLIDING DIRECTIONS SPECIFIED AT A NODE 5 VELL3D WAS STOPPED"},
+       "TWO OR MORE SLIDING DIRECTIONS SPECIFIED AT A NODE 5; VELL3D WAS STOPPED"},
       {"the input listed after the message",
        "     error no:  8\n\n     wrong no of materials lists\n\n**********\n\n\n\n listing of data cards after the "
        "error \n\n block II Control Line\n 4 1 1\n merror= 20\n",

@@ -1,0 +1,17 @@
+#ifndef QEN_SOLVER_SUMMARY_H
+#define QEN_SOLVER_SUMMARY_H
+// The solver's own account of a failed solve, read back from its summary
+// file, for the console lines of both programs.
+
+#include <string>
+
+// Of the lines before the summary's closing "merror=" line, the paragraph
+// of the last failure message: its message lines, blanks squeezed, parted
+// by "; " (by a blank where a sentence goes on), each given once; a list of
+// numbers under a message (the nodes it names) counted after it; the run's
+// set-up lines, rules and lines that only point back to the summary left
+// out; at most 600 characters. Empty when the file cannot be read, has no
+// closing line or holds no failure message.
+std::string SolverSummaryCause(const std::string &summary_path);
+
+#endif
