@@ -25,8 +25,8 @@ const char kColumns[] = "$          THIC1           THIC2           THIC3       
 
 // Fifth field of an old thickness card (its angle), as written there, or
 // empty when it is blank or absent.
-std::string OldAngle(const std::string &card) {
-  Card c = MakeCard(card, kThicknessCard);
+std::string OldAngle(const std::string &card, bool wide) {
+  Card c = MakeCard(card, wide ? kPointCard : kThicknessCard);
   std::string value;
   for (int k = 0; k < 5; ++k)
     if (!CardNext(c, &value)) value.clear();
@@ -51,6 +51,8 @@ struct Copy {
   bool too_long = false;  // the file ended at a line too long to read
   int bad_line = 0;  // element line that could not be read
   bool i10 = false;  // the block's ids fill 10 columns
+  bool wide = false;  // the block's fields fill 20 columns
+  CardWidths widths = kElementCard;
   bool in_mesh_block = false;
 
   void Next() {
@@ -90,7 +92,7 @@ struct Copy {
 // One element line, read as the mesh reader reads it, and its thicknesses.
 int Copy::Element(bool two_cards) {
   DynaElement e{};
-  if (!ReadElementLine(line, &e, nullptr, i10)) {
+  if (!ReadElementLine(line, &e, nullptr, widths)) {
     bad_line = line_number;
     return 3;
   }
@@ -102,7 +104,7 @@ int Copy::Element(bool two_cards) {
     // it stay); a keyword line in its place ends the block.
     for (Next(); !eof && line[0] == '$'; Next()) PutLine();
     keyword = !eof && line[0] == '*';
-    if (!eof && !keyword) fifth = OldAngle(line);
+    if (!eof && !keyword) fifth = OldAngle(line, wide);
   }
   const int n4 = e.node_count == 4 ? e.nodes[3] : e.nodes[2];
   char buf[160];
@@ -171,8 +173,8 @@ void Copy::Include() {
     name.clear();
   };
   // The cards end where the deck reader's do: at a keyword line or at the
-  // ruler of a comment block.
-  for (Next(); !eof && !IsKeywordLine(line) && !IsRulerLine(line); Next()) {
+  // ruler of a comment block, not at one used as a column guide.
+  for (Next(); !eof && !IsKeywordLine(line) && !(IsRulerLine(line) && !RulerIsGuide(in)); Next()) {
     const bool comment = IsCommentLine(line);
     held.push_back({line, end, !comment, false});
     if (!comment && !IncludeNameCard(line, &name)) named();
@@ -201,6 +203,8 @@ int Copy::Run() {
     // Blocks with a second card per element: thicknesses (and angle).
     const bool two_cards = ElementBlockHasExtraCard(line);
     i10 = IsI10Keyword(line);
+    wide = IsLongKeyword(line);
+    widths = ElementCardWidths(line);
     const int rc = Block(two_cards);
     if (rc) return rc;
   }
