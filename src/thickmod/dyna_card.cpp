@@ -120,21 +120,21 @@ const CardWidths kI10NodeCard = {kI10NodeWidths, 6, true};
 const CardWidths kI10ElementCard = {kTen, 1, true};
 const CardWidths kWideElementCard = {kTwenty, 1, true};
 
-bool IsI10Keyword(const std::string &line) {
+namespace {
+
+// True when the mark ends the keyword's name or stands first after it.
+bool HasFormatMark(const std::string &line, char mark) {
   std::size_t i = 0;
   while (i < line.size() && !IsBlank(line[i])) ++i;
-  if (i > 0 && line[i - 1] == '%') return true;
+  if (i > 1 && line[i - 1] == mark) return true;
   while (i < line.size() && IsBlank(line[i])) ++i;
-  return i < line.size() && line[i] == '%';
+  return i < line.size() && line[i] == mark;
 }
 
-bool IsLongKeyword(const std::string &line) {
-  std::size_t i = 0;
-  while (i < line.size() && !IsBlank(line[i])) ++i;
-  if (i > 1 && line[i - 1] == '+') return true;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  return i < line.size() && line[i] == '+';
-}
+}  // namespace
+
+bool IsI10Keyword(const std::string &line) { return HasFormatMark(line, '%'); }
+bool IsLongKeyword(const std::string &line) { return HasFormatMark(line, '+'); }
 
 CardWidths ElementCardWidths(const std::string &keyword) {
   if (IsLongKeyword(keyword)) return kWideElementCard;

@@ -52,8 +52,9 @@ Result RunOn(const Files &files) {
   return r;
 }
 
-// The converter's code on the files, in a directory of their own; unlike a
-// run, a refusal does not end the process.
+// The converter's code on the files, in a directory of their own, the
+// solver input written too; unlike a run, a refusal does not end the
+// process.
 int ConvertCode(const Files &files) {
   TempDir dir;
   WorkIn in(dir.dir.string());
@@ -64,7 +65,7 @@ int ConvertCode(const Files &files) {
   DynaPtr d(CreateDyna());
   SetUnitFactors(d.get(), 1);
   testing::internal::CaptureStdout();
-  const int rc = MainDyna2QEN("QEN_blank_est.dyn", nullptr, d.get(), DYNA_CLASS_PUNCH);
+  const int rc = MainDyna2QEN("QEN_blank_est.dyn", "qen.kmi", d.get(), DYNA_CLASS_PUNCH);
   DynaMessage(d.get(), rc);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(rc, 0) << out;
@@ -315,6 +316,12 @@ TEST(DeckForms, RulerGuidesReadAsComments) {
                      "0.200000          335.000000\n" + ruler),
                 c.mesh),
        plain},
+      // The copy holds b.k: its name card becomes a comment line.
+      {"under a nested *INCLUDE",
+       {{"QEN_blank_est.dyn", With(c.deck, c.include, "*INCLUDE\na.k\n")},
+        {"a.k", c.head + c.nodes + "*INCLUDE\n" + ruler + "b.k\n"},
+        {"b.k", c.punch + c.blank + c.end}},
+       c.OneInclude(c.head + c.nodes + "$ *INCLUDE\n" + ruler + "$ b.k\n" + c.punch + c.blank + c.end, c.deck)},
       {"in the set a contact names, of a punch of one part",
        withMesh(With(With(part2Only, sid, ruler), pids, ruler), part2Mesh), withMesh(part2Only, part2Mesh)},
   };
@@ -325,7 +332,7 @@ TEST(DeckForms, RulerGuidesReadAsComments) {
     ExpectReadsAs(f.files, want);
   }
   // The contact's friction, not the default, is the punch's.
-  const Result one = RunOn(forms[5].reference);
+  const Result one = RunOn(forms[6].reference);
   EXPECT_NE(one.kmi.find("\n0.125000 1 1\n"), std::string::npos);
 }
 
