@@ -21,6 +21,7 @@ namespace {
 const char kCreated[] = "$   Created by QEN Blank Size and Thickness Module \n";
 const char kThicknessKeyword[] = "*ELEMENT_SHELL_THICKNESS \n";
 const char kThicknessKeywordI10[] = "*ELEMENT_SHELL_THICKNESS %\n";
+const char kThicknessKeywordLong[] = "*ELEMENT_SHELL_THICKNESS +\n";
 const char kColumns[] = "$          THIC1           THIC2           THIC3           THIC4             PSI \n";
 
 // Fifth field of an old thickness card (its angle), as written there, or
@@ -108,12 +109,19 @@ int Copy::Element(bool two_cards) {
   }
   const int n4 = e.node_count == 4 ? e.nodes[3] : e.nodes[2];
   char buf[160];
-  std::snprintf(buf, sizeof buf, " % 16.9E % 16.9E % 16.9E % 16.9E ", At(e.nodes[0]), At(e.nodes[1]), At(e.nodes[2]),
-                At(n4));
+  // Long element lines keep their keyword's mark, so the thickness card
+  // takes that format's 20-column fields too.
+  const char *format = wide ? "%20.9E%20.9E%20.9E%20.9E" : " % 16.9E % 16.9E % 16.9E % 16.9E ";
+  std::snprintf(buf, sizeof buf, format, At(e.nodes[0]), At(e.nodes[1]), At(e.nodes[2]), At(n4));
   Put(buf);
   if (!fifth.empty()) {
-    Put(fifth.c_str());
-    Put(" ");
+    if (wide) {
+      std::snprintf(buf, sizeof buf, "%20s", fifth.c_str());
+      Put(buf);
+    } else {
+      Put(fifth.c_str());
+      Put(" ");
+    }
   }
   Put("\n");
   return keyword || eof ? -1 : 0;
@@ -122,7 +130,7 @@ int Copy::Element(bool two_cards) {
 // From the line after the keyword to the next keyword line or the end.
 int Copy::Block(bool two_cards) {
   Put(kCreated);
-  Put(i10 ? kThicknessKeywordI10 : kThicknessKeyword);
+  Put(wide ? kThicknessKeywordLong : i10 ? kThicknessKeywordI10 : kThicknessKeyword);
   for (Next(); !eof && line[0] != '*'; Next()) {
     if (line[0] == '$') {
       PutLine();

@@ -57,6 +57,12 @@ const std::string kQuadLong =
     "                  21                   2                  11                  12                  13                  14\n";
 const std::string kOldCardLong =
     "                 1.0                 1.0                 1.0                 1.0                 30.\n";
+// The copy of a long block stays long: its keyword keeps the mark and its
+// thickness card the 20-column fields.
+const std::string kCreatedLong =
+    "$   Created by QEN Blank Size and Thickness Module \n*ELEMENT_SHELL_THICKNESS +\n";
+const std::string kQuadTLong =
+    "     1.100000000E+00     1.200000000E+00     1.300000000E+00     1.400000000E+00";
 
 }  // namespace
 
@@ -101,9 +107,9 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
        kCreated + kQuad + kQuadT + "*NODE\n"},
       {"a long line is read whole", "*ELEMENT_SHELL\n21,2,11,12,13," + std::string(250, ' ') + "14\n",
        kCreated + "21,2,11,12,13," + std::string(250, ' ') + "14\n" + kQuadT},
-      {"long element lines", "*ELEMENT_SHELL +\n" + kQuadLong, kCreated + kQuadLong + kQuadT},
+      {"long element lines", "*ELEMENT_SHELL +\n" + kQuadLong, kCreatedLong + kQuadLong + kQuadTLong + "\n"},
       {"a long old card's angle", "*ELEMENT_SHELL_THICKNESS +\n" + kQuadLong + kOldCardLong,
-       kCreated + kQuadLong + kQuadT.substr(0, kQuadT.size() - 1) + "30. \n"},
+       kCreatedLong + kQuadLong + kQuadTLong + "                 30.\n"},
       {"a shortened keyword has no second cards", "*ELEMENT_SHELL_THICK\n" + kQuad + kTri,
        kCreated + kQuad + kQuadT + kTri + kTriT},
       // Lines are copied as they are.
