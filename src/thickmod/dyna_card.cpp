@@ -118,13 +118,27 @@ const CardWidths kElementCard = {kEight, 1, true};
 const CardWidths kThicknessCard = {kSixteen, 1, false};
 const CardWidths kI10NodeCard = {kI10NodeWidths, 6, true};
 const CardWidths kI10ElementCard = {kTen, 1, true};
+const CardWidths kWideElementCard = {kTwenty, 1, true};
 
-bool IsI10Keyword(const std::string &line) {
+namespace {
+
+// True when the mark ends the keyword's name or stands first after it.
+bool HasFormatMark(const std::string &line, char mark) {
   std::size_t i = 0;
   while (i < line.size() && !IsBlank(line[i])) ++i;
-  if (i > 0 && line[i - 1] == '%') return true;
+  if (i > 1 && line[i - 1] == mark) return true;
   while (i < line.size() && IsBlank(line[i])) ++i;
-  return i < line.size() && line[i] == '%';
+  return i < line.size() && line[i] == mark;
+}
+
+}  // namespace
+
+bool IsI10Keyword(const std::string &line) { return HasFormatMark(line, '%'); }
+bool IsLongKeyword(const std::string &line) { return HasFormatMark(line, '+'); }
+
+CardWidths ElementCardWidths(const std::string &keyword) {
+  if (IsLongKeyword(keyword)) return kWideElementCard;
+  return IsI10Keyword(keyword) ? kI10ElementCard : kElementCard;
 }
 
 bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong) {
@@ -258,8 +272,8 @@ bool CardNear(Card &card, bool numberFirst, std::string *value) {
   return NextToken(card, value);
 }
 
-bool ReadElementLine(const std::string &line, DynaElement *e, std::string *badText, bool i10) {
-  Card c = MakeCard(line, i10 ? kI10ElementCard : kElementCard);
+bool ReadElementLine(const std::string &line, DynaElement *e, std::string *badText, CardWidths widths) {
+  Card c = MakeCard(line, widths);
   int fields[6] = {0, 0, 0, 0, 0, 0};
   bool fourth = false;
   for (int k = 0; k < 6; ++k) {

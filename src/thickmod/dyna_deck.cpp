@@ -124,12 +124,35 @@ bool NextCard(DeckReader &r) {
 
 bool NextListCard(DeckReader &r, bool skipBlank) {
   while (NextLine(r)) {
-    if (IsKeywordLine(r.line) || IsRulerLine(r.line)) return false;
+    if (IsKeywordLine(r.line) || OpensCommentBlock(r)) return false;
     if (IsCommentLine(r.line) || (skipBlank && IsBlankLine(r.line))) continue;
     return true;
   }
   return false;
 }
+
+bool RulerIsGuide(std::FILE *stream) {
+  const long at = stream ? std::ftell(stream) : -1L;
+  if (at < 0) return false;
+  // The comment lines after the ruler name no tool, and a data card
+  // follows them: the keyword's own.
+  bool guide = false;
+  int cls = DYNA_CLASS_NONE;
+  std::string line;
+  while (DynaReadLine(stream, &line)) {
+    if (IsCommentLine(line)) {
+      if ((cls = CommentLineClass(line, cls)) != DYNA_CLASS_NONE) break;
+      continue;
+    }
+    if (IsBlankLine(line)) continue;
+    guide = !IsKeywordLine(line);
+    break;
+  }
+  std::clearerr(stream);
+  return std::fseek(stream, at, SEEK_SET) == 0 && guide;
+}
+
+bool OpensCommentBlock(const DeckReader &r) { return IsRulerLine(r.line) && !RulerIsGuide(r.stream); }
 
 int CommentLineClass(const std::string &line, int toolClass) {
   if (StartsWith(line, "$                    (")) {
@@ -178,27 +201,21 @@ char LongOption(const std::string &line) {
   return 0;
 }
 
-// True for a keyword line whose "+" after the name asks for the long format.
-bool IsLongKeyword(const std::string &line) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-  if (i > 1 && line[i - 1] == '+') return true;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  return i < line.size() && line[i] == '+';
-}
-
 // 67 for the long format: its cards have 20-column fields, which the
-// readers would take for two 10-column ones.
+// readers would take for two 10-column ones. The node and element cards
+// of the mesh are read by their 20-column fields.
 int LongFormatFault(Dyna *dyna, const DeckReader &r) {
   const std::string name = KeywordName(r.line);
   const char option = SameKeyword(name, "*KEYWORD") ? LongOption(r.line) : 0;
   if (option == 'S' || (option == 0 && !IsLongKeyword(r.line))) return 0;
+  const int block = MeshKeywordBlock(r.line);
+  if (option == 0 && (block == BLOCK_NODE || block == BLOCK_ELEMENT)) return 0;
   DynaFault &f = dyna->fault;
   f.line = r.line_number;
   std::snprintf(f.file, sizeof f.file, "%s", r.name);
   std::snprintf(f.text, sizeof f.text,
-                "\"%s\" asks for the long format (20-column fields), which thickmod does not read; write the deck and "
-                "its includes in the standard format (LONG=S)",
+                "\"%s\" asks for the long format (20-column fields), which thickmod reads on *NODE and *ELEMENT_SHELL "
+                "cards only; write the deck and its includes in the standard format (LONG=S)",
                 TrimBlanks(r.line).substr(0, 80).c_str());
   return DYNA_LONG_FORMAT;
 }
@@ -246,7 +263,7 @@ int ReadDeckLines(Dyna *dyna, DeckReader &r) {
   NextLine(r);
   while (!r.eof && !StartsWith(r.line, "*END")) {
     int rc = 0;
-    if (IsRulerLine(r.line)) {
+    if (OpensCommentBlock(r)) {
       rc = ReadDynCommentBlock(dyna, r, r.tool_class);
     } else if (IsKeywordLine(r.line)) {
       rc = ReadDynBlock(dyna, r, *r.tool_class, r.target);

@@ -20,7 +20,7 @@ bool SameFile(const DeckReader &r, unsigned long long device, unsigned long long
 // The name of the include keyword's file, from the card after the keyword;
 // false when the block has no card. Its cards end, as a list's do, at a
 // keyword line or at the ruler that opens a comment block, which is left
-// for the deck's loop to read.
+// for the deck's loop to read; a ruler used as a column guide is a comment.
 bool IncludeName(DeckReader &r, std::string *name) {
   if (!NextListCard(r, false)) return false;
   while (IncludeNameCard(r.line, name) && NextListCard(r, false)) {

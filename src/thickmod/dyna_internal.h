@@ -20,8 +20,13 @@ bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, boo
 
 bool IsKeywordLine(const std::string &line);
 bool IsCommentLine(const std::string &line);
-// "$---+----1": the ruler that opens a comment block.
+// "$---+----1": the ruler that opens a comment block, or a column guide.
 bool IsRulerLine(const std::string &line);
+// True when the ruler line just read from the stream is a column guide:
+// no comment line after it names a tool, and a data card, not a keyword
+// line or the end, follows them. The stream is left where it was; one that
+// cannot be set back takes the ruler for a comment block.
+bool RulerIsGuide(std::FILE *stream);
 // Keywords and the class words of comment blocks are matched without
 // regard to the case of their letters, as the keyword format reads them.
 bool StartsWith(const std::string &line, const char *prefix);
@@ -71,9 +76,15 @@ extern const CardWidths kElementCard;   // 8 columns
 extern const CardWidths kThicknessCard; // 16 columns (an element's thickness card)
 extern const CardWidths kI10NodeCard;   // 10, 16, 16, 16, 10, 10 ("*NODE %")
 extern const CardWidths kI10ElementCard;  // 10 columns ("*ELEMENT_SHELL %")
+extern const CardWidths kWideElementCard;  // 20 columns ("*ELEMENT_SHELL +")
 
 // True for a keyword line whose "%" after the name asks for 10-column ids.
 bool IsI10Keyword(const std::string &line);
+// True for a keyword line whose "+" after the name asks for the long
+// format's 20-column fields.
+bool IsLongKeyword(const std::string &line);
+// The fields of the element lines under the element keyword line.
+CardWidths ElementCardWidths(const std::string &keyword);
 
 Card MakeCard(const std::string &line, CardWidths widths);
 // A node card: by its 8/16 fields, else by 20-column fields, else free.
@@ -98,9 +109,10 @@ bool ParseNumber(const std::string &text, double *value);
 
 // One element line: element id, part id and nodes 1 to 4 (a fourth node
 // equal to the third, or none, makes a triangle; a missing value is 0),
-// in 8-column fields or, with i10, 10-column ones. False, with the value in
-// badText, when a value is not a number.
-bool ReadElementLine(const std::string &line, DynaElement *element, std::string *badText, bool i10 = false);
+// in fields of the widths. False, with the value in badText, when a value
+// is not a number.
+bool ReadElementLine(const std::string &line, DynaElement *element, std::string *badText,
+                     CardWidths widths = kElementCard);
 
 // Appends one zero-filled record to a counted array, doubling its room.
 template <class T>
@@ -170,9 +182,12 @@ bool NextLine(DeckReader &r);
 // Reads the next line that is no comment: true for a data card, false for a
 // keyword line or the end of the deck.
 bool NextCard(DeckReader &r);
-// The same for the cards of a list, which also ends at a ruler line; blank
-// cards are passed over when skipBlank is set.
+// The same for the cards of a list, which also ends at the ruler of a
+// comment block (a ruler used as a column guide is a comment); blank cards
+// are passed over when skipBlank is set.
 bool NextListCard(DeckReader &r, bool skipBlank);
+// True when the line in hand is a ruler that opens a comment block.
+bool OpensCommentBlock(const DeckReader &r);
 // The first card of the keyword in hand, past its title card when the
 // keyword has the _TITLE option; false as NextCard.
 bool FirstCard(DeckReader &r);

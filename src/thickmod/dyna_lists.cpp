@@ -1,5 +1,5 @@
 // Keyword readers of lists: node sets and load curves, whose cards run up
-// to the next keyword line or ruler line.
+// to the next keyword line or the ruler of a comment block.
 #include <climits>
 #include <cstdlib>
 

@@ -28,6 +28,8 @@ struct MeshScanner {
   int block = BLOCK_NONE;
   bool extraCard = false;  // thickness or angle card after each element line
   bool i10 = false;        // the block's ids fill 10 columns ("*NODE %")
+  bool wide = false;       // the block's fields fill 20 columns ("*NODE +")
+  CardWidths element_widths = kElementCard;
   bool meshKeyword = false;  // a *NODE or element keyword was seen
 };
 
@@ -67,6 +69,8 @@ namespace {
 void EnterBlock(MeshScanner &s) {
   s.block = MeshKeywordBlock(s.line);
   s.i10 = IsI10Keyword(s.line);
+  s.wide = IsLongKeyword(s.line);
+  s.element_widths = ElementCardWidths(s.line);
   s.extraCard = s.block == BLOCK_ELEMENT && ElementBlockHasExtraCard(s.line);
   if (s.block == BLOCK_NODE || s.block == BLOCK_ELEMENT) s.meshKeyword = true;
 }
@@ -124,7 +128,9 @@ int RecordFault(Dyna *dyna, const MeshScanner &s, const Card &c) {
 }
 
 int ReadNode(Dyna *dyna, const MeshScanner &s, DynaNode *n) {
-  Card c = s.i10 ? MakeCard(s.record, kI10NodeCard) : MakeNodeCard(s.record);
+  Card c = s.wide  ? MakeCard(s.record, kWideNodeCard)
+           : s.i10 ? MakeCard(s.record, kI10NodeCard)
+                   : MakeNodeCard(s.record);
   n->id = CardInt(c);
   n->x = CardReal(c);
   n->y = CardReal(c);
@@ -136,7 +142,7 @@ int ReadNode(Dyna *dyna, const MeshScanner &s, DynaNode *n) {
 
 int ReadElement(Dyna *dyna, const MeshScanner &s, DynaElement *e) {
   std::string bad;
-  return ReadElementLine(s.record, e, &bad, s.i10) ? 0 : NumberFault(dyna, bad, s.record_line, s.name);
+  return ReadElementLine(s.record, e, &bad, s.element_widths) ? 0 : NumberFault(dyna, bad, s.record_line, s.name);
 }
 
 int ReadSpc(Dyna *dyna, const MeshScanner &s, DynaSpc *spc) {

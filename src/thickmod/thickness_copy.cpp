@@ -21,12 +21,13 @@ namespace {
 const char kCreated[] = "$   Created by QEN Blank Size and Thickness Module \n";
 const char kThicknessKeyword[] = "*ELEMENT_SHELL_THICKNESS \n";
 const char kThicknessKeywordI10[] = "*ELEMENT_SHELL_THICKNESS %\n";
+const char kThicknessKeywordLong[] = "*ELEMENT_SHELL_THICKNESS +\n";
 const char kColumns[] = "$          THIC1           THIC2           THIC3           THIC4             PSI \n";
 
 // Fifth field of an old thickness card (its angle), as written there, or
 // empty when it is blank or absent.
-std::string OldAngle(const std::string &card) {
-  Card c = MakeCard(card, kThicknessCard);
+std::string OldAngle(const std::string &card, bool wide) {
+  Card c = MakeCard(card, wide ? kPointCard : kThicknessCard);
   std::string value;
   for (int k = 0; k < 5; ++k)
     if (!CardNext(c, &value)) value.clear();
@@ -51,6 +52,8 @@ struct Copy {
   bool too_long = false;  // the file ended at a line too long to read
   int bad_line = 0;  // element line that could not be read
   bool i10 = false;  // the block's ids fill 10 columns
+  bool wide = false;  // the block's fields fill 20 columns
+  CardWidths widths = kElementCard;
   bool in_mesh_block = false;
 
   void Next() {
@@ -90,7 +93,7 @@ struct Copy {
 // One element line, read as the mesh reader reads it, and its thicknesses.
 int Copy::Element(bool two_cards) {
   DynaElement e{};
-  if (!ReadElementLine(line, &e, nullptr, i10)) {
+  if (!ReadElementLine(line, &e, nullptr, widths)) {
     bad_line = line_number;
     return 3;
   }
@@ -102,16 +105,23 @@ int Copy::Element(bool two_cards) {
     // it stay); a keyword line in its place ends the block.
     for (Next(); !eof && line[0] == '$'; Next()) PutLine();
     keyword = !eof && line[0] == '*';
-    if (!eof && !keyword) fifth = OldAngle(line);
+    if (!eof && !keyword) fifth = OldAngle(line, wide);
   }
   const int n4 = e.node_count == 4 ? e.nodes[3] : e.nodes[2];
   char buf[160];
-  std::snprintf(buf, sizeof buf, " % 16.9E % 16.9E % 16.9E % 16.9E ", At(e.nodes[0]), At(e.nodes[1]), At(e.nodes[2]),
-                At(n4));
+  // Long element lines keep their keyword's mark, so the thickness card
+  // takes that format's 20-column fields too.
+  const char *format = wide ? "%20.9E%20.9E%20.9E%20.9E" : " % 16.9E % 16.9E % 16.9E % 16.9E ";
+  std::snprintf(buf, sizeof buf, format, At(e.nodes[0]), At(e.nodes[1]), At(e.nodes[2]), At(n4));
   Put(buf);
   if (!fifth.empty()) {
-    Put(fifth.c_str());
-    Put(" ");
+    if (wide) {
+      std::snprintf(buf, sizeof buf, "%20s", fifth.c_str());
+      Put(buf);
+    } else {
+      Put(fifth.c_str());
+      Put(" ");
+    }
   }
   Put("\n");
   return keyword || eof ? -1 : 0;
@@ -120,7 +130,7 @@ int Copy::Element(bool two_cards) {
 // From the line after the keyword to the next keyword line or the end.
 int Copy::Block(bool two_cards) {
   Put(kCreated);
-  Put(i10 ? kThicknessKeywordI10 : kThicknessKeyword);
+  Put(wide ? kThicknessKeywordLong : i10 ? kThicknessKeywordI10 : kThicknessKeyword);
   for (Next(); !eof && line[0] != '*'; Next()) {
     if (line[0] == '$') {
       PutLine();
@@ -171,8 +181,8 @@ void Copy::Include() {
     name.clear();
   };
   // The cards end where the deck reader's do: at a keyword line or at the
-  // ruler of a comment block.
-  for (Next(); !eof && !IsKeywordLine(line) && !IsRulerLine(line); Next()) {
+  // ruler of a comment block, not at one used as a column guide.
+  for (Next(); !eof && !IsKeywordLine(line) && !(IsRulerLine(line) && !RulerIsGuide(in)); Next()) {
     const bool comment = IsCommentLine(line);
     held.push_back({line, end, !comment, false});
     if (!comment && !IncludeNameCard(line, &name)) named();
@@ -201,6 +211,8 @@ int Copy::Run() {
     // Blocks with a second card per element: thicknesses (and angle).
     const bool two_cards = ElementBlockHasExtraCard(line);
     i10 = IsI10Keyword(line);
+    wide = IsLongKeyword(line);
+    widths = ElementCardWidths(line);
     const int rc = Block(two_cards);
     if (rc) return rc;
   }

@@ -471,6 +471,58 @@ TEST(DynaDeck, CommentBlockRightAfterAListKeepsItsClass) {
   EXPECT_EQ(d->curves->records[0].point_count, 1);
 }
 
+std::vector<int> PartIds(const DynaPartList *list) {
+  std::vector<int> ids;
+  for (int i = 0; list && i < list->count; ++i) ids.push_back(list->parts[i].id);
+  return ids;
+}
+
+// A ruler followed by a data card, with no tool word between, is a column
+// guide: a comment, in a list as in the cards the deck's loop passes over.
+// Followed by a keyword, a blank line and a keyword, a tool word or the
+// end, it opens a comment block, whose class the keywords after it take.
+TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
+  const std::vector<std::string> punch = {kRuler, "$             PUNCH"};
+  const std::vector<std::string> set = {"*SET_PART_LIST", "7", "1"}, part9 = {"*PART", "p", "9 1 1"};
+  const auto deck = [&](std::vector<std::vector<std::string>> parts) {
+    std::string text;
+    for (const auto &p : parts)
+      for (const std::string &line : p) text += line + "\n";
+    return text;
+  };
+  const struct {
+    const char *name;
+    std::string deck;
+    std::vector<int> parts;
+  } cases[] = {
+      {"guides in a set and a part",
+       deck({punch, {"*SET_PART_LIST", kRuler, "7", kRuler, "1", "*PART", kRuler, "p", kRuler, "9 1 1"}}), {9, 1}},
+      {"a guide in a skipped keyword's cards", deck({punch, {"*CONTROL_TERMINATION", kRuler, "1.0"}, part9}), {9}},
+      {"a ruler and a keyword", deck({punch, set, {kRuler}, part9}), {1}},
+      {"a ruler, a comment without tool word and a keyword",
+       deck({punch, set, {kRuler, "$             CONTACTS", kRuler}, part9}), {1}},
+      {"a ruler, a blank line and a keyword", deck({punch, set, {kRuler, ""}, part9}), {1}},
+      {"a ruler, a tool word and a card", deck({punch, set, {kRuler, "$             DIE", "2"}, part9}), {1}},
+      {"a ruler at the end", deck({punch, set, part9, {kRuler}}), {9, 1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(c.deck + "*END\n", &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(PartIds(d->part_list), c.parts);
+  }
+  int rc = -1;
+  DynaPtr d = ReadDeckText(Lines({"*SET_NODE_LIST", kRuler, "5", kRuler, "3 4", kRuler, "6", "*DEFINE_CURVE", kRuler,
+                                  "3", kRuler, "0 1", kRuler, "1 2", "*END"}),
+                           &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(SetNodes(d.get(), 5), (std::vector<int>{3, 4, 6}));
+  ASSERT_EQ(d->curves ? d->curves->count : 0, 1);
+  EXPECT_EQ(d->curves->records[0].id, 3);
+  EXPECT_EQ(d->curves->records[0].point_count, 2);
+}
+
 // Every include is read where it stands, to the deck's end; its name is
 // the card trimmed, continued in the next card after " +".
 TEST(DynaDeck, IncludeNamesAndDeckEnd) {
@@ -696,8 +748,9 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
 }  // namespace
 
 // The long format's 20-column fields would be read as two 10-column ones:
-// *KEYWORD LONG=Y, and a keyword with "+" after its name, are refused by
-// their line; LONG=S and other *KEYWORD options are read as before.
+// *KEYWORD LONG=Y, and a keyword with "+" after its name but the mesh's
+// node and element keywords, are refused by their line; LONG=S and other
+// *KEYWORD options are read as before.
 TEST(DynaDeck, LongFormatIsRefusedByItsLine) {
   const struct {
     const char *deck;
@@ -710,7 +763,9 @@ TEST(DynaDeck, LongFormatIsRefusedByItsLine) {
       {"*KEYWORD MEMORY=2000000 LONG=K\n*END\n", DYNA_LONG_FORMAT, 1, "*KEYWORD MEMORY=2000000 LONG=K"},
       {"*KEYWORD\n*PART +\np\n                   2                   1                   1\n*END\n", DYNA_LONG_FORMAT, 2,
        "*PART +"},
-      {"*KEYWORD\n*NODE+\n*END\n", DYNA_LONG_FORMAT, 2, "*NODE+"},
+      {"*KEYWORD\n*BOUNDARY_SPC_NODE+\n*END\n", DYNA_LONG_FORMAT, 2, "*BOUNDARY_SPC_NODE+"},
+      {"*KEYWORD\n*SET_NODE_LIST +\n*END\n", DYNA_LONG_FORMAT, 2, "*SET_NODE_LIST +"},
+      {"*KEYWORD\n*NODE+\n*ELEMENT_SHELL +\n*ELEMENT_SHELL_THICKNESS +\n*END\n", 0, 0, ""},
       {"*KEYWORD LONG=S\n*END\n", 0, 0, ""},
       {"*KEYWORD 2000000\n*NODE %\n*END\n", 0, 0, ""},
   };
@@ -723,8 +778,8 @@ TEST(DynaDeck, LongFormatIsRefusedByItsLine) {
     EXPECT_EQ(d->fault.line, c.line);
     EXPECT_EQ(std::string(d->fault.text),
               std::string("\"") + c.shown +
-                  "\" asks for the long format (20-column fields), which thickmod does not read; write the deck and its "
-                  "includes in the standard format (LONG=S)");
+                  "\" asks for the long format (20-column fields), which thickmod reads on *NODE and *ELEMENT_SHELL "
+                  "cards only; write the deck and its includes in the standard format (LONG=S)");
     testing::internal::CaptureStdout();
     DynaMessage(d.get(), rc);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

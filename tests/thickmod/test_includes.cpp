@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,8 +52,9 @@ Result RunOn(const Files &files) {
   return r;
 }
 
-// The converter's code on the files, in a directory of their own; unlike a
-// run, a refusal does not end the process.
+// The converter's code on the files, in a directory of their own, the
+// solver input written too; unlike a run, a refusal does not end the
+// process.
 int ConvertCode(const Files &files) {
   TempDir dir;
   WorkIn in(dir.dir.string());
@@ -63,7 +65,7 @@ int ConvertCode(const Files &files) {
   DynaPtr d(CreateDyna());
   SetUnitFactors(d.get(), 1);
   testing::internal::CaptureStdout();
-  const int rc = MainDyna2QEN("QEN_blank_est.dyn", nullptr, d.get(), DYNA_CLASS_PUNCH);
+  const int rc = MainDyna2QEN("QEN_blank_est.dyn", "qen.kmi", d.get(), DYNA_CLASS_PUNCH);
   DynaMessage(d.get(), rc);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(rc, 0) << out;
@@ -286,6 +288,107 @@ TEST(DeckForms, IncludeBeforeACommentBlockKeepsTheBlock) {
     ASSERT_EQ(want.rc, 0) << want.out;
     ExpectReadsAs(f.files, want);
   }
+}
+
+// A ruler above a keyword's data card is a column guide, as a "$#" line
+// is: under *INCLUDE, in a part set (its id card too), among a part's and a
+// curve's cards, the deck reads as with the "$" guides. So does the punch
+// of one part whose set a contact names: the set is its own.
+TEST(DeckForms, RulerGuidesReadAsComments) {
+  const TwoParts c;
+  const std::string ruler = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
+  const std::string sid = "$      sid\n", pids = "$     pid1      pid2\n", guide = "$      pid     secid       mid\n";
+  const std::string points = "$                 a1                  o1\n";
+  const Files plain = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
+  const std::string part2Only = With(With(c.deck, c.part3, ""), "         2         3\n", "         2\n");
+  const std::string part2Mesh = c.head + c.nodes + c.PunchOf(2) + c.end;
+  const auto withMesh = [&](const std::string &deck, const std::string &mesh) {
+    return Files{{"QEN_blank_est.dyn", deck}, {"cup_two_parts_mesh.mod", mesh}};
+  };
+  const Form forms[] = {
+      {"under *INCLUDE", withMesh(With(c.deck, c.include, "*INCLUDE\n" + ruler + "cup_two_parts_mesh.mod\n"), c.mesh),
+       plain},
+      {"above the set's id card", withMesh(With(c.deck, sid, sid + ruler), c.mesh), plain},
+      {"in place of the set's guides", withMesh(With(With(c.deck, sid, ruler), pids, ruler), c.mesh), plain},
+      {"in place of the parts' guides", withMesh(With(With(c.deck, guide, ruler), guide, ruler), c.mesh), plain},
+      {"among a curve's points",
+       withMesh(With(With(c.deck, points, ruler), "0.200000          335.000000\n",
+                     "0.200000          335.000000\n" + ruler),
+                c.mesh),
+       plain},
+      // The copy holds b.k: its name card becomes a comment line.
+      {"under a nested *INCLUDE",
+       {{"QEN_blank_est.dyn", With(c.deck, c.include, "*INCLUDE\na.k\n")},
+        {"a.k", c.head + c.nodes + "*INCLUDE\n" + ruler + "b.k\n"},
+        {"b.k", c.punch + c.blank + c.end}},
+       c.OneInclude(c.head + c.nodes + "$ *INCLUDE\n" + ruler + "$ b.k\n" + c.punch + c.blank + c.end, c.deck)},
+      {"in the set a contact names, of a punch of one part",
+       withMesh(With(With(part2Only, sid, ruler), pids, ruler), part2Mesh), withMesh(part2Only, part2Mesh)},
+  };
+  for (const Form &f : forms) {
+    SCOPED_TRACE(f.name);
+    const Result want = RunOn(f.reference);
+    ASSERT_EQ(want.rc, 0) << want.out;
+    ExpectReadsAs(f.files, want);
+  }
+  // The contact's friction, not the default, is the punch's.
+  const Result one = RunOn(forms[6].reference);
+  EXPECT_NE(one.kmi.find("\n0.125000 1 1\n"), std::string::npos);
+}
+
+// The long format's node and element cards (20-column fields, "+" after
+// the keyword) read as the plain mesh's; the thickness copy keeps their
+// lines and gives each element the plain copy's thicknesses.
+TEST(DeckForms, LongNodeAndElementCards) {
+  const TwoParts c;
+  // The mesh with the blocks of the keyword in 20-column fields.
+  const auto longForm = [](const std::string &mesh, const std::string &keyword) {
+    std::string out, block;
+    std::size_t at = 0;
+    for (std::size_t next; (next = mesh.find('\n', at)) != std::string::npos; at = next + 1) {
+      std::string line = mesh.substr(at, next - at);
+      if (line[0] == '*') {
+        block = line;
+        if (line == keyword) line += " +";
+      } else if (line[0] != '$' && block == keyword) {
+        std::istringstream fields(line);
+        line.clear();
+        for (std::string v; fields >> v;) line += std::string(20 - std::min<std::size_t>(v.size(), 20), ' ') + v;
+      }
+      out += line + "\n";
+    }
+    return out;
+  };
+  // The copy's values line by line, its keywords without the "+".
+  const auto values = [](const std::string &copy) {
+    std::vector<std::string> lines;
+    std::istringstream in(copy);
+    for (std::string line; std::getline(in, line);) {
+      if (line.size() > 2 && line.compare(line.size() - 2, 2, " +") == 0) line.resize(line.size() - 2);
+      std::istringstream fields(line);
+      std::string joined;
+      for (std::string v; fields >> v;) joined += v + " ";
+      lines.push_back(joined);
+    }
+    return lines;
+  };
+  const Files plain = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
+  const Result want = RunOn(plain);
+  ASSERT_EQ(want.rc, 0) << want.out;
+  const std::string nodes = longForm(c.mesh, "*NODE"), both = longForm(nodes, "*ELEMENT_SHELL");
+  for (const std::string &mesh : {nodes, longForm(c.mesh, "*ELEMENT_SHELL"), both}) {
+    SCOPED_TRACE(mesh.substr(mesh.find("*NODE"), 200));
+    ASSERT_NE(mesh, c.mesh);
+    const Files files = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", mesh}};
+    if (ConvertCode(files) != 0) continue;
+    const Result got = RunOn(files);
+    EXPECT_EQ(got.rc, 0) << got.out;
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.kmi, want.kmi);
+    EXPECT_EQ(values(got.copy), values(want.copy));
+  }
+  EXPECT_NE(both.find("*ELEMENT_SHELL +\n"), std::string::npos);
+  EXPECT_NE(both.find("\n                   1                   3                  15"), std::string::npos);
 }
 
 // The punch's set in the other forms it reads: the union of the sets a

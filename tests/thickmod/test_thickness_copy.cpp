@@ -51,6 +51,18 @@ const std::string kTriT = "  1.200000000E+00  1.500000000E+00  1.300000000E+00  
 const std::string kOther = "      23       1      16      17      12      18\n";
 const std::string kOtherT = "  0.000000000E+00  0.000000000E+00  1.200000000E+00  0.000000000E+00 \n";
 const std::string kOldCard = "       1.000000       1.000000       1.000000       1.000000      30.000000\n";
+// The quadrilateral and an old card in the long format's 20-column fields;
+// read by 16 columns, the card's fifth field would be blank.
+const std::string kQuadLong =
+    "                  21                   2                  11                  12                  13                  14\n";
+const std::string kOldCardLong =
+    "                 1.0                 1.0                 1.0                 1.0                 30.\n";
+// The copy of a long block stays long: its keyword keeps the mark and its
+// thickness card the 20-column fields.
+const std::string kCreatedLong =
+    "$   Created by QEN Blank Size and Thickness Module \n*ELEMENT_SHELL_THICKNESS +\n";
+const std::string kQuadTLong =
+    "     1.100000000E+00     1.200000000E+00     1.300000000E+00     1.400000000E+00";
 
 }  // namespace
 
@@ -95,6 +107,9 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
        kCreated + kQuad + kQuadT + "*NODE\n"},
       {"a long line is read whole", "*ELEMENT_SHELL\n21,2,11,12,13," + std::string(250, ' ') + "14\n",
        kCreated + "21,2,11,12,13," + std::string(250, ' ') + "14\n" + kQuadT},
+      {"long element lines", "*ELEMENT_SHELL +\n" + kQuadLong, kCreatedLong + kQuadLong + kQuadTLong + "\n"},
+      {"a long old card's angle", "*ELEMENT_SHELL_THICKNESS +\n" + kQuadLong + kOldCardLong,
+       kCreatedLong + kQuadLong + kQuadTLong + "                 30.\n"},
       {"a shortened keyword has no second cards", "*ELEMENT_SHELL_THICK\n" + kQuad + kTri,
        kCreated + kQuad + kQuadT + kTri + kTriT},
       // Lines are copied as they are.
