@@ -202,6 +202,36 @@ TEST(CalculateNumProf, CountsTheProfilesThatBalanceAtALevel) {
   }
 }
 
+// Bisection to 0.001 rad leaves a deep block's chain up to 0.02 off its
+// balance (the wall grows 28 per rad at a fall of 20); the pass searches on
+// until the balance holds within 0.001, and keeps the 0.001 result where
+// that balances already.
+TEST(CalculateNumProfAlfa, SteepWallIsSearchedToItsBalance) {
+  const struct {
+    float h, available;
+    bool steep;
+  } cases[] = {{20.0f, 0.5f, true}, {20.0f, 3.0f, true}, {3.0f, 0.5f, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "fall " << c.h << ", material " << c.available);
+    HandDesign hd;
+    ProfileDesign *r = Add(&hd, Section(c.h, c.available));
+    CalcDepth(hd.head, 0.0f);
+    ProfileShape coarse = r->shape;
+    coarse.type = 2;
+    coarse.alpha = Insert_Alfa(&coarse);
+    const LevelBlock b{c.h, 1.0, c.available};
+    EXPECT_EQ(std::fabs(b.Balance(coarse.alpha)) > kBalanceTolerance, c.steep) << b.Balance(coarse.alpha);
+    int solved = 0, unsolved = 0, within = 0;
+    CalculateNumProfAlfa(hd.head, &solved, &unsolved, &within);
+    ASSERT_EQ(r->shape.state, 1);
+    EXPECT_NEAR(r->shape.alpha, b.Alpha(), 5e-5);
+    EXPECT_LE(std::fabs(b.Balance(r->shape.alpha)), 1e-3 + 1e-5);
+    if (!c.steep) {
+      EXPECT_EQ(r->shape.alpha, coarse.alpha);
+    }
+  }
+}
+
 TEST(CalDrawBAround, EachStateByItsRow) {
   const LevelBlock b{2.5, 1.0, 0.0};
   const float unset = 7.0f;  // horizontal distance before the pass
