@@ -1,5 +1,6 @@
-// The bundled example run without its binder file: no binder solve, no
-// curved binder, and profiles designed against one level below the part.
+// Runs without a binder file, the bundled example's and the generator's
+// nose-down pan: no binder solve, no curved binder, and profiles designed
+// against one level below the part.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "fixtures.h"
 #include "kmi_control.h"
+#include "meshgen_lib.h"
 #include "model.h"
 #include "nastran.h"
 #include "pfgen_run.h"
@@ -20,21 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef QEN_EXAMPLES
 struct Groups {
   GroupOfProfiles *first = nullptr;
   ~Groups() { DestroyGroupsOfProfiles(first); }
 };
-
-float LowestNode(const std::string &nas) {
-  Model *m = LoadNASFile(nas.c_str(), nullptr);
-  EXPECT_NE(m, nullptr);
-  if (!m) return 0.0f;
-  float lo = m->nodes[0]->coord[0][2];
-  for (int i = 0; i < m->num_nodes; ++i) lo = std::min(lo, m->nodes[i]->coord[0][2]);
-  DestroyModel(m);
-  return lo;
-}
 
 double Distance(const GeometryPoint *a, const GeometryPoint *b) {
   return std::hypot(double(b->x) - a->x, double(b->y) - a->y, double(b->z) - a->z);
@@ -56,6 +47,17 @@ double DevelopedLength(const Profile *p) {
     sum += s->radius * std::atan2(cross, u[0] * w[0] + u[1] * w[1] + u[2] * w[2]);
   }
   return sum;
+}
+
+#ifdef QEN_EXAMPLES
+float LowestNode(const std::string &nas) {
+  Model *m = LoadNASFile(nas.c_str(), nullptr);
+  EXPECT_NE(m, nullptr);
+  if (!m) return 0.0f;
+  float lo = m->nodes[0]->coord[0][2];
+  for (int i = 0; i < m->num_nodes; ++i) lo = std::min(lo, m->nodes[i]->coord[0][2]);
+  DestroyModel(m);
+  return lo;
 }
 
 TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart) {
@@ -119,5 +121,55 @@ TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart
   EXPECT_GT(profiles, 0);
 }
 #endif
+
+// The generator's small pan drawn nose down, without its binder file:
+// deep steep walls, whose chains 0.001 rad of wall angle moves by 0.023 in.
+// Every section is designed and none dropped, every kept chain balances
+// its material within 0.01 (its developed length up to the final straight
+// against 1.5 times its own reach plus its feed), and the trimming leaves
+// 58 of the 76 boundary nodes, as the last release did on this pan, whose
+// chains were right there (it wrote them unchecked, some 0.011 off).
+TEST(UVO_PMX_library, NoseDownPanWithoutBinderKeepsEveryBalancedDesign) {
+  meshgen::Options o;
+  o.nx = 16;
+  o.ny = 10;
+  o.nz = 6;
+  o.ncorner = 6;
+  o.nring = 3;
+  o.nfillet = 2;
+  o.binderN = 16;
+  o.noseUp = false;
+  TempDir t;
+  meshgen::Mesh part = meshgen::BuildPart(o);
+  meshgen::BendToBinder(o, &part);
+  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), {"pan", meshgen::OptionText(o)}, part));
+  ASSERT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::StrainNode(o, part)));
+  Groups groups;
+  int rc = -1;
+  std::string out;
+  ASSERT_TRUE(InDirectory(t.dir.string(), [&] {
+    out = CaptureStdout([&] {
+      rc = UVO_PMX_library("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt", "QEN_profile_pfg.txt",
+                           &groups.first);
+    });
+  }));
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_EQ(out.find("dropped"), std::string::npos) << out;
+  EXPECT_NE(out.find("Boundary nodes with a profile: 58 of 76 \n"), std::string::npos) << out;
+  // The rest are near-duplicates: every section had a design.
+  EXPECT_NE(out.find("  trimmed as a near-duplicate of a neighbour: 18, "), std::string::npos) << out;
+  ASSERT_NE(groups.first, nullptr);
+  int kept = 0;
+  for (const Profile *p = groups.first->first; p; p = p->next, ++kept) {
+    ASSERT_NE(p->last_seg, nullptr);
+    const Line_Arc *final_straight = p->last_seg;
+    const double developed = DevelopedLength(p) - Distance(final_straight->start, final_straight->end);
+    const double reach = std::hypot(double(final_straight->start->x) - p->start->x,
+                                    double(final_straight->start->y) - p->start->y);
+    EXPECT_NEAR(developed, 1.5 * (reach + p->feed), 0.01) << "GRID " << p->start_label;
+  }
+  EXPECT_EQ(kept, 58);
+}
+
 
 }  // namespace
