@@ -45,7 +45,8 @@ float BalancedWallAngle(const ProfileShape *shape, float pa, float pb) {
   if (std::fabs(run.fa) <= kWallBalance) return static_cast<float>(run.a);
   s.tolerance = kWallBalance;
   const Bisection coarse = run;
-  if (bisect(coarse.a, coarse.b, 1.0 / kWallAngleStep, WallBalance, &s, &run) != 0) return static_cast<float>(coarse.b);
+  if (bisect(coarse.a, coarse.b, kSearchWidth / kWallAngleStep, WallBalance, &s, &run) != 0)
+    return static_cast<float>(coarse.b);
   if (run.stopped) return static_cast<float>(run.mid);
   return static_cast<float>(std::fabs(run.fa) < std::fabs(run.fb) ? run.a : run.b);
 }
