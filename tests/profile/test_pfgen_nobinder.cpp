@@ -27,6 +27,19 @@ struct Groups {
   ~Groups() { DestroyGroupsOfProfiles(first); }
 };
 
+// The run on the inputs in the directory, its console into *out; -1 when
+// the directory cannot be entered.
+int RunIn(const TempDir &t, Groups *groups, std::string *out, const SolverSeam *seam = nullptr) {
+  int rc = -1;
+  const bool entered = InDirectory(t.dir.string(), [&] {
+    *out = CaptureStdout([&] {
+      rc = UVO_PMX_library("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt", "QEN_profile_pfg.txt",
+                           &groups->first, seam);
+    });
+  });
+  return entered ? rc : -1;
+}
+
 double Distance(const GeometryPoint *a, const GeometryPoint *b) {
   return std::hypot(double(b->x) - a->x, double(b->y) - a->y, double(b->z) - a->z);
 }
@@ -69,14 +82,8 @@ TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart
   solver.after_load = [&](Model *m, int) { curved.push_back(*KMILineValue(m->control, 5)); };
   const SolverSeam seam = solver.Seam();
   Groups groups;
-  int rc = -1;
   std::string out;
-  ASSERT_TRUE(InDirectory(t.dir.string(), [&] {
-    out = CaptureStdout([&] {
-      rc = UVO_PMX_library("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt", "QEN_profile_pfg.txt",
-                           &groups.first, &seam);
-    });
-  }));
+  const int rc = RunIn(t, &groups, &out, &seam);
   ASSERT_EQ(rc, 0) << out;
   // Then the boundary nodes without a profile: along the straight sides
   // near-duplicates of their neighbours.
@@ -122,13 +129,12 @@ TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart
 }
 #endif
 
-// The generator's small pan drawn nose down, without its binder file:
-// deep steep walls, whose chains 0.001 rad of wall angle moves by 0.023 in.
+// The generator's small pan drawn nose down, without its binder file: deep
+// steep walls, where 0.001 rad of wall angle moves a chain by 0.023 in.
 // Every section is designed and none dropped, every kept chain balances
 // its material within 0.01 (its developed length up to the final straight
 // against 1.5 times its own reach plus its feed), and the trimming leaves
-// 58 of the 76 boundary nodes, as the last release did on this pan, whose
-// chains were right there (it wrote them unchecked, some 0.011 off).
+// the 58 of the 76 boundary nodes that the last release kept on this pan.
 TEST(UVO_PMX_library, NoseDownPanWithoutBinderKeepsEveryBalancedDesign) {
   meshgen::Options o;
   o.nx = 16;
@@ -145,14 +151,8 @@ TEST(UVO_PMX_library, NoseDownPanWithoutBinderKeepsEveryBalancedDesign) {
   ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), {"pan", meshgen::OptionText(o)}, part));
   ASSERT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::StrainNode(o, part)));
   Groups groups;
-  int rc = -1;
   std::string out;
-  ASSERT_TRUE(InDirectory(t.dir.string(), [&] {
-    out = CaptureStdout([&] {
-      rc = UVO_PMX_library("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt", "QEN_profile_pfg.txt",
-                           &groups.first);
-    });
-  }));
+  const int rc = RunIn(t, &groups, &out);
   ASSERT_EQ(rc, 0) << out;
   EXPECT_EQ(out.find("dropped"), std::string::npos) << out;
   EXPECT_NE(out.find("Boundary nodes with a profile: 58 of 76 \n"), std::string::npos) << out;
