@@ -2,7 +2,6 @@
 // the wall angle, the draw bead, two radii, a shelf and a bump, each balanced
 // against the horizontal extent of the shape itself.
 #include <cmath>
-#include <cstdio>
 
 #include "profile_design.h"
 #include "profile_nobinder.h"
