@@ -153,8 +153,9 @@ int RegisterProfile(ProfileDesign *first_design, Profile *first_profile) {
     if (rec->shape.state != 1) continue;
     ProfileShape copy = rec->shape;
     copy.horizontal = L2_1(&copy) - copy.available - copy.drawbead;
-    // Without a binder the bump takes the excess shelf, whatever the balance.
-    p->balanced = rec->trace != nullptr || copy.type != 6;
+    // The design without binder clears this for its bump, which takes the
+    // excess shelf whatever the balance.
+    p->balanced = 1;
     p->feed = copy.available + copy.drawbead;
     if (OutputLineArcData_1(p, &copy, rec) != 0) status = 1;
   }

@@ -2,6 +2,7 @@
 // order of the passes that balance them there.
 #include <algorithm>
 
+#include "profile.h"
 #include "profile_design.h"
 #include "profile_nobinder.h"
 #include "profile_shape.h"
@@ -14,6 +15,15 @@ ProfileShape BlockTo(const ProfileDesign *rec, float level) {
   s.type = 2;
   s.depth = rec->part_point[2] - level;
   return s;
+}
+
+// The bump takes the excess shelf whatever the balance: its chain is not
+// held to it. The records of a run carry a level trace, so this is marked
+// here rather than by the trace.
+void BumpsUnbalanced(const ProfileDesign *first_design, Profile *first_profile) {
+  Profile *p = first_profile;
+  for (const ProfileDesign *rec = first_design; rec && p; rec = rec->next, p = p->next)
+    if (rec->shape.state == 1 && rec->shape.type == 6) p->balanced = 0;
 }
 
 }  // namespace
@@ -82,6 +92,7 @@ int DesignWithoutBinder(ProfileDesign *first_design, Profile *first_profile, flo
   Calculate_4_radii_nobin(first_design, first_profile, &s, &u, &w);
   Calculate_6_radii_new_nobin(first_design, first_profile, &s, &u, &w, max_shelf);
   if (RegisterProfile(first_design, first_profile) != 0) rc = 1;
+  BumpsUnbalanced(first_design, first_profile);
   if (result) *result = r;
   return rc;
 }

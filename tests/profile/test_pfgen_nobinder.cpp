@@ -131,11 +131,14 @@ TEST(UVO_PMX_library, ExampleWithoutBinderEndsEveryProfileOnTheLevelBelowThePart
 
 // The generator's small pan drawn nose down, without its binder file: deep
 // steep walls, where 0.001 rad of wall angle moves a chain by 0.023 in.
-// Every section is designed and none dropped, every kept chain balances
-// its material within 0.01 (its developed length up to the final straight
-// against 1.5 times its own reach plus its feed), and the trimming leaves
-// the 58 of the 76 boundary nodes that the last release kept on this pan.
-TEST(UVO_PMX_library, NoseDownPanWithoutBinderKeepsEveryBalancedDesign) {
+// With the generator's wall-angle limit of 80 and with 60, where the walls
+// beyond it take a shelf or a bump, every section is designed and none
+// dropped, and the trimming leaves the count of nodes that the last
+// release kept on these pans. Every kept chain balances its material within
+// 0.01 (its developed length up to the final straight against 1.5 times
+// its own reach plus its feed), but a bump's (six arcs), which takes the
+// excess shelf whatever the balance.
+TEST(UVO_PMX_library, NoseDownPanWithoutBinderKeepsEveryDesign) {
   meshgen::Options o;
   o.nx = 16;
   o.ny = 10;
@@ -145,31 +148,49 @@ TEST(UVO_PMX_library, NoseDownPanWithoutBinderKeepsEveryBalancedDesign) {
   o.nfillet = 2;
   o.binderN = 16;
   o.noseUp = false;
-  TempDir t;
-  meshgen::Mesh part = meshgen::BuildPart(o);
-  meshgen::BendToBinder(o, &part);
-  ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), {"pan", meshgen::OptionText(o)}, part));
-  ASSERT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::StrainNode(o, part)));
-  Groups groups;
-  std::string out;
-  const int rc = RunIn(t, &groups, &out);
-  ASSERT_EQ(rc, 0) << out;
-  EXPECT_EQ(out.find("dropped"), std::string::npos) << out;
-  EXPECT_NE(out.find("Boundary nodes with a profile: 58 of 76 \n"), std::string::npos) << out;
-  // The rest are near-duplicates: every section had a design.
-  EXPECT_NE(out.find("  trimmed as a near-duplicate of a neighbour: 18, "), std::string::npos) << out;
-  ASSERT_NE(groups.first, nullptr);
-  int kept = 0;
-  for (const Profile *p = groups.first->first; p; p = p->next, ++kept) {
-    ASSERT_NE(p->last_seg, nullptr);
-    const Line_Arc *final_straight = p->last_seg;
-    const double developed = DevelopedLength(p) - Distance(final_straight->start, final_straight->end);
-    const double reach = std::hypot(double(final_straight->start->x) - p->start->x,
-                                    double(final_straight->start->y) - p->start->y);
-    EXPECT_NEAR(developed, 1.5 * (reach + p->feed), 0.01) << "GRID " << p->start_label;
+  const struct {
+    const char *limit;
+    const char *kept, *near_duplicates;
+    bool bumps;
+  } cases[] = {{"80", "58 of 76", "18", false}, {"60", "60 of 76", "16", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.limit);
+    TempDir t;
+    meshgen::Mesh part = meshgen::BuildPart(o);
+    meshgen::BendToBinder(o, &part);
+    ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), {"pan", meshgen::OptionText(o)}, part));
+    ASSERT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::StrainNode(o, part)));
+    std::string config = t.Read("QEN_config_pfg.txt");
+    const std::size_t at = config.find(" 2.0 80 ");
+    ASSERT_NE(at, std::string::npos) << config;
+    config.replace(at + 5, 2, c.limit);
+    t.Write("QEN_config_pfg.txt", config);
+    Groups groups;
+    std::string out;
+    const int rc = RunIn(t, &groups, &out);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("dropped"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("Boundary nodes with a profile: ") + c.kept + " \n"), std::string::npos) << out;
+    // The rest are near-duplicates: every section had a design.
+    EXPECT_NE(out.find(std::string("  trimmed as a near-duplicate of a neighbour: ") + c.near_duplicates + ", "),
+              std::string::npos)
+        << out;
+    ASSERT_NE(groups.first, nullptr);
+    int bumps = 0;
+    for (const Profile *p = groups.first->first; p; p = p->next) {
+      ASSERT_NE(p->last_seg, nullptr);
+      if (p->arc_count == 6) {
+        ++bumps;
+        continue;
+      }
+      const Line_Arc *final_straight = p->last_seg;
+      const double developed = DevelopedLength(p) - Distance(final_straight->start, final_straight->end);
+      const double reach = std::hypot(double(final_straight->start->x) - p->start->x,
+                                      double(final_straight->start->y) - p->start->y);
+      EXPECT_NEAR(developed, 1.5 * (reach + p->feed), 0.01) << "GRID " << p->start_label;
+    }
+    EXPECT_EQ(bumps > 0, c.bumps);
   }
-  EXPECT_EQ(kept, 58);
 }
-
 
 }  // namespace
