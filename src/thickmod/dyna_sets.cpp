@@ -131,8 +131,7 @@ SetsById IndexSets(const DynaPartSetTable *t, int target) {
 std::pair<std::size_t, std::size_t> SetGroup(const SetsById &s, int id) {
   const DynaPartSet *r = s.table->records;
   const auto lo = std::lower_bound(s.order.begin(), s.order.end(), id, [r](int i, int v) { return r[i].id < v; });
-  auto hi = lo;
-  while (hi != s.order.end() && r[*hi].id == id) ++hi;
+  const auto hi = std::upper_bound(lo, s.order.end(), id, [r](int v, int i) { return v < r[i].id; });
   return {static_cast<std::size_t>(lo - s.order.begin()), static_cast<std::size_t>(hi - s.order.begin())};
 }
 
@@ -210,6 +209,13 @@ int Visit(Expansion &x, const DynaPartSet &set, std::pair<std::size_t, std::size
   return 0;
 }
 
+// 66 for an add's set id, on the add's line.
+int AddFault(Dyna *dyna, const DynaPartSet &add, int id, const char *why) {
+  return SetFault(dyna, add.file, add.line,
+                  "the punch's " + std::string(add.keyword) + " " + std::to_string(add.id) + " adds part set " +
+                      std::to_string(id) + why);
+}
+
 // The next set the add on top of the stack names, or the add done.
 int Step(Expansion &x) {
   Expansion::Frame &f = x.stack.back();
@@ -220,15 +226,12 @@ int Step(Expansion &x) {
     return 0;
   }
   const int id = set.values[f.next++];
-  const std::string which = "the punch's " + std::string(set.keyword) + " " + std::to_string(set.id) +
-                            " adds part set " + std::to_string(id);
   const auto group = SetGroup(x.sets, id);
   if (group.first == group.second)
-    return SetFault(x.dyna, set.file, set.line, which + ", which no *SET_PART keyword of the files read defines");
+    return AddFault(x.dyna, set, id, ", which no *SET_PART keyword of the files read defines");
   const DynaPartSet &added = x.sets.table->records[x.sets.order[group.first]];
   const char state = x.state[static_cast<std::size_t>(&added - x.sets.table->records)];
-  if (state == 1)
-    return SetFault(x.dyna, set.file, set.line, which + ", which adds it in turn: a cycle of *SET_PART_ADD sets");
+  if (state == 1) return AddFault(x.dyna, set, id, ", which adds it in turn: a cycle of *SET_PART_ADD sets");
   return state == 2 ? 0 : Visit(x, added, group);
 }
 
