@@ -160,6 +160,30 @@ CupMesh BuildBlank(double length, double width, int nx, int ny, double z) {
   return m;
 }
 
+int ProportionalTopRings(int rings) { return std::max(1, (5 * rings + 8) / 16); }
+
+int FoldedQuads(const CupMesh &m) {
+  const auto d = [&m](int a, int b) {
+    const CupNode &p = m.nodes[a], &q = m.nodes[b];
+    return std::array<double, 3>{q.x - p.x, q.y - p.y, q.z - p.z};
+  };
+  const auto cross = [](const std::array<double, 3> &u, const std::array<double, 3> &v) {
+    return std::array<double, 3>{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  };
+  int folded = 0;
+  for (const auto &q : m.quads) {
+    const std::array<double, 3> n = cross(d(q[0], q[2]), d(q[1], q[3]));
+    for (int k = 0; k < 4; ++k) {
+      const std::array<double, 3> c = cross(d(q[k], q[(k + 1) % 4]), d(q[k], q[(k + 3) % 4]));
+      if (c[0] * n[0] + c[1] * n[1] + c[2] * n[2] <= 0.0) {
+        ++folded;
+        break;
+      }
+    }
+  }
+  return folded;
+}
+
 std::vector<int> RingNodes(const CupMesh &m, int ring) {
   std::vector<int> out;
   for (std::size_t k = 0; k < m.nodes.size(); ++k)

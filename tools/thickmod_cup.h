@@ -22,6 +22,11 @@ struct CupShape {
   int top_rings = 5;          // of them on the top
 };
 
+// The top rings that keep 16 rings' 5 in proportion: fewer leave the wall
+// rings too fine for the step between two rings' nodes along the corners,
+// and the quadrilaterals there fold.
+int ProportionalTopRings(int rings);
+
 struct CupNode {
   double x, y, z;
   int ring;  // 0 at the centre, rings at the outer edge
@@ -39,6 +44,10 @@ struct CupMesh {
 CupMesh BuildCup(const CupShape &s);
 // Flat nx by ny blank of the given size centred at the origin, at height z.
 CupMesh BuildBlank(double length, double width, int nx, int ny, double z);
+// Quadrilaterals that are folded or turned back: at one of their corners
+// the two edges turn against the quadrilateral's normal (the cross product
+// of its diagonals).
+int FoldedQuads(const CupMesh &m);
 // Nodes of one ring, in index order.
 std::vector<int> RingNodes(const CupMesh &m, int ring);
 

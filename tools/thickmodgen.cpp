@@ -26,6 +26,7 @@ struct Options {
   std::string out = ".";
   std::string name = "QEN_blank_est";  // deck name without ".dyn"
   CupShape cup;
+  bool top_rings_given = false;
   int blank_n = 12;
   bool drawbead = false, lockbead = false, bhf = false, spc = false;
   bool thickness = false, beta = false, reversed = false, no_part_list = false, two_parts = false;
@@ -40,7 +41,8 @@ void Usage(std::FILE *f) {
                "  --out DIR        output directory (default .)\n"
                "  --name NAME      deck NAME.dyn, mesh NAME_mesh.mod (default QEN_blank_est)\n"
                "  --rings N        element rings of the punch, centre to edge (default 16)\n"
-               "  --top-rings N    of them on the punch top (default 6)\n"
+               "  --top-rings N    of them on the punch top (default 5 of 16 rings, as many in\n"
+               "                   proportion to other --rings)\n"
                "  --blank-n N      blank elements along x (default 12)\n"
                "  --drawbead       a drawbead on a flange ring\n"
                "  --lockbead       lockbead nodes on the outer edge\n"
@@ -99,10 +101,11 @@ int Parse(int argc, char **argv, Options *o) {
     if (!std::strcmp(a, "--out")) o->out = v;
     else if (!std::strcmp(a, "--name")) o->name = v;
     else if (!std::strcmp(a, "--rings")) { if (!ParseInt(v, 3, &o->cup.rings)) return 2; }
-    else if (!std::strcmp(a, "--top-rings")) { if (!ParseInt(v, 1, &o->cup.top_rings)) return 2; }
+    else if (!std::strcmp(a, "--top-rings")) { if (!ParseInt(v, 1, &o->cup.top_rings)) return 2; o->top_rings_given = true; }
     else if (!std::strcmp(a, "--blank-n")) { if (!ParseInt(v, 1, &o->blank_n)) return 2; }
     else return 2;
   }
+  if (!o->top_rings_given) o->cup.top_rings = ProportionalTopRings(o->cup.rings);
   if (o->plate) o->sheet = 2.0;
   if (o->rigid_tool) o->sheet = 1.2;
   if (o->part_inertia) o->two_parts = true;
@@ -388,6 +391,15 @@ int main(int argc, char **argv) {
   std::filesystem::create_directories(o.out, ec);
   const CupMesh punch = o.plate ? BuildBlank(360.0, 240.0, 12, 8, 0.0) : BuildCup(o.cup);
   const CupShape &s = o.cup;
+  // The solver stops at the first folded element: such a mesh is no example.
+  if (const int folded = FoldedQuads(punch)) {
+    std::fprintf(stderr,
+                 "qen_thickmodgen: --rings %d with --top-rings %d folds %d quadrilaterals of the punch at the "
+                 "corners of its top; give more top rings (%d keep the proportion of 5 in 16) or leave "
+                 "--top-rings out\n",
+                 s.rings, s.top_rings, folded, ProportionalTopRings(s.rings));
+    return 2;
+  }
   const double reach = o.plate ? 40.0 : 2.0 * (s.nose + s.flange_radius + s.flange + s.depth);
   const double length = (o.plate ? 360.0 : 2.0 * s.half_length) + reach;
   const double width = (o.plate ? 240.0 : 2.0 * s.half_width) + reach;

@@ -2,20 +2,29 @@
 // renamed into place only when whole.
 #include "output_files.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "working_files.h"
 
-std::string TemporaryOutputName(const std::string &path) { return path + ".tmp"; }
+namespace {
+const char kTemporarySuffix[] = ".tmp";
+}
 
-int RemoveEarlierOutput(const std::string &path) {
+std::string TemporaryOutputName(const std::string &path) { return path + kTemporarySuffix; }
+
+int RemoveEarlierOutput(const std::string &path) { return RemoveEarlierOutput(path.c_str()); }
+
+int RemoveEarlierOutput(const char *path) {
+  char temporary[PATH_MAX];
+  const int n = std::snprintf(temporary, sizeof temporary, "%s%s", path, kTemporarySuffix);
   // A folder of either name is no run's file: it stays, and the write fails
   // on it.
   const int file = RemoveNonFolder(path);
-  const int temporary = RemoveNonFolder(TemporaryOutputName(path));
-  return file || temporary ? 1 : 0;
+  const int left = n > 0 && static_cast<std::size_t>(n) < sizeof temporary ? RemoveNonFolder(temporary) : 1;
+  return file || left ? 1 : 0;
 }
 
 int FinishOutput(const std::string &path, bool written) {

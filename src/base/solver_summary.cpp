@@ -159,3 +159,20 @@ std::string SolverSummaryCause(const std::string &summary_path) {
   }
   return Joined(messages);
 }
+
+int SolverFoldedElement(const std::string &path) {
+  std::vector<std::string> lines;
+  if (!ReadLines(path, &lines)) return 0;
+  static const char kFolded[] = "zero or negative area for element number ";
+  for (std::size_t i = lines.size(); i > 0; --i) {
+    const std::size_t at = lines[i - 1].find(kFolded);
+    if (at == std::string::npos) continue;
+    const std::string number = lines[i - 1].substr(at + sizeof kFolded - 1);
+    int n = 0;
+    std::size_t k = 0;
+    for (; k < number.size() && std::isdigit(static_cast<unsigned char>(number[k])) && n < 100000000; ++k)
+      n = 10 * n + (number[k] - '0');
+    return k > 0 && k == number.size() ? n : 0;
+  }
+  return 0;
+}

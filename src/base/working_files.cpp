@@ -33,14 +33,16 @@ int Blocking(int fd) {
 
 }  // namespace
 
-int RemoveNonFolder(const std::string &path) {
+int RemoveNonFolder(const std::string &path) { return RemoveNonFolder(path.c_str()); }
+
+int RemoveNonFolder(const char *path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : (errno ? errno : EIO);
+  if (lstat(path, &st) != 0) return errno == ENOENT ? 0 : (errno ? errno : EIO);
   if (S_ISDIR(st.st_mode)) return 0;
   // A device node is no run's file, and its name may be the only one.
   if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return ENXIO;
   errno = 0;
-  if (unlink(path.c_str()) == 0 || errno == ENOENT || errno == EISDIR) return 0;
+  if (unlink(path) == 0 || errno == ENOENT || errno == EISDIR) return 0;
   return errno ? errno : EIO;
 }
 

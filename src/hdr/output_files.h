@@ -14,6 +14,9 @@ std::string TemporaryOutputName(const std::string &path);
 // name stays). 0 when no such file is left; 1 when one cannot be removed or
 // a device stands under a name.
 int RemoveEarlierOutput(const std::string &path);
+// The same without allocating, for a run whose memory ran out (1 also for
+// a name too long to take ".tmp").
+int RemoveEarlierOutput(const char *path);
 
 // Renames the temporary to the final name when it was written whole, else
 // removes it (as it does when the rename fails); 0 when the file stands

@@ -14,4 +14,9 @@
 // closing line or holds no failure message.
 std::string SolverSummaryCause(const std::string &summary_path);
 
+// The element of the last "zero or negative area for element number N"
+// line of a solver file (thickmod's solver writes it to its debug file):
+// N, the solver's own number from 1; 0 when the file has no such line.
+int SolverFoldedElement(const std::string &path);
+
 #endif

@@ -13,6 +13,8 @@
 // to, a FIFO). 0 when nothing or a folder is left there; ENXIO for a device,
 // which stays; else the system's error code.
 int RemoveNonFolder(const std::string &path);
+// The same without allocating, for a run whose memory ran out.
+int RemoveNonFolder(const char *path);
 
 // A new regular file under the name, open for reading and writing, made
 // after what stood there was removed. The descriptor, or -1 with errno set.

@@ -282,6 +282,9 @@ std::string FilesRead(const Dyna *dyna);
 std::string IdList(const std::vector<int> &ids);
 // The part ids of the mesh's elements, ascending, each once.
 std::vector<int> MeshPartIds(const Dyna *dyna);
+// Prints a warning for each part of a *PART of the punch's block that no
+// element of the mesh has.
+void WarnPunchPartsWithoutElements(const Dyna *dyna);
 // The part ids the punch names, ascending, each once.
 std::vector<int> PunchPartIds(const Dyna *dyna);
 // The line of code 13, 31, 32 or 60 from what the deck names and what the

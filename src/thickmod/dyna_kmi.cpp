@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dyna_internal.h"
 #include "dyna_kmi.h"
 #include "qclock.h"
 
@@ -198,6 +199,7 @@ int WriteKmiFile(Dyna *dyna, std::FILE *stream, const char *deckName, const char
   KmiEmptyBlock(&w, "block XXXI: Form Design 3D Table\n");
   KmiEmptyBlock(&w, "block XXXII: Boundary Condition Line Tables\n");
   KmiWarnBlankSheets(&w);
+  WarnPunchPartsWithoutElements(w.dyna);
   const int dropped = KmiDroppedEdges(&w);
   if (dropped > 0)
     std::printf(" Warning: %d blankholder-force edge(s) dropped: the solver takes two per element\n", dropped);

@@ -93,6 +93,19 @@ std::vector<int> MeshPartIds(const Dyna *dyna) {
   return parts;
 }
 
+void WarnPunchPartsWithoutElements(const Dyna *dyna) {
+  const DynaPartList *list = dyna->part_list;
+  if (!list) return;
+  const std::vector<int> mesh = MeshPartIds(dyna);
+  for (int i = 0; i < list->count; ++i) {
+    const DynaPart &p = list->parts[i];
+    if (p.line <= 0 || std::binary_search(mesh.begin(), mesh.end(), p.id)) continue;
+    std::printf(" Warning: part %d of the punch's *PART (%s line %d) has no element in the mesh; the punch is its "
+                "other parts\n",
+                p.id, p.file ? p.file : "", p.line);
+  }
+}
+
 std::vector<int> PunchPartIds(const Dyna *dyna) {
   std::vector<int> parts;
   const DynaPartList *list = dyna->part_list;

@@ -2,10 +2,12 @@
 // the one of its block that no other set of the block adds, and its parts
 // are what that set names, through the sets it adds.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dyna_internal.h"
@@ -53,11 +55,13 @@ int SetValues(Dyna *dyna, DeckReader &r, DynaPartSet *set, std::vector<int> *val
       return DYNA_NOT_A_NUMBER;
     }
     if (set->kind == DYNA_SET_INCREMENT) {
-      // One or more BEG, END, INC triples a card; a triple of zeros pads it.
+      // One or more BEG, END, INC triples a card; zeros pad it, up to the
+      // card's last field.
       for (std::size_t k = 0; k < numbers.size(); k += 3) {
         const bool whole = k + 2 < numbers.size();
-        const long long beg = numbers[k], end = whole ? numbers[k + 1] : 0, inc = whole ? numbers[k + 2] : 0;
-        if (whole && beg == 0 && end == 0 && inc == 0) continue;
+        const long long beg = numbers[k], end = k + 1 < numbers.size() ? numbers[k + 1] : 0,
+                        inc = whole ? numbers[k + 2] : 0;
+        if (beg == 0 && end == 0 && inc == 0) continue;
         if (!whole || inc == 0 || beg <= 0 || end <= 0)
           return SetFault(dyna, r.name, r.line_number,
                           "the card of the punch's " + std::string(set->keyword) + " " + std::to_string(set->id) +
@@ -103,18 +107,66 @@ int PartSetAfterPart(Dyna *dyna, const DynaPartList *had, const DeckReader &r) {
   return DYNA_TWO_PART_SETS;
 }
 
-// The set of the id: the punch block's first, else the deck's first; null
-// when none has it.
-const DynaPartSet *SetById(const Dyna *dyna, int id, int target) {
-  const DynaPartSetTable *t = dyna->part_sets;
-  const DynaPartSet *found = nullptr;
-  for (int i = 0; t && i < t->count; ++i) {
-    const DynaPartSet &s = t->records[i];
-    if (s.id != id) continue;
-    if (s.tool_class == target) return &s;
-    if (!found) found = &s;
+// The deck's sets by id: record indices in id order, within an id the
+// punch block's first and then deck order; the first of an id's group is
+// the set the id names.
+struct SetsById {
+  const DynaPartSetTable *table;
+  std::vector<int> order;
+};
+
+SetsById IndexSets(const DynaPartSetTable *t, int target) {
+  SetsById s{t, std::vector<int>(static_cast<std::size_t>(t->count))};
+  for (int i = 0; i < t->count; ++i) s.order[static_cast<std::size_t>(i)] = i;
+  std::sort(s.order.begin(), s.order.end(), [t, target](int a, int b) {
+    const DynaPartSet &x = t->records[a], &y = t->records[b];
+    if (x.id != y.id) return x.id < y.id;
+    const bool px = x.tool_class == target, py = y.tool_class == target;
+    return px != py ? px : a < b;
+  });
+  return s;
+}
+
+// The places in order of the sets of the id: [first, end), empty when none.
+std::pair<std::size_t, std::size_t> SetGroup(const SetsById &s, int id) {
+  const DynaPartSet *r = s.table->records;
+  const auto lo = std::lower_bound(s.order.begin(), s.order.end(), id, [r](int i, int v) { return r[i].id < v; });
+  const auto hi = std::upper_bound(lo, s.order.end(), id, [r](int v, int i) { return v < r[i].id; });
+  return {static_cast<std::size_t>(lo - s.order.begin()), static_cast<std::size_t>(hi - s.order.begin())};
+}
+
+// What a set names, in an order of its own: ids each once, ranges sorted.
+std::vector<int> Contents(const DynaPartSet &s) {
+  std::vector<int> v(s.values, s.values + s.count);
+  if (s.kind == DYNA_SET_LIST || s.kind == DYNA_SET_ADD) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
   }
-  return found;
+  std::vector<std::array<int, 3>> triples;
+  for (std::size_t k = 0; k + 2 < v.size(); k += 3) triples.push_back({v[k], v[k + 1], v[k + 2]});
+  std::sort(triples.begin(), triples.end());
+  triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
+  v.clear();
+  for (const auto &t : triples) v.insert(v.end(), t.begin(), t.end());
+  return v;
+}
+
+// A repeat of the same form naming the same parts is one set; any other
+// second definition of the id is refused with both lines.
+int OneDefinition(Dyna *dyna, const SetsById &s, std::pair<std::size_t, std::size_t> group) {
+  const DynaPartSet &first = s.table->records[s.order[group.first]];
+  std::vector<int> named;
+  for (std::size_t k = group.first + 1; k < group.second; ++k) {
+    const DynaPartSet &other = s.table->records[s.order[k]];
+    if (named.empty()) named = Contents(first);
+    if (other.kind == first.kind && other.bad_line == 0 && Contents(other) == named) continue;
+    return SetFault(dyna, other.file, other.line,
+                    "part set " + std::to_string(first.id) + " is defined twice with other contents: by the " +
+                        first.keyword + " on " + first.file + " line " + std::to_string(first.line) +
+                        " and by this " + other.keyword + "; give each set an id of its own");
+  }
+  return 0;
 }
 
 // What the set names, with the sets it adds: part ids and range triples.
@@ -122,42 +174,73 @@ struct Named {
   std::vector<int> ids, ranges;
 };
 
-int Expand(Dyna *dyna, const DynaPartSet &top, const DynaPartSet &set, int target, std::vector<int> *path,
-           Named *named) {
-  if (set.bad_line > 0) return NumberFault(dyna, set.bad_text, set.bad_line, set.file);
-  const std::string which = std::string(set.keyword) + " " + std::to_string(set.id);
-  switch (set.kind) {
-    case DYNA_SET_LIST:
-      named->ids.insert(named->ids.end(), set.values, set.values + set.count);
-      return 0;
-    case DYNA_SET_GENERATE:
-    case DYNA_SET_INCREMENT:
-      named->ranges.insert(named->ranges.end(), set.values, set.values + set.count);
-      return 0;
-    case DYNA_SET_ADD:
-      break;
-    default:
-      return SetFault(dyna, top.file, top.line,
-                      "the punch's " + std::string(top.keyword) + " " + std::to_string(top.id) + " adds part set " +
-                          std::to_string(set.id) + ", a " + set.keyword + " (" + set.file + " line " +
-                          std::to_string(set.line) + "); " + kFormsRead);
+// The expansion of the punch's set: each set once, depth first with a
+// stack of its own, so that a deep chain of adds needs no deep calls.
+struct Expansion {
+  Dyna *dyna;
+  const SetsById &sets;
+  const DynaPartSet &top;
+  std::vector<char> state;  // by record: 0 not reached, 1 its adds in hand, 2 expanded
+  struct Frame {
+    const DynaPartSet *set;
+    int next;  // of its values
+  };
+  std::vector<Frame> stack;
+  Named named;
+};
+
+int Visit(Expansion &x, const DynaPartSet &set, std::pair<std::size_t, std::size_t> group) {
+  if (set.bad_line > 0) return NumberFault(x.dyna, set.bad_text, set.bad_line, set.file);
+  if (set.kind == DYNA_SET_NOT_READ)
+    return SetFault(x.dyna, x.top.file, x.top.line,
+                    "the punch's " + std::string(x.top.keyword) + " " + std::to_string(x.top.id) + " adds part set " +
+                        std::to_string(set.id) + ", a " + set.keyword + " (" + set.file + " line " +
+                        std::to_string(set.line) + "); " + kFormsRead);
+  if (const int rc = OneDefinition(x.dyna, x.sets, group)) return rc;
+  char &state = x.state[static_cast<std::size_t>(&set - x.sets.table->records)];
+  if (set.kind == DYNA_SET_ADD) {
+    state = 1;
+    x.stack.push_back({&set, 0});
+    return 0;
   }
-  path->push_back(set.id);
-  for (int k = 0; k < set.count; ++k) {
-    const int id = set.values[k];
-    const DynaPartSet *added = SetById(dyna, id, target);
-    if (!added)
-      return SetFault(dyna, set.file, set.line,
-                      "the punch's " + which + " adds part set " + std::to_string(id) +
-                          ", which no *SET_PART keyword of the files read defines");
-    if (std::find(path->begin(), path->end(), id) != path->end())
-      return SetFault(dyna, set.file, set.line,
-                      "the punch's " + which + " adds part set " + std::to_string(id) +
-                          ", which adds it in turn: a cycle of *SET_PART_ADD sets");
-    if (const int rc = Expand(dyna, top, *added, target, path, named)) return rc;
-  }
-  path->pop_back();
+  std::vector<int> &to = set.kind == DYNA_SET_LIST ? x.named.ids : x.named.ranges;
+  to.insert(to.end(), set.values, set.values + set.count);
+  state = 2;
   return 0;
+}
+
+// 66 for an add's set id, on the add's line.
+int AddFault(Dyna *dyna, const DynaPartSet &add, int id, const char *why) {
+  return SetFault(dyna, add.file, add.line,
+                  "the punch's " + std::string(add.keyword) + " " + std::to_string(add.id) + " adds part set " +
+                      std::to_string(id) + why);
+}
+
+// The next set the add on top of the stack names, or the add done.
+int Step(Expansion &x) {
+  Expansion::Frame &f = x.stack.back();
+  const DynaPartSet &set = *f.set;
+  if (f.next == set.count) {
+    x.state[static_cast<std::size_t>(&set - x.sets.table->records)] = 2;
+    x.stack.pop_back();
+    return 0;
+  }
+  const int id = set.values[f.next++];
+  const auto group = SetGroup(x.sets, id);
+  if (group.first == group.second)
+    return AddFault(x.dyna, set, id, ", which no *SET_PART keyword of the files read defines");
+  const DynaPartSet &added = x.sets.table->records[x.sets.order[group.first]];
+  const char state = x.state[static_cast<std::size_t>(&added - x.sets.table->records)];
+  if (state == 1) return AddFault(x.dyna, set, id, ", which adds it in turn: a cycle of *SET_PART_ADD sets");
+  return state == 2 ? 0 : Visit(x, added, group);
+}
+
+int Expand(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Named *named) {
+  Expansion x{dyna, sets, top, std::vector<char>(static_cast<std::size_t>(sets.table->count), 0), {}, {}};
+  int rc = Visit(x, top, SetGroup(sets, top.id));
+  while (rc == 0 && !x.stack.empty()) rc = Step(x);
+  if (rc == 0) *named = std::move(x.named);
+  return rc;
 }
 
 // The ids once each, in the order first named.
@@ -277,7 +360,10 @@ int ResolvePunchSet(Dyna *dyna, int targetTool) {
     const DynaPartSet &s = t->records[i];
     if (s.tool_class != targetTool) continue;
     if (!firstOfBlock) firstOfBlock = &s;
-    if (!std::binary_search(added.begin(), added.end(), s.id)) tops.push_back(&s);
+    if (std::binary_search(added.begin(), added.end(), s.id)) continue;
+    // Two tops are enough to refuse; a top's id given again is judged as an
+    // added set's is, when expanded.
+    if (tops.size() < 2 && (tops.empty() || tops[0]->id != s.id)) tops.push_back(&s);
   }
   if (tops.size() > 1) {
     DynaFault &f = dyna->fault;
@@ -296,8 +382,7 @@ int ResolvePunchSet(Dyna *dyna, int targetTool) {
   list->set_file = top.file;
   std::snprintf(list->set_keyword, sizeof list->set_keyword, "%s", top.keyword);
   Named named;
-  std::vector<int> path;
-  if (const int rc = Expand(dyna, top, top, targetTool, &path, &named)) return rc;
+  if (const int rc = Expand(dyna, IndexSets(t, targetTool), top, &named)) return rc;
   const std::vector<int> ids = Distinct(named.ids);
   if (!CopyToArray(ids, &list->set_parts) || !CopyToArray(named.ranges, &list->set_ranges)) return DYNA_NO_MEMORY;
   list->set_part_count = static_cast<int>(ids.size());

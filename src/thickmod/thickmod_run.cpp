@@ -69,10 +69,18 @@ void RemoveStaleOutput(const char *deckName, const char *outlineName) {
 int Count(const MeshTable *t) { return t ? t->selected_count : 0; }
 
 // Memory that ran out: one line naming it and the stage; the run's code.
+// The line is built without allocating, as no memory may be left.
 int NoMemory(const char *stage, int code) {
   std::printf(" Out of memory %s.\n", stage);
   std::fflush(stdout);
   return code;
+}
+
+// after: the memory ran out once the solve had failed.
+int NoMemoryInSolve(int status, bool after = false) {
+  std::printf(" Out of memory %s the solve (the solver's status %d).\n", after ? "after" : "in", status);
+  std::fflush(stdout);
+  return 1;
 }
 
 // The converter's steps; memory that runs out in them ends the process with
@@ -112,11 +120,26 @@ std::string WorkingFileFault(int code, const char *outlineName) {
   return std::string();
 }
 
-void SolverFailed(int code, const std::string &doubt) {
+// The deck's element that the solver numbers n (its place among the
+// selected, from 1), or null.
+const DynaElement *SolverElement(const Dyna *dyna, int n) {
+  const MeshTable *t = dyna->element_table;
+  for (int i = 0; n > 0 && t && t->selected_index && i < t->count; ++i)
+    if (t->elements[i].selected && t->selected_index[i] == n - 1) return &t->elements[i];
+  return nullptr;
+}
+
+// folded: the solver's number of the element it found folded, or 0.
+void SolverFailed(int code, const std::string &doubt, const Dyna *dyna, int folded) {
   std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
   const std::string cause = SolverSummaryCause("qen.sum");
+  const DynaElement *e = SolverElement(dyna, folded);
+  if (e)
+    std::printf(" Cause (qen.dbg): zero or negative area for element %d of part %d\n", e->id, e->part_id);
+  else if (folded > 0)
+    std::printf(" Cause (qen.dbg): zero or negative area for the solver's element %d\n", folded);
   if (!cause.empty()) std::printf(" Cause (qen.sum): %s\n", cause.c_str());
-  else std::printf(" The solver stopped with status %d; qen.sum gives no cause.\n", code);
+  else if (folded == 0) std::printf(" The solver stopped with status %d; qen.sum gives no cause.\n", code);
   if (!doubt.empty()) std::printf(" Likely cause: %s\n", doubt.c_str());
   std::fflush(stdout);
 }
@@ -130,6 +153,32 @@ int SolverFileFailed(int code, const std::string &name) {
               std::strerror(code), code);
   std::fflush(stdout);
   return 1;
+}
+
+// The solver's number of the folded element it stopped at, from its debug
+// file; 0 when it names none or no memory is left to read it.
+int FoldedElement() {
+  try {
+    return SolverFoldedElement("qen.dbg");
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+}
+
+// The lines of a failed solve and the run's code.
+int FailedSolve(int code, bool outOfMemory, const std::string &doubt, const Dyna *dyna, int folded,
+                const char *outlineName) {
+  // Memory ends the run with the code of memory, 1: the low byte of the
+  // solver's memory status (828) would read as one of the converter's.
+  if (outOfMemory) return NoMemoryInSolve(code);
+  try {
+    const std::string file = WorkingFileFault(code, outlineName);
+    if (!file.empty()) return SolverFileFailed(code, file);
+    SolverFailed(code, doubt, dyna, folded);
+    return code;
+  } catch (const std::bad_alloc &) {
+    return NoMemoryInSolve(code, true);
+  }
 }
 
 // The bounding box of the selected nodes: its largest side, 0 without nodes.
@@ -203,7 +252,13 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
     return NoMemory("for the result arrays", 1);
   }
   // A deck in other units converts, but its solve fails or means nothing.
-  const std::string doubt = UnitsDoubt(dyna);
+  std::string doubt;
+  try {
+    doubt = UnitsDoubt(dyna);
+  } catch (const std::bad_alloc &) {
+    DestroyDyna(dyna);
+    return NoMemory("before the solve", 1);
+  }
   if (!doubt.empty()) {
     std::printf(" WARNING: %s\n", doubt.c_str());
     std::fflush(stdout);
@@ -219,21 +274,14 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
                          a.elements2,
                          &out_of_memory};
   const int code = seam && seam->solve ? seam->solve(&solve, seam->user) : ThickmodRealSolver(&solve, nullptr);
+  // The debug file names the folded element the solver stopped at; it goes next.
+  const int folded = code != 0 && !out_of_memory ? FoldedElement() : 0;
   // Names only: a device node that stood there and stopped the run stays.
   for (const char *name : {"qen.dbg", "qen.jad", kKmo}) RemoveNonFolder(name);
   if (code != 0) {
     // The solver may fail after its hooks wrote the outline.
     RemoveOutline(outlineName);
-    // Memory ends the run with the code of memory, 1: the low byte of the
-    // solver's memory status (828) would read as one of the converter's.
-    int rc = out_of_memory ? 1 : code;
-    const std::string file = out_of_memory ? std::string() : WorkingFileFault(code, outlineName);
-    if (out_of_memory)
-      NoMemory(("in the solve (the solver's status " + std::to_string(code) + ")").c_str(), rc);
-    else if (!file.empty())
-      rc = SolverFileFailed(code, file);
-    else
-      SolverFailed(code, doubt);
+    const int rc = FailedSolve(code, out_of_memory != 0, doubt, dyna, folded, outlineName);
     DestroyDyna(dyna);
     return rc;
   }

@@ -1,6 +1,7 @@
 // Preloaded into a program that a test runs: FAIL_AT=N makes the program's
-// N-th allocation fail as one does when memory runs out, and FAIL_COUNT=PATH
-// writes to PATH how many allocations the program made.
+// N-th allocation fail as one does when memory runs out, FAIL_FROM=N makes
+// the N-th and every later one fail, as memory that stays exhausted does,
+// and FAIL_COUNT=PATH writes to PATH how many allocations the program made.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,12 +18,13 @@ void *__libc_memalign(size_t, size_t);
 
 namespace {
 
-long long calls = 0, fail_at = 0;
+long long calls = 0, fail_at = 0, fail_from = 0;
 bool armed = false;
 
 bool Failing() {
   if (!armed) return false;
-  if (++calls != fail_at) return false;
+  ++calls;
+  if (calls != fail_at && (fail_from == 0 || calls < fail_from)) return false;
   errno = ENOMEM;
   return true;
 }
@@ -41,6 +43,7 @@ void WriteCount() {
 
 __attribute__((constructor)) void Arm() {
   if (const char *at = std::getenv("FAIL_AT")) fail_at = std::atoll(at);
+  if (const char *from = std::getenv("FAIL_FROM")) fail_from = std::atoll(from);
   std::atexit(WriteCount);
   armed = true;
 }

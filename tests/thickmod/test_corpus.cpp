@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../fuzz/fuzz_dyna_input.h"
+#include "../fuzz/fuzz_part_sets_input.h"
 #include "fixtures.h"
 
 namespace {
@@ -17,6 +18,17 @@ TEST(DynaCorpus, EveryDeckAndMeshInputReadsCleanly) {
   }
   EXPECT_GT(files, 0);
   EXPECT_EQ(dyna_fuzz::RunDyna(reinterpret_cast<const std::uint8_t *>(""), 0), DYNA_NO_MESH_NAME);
+}
+
+TEST(PartSetsCorpus, EverySetInputReadsOrGivesItsCode) {
+  int read = 0;
+  for (const auto &[path, data] : DataFolderFiles("part_sets")) {
+    SCOPED_TRACE(path);
+    const int rc = part_sets_fuzz::RunPartSets(reinterpret_cast<const std::uint8_t *>(data.data()), data.size());
+    EXPECT_GE(rc, 0);
+    read += rc == 0;
+  }
+  EXPECT_GT(read, 0);
 }
 
 }  // namespace

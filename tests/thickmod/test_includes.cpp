@@ -409,6 +409,11 @@ TEST(DeckForms, PunchSetOfEveryFormRead) {
   } forms[] = {
       {"_GENERATE to its last id", punchSet("*SET_PART_LIST_GENERATE\n         2\n         2         3\n")},
       {"a reversed _GENERATE range", punchSet("*SET_PART_LIST_GENERATE\n         2\n         3         2\n")},
+      {"part 3 as the low end of a reversed _GENERATE range",
+       punchSet("*SET_PART_LIST_GENERATE\n         2\n         9         3\n")},
+      {"a _GENERATE_INCREMENT card padded with zeros",
+       punchSet("*SET_PART_LIST_GENERATE_INCREMENT\n         2\n         3         3         1         0         0"
+                "         0         0         0\n")},
       {"_GENERATE_INCREMENT", punchSet("*SET_PART_LIST_GENERATE_INCREMENT\n         2\n         3         9         2\n")},
       {"a reversed _GENERATE_INCREMENT", punchSet("*SET_PART_LIST_GENERATE_INCREMENT\n         2\n         9         2         2\n")},
       {"_GENERATE_INCREMENT of two cards",
@@ -421,6 +426,12 @@ TEST(DeckForms, PunchSetOfEveryFormRead) {
       {"*SET_PART_ADD of an add and a range",
        punchSet(list5 + "*SET_PART_LIST_GENERATE\n         7\n         3         3\n*SET_PART_ADD\n         8\n"
                         "         7\n*SET_PART_ADD\n         2\n         5         8\n")},
+      {"adds that share their sets",
+       punchSet(list5 + list6 + "*SET_PART_ADD\n         7\n         5         6\n*SET_PART_ADD\n         8\n"
+                        "         6         5\n*SET_PART_ADD\n         2\n         7         8\n")},
+      {"a set given again alike in the die's block",
+       With(punchSet(list5 + list6 + "*SET_PART_ADD\n         2\n         5         6\n"), c.part3,
+            c.part3 + "*SET_PART_LIST\n         6\n         3         3\n")},
   };
   const Result want = RunOn(reference);
   ASSERT_EQ(want.rc, 0) << want.out;
@@ -478,6 +489,23 @@ TEST(DeckForms, PunchSetsThatAreRefused) {
        punchSet("*SET_PART_ADD\n         2\n         5\n*SET_PART_ADD\n         5\n         2\n"), 66,
        "PART_SET_NOT_READ: QEN_blank_est.dyn line 21: every part set of the PUNCH block is added by another (a cycle of "
        "*SET_PART_ADD sets)"},
+      {"a cycle below the top set",
+       punchSet(list5 + "*SET_PART_ADD\n         2\n         5         6\n*SET_PART_ADD\n         6\n         7\n"
+                        "*SET_PART_ADD\n         7\n         6\n"),
+       66,
+       "PART_SET_NOT_READ: QEN_blank_est.dyn line 30: the punch's *SET_PART_ADD 7 adds part set 6, which adds it in "
+       "turn: a cycle of *SET_PART_ADD sets"},
+      {"a set given twice in the punch's block",
+       punchSet(list5 + "*SET_PART_ADD\n         2\n         5\n*SET_PART_LIST\n         5\n         1\n"), 66,
+       "PART_SET_NOT_READ: QEN_blank_est.dyn line 27: part set 5 is defined twice with other contents: by the "
+       "*SET_PART_LIST on QEN_blank_est.dyn line 21 and by this *SET_PART_LIST; give each set an id of its own"},
+      {"a set id in two blocks",
+       With(punchSet(list5 + "*SET_PART_ADD\n         2\n         5         6\n*SET_PART_LIST\n         6\n"
+                             "         3\n"),
+            c.part3, c.part3 + "*SET_PART_LIST\n         5\n         3\n"),
+       66,
+       "PART_SET_NOT_READ: QEN_blank_est.dyn line 44: part set 5 is defined twice with other contents: by the "
+       "*SET_PART_LIST on QEN_blank_est.dyn line 21 and by this *SET_PART_LIST; give each set an id of its own"},
       {"an increment of 0", punchSet("*SET_PART_LIST_GENERATE_INCREMENT\n         2\n         2         3         0\n"),
        66,
        "PART_SET_NOT_READ: QEN_blank_est.dyn line 23: the card of the punch's *SET_PART_LIST_GENERATE_INCREMENT 2 holds "
@@ -500,6 +528,23 @@ TEST(DeckForms, PunchSetsThatAreRefused) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               " Failed to transfer from TORVANEX to QEN:\n --- " + k.line + " ---\n");
   }
+}
+
+// A *PART of the punch's block whose part no element has is named in a
+// warning with its file and line; the punch is its other parts (the solver
+// input keeps the part's material group, without elements).
+TEST(DeckForms, PunchPartWithoutElementsIsNamed) {
+  const TwoParts c;
+  const Result want = RunOn({{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}});
+  ASSERT_EQ(want.rc, 0) << want.out;
+  const std::string part9 = "*PART\nnone\n$      pid     secid       mid\n         9         1         1\n";
+  const Result got = RunOn({{"QEN_blank_est.dyn", With(c.deck, c.part3, c.part3 + part9)},
+                            {"cup_two_parts_mesh.mod", c.mesh}});
+  EXPECT_EQ(got.rc, 0);
+  EXPECT_EQ(got.out,
+            " Warning: part 9 of the punch's *PART (QEN_blank_est.dyn line 37) has no element in the mesh; the punch is "
+            "its other parts\n");
+  EXPECT_EQ(got.copy, want.copy);
 }
 
 // Include names not found in the current directory are looked for in the

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "memory_limit.h"
 #include "thickmod_case.h"
@@ -118,3 +119,49 @@ TEST(ThickmodMemory, MemoryLimitEndsWithTheCodeAndALine) {
   EXPECT_TRUE(succeeded);
   EXPECT_EQ((std::set<std::string>{"conversion", "solve"}), stages);
 }
+
+#ifdef QEN_FAIL_ALLOC
+// Memory that stays exhausted from one allocation on, anywhere in a run of
+// the small cup, from the start to the thickness copy: the run ends with
+// the code of its stage and one line naming memory and the stage, which
+// needs no memory to print, and leaves no temporary and no thickness copy.
+TEST(ThickmodMemory, ExhaustedMemoryEndsWithItsLineAndNoTemporary) {
+  const std::string preload = std::string("LD_PRELOAD=") + QEN_FAIL_ALLOC;
+  long long count = 0;
+  {
+    ThickmodCase ref("thickmod/cup_plain");
+    const LimitedRun whole =
+        RunWithEnvironment(QEN_THICKMOD, ref.dir.dir.string(), 0, {preload, "FAIL_COUNT=" + ref.dir.Path("count")});
+    ASSERT_EQ(0, whole.rc) << whole.out << whole.err;
+    count = std::stoll(ref.dir.Read("count"));
+  }
+  // Over the whole run, and closer over its last tenth: the thickness copy.
+  std::vector<long long> at = {1, 2, 3};
+  for (int k = 1; k < 16; ++k) at.push_back(count * k / 16);
+  for (int k = 0; k <= 12; ++k) at.push_back(count - count / 10 + count / 10 * k / 12);
+  const std::string converter = " Failed to transfer from TORVANEX to QEN:\n --- NO_MEMORY_FOR_DYNA_STRUCTURE ---\n";
+  std::set<std::string> lines;
+  for (const long long n : at) {
+    SCOPED_TRACE(n);
+    ThickmodCase t("thickmod/cup_plain");
+    const LimitedRun r = RunWithEnvironment(QEN_THICKMOD, t.dir.dir.string(), 0, {preload, "FAIL_FROM=" + std::to_string(n)});
+    ASSERT_EQ(0, r.signal) << r.out << r.err;
+    EXPECT_FALSE(t.dir.Exists("QEN_blank_est_thickness.mod.tmp"));
+    EXPECT_FALSE(t.dir.Exists("QEN_blank_est_thickness.mod"));
+    EXPECT_FALSE(t.dir.Exists("QEN_blank_est.lin.tmp"));
+    if (r.rc == 21) {
+      EXPECT_EQ(converter, r.out);
+      continue;
+    }
+    EXPECT_EQ(1, r.rc) << r.out;
+    const std::size_t last = r.out.rfind('\n', r.out.size() - 2);
+    const std::string line = r.out.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_EQ(0u, line.find(" Out of memory ")) << r.out;
+    lines.insert(line.substr(0, line.find(" (")));
+  }
+  // Each stage's line, none the bare one of the program's last resort.
+  EXPECT_EQ((std::set<std::string>{" Out of memory before the run starts.\n", " Out of memory for the job record.\n",
+                                   " Out of memory in the solve", " Out of memory writing the thickness copy.\n"}),
+            lines);
+}
+#endif

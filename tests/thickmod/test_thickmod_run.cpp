@@ -175,21 +175,31 @@ TEST(ThickmodRun, FailedSolveNamesTheSolversCause) {
 // Through the real solver: a hardening curve that falls stops the solve
 // with its message; an element folded over by a node moved across it stops
 // it with status 712, whose message goes to the debug file, not the
-// summary.
+// summary, and names the solver's number of the element: the line gives
+// the deck's id, which in the small cup of 10-column ids is not that
+// number (its first folded element, by the corners' turn in x-y, is 67).
 TEST(ThickmodRun, SolverCauseOfARealRun) {
   const struct {
-    const char *file, *from, *to;
+    const char *variant, *file, *from, *to;
     int code;
     const char *line;
   } cases[] = {
-      {"QEN_blank_est.dyn", "            0.400000          385.000000", "            0.400000          300.000000", 40,
+      {"thickmod", "QEN_blank_est.dyn", "            0.400000          385.000000",
+       "            0.400000          300.000000", 40,
        " Cause (qen.sum): User-defined stress-strain curve is not strictly monotonic. Vell3d was stopped\n"},
-      {"QEN_blank_est_mesh.mod", "      35      -61.020193      -46.020193", "      35      -68.020193      -55.020193",
-       712, " The solver stopped with status 712; qen.sum gives no cause.\n"},
+      {"thickmod", "QEN_blank_est_mesh.mod", "      35      -61.020193      -46.020193",
+       "      35      -68.020193      -55.020193", 712,
+       " Cause (qen.dbg): zero or negative area for element 2 of part 2\n"},
+      {"thickmod", "QEN_blank_est_mesh.mod", "     549       32.000000        0.000000",
+       "     549       25.000000       -3.000000", 712,
+       " Cause (qen.dbg): zero or negative area for element 500 of part 2\n"},
+      {"thickmod/cup_i10", "cup_i10_mesh.mod", "1000000085        0.000000        0.000000",
+       "1000000085       25.000000       -3.000000", 712,
+       " Cause (qen.dbg): zero or negative area for element 1000000067 of part 2\n"},
   };
   for (const auto &k : cases) {
-    SCOPED_TRACE(k.code);
-    ThickmodCase c("thickmod");
+    SCOPED_TRACE(k.line);
+    ThickmodCase c(k.variant);
     std::string text = c.dir.Read(k.file);
     ASSERT_NE(std::string::npos, text.find(k.from));
     text.replace(text.find(k.from), std::strlen(k.from), k.to);

@@ -1,0 +1,84 @@
+// The punch's part set joined through *SET_PART_ADD sets: a chain of adds
+// each adding the next, and levels of adds that share their sets (each of
+// a level's two sets adds both of the next). Each set is expanded once, so
+// the time grows with the sets, not with the paths through them.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "dyna.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+const char kRuler[] = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
+
+void AddCard(std::FILE *f, int id, int a, int b) {
+  std::fprintf(f, "*SET_PART_ADD\n%10d\n%10d", id, a);
+  if (b > 0) std::fprintf(f, "%10d", b);
+  std::fprintf(f, "\n");
+}
+
+// Set 1 adds 2, which adds 3, ... up to a list of part 2.
+File ChainDeck(int sets) {
+  File f(std::tmpfile());
+  if (!f) return f;
+  std::fprintf(f.get(), "*KEYWORD\n%s$             PUNCH\n%s", kRuler, kRuler);
+  for (int k = 1; k < sets; ++k) AddCard(f.get(), k, k + 1, 0);
+  std::fprintf(f.get(), "*SET_PART_LIST\n%10d\n%10d\n*END\n", sets, 2);
+  return f;
+}
+
+// Set 1 adds both sets of level 1; the two sets of each level add both of
+// the next; the last level's two are lists of parts 2 and 3.
+File SharedDeck(int levels) {
+  File f(std::tmpfile());
+  if (!f) return f;
+  std::fprintf(f.get(), "*KEYWORD\n%s$             PUNCH\n%s", kRuler, kRuler);
+  AddCard(f.get(), 1, 2, 3);
+  for (int level = 1; level < levels; ++level)
+    for (int k = 0; k < 2; ++k) AddCard(f.get(), 2 * level + k, 2 * level + 2, 2 * level + 3);
+  std::fprintf(f.get(), "*SET_PART_LIST\n%10d\n%10d\n*SET_PART_LIST\n%10d\n%10d\n*END\n", 2 * levels, 2,
+               2 * levels + 1, 3);
+  return f;
+}
+
+void ReadDeck(benchmark::State &state, std::FILE *deck, int parts) {
+  if (!deck) {
+    state.SkipWithError("no scratch file");
+    return;
+  }
+  for (auto _ : state) {
+    std::rewind(deck);
+    Dyna *dyna = CreateDyna();
+    const int rc = ReadDynFile(dyna, deck, DYNA_CLASS_PUNCH);
+    const bool joined = rc == 0 && dyna->part_list && dyna->part_list->set_part_count == parts;
+    DestroyDyna(dyna);
+    if (!joined) {
+      state.SkipWithError("the set's parts not joined");
+      return;
+    }
+  }
+}
+
+void BM_PartSetChain(benchmark::State &state) {
+  File deck = ChainDeck(static_cast<int>(state.range(0)));
+  ReadDeck(state, deck.get(), 1);
+}
+
+void BM_PartSetSharedAdds(benchmark::State &state) {
+  File deck = SharedDeck(static_cast<int>(state.range(0)));
+  ReadDeck(state, deck.get(), 2);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PartSetChain)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartSetSharedAdds)->Arg(28)->Arg(40)->Unit(benchmark::kMillisecond);
