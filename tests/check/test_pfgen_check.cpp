@@ -274,6 +274,40 @@ TEST_F(CheckerFiles, ListsTheBoundaryNodesWithoutAProfile) {
   EXPECT_EQ(r.without_profile, (std::vector<int>{13, 14, 15, 16}));
 }
 
+// A part of several loops: the strip behind profiles 11 and 12 is the
+// longest, two small triangles apart from it are not the outer boundary. A
+// profile that starts at a triangle's node fails the file, as pfgen takes
+// its sections on the longest loop alone.
+TEST_F(CheckerFiles, TakesTheLongestLoopOfSeveralAsTheBoundary) {
+  Leave("part.nas");
+  std::string nas = "BEGIN BULK\n";
+  char line[96];
+  const int ids[12] = {11, 12, 13, 14, 15, 16, 21, 22, 23, 31, 32, 33};
+  const float xy[12][2] = {{0, 0}, {0, 1}, {-1, 0}, {-1, 1}, {-2, 0}, {-2, 1},
+                           {5, 0}, {5.5f, 0}, {5, 0.5f}, {8, 0}, {8.4f, 0}, {8, 0.4f}};
+  for (int k = 0; k < 12; ++k) {
+    std::snprintf(line, sizeof line, "GRID    %8d        %8.3f%8.3f%8.3f\n", ids[k], xy[k][0], xy[k][1], 0.0f);
+    nas += line;
+  }
+  nas += "CQUAD4         1       1      13      11      12      14\n"
+         "CQUAD4         2       1      15      13      14      16\n"
+         "CTRIA3         3       1      21      22      23\n"
+         "CTRIA3         4       1      31      32      33\nENDDATA\n";
+  Write("part.nas", nas);
+  Write("l.lin", lines_);
+  Write("p.txt", profiles_);
+  pfcheck::Report r;
+  EXPECT_TRUE(pfcheck::CheckOutputs({"p.txt", "l.lin", "part.nas", ""}, &r)) << r.errors.front();
+  EXPECT_EQ(r.boundary_nodes, 6);
+  EXPECT_EQ(r.without_profile, (std::vector<int>{13, 14, 15, 16}));
+  // Profile 12 named by node 21 of a small loop.
+  Write("p.txt", Replace(profiles_, "\n12 ", "\n21 "));
+  pfcheck::Report off;
+  EXPECT_FALSE(pfcheck::CheckOutputs({"p.txt", "l.lin", "part.nas", ""}, &off));
+  EXPECT_TRUE(HasError(off, "label 21 is no outer-boundary node"));
+  EXPECT_EQ(off.without_profile, (std::vector<int>{12, 13, 14, 15, 16}));
+}
+
 // A chain goes outward and turns only in its arcs: a straight that runs
 // back towards the part or a joint where the tangent turns by more than
 // 0.01 rad (0.57 degrees) fails, whatever else holds.
