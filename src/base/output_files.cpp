@@ -2,6 +2,7 @@
 // renamed into place only when whole.
 #include "output_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +22,20 @@ int RemoveEarlierOutput(const std::string &path) {
 
 int TakeOutputIdentity(int fd, OutputIdentity *made) {
   *made = OutputIdentity{};
+  made->fd = -1;
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) return 1;
-  *made = OutputIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino), 1};
+  const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (held < 0) return 1;
+  *made = OutputIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                         held, 1};
   return 0;
+}
+
+void ReleaseOutputIdentity(OutputIdentity *made) {
+  if (made->known && made->fd >= 0) close(made->fd);
+  made->fd = -1;
+  made->known = 0;
 }
 
 namespace {
@@ -37,17 +48,14 @@ bool StandsUnder(const std::string &name, const OutputIdentity &made) {
 
 }  // namespace
 
-int RenameOwnOutput(const std::string &temporary, const std::string &path, const OutputIdentity &made) {
-  if (!StandsUnder(temporary, made)) return 2;
-  return std::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : 1;
-}
-
-int FinishOutput(const std::string &path, bool written, const OutputIdentity &made) {
+int FinishOutput(const std::string &path, bool written, OutputIdentity *made) {
   const std::string temporary = TemporaryOutputName(path);
-  const int renamed = written ? RenameOwnOutput(temporary, path, made) : 1;
-  if (renamed == 0) return 0;
   // A file the run did not make stays where another process put it; a
   // temporary the run never made is a stale one.
-  if (!made.known || StandsUnder(temporary, made)) unlink(temporary.c_str());
-  return 1;
+  const bool own = !made->known || StandsUnder(temporary, *made);
+  int rc = own ? 1 : 2;
+  if (written && own && made->known) rc = std::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : 1;
+  if (rc != 0 && own) unlink(temporary.c_str());
+  ReleaseOutputIdentity(made);
+  return rc;
 }

@@ -126,7 +126,7 @@ int RemoveEarlierRunFiles(const std::string &profile_name) {
 int WriteProfileFile(GroupOfProfiles *groups, float offset, const std::string &name, OutputIdentity *made) {
   const std::string temporary = TemporaryOutputName(name);
   const bool written = WriteProfilesOut(groups, offset, temporary.c_str(), made) == 0;
-  if (FinishOutput(name, written, *made) != 0) {
+  if (FinishOutput(name, written, made) != 0) {
     std::printf("ERROR: could not write %s \n", name.c_str());
     return 4;
   }
@@ -277,7 +277,7 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   OutputIdentity made{};
   if (RanOutOfMemory("writing the profile file", &written,
                      [&] { return WriteProfileFile(*groups_out, offset, output_name, &made); })) {
-    FinishOutput(output_name, false, made);
+    FinishOutput(output_name, false, &made);
     return 10;
   }
   if (written != 0 && rc == 0) rc = 4;
@@ -300,10 +300,10 @@ int MainPMXLibrary(const std::string &part_path, const std::string &binder_path,
   });
   DestroyGroupsOfProfiles(groups);
   if (no_memory) {
-    FinishOutput(kLineFile, false, made);
+    FinishOutput(kLineFile, false, &made);
     return 10;
   }
-  if (FinishOutput(kLineFile, line_file == 0, made) != 0) {
+  if (FinishOutput(kLineFile, line_file == 0, &made) != 0) {
     std::printf("ERROR: could not write %s \n", kLineFile);
     return 4;
   }

@@ -115,11 +115,10 @@ void create_blank_outline(solver_run *run, int *status, const char *outline_path
   }
   if (chan_close(run, OUTLINE_CHANNEL, CHAN_KEEP)) {
     // A partial outline must not pass for a result.
-    FinishOutput(final_path, false, made);
+    FinishOutput(final_path, false, &made);
     Summary(run, {"ERROR: could not write file ", temp});
     *status = SOLVER_IOS_ERROR;
-  } else if (RenameOwnOutput(temp, final_path, made) != 0) {
-    FinishOutput(final_path, false, made);
+  } else if (FinishOutput(final_path, true, &made) != 0) {
     Summary(run, {"ERROR: could not rename file ", temp, " to ", final_path});
     *status = SOLVER_IOS_ERROR;
   }

@@ -340,14 +340,14 @@ int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickn
       cause = std::strerror(errno ? errno : EIO);
       rc = 1;
     }
-    const int renamed = rc == 0 ? RenameOwnOutput(temp, name, made) : 0;
-    if (renamed == 1) cause = std::string("cannot rename ") + temp + ": " + std::strerror(errno);
+    const int finished = rc == 0 ? FinishOutput(name, true, &made) : 0;
+    if (finished == 1) cause = std::string("cannot rename ") + temp + ": " + std::strerror(errno);
     // Another file under the temporary name is not the copy this run wrote.
-    if (renamed == 2) cause = temp + " was replaced by another file before its rename";
-    if (renamed != 0) rc = 1;
+    if (finished == 2) cause = temp + " is no longer the file this run wrote";
+    if (finished != 0) rc = 1;
   }
   if (rc != 0) {
-    FinishOutput(name, false, made);
+    FinishOutput(name, false, &made);
     std::printf(" Failed to write the thickness file %s: %s\n", name, cause.c_str());
     std::fflush(stdout);
   }
