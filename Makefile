@@ -72,6 +72,8 @@ FUZZ_CORPUS_fuzz_conversion := tests/data/conversion/*
 FUZZ_FLAGS_fuzz_conversion := -max_len=32768 -close_fd_mask=1
 FUZZ_CORPUS_fuzz_part_sets := tests/data/part_sets/*
 FUZZ_FLAGS_fuzz_part_sets := -max_len=4096
+FUZZ_CORPUS_fuzz_summary := tests/data/summary/*
+FUZZ_FLAGS_fuzz_summary := -max_len=8192
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DQEN_FUZZ=ON -DQEN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,9 +1,10 @@
 #ifndef QEN_NASTRAN_H
 #define QEN_NASTRAN_H
 // Reader of NASTRAN bulk data (GRID, CQUAD4, CQUAD8, CTRIA3, CTRIA6 in small,
-// large and free field) and the node-label index that turns the element node
-// labels into node ids. Problems are collected as message lines and written
-// to "NasReadError.txt" beside the input.
+// large and free field; other shell element cards are counted by name) and
+// the node-label index that turns the element node labels into node ids.
+// Problems are collected as message lines and written to "NasReadError.txt"
+// beside the input.
 
 #include <climits>
 #include <cstdio>
@@ -21,7 +22,11 @@ enum {
   // Node and element arrays start small and double: a small file costs
   // little, a large one is read in linear time.
   NAS_INITIAL_CAPACITY = 256,
-  NAS_CONNECTIVITY_LIMIT = 80  // this many connectivity errors reject the file
+  NAS_CONNECTIVITY_LIMIT = 80,  // this many connectivity errors reject the file
+  // Shell element card names the reader does not read, each with its count.
+  NAS_MAX_SKIPPED_NAMES = 16,
+  NAS_CARD_NAME_SIZE = 24,
+  NAS_SKIPPED_TEXT_SIZE = 1024
 };
 
 typedef char NasField[NAS_FIELD_SIZE];
@@ -38,6 +43,12 @@ const int NAS_WIDE_LABEL = INT_MIN + 1;
 struct NasWideLabel {
   int elem;
   char text[NAS_MESSAGE_SIZE];
+};
+
+// One shell element card name the reader passed over, and how often.
+struct NasSkippedCard {
+  char name[NAS_CARD_NAME_SIZE];
+  int count;
 };
 
 struct NastranState {
@@ -61,6 +72,11 @@ struct NastranState {
   int pending_cut;          // the pending line lost characters beyond the buffer
   NasWideLabel wide[NAS_MAX_MESSAGES];
   int num_wide;
+  // Shell element cards not read: their elements are lost to the mesh.
+  NasSkippedCard skipped[NAS_MAX_SKIPPED_NAMES];
+  int num_skipped_names;
+  int skipped_cards;        // all of them
+  int skipped_other;        // those of names beyond the table
 };
 
 struct LabelPair {
@@ -138,6 +154,14 @@ bool NasTakeLine(NastranState *state, char *buf);
 // first other character. 0 converted, 1 no digits (value 0), 2 outside the
 // 32-bit range (value clamped).
 int NasFieldToInt(const char *text, int *value);
+// True for a card name of the shell element families (CQUAD..., CTRIA...,
+// any case) that no dispatch reads.
+bool NasSkippedElementName(const char *field);
+// Counts one such card under its name.
+void NasCountSkippedCard(NastranState *state, const char *field);
+// "CQUAD9 1147, CQUADR 3" (and the cards of names beyond the table); empty
+// when none was passed over.
+void NasSkippedCardsText(const NastranState *state, char *out, int out_size);
 // Name of the report beside the input file.
 std::string NasReportPath(const char *path);
 // Writes the stored messages to a report made anew beside the input (a link
@@ -163,6 +187,8 @@ struct NasLoadInfo {
   int element_cards;  // out: element cards read, dropped ones included
   int no_memory;      // out: memory ran out: the file could not be read whole
   int not_regular;    // out: a FIFO, device or folder stands under the name: not opened
+  int skipped_cards;  // out: shell element cards not read (their elements are lost)
+  char skipped_names[NAS_SKIPPED_TEXT_SIZE];  // out: their names and counts
 };
 // LoadNASFile that writes the report as asked and fills info (may be null).
 Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info);

@@ -8,7 +8,9 @@ struct Model;
 enum { SUB_RESULT_BYTES = 111 };  // per record of an element's point array
 
 void AverageNodalResults(Model *model);
-void MigrateIntegrationPoints(Model *model);
+// Every element's points in the fixed layout; 0, or 1 when memory ran out
+// (the elements not reached keep their points as read).
+int MigrateIntegrationPoints(Model *model);
 void UpdateSubelemZones(Model *model);
 void UpdateNodeZones(Model *model);
 // Colour of the i-th of n welded-blank materials; returns its index 0-9.

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+struct OutputIdentity;
+
 struct GeometryPoint;
 struct Curve;
 struct Geometry_3D;
@@ -29,7 +31,7 @@ bool ArcSampled(const Line_Arc *seg);
 void FreeArcSamples(Profile *profile);
 
 // 0 written; 1 when the file cannot be created, written or closed.
-int WriteTestGeometry(const Geometry_3D *container, const char *file_name);
+int WriteTestGeometry(const Geometry_3D *container, const char *file_name, OutputIdentity *made = nullptr);
 // Single-point records numbered from *counter on; *counter ends after them.
 // 0, or 1 on a write error.
 int WriteTestPoint(const Geometry_3D *container, std::FILE *stream, int *counter);

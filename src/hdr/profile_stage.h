@@ -9,6 +9,8 @@
 
 #include "profile_quill.h"
 
+struct OutputIdentity;
+
 struct Model;
 struct GroupOfProfiles;
 struct Profile;
@@ -118,12 +120,15 @@ int CountProfiles(const GroupOfProfiles *first_group);
 void CorrectPartOffset(float offset, GroupOfProfiles *first_group);
 
 // The profile file. 0 written; non-zero when it cannot be created or a write
-// or close fails. A null group writes the header alone.
-int WriteProfilesOut(GroupOfProfiles *first_group, float offset, const char *file_name);
+// or close fails. A null group writes the header alone. made (may be null)
+// receives the identity of the file made, for its rename.
+int WriteProfilesOut(GroupOfProfiles *first_group, float offset, const char *file_name,
+                     OutputIdentity *made = nullptr);
 
 // Writes the line file ("testlin.lin" unless named) and deletes the profile
 // lists of every group. 0 written; non-zero when the file cannot be made,
-// written or closed.
-int TestingOutput(GroupOfProfiles *first_group, const char *file_name = "testlin.lin");
+// written or closed. made as for the profile file.
+int TestingOutput(GroupOfProfiles *first_group, const char *file_name = "testlin.lin",
+                  OutputIdentity *made = nullptr);
 
 #endif

@@ -93,6 +93,8 @@ bool chan_direct_release(solver_run *run, solver_channel *ch, int disposition);
 // Back to the start; the next write cuts the old tail off.
 void chan_rewind(solver_run *run, int unit);
 bool chan_is_open(const solver_run *run, int unit);
+// The file descriptor of an open sequential channel, -1 when it has none.
+int chan_descriptor(const solver_run *run, int unit);
 // The read-and-write query: open and writable.
 bool chan_is_read_write(const solver_run *run, int unit);
 // Closes every open channel, keeping the files.

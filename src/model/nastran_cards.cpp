@@ -1,5 +1,6 @@
 // Card dispatch of the NASTRAN reader: GRID cards become nodes, shell element
-// cards become elements that still hold node labels.
+// cards become elements that still hold node labels; shell element cards of
+// other names are counted, other cards passed over.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -144,14 +145,17 @@ void DispatchCard(NastranState *state, Model *model, NasField *fields, int count
     return;
   }
   int nodes = ElementNodes(fields[0]);
-  if (nodes) ReadElementCard(state, model, fields, count, nodes);
+  if (nodes)
+    ReadElementCard(state, model, fields, count, nodes);
+  else if (NasSkippedElementName(fields[0]))
+    NasCountSkippedCard(state, fields[0]);  // a lost element, unlike a CBAR
 }
 
 void AddSummary(NastranState *state, const Model *model) {
   // Elements without any node are a problem even when no card was faulty:
   // their connectivity would keep its labels.
   bool orphan_elements = model->num_elems > 0 && model->num_nodes == 0;
-  if (state->num_messages == 0 && !orphan_elements) return;
+  if (state->num_messages == 0 && !orphan_elements && state->skipped_cards == 0) return;
   NasAddMessage(state, "Error processing Nastran file.");
   if (model->num_nodes == 0) NasAddMessage(state, "Zero nodes found in file.");
   if (model->num_elems == 0) NasAddMessage(state, "No connectivity information found in file.");

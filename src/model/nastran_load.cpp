@@ -102,6 +102,12 @@ int PutMessages(const NastranState *state, const char *path, std::FILE *report, 
   if (named) std::fprintf(report, "Reading %s:\n", path);
   for (int i = 0; i < state->num_messages && i < NAS_MAX_MESSAGES; ++i)
     std::fprintf(report, "%s\n", state->messages[i]);
+  // Written apart from the message slots, so that a full list cannot hide it.
+  if (state->skipped_cards > 0) {
+    char names[NAS_SKIPPED_TEXT_SIZE];
+    NasSkippedCardsText(state, names, sizeof names);
+    std::fprintf(report, "Element cards not read: %s\n", names);
+  }
   const bool written = std::fflush(report) == 0 && !std::ferror(report);
   return written ? 0 : 1;
 }
@@ -150,6 +156,8 @@ int LoadStream(const char *path, std::FILE *stream, NastranState *state, Model *
   SetModelState(model, STATE_BC_OPENED, 1);
   SetModelState(model, STATE_READER, 0);
   info->messages = state->num_messages;
+  info->skipped_cards = state->skipped_cards;
+  NasSkippedCardsText(state, info->skipped_names, sizeof info->skipped_names);
   if (state->num_messages > 0) Report(state, path, info);
   if (state->failed || state->connectivity_errors >= NAS_CONNECTIVITY_LIMIT) return 1;
   // Connectivity that still holds labels must never leave the reader.
@@ -229,6 +237,8 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
   info->element_cards = 0;
   info->no_memory = 0;
   info->not_regular = 0;
+  info->skipped_cards = 0;
+  info->skipped_names[0] = '\0';
   if (!path) return nullptr;
   std::FILE *stream = OpenInputStream(path, "r");
   if (!stream) {

@@ -123,9 +123,10 @@ int RemoveEarlierRunFiles(const std::string &profile_name) {
 }
 
 // The profile file under its temporary name, renamed when whole; 0, or 4.
-int WriteProfileFile(GroupOfProfiles *groups, float offset, const std::string &name) {
+int WriteProfileFile(GroupOfProfiles *groups, float offset, const std::string &name, OutputIdentity *made) {
   const std::string temporary = TemporaryOutputName(name);
-  if (FinishOutput(name, WriteProfilesOut(groups, offset, temporary.c_str()) == 0) != 0) {
+  const bool written = WriteProfilesOut(groups, offset, temporary.c_str(), made) == 0;
+  if (FinishOutput(name, written, made) != 0) {
     std::printf("ERROR: could not write %s \n", name.c_str());
     return 4;
   }
@@ -255,10 +256,15 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   // an arc's ends off its circle: such a profile counts as not designed.
   TakeUnfitAfterShift(*groups_out, &stage.lost);
   const int dropped = DropMalformedProfiles(*groups_out);
-  NodeAccount nodes;
-  AccountBoundaryNodes(models.run.part, *groups_out, stage.lost, &nodes);
-  PrintNodesWithoutProfile(nodes, stdout);
-  PrintRefusedDrawBead(stage, config.dp, stdout);
+  int accounted = 0;
+  if (RanOutOfMemory("in the node account", &accounted, [&] {
+        NodeAccount nodes;
+        AccountBoundaryNodes(models.run.part, *groups_out, stage.lost, &nodes);
+        PrintNodesWithoutProfile(nodes, stdout);
+        PrintRefusedDrawBead(stage, config.dp, stdout);
+        return 0;
+      }))
+    return 10;
   if (rc == 0 && CountProfiles(*groups_out) == 0) {
     std::printf("ERROR: no section profile could be designed \n");
     PrintNoProfileCounts(stage, dropped, config.dp, stdout);
@@ -268,9 +274,10 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   RemoveSolverFiles(models.run.part);
   DestroyRunModels(&models.run);
   int written = 0;
+  OutputIdentity made{};
   if (RanOutOfMemory("writing the profile file", &written,
-                     [&] { return WriteProfileFile(*groups_out, offset, output_name); })) {
-    FinishOutput(output_name, false);
+                     [&] { return WriteProfileFile(*groups_out, offset, output_name, &made); })) {
+    FinishOutput(output_name, false, &made);
     return 10;
   }
   if (written != 0 && rc == 0) rc = 4;
@@ -287,15 +294,16 @@ int MainPMXLibrary(const std::string &part_path, const std::string &binder_path,
   }
   // The line file empties the groups' profile lists; the group nodes stay.
   int line_file = 1;
+  OutputIdentity made{};
   const bool no_memory = RanOutOfMemory("writing testlin.lin", &line_file, [&] {
-    return TestingOutput(groups, TemporaryOutputName(kLineFile).c_str());
+    return TestingOutput(groups, TemporaryOutputName(kLineFile).c_str(), &made);
   });
   DestroyGroupsOfProfiles(groups);
   if (no_memory) {
-    FinishOutput(kLineFile, false);
+    FinishOutput(kLineFile, false, &made);
     return 10;
   }
-  if (FinishOutput(kLineFile, line_file == 0) != 0) {
+  if (FinishOutput(kLineFile, line_file == 0, &made) != 0) {
     std::printf("ERROR: could not write %s \n", kLineFile);
     return 4;
   }

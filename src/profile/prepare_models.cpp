@@ -69,7 +69,8 @@ struct RunReport {
 // second report of a run goes under the first; a report of an earlier run
 // goes when this read has no problem. Null when the mesh cannot be used; the
 // reason is then set when the file was there, and *no_memory when memory
-// ran out reading it.
+// ran out reading it. A mesh that lost element cards the reader does not
+// read is not used.
 Model *LoadRunMesh(std::FILE *console, const char *path, RunReport *run_report, std::string *reason,
                    bool *no_memory) {
   const std::string report = NasReportPath(path);
@@ -92,7 +93,13 @@ Model *LoadRunMesh(std::FILE *console, const char *path, RunReport *run_report, 
     unlink(report.c_str());  // a file only: never a directory of that name
   }
   reason->clear();
-  if (!model) {
+  if (info.skipped_cards > 0) {
+    // Elements lost to cards that are not read leave a mesh whose boundary
+    // and surface are no longer the part's or the binder's: not used.
+    *reason = std::string("element cards that are not read: ") + info.skipped_names;
+    if (model) DestroyModel(model);
+    model = nullptr;
+  } else if (!model) {
     if (info.opened) *reason = "the file was rejected";
     if (info.not_regular) *reason = "it is not a regular file";
   } else if (model->num_elems == 0) {

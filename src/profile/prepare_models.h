@@ -13,7 +13,8 @@ struct RunModels {
 
 // Reads the part and, when present, the binder mesh, saying on the console
 // what was not used and where the reader's report is. A mesh without
-// elements counts as absent. 0 on success; 1 when the part cannot be used;
+// elements, or one with shell element cards the reader does not read,
+// counts as absent. 0 on success; 1 when the part cannot be used;
 // 10 when memory runs out reading a mesh or making its mesh status.
 int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_path, RunModels *run);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "geometry3d.h"
+#include "output_files.h"
 #include "profile.h"
 #include "profile_output.h"
 #include "working_files.h"
@@ -90,12 +91,13 @@ int WriteTestLine(const Geometry_3D *container, std::FILE *stream, int counter) 
   return failed;
 }
 
-int WriteTestGeometry(const Geometry_3D *container, const char *file_name) {
+int WriteTestGeometry(const Geometry_3D *container, const char *file_name, OutputIdentity *made) {
   if (!container || !file_name) return 1;
   // Made anew: a link or FIFO put under the name during the run is replaced.
   std::FILE *f = CreateNewStream(file_name, "w");
   if (!f && errno == ENOMEM) throw std::bad_alloc();
   if (!f) return 1;
+  if (made) TakeOutputIdentity(fileno(f), made);
   int failed = std::fputs("TOLV DATA (LARGE FORMAT) \n", f) < 0;
   failed |= std::fprintf(f, "PART %s \n", "GEOMET") < 0;
   int counter = 1;
@@ -106,11 +108,11 @@ int WriteTestGeometry(const Geometry_3D *container, const char *file_name) {
   return failed ? 1 : 0;
 }
 
-int TestingOutput(GroupOfProfiles *first_group, const char *file_name) {
+int TestingOutput(GroupOfProfiles *first_group, const char *file_name, OutputIdentity *made) {
   Geometry_3D *container = CreateGeometry_3D();
   int result = 1;
   if (container && file_name && BuildPolylines(first_group, container))
-    result = WriteTestGeometry(container, file_name);
+    result = WriteTestGeometry(container, file_name, made);
   DestroyGeometry_3DOnly(container);
   ReleaseProfiles(first_group);
   return result;

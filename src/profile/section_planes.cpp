@@ -1,11 +1,14 @@
 // The part's boundary curve with outward normals, and one section plane per
 // boundary node with its end point and binder trace.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "PmxRecord.h"
 #include "boundary_curve.h"
+#include "connectivity.h"
 #include "dieface_lines.h"
 #include "geometry3d.h"
 #include "model.h"
@@ -123,8 +126,12 @@ int DefineProfilePlanes(Model *part, Model *binder, Profile **first_out, Profile
   } else {
     height = HeightRange(boundary);
   }
+  // Sections only on the nodes the node account and the checker count: the
+  // longest free-edge loop.
+  const std::vector<int> outer = OuterBoundaryNodes(part);
   for (const GeometryPoint *p = boundary->first; p != nullptr && rc == 0; p = p->next) {
     if (p->id < 1 || p->id > part->num_nodes) continue;
+    if (!std::binary_search(outer.begin(), outer.end(), p->id)) continue;
     Profile *profile = MakeProfile(part, binder, index, boundary, outline, height, p);
     if (profile == nullptr) rc = 1;
     InsertProfileInList(*last_out, profile, first_out, last_out);

@@ -219,6 +219,11 @@ bool chan_is_open(const solver_run *run, int unit) {
   return ch && (ch->fp || ch->direct);
 }
 
+int chan_descriptor(const solver_run *run, int unit) {
+  const solver_channel *ch = Channel(run, unit);
+  return ch && ch->fp ? fileno(ch->fp) : -1;
+}
+
 bool chan_is_read_write(const solver_run *run, int unit) {
   const solver_channel *ch = Channel(run, unit);
   return ch && (ch->fp || ch->direct) && !ch->read_only;

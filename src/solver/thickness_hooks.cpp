@@ -100,6 +100,9 @@ void create_blank_outline(solver_run *run, int *status, const char *outline_path
     *status = opened;
     return;
   }
+  // The file written, by its descriptor: only that one is renamed.
+  OutputIdentity made{};
+  TakeOutputIdentity(chan_descriptor(run, OUTLINE_CHANNEL), &made);
   chan_rewind(run, OUTLINE_CHANNEL);
   chan_write_line(run, OUTLINE_CHANNEL, "TOLV DATA (LARGE FORMAT)");
   chan_write_line(run, OUTLINE_CHANNEL, "PART QEN00001:Created by QEN Blank Size and Thickness Module");
@@ -112,11 +115,10 @@ void create_blank_outline(solver_run *run, int *status, const char *outline_path
   }
   if (chan_close(run, OUTLINE_CHANNEL, CHAN_KEEP)) {
     // A partial outline must not pass for a result.
-    std::remove(temp.c_str());
+    FinishOutput(final_path, false, &made);
     Summary(run, {"ERROR: could not write file ", temp});
     *status = SOLVER_IOS_ERROR;
-  } else if (std::rename(temp.c_str(), final_path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  } else if (FinishOutput(final_path, true, &made) != 0) {
     Summary(run, {"ERROR: could not rename file ", temp, " to ", final_path});
     *status = SOLVER_IOS_ERROR;
   }

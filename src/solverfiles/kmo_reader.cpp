@@ -272,7 +272,7 @@ int LoadKMOFile(const char *path, Model *model) {
   if (code != 0) return 1;
   if (model->control == nullptr || model->control->f[KMI_F_JMI_FLAG - 1] == 0) {
     AverageNodalResults(model);
-    MigrateIntegrationPoints(model);
+    if (MigrateIntegrationPoints(model) != 0) throw std::bad_alloc();
     UpdateSubelemZones(model);
     UpdateNodeZones(model);
     GenerateResultLimits(model);

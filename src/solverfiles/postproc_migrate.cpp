@@ -46,20 +46,20 @@ const MigrateRule *FindRule(int n) {
   return nullptr;
 }
 
-void MigrateElement(Element *el) {
+// The element's points in the fixed layout; false, with the element as it
+// was, when memory runs out. A point count without a layout loses its points.
+bool MigrateElement(Element *el) {
   const MigrateRule *rule = FindRule(el->num_ips);
   IntPoint *fresh = nullptr;
   unsigned char *block = nullptr;
   if (rule != nullptr) {
     fresh = QenNew<IntPoint>(static_cast<std::size_t>(rule->kept + 1));
     block = QenNew<unsigned char>(static_cast<std::size_t>(SUB_RESULT_BYTES * (rule->kept + 1)));
-  }
-  if (fresh == nullptr || block == nullptr) {
-    std::free(fresh);
-    std::free(block);
-    fresh = nullptr;
-    block = nullptr;
-  } else {
+    if (fresh == nullptr || block == nullptr) {
+      std::free(fresh);
+      std::free(block);
+      return false;
+    }
     for (int p = 0; p < rule->kept; ++p) MigrateCopy(&fresh[p], &el->ips[rule->keep[p]]);
     if (rule->element_source >= 0) MigrateCopy(&fresh[rule->kept], &el->ips[rule->element_source]);
     else MeanInto(&fresh[rule->kept], fresh, rule->kept);
@@ -70,6 +70,7 @@ void MigrateElement(Element *el) {
   el->sub_results = block;
   el->num_ips = fresh != nullptr ? static_cast<unsigned char>(rule->kept) : 0;
   el->ip_records = fresh != nullptr ? rule->kept + 1 : 0;
+  return true;
 }
 
 // Element node positions of the sub-element of point record r; count 0 for none.
@@ -141,13 +142,14 @@ void CalcSubelemResults(Model *model) {
 
 }  // namespace
 
-void MigrateIntegrationPoints(Model *model) {
-  if (model == nullptr || model->result == nullptr || model->elements == nullptr) return;
+int MigrateIntegrationPoints(Model *model) {
+  if (model == nullptr || model->result == nullptr || model->elements == nullptr) return 0;
   for (int e = 0; e < model->num_elems; ++e) {
     Element *el = model->elements[e];
-    if (el != nullptr && el->ips != nullptr) MigrateElement(el);
+    if (el != nullptr && el->ips != nullptr && !MigrateElement(el)) return 1;
   }
   CalcSubelemResults(model);
+  return 0;
 }
 
 void UpdateSubelemZones(Model *model) {

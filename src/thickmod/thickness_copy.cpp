@@ -329,22 +329,25 @@ int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickn
   int rc = 1;
   // Made anew, so that a file or link standing there is not written through.
   std::FILE *out = CreateNewStream(temp, "w");
+  OutputIdentity made{};
   if (!out) {
     cause = temp + ": " + std::strerror(errno);
   } else {
+    TakeOutputIdentity(fileno(out), &made);
     rc = WriteCopy(out, nodeThickness, selectedNodeCount, dyna, &cause);
     errno = 0;
     if (std::fclose(out) != 0 && rc == 0) {
       cause = std::strerror(errno ? errno : EIO);
       rc = 1;
     }
-    if (rc == 0 && std::rename(temp.c_str(), name) != 0) {
-      cause = std::string("cannot rename ") + temp + ": " + std::strerror(errno);
-      rc = 1;
-    }
+    const int finished = rc == 0 ? FinishOutput(name, true, &made) : 0;
+    if (finished == 1) cause = std::string("cannot rename ") + temp + ": " + std::strerror(errno);
+    // Another file under the temporary name is not the copy this run wrote.
+    if (finished == 2) cause = temp + " is no longer the file this run wrote";
+    if (finished != 0) rc = 1;
   }
   if (rc != 0) {
-    std::remove(temp.c_str());
+    FinishOutput(name, false, &made);
     std::printf(" Failed to write the thickness file %s: %s\n", name, cause.c_str());
     std::fflush(stdout);
   }

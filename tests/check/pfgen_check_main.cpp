@@ -19,9 +19,12 @@ int main(int argc, char **argv) {
   for (std::size_t i = 0; i < shown; ++i) std::printf("error: %s\n", report.errors[i].c_str());
   if (report.errors.size() > shown) std::printf("... %zu errors in all\n", report.errors.size());
   std::printf("profiles written: %d", report.profiles);
-  if (report.boundary_nodes > 0)
-    std::printf(" of %d outer-boundary nodes (%.1f%%)", report.boundary_nodes,
-                100.0 * report.profiles / report.boundary_nodes);
+  // Nodes against nodes: a corner's node may start several profiles.
+  if (report.boundary_nodes > 0) {
+    const int started = report.boundary_nodes - static_cast<int>(report.without_profile.size());
+    std::printf(", at %d of %d outer-boundary nodes (%.1f%%)", started, report.boundary_nodes,
+                100.0 * started / report.boundary_nodes);
+  }
   std::printf(", %d line points, offset %f\n", report.line_points, report.offset);
   if (!report.without_profile.empty())
     std::printf("outer-boundary nodes without a profile: %zu, GRID %s\n", report.without_profile.size(),

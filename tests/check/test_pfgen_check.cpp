@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../profile/profile_rings.h"
@@ -250,28 +252,60 @@ TEST_F(CheckerFiles, LandsOnTheBinderUnderTheFinalStraight) {
   EXPECT_TRUE(HasError(r, "binder.nas:0: binder mesh without elements"));
 }
 
-// With the part mesh the checker names the outer-boundary nodes that start
-// no profile: here the four of a strip of two quadrilaterals behind the two
-// profiles' nodes 11 and 12.
-TEST_F(CheckerFiles, ListsTheBoundaryNodesWithoutAProfile) {
-  Leave("part.nas");
+// The part behind profiles 11 and 12: a strip of two quadrilaterals, its
+// nodes 11 to 16, then the nodes and elements given.
+std::string StripPart(const std::vector<std::pair<int, std::array<float, 2>>> &more_nodes = {},
+                      const std::string &more_elements = "") {
+  std::vector<std::pair<int, std::array<float, 2>>> nodes = {
+      {11, {0, 0}}, {12, {0, 1}}, {13, {-1, 0}}, {14, {-1, 1}}, {15, {-2, 0}}, {16, {-2, 1}}};
+  nodes.insert(nodes.end(), more_nodes.begin(), more_nodes.end());
   std::string nas = "BEGIN BULK\n";
   char line[96];
-  const int ids[6] = {11, 12, 13, 14, 15, 16};
-  const float xy[6][2] = {{0, 0}, {0, 1}, {-1, 0}, {-1, 1}, {-2, 0}, {-2, 1}};
-  for (int k = 0; k < 6; ++k) {
-    std::snprintf(line, sizeof line, "GRID    %8d        %8.3f%8.3f%8.3f\n", ids[k], xy[k][0], xy[k][1], 0.0f);
+  for (const auto &n : nodes) {
+    std::snprintf(line, sizeof line, "GRID    %8d        %8.3f%8.3f%8.3f\n", n.first, n.second[0], n.second[1], 0.0f);
     nas += line;
   }
-  nas += "CQUAD4         1       1      13      11      12      14\n"
-         "CQUAD4         2       1      15      13      14      16\nENDDATA\n";
-  Write("part.nas", nas);
+  return nas + "CQUAD4         1       1      13      11      12      14\n"
+               "CQUAD4         2       1      15      13      14      16\n" +
+         more_elements + "ENDDATA\n";
+}
+
+// With the part mesh the checker names the outer-boundary nodes that start
+// no profile: here the four of the strip behind the two profiles' nodes 11
+// and 12.
+TEST_F(CheckerFiles, ListsTheBoundaryNodesWithoutAProfile) {
+  Leave("part.nas");
+  Write("part.nas", StripPart());
   Write("p.txt", profiles_);
   Write("l.lin", lines_);
   pfcheck::Report r;
   EXPECT_TRUE(pfcheck::CheckOutputs({"p.txt", "l.lin", "part.nas", ""}, &r)) << r.errors.front();
   EXPECT_EQ(r.boundary_nodes, 6);
   EXPECT_EQ(r.without_profile, (std::vector<int>{13, 14, 15, 16}));
+}
+
+// A part of several loops: the strip behind profiles 11 and 12 is the
+// longest, two small triangles apart from it are not the outer boundary. A
+// profile that starts at a triangle's node fails the file, as pfgen takes
+// its sections on the longest loop alone.
+TEST_F(CheckerFiles, TakesTheLongestLoopOfSeveralAsTheBoundary) {
+  Leave("part.nas");
+  Write("part.nas", StripPart({{21, {5, 0}}, {22, {5.5f, 0}}, {23, {5, 0.5f}}, {31, {8, 0}}, {32, {8.4f, 0}},
+                               {33, {8, 0.4f}}},
+                              "CTRIA3         3       1      21      22      23\n"
+                              "CTRIA3         4       1      31      32      33\n"));
+  Write("l.lin", lines_);
+  Write("p.txt", profiles_);
+  pfcheck::Report r;
+  EXPECT_TRUE(pfcheck::CheckOutputs({"p.txt", "l.lin", "part.nas", ""}, &r)) << r.errors.front();
+  EXPECT_EQ(r.boundary_nodes, 6);
+  EXPECT_EQ(r.without_profile, (std::vector<int>{13, 14, 15, 16}));
+  // Profile 12 named by node 21 of a small loop.
+  Write("p.txt", Replace(profiles_, "\n12 ", "\n21 "));
+  pfcheck::Report off;
+  EXPECT_FALSE(pfcheck::CheckOutputs({"p.txt", "l.lin", "part.nas", ""}, &off));
+  EXPECT_TRUE(HasError(off, "label 21 is no outer-boundary node"));
+  EXPECT_EQ(off.without_profile, (std::vector<int>{12, 13, 14, 15, 16}));
 }
 
 // A chain goes outward and turns only in its arcs: a straight that runs

@@ -171,6 +171,73 @@ TEST(LoadNASFile, QuadraticCardsAndTheirMidSideLabels) {
   }
 }
 
+// Second-order quadrilaterals as an open-source mesher writes them: CQUAD9
+// with a continuation line, beside CTRIA6 and CBAR cards.
+TEST(LoadNASFile, ElementCardsNotReadAreNamedWithTheirCounts) {
+  NasDir t;
+  NasLoadInfo info{};
+  Model *m = LoadNASFileReported(t.Copy("quad9_tria6_order2.nas").c_str(), nullptr, &info);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->num_elems, 2);  // the two CTRIA6 as their corners
+  EXPECT_EQ(m->num_nodes, 21);
+  EXPECT_EQ(info.skipped_cards, 2);
+  EXPECT_STREQ(info.skipped_names, "CQUAD9 2");
+  // The continuation lines belong to their cards and name nothing; CBAR is
+  // no shell element and stays unnamed.
+  EXPECT_EQ(t.Report(), (std::vector<std::string>{"Error processing Nastran file.", "Element cards not read: CQUAD9 2"}));
+  DestroyModel(m);
+}
+
+struct SkippedCase {
+  const char *name;
+  std::string cards;
+  const char *names;  // the names and counts told
+};
+
+TEST(LoadNASFile, ShellElementCardNamesNotRead) {
+  const std::string kept = Square() + Quad(1, 1, 2, 3, 4);
+  const SkippedCase cases[] = {
+      {"other element families", "CQUADR  2       1       1       2       3       4\n"
+                                 "CTRIAR  3       1       1       2       3\n"
+                                 "CQUADR  4       1       1       2       3       4\n"
+                                 "CQUAD   5       1       1       2       3       4\n",
+       "CQUADR 2, CTRIAR 1, CQUAD 1"},
+      {"large and free field, lower case", "CQUAD9* 6               1               1               2\n*\n"
+                                           "ctria6,7,1,1,2,3,4,5,6\n",
+       "CQUAD9 1, ctria6 1"},
+      {"cards of no shell element", "CBAR    8       1       1       2\nCHEXA   9       1       1       2\n"
+                                    "RBE2    10      1       123456  2\n",
+       ""},
+  };
+  for (const SkippedCase &c : cases) {
+    NasDir t;
+    NasLoadInfo info{};
+    Model *m = LoadNASFileReported(t.Write("s.nas", kept + c.cards).c_str(), nullptr, &info);
+    ASSERT_NE(m, nullptr) << c.name;
+    EXPECT_EQ(m->num_elems, 1) << c.name;
+    EXPECT_STREQ(info.skipped_names, c.names) << c.name;
+    EXPECT_EQ(t.HasReport(), c.names[0] != '\0') << c.name;
+    if (c.names[0]) {
+      EXPECT_EQ(t.Report().back(), std::string("Element cards not read: ") + c.names) << c.name;
+    }
+    DestroyModel(m);
+  }
+}
+
+TEST(LoadNASFile, ManySkippedNamesStayBounded) {
+  NasDir t;
+  std::string text = Square() + Quad(1, 1, 2, 3, 4);
+  for (int i = 0; i < NAS_MAX_SKIPPED_NAMES + 3; ++i) text += Col("CQUADX" + std::to_string(i), 8) + "2       1       1\n";
+  NasLoadInfo info{};
+  Model *m = LoadNASFileReported(t.Write("many.nas", text).c_str(), nullptr, &info);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(info.skipped_cards, NAS_MAX_SKIPPED_NAMES + 3);
+  const std::string names = info.skipped_names;
+  EXPECT_EQ(names.substr(0, 20), "CQUADX0 1, CQUADX1 1");
+  EXPECT_EQ(names.substr(names.size() - 20), ", 3 of further names");
+  DestroyModel(m);
+}
+
 struct NodeCase {
   const char *name;
   std::string line;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fixtures.h"
@@ -32,6 +34,8 @@ const std::string kAllDropped = "GRID    1               0.0     0.0     0.0\n"
                                 "CTRIA3  2       1       1       2       3\n";
 const std::string kLowerCase = "grid    1               0.0     0.0     0.0\n"
                                "cquad4  1       1       1       1       1       1\n";
+const std::string kQuadR = kGood + "CQUADR  3       1       1       2       5       4\n";
+const std::string kWithBars = kGood + "CBAR    3       1       1       2\nCBAR    4       1       2       3\n";
 const std::string kGarbage = "not a mesh at all\nGRID    7               x\n";
 
 enum Before { NO_REPORT, STALE_REPORT, REPORT_IS_DIRECTORY };
@@ -72,6 +76,8 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
   // The binder's report goes under the part's, the stale one is replaced.
   const std::string both_report =
       " In Element: 3, Node: 99 missed in the node list \nReading QEN_binder_pfg.nas:\n" + garbage_report;
+  std::ifstream fixture(DataPath("nastran/quad9_tria6_order2.nas"));
+  const std::string order2((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
   const RunCase cases[] = {
       {"good part and binder", kGood.c_str(), kGood.c_str(), NO_REPORT, 0, true, true, "", nullptr},
       {"good part, no binder", kGood.c_str(), nullptr, NO_REPORT, 0, true, false, "No binder exists \n", nullptr},
@@ -79,7 +85,24 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
       {"empty part", "", kGood.c_str(), NO_REPORT, 1, false, false,
        "ERROR: did not find part file \nQEN_punch_pfg.nas not used: no elements found\n", nullptr},
       {"lower-case cards only", kLowerCase.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
-       "ERROR: did not find part file \nQEN_punch_pfg.nas not used: no elements found\n", nullptr},
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not find part file \n"
+       "QEN_punch_pfg.nas not used: element cards that are not read: cquad4 1\n",
+       "Error processing Nastran file.\nZero nodes found in file.\nNo connectivity information found in file.\n"
+       "Element cards not read: cquad4 1\n"},
+      // A mesh that lost elements to cards the reader does not read is not
+      // the part: the run stops, naming the cards.
+      {"second-order quadrilaterals in the part", order2.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not find part file \n"
+       "QEN_punch_pfg.nas not used: element cards that are not read: CQUAD9 2\n",
+       "Error processing Nastran file.\nElement cards not read: CQUAD9 2\n"},
+      {"binder with a CQUADR card", kGood.c_str(), kQuadR.c_str(), NO_REPORT, 0, true, false,
+       "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
+       "No binder exists \n"
+       "QEN_binder_pfg.nas not used: element cards that are not read: CQUADR 1\n",
+       "Error processing Nastran file.\nElement cards not read: CQUADR 1\n"},
+      {"CBAR cards beside the shells", kWithBars.c_str(), kGood.c_str(), NO_REPORT, 0, true, true, "", nullptr},
       {"every part element dropped", kAllDropped.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "ERROR: did not find part file \n"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "output_files.h"
 #include "profile_output.h"
 #include "profile_rings.h"
 #include "profile_stage.h"
@@ -72,6 +73,37 @@ TEST_F(OutputDir, WritersReportFilesTheyCannotMake) {
   // /dev/full takes the open but fails the writes.
   EXPECT_NE(WriteProfilesOut(&group.g, 0.0f, "/dev/full"), 0);
   EXPECT_NE(WriteTestGeometry(&empty, "/dev/full"), 0);
+}
+
+// A writer's temporary is renamed only while it is the file the writer
+// made: one that another process put under its name stays there, and the
+// output counts as not written.
+TEST_F(OutputDir, TemporaryIsRenamedOnlyWhileItIsTheWritersOwn) {
+  for (const bool line_file : {false, true})
+    for (const bool replaced : {false, true}) {
+      SCOPED_TRACE(std::to_string(line_file) + std::to_string(replaced));
+      const std::string name = line_file ? "testlin.lin" : "profiles.txt", temp = TemporaryOutputName(name);
+      Leave(temp);
+      std::remove(name.c_str());
+      Group group;
+      group.Add(LineArcLine(1));
+      OutputIdentity made{};
+      ASSERT_EQ(line_file ? TestingOutput(&group.g, temp.c_str(), &made)
+                          : WriteProfilesOut(&group.g, 0.0f, temp.c_str(), &made),
+                0);
+      const std::string written = ReadFile(temp);
+      ASSERT_FALSE(written.empty());
+      if (replaced) {
+        ASSERT_EQ(std::remove(temp.c_str()), 0);
+        std::FILE *other = std::fopen(temp.c_str(), "w");
+        ASSERT_NE(other, nullptr);
+        std::fputs("another process's file\n", other);
+        std::fclose(other);
+      }
+      EXPECT_EQ(FinishOutput(name, true, &made), replaced ? 2 : 0);
+      EXPECT_EQ(ReadFile(name), replaced ? "" : written);
+      EXPECT_EQ(ReadFile(temp), replaced ? "another process's file\n" : "");
+    }
 }
 
 TEST_F(OutputDir, TestingOutputFreesTheProfilesWhenTheFileCannotBeMade) {

@@ -21,6 +21,7 @@
 #include "model.h"
 #include "nastran.h"
 #include "profile.h"
+#include "profile_nodes.h"
 #include "qalloc.h"
 #include "section_internal.h"
 #include "trace.h"
@@ -126,6 +127,27 @@ TEST(SectionPlanes, PatchWithoutBinder) {
     EXPECT_EQ(labels, boundary);
     EXPECT_EQ(MarkedNodes(run.part), boundary);
   }
+}
+
+// A part of three separate triangles, the largest last: sections start on
+// its nodes alone, which the node account counts as the boundary, each
+// corner with its fan of sections.
+TEST(SectionPlanes, SeveralSmallLoopsGiveTheLongestOne) {
+  Sections run(BuildModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 0, 0}, {3.9f, 0, 0}, {3, 0.9f, 0},
+                           {6, 0, 0}, {7.2f, 0, 0}, {6, 1.2f, 0}},
+                          {{2, {1, 2, 3}}, {2, {4, 5, 6}}, {2, {7, 8, 9}}}, {11, 12, 13, 21, 22, 23, 31, 32, 33}));
+  ASSERT_EQ(run.Run(), 0);
+  std::set<int> labels;
+  for (const Profile *p : run.All()) labels.insert(p->start_label);
+  EXPECT_EQ(labels, (std::set<int>{31, 32, 33}));
+  EXPECT_GT(run.All().size(), labels.size());
+  GroupOfProfiles group{};
+  group.first = run.first;
+  group.last = run.last;
+  NodeAccount account;
+  AccountBoundaryNodes(run.part, &group, {}, &account);
+  EXPECT_EQ(account.boundary_nodes, 3);
+  EXPECT_EQ(account.without, 0);
 }
 
 TEST(SectionPlanes, PlateAboveLargerBinder) {

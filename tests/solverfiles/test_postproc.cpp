@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "memory_limit.h"
 #include "material.h"
 #include "matrix.h"
 #include "model.h"
@@ -222,4 +223,35 @@ TEST(ColorOfTWB, TableAndClampedArguments) {
   EXPECT_EQ(ColorOfTWB(12, 12, &r, &g, &b), 9);  // both taken as 10
   EXPECT_EQ(b, 255);
   EXPECT_EQ(ColorOfTWB(7, 4, &r, &g, &b), 0);    // past the row's materials
+}
+
+// Memory that runs out part-way through the migration is reported, and the
+// element it could not migrate keeps the points it had, so that the load
+// ends for memory instead of going on with an element without results.
+TEST(MigrateIntegrationPoints, MemoryThatRunsOutIsReported) {
+  if (!kMemoryLimitWorks) GTEST_SKIP() << "the sanitizers reserve address space beyond any limit";
+  ModelPtr m = WithResult(BuildGrid(200, 100));
+  for (int e = 0; e < m->num_elems; ++e) GivePoints(m->elements[e], 4);
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Room for a few hundred of the twenty thousand new point arrays.
+    long pages = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1 << 20);
+    const struct rlimit limit = {room, room};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    const int rc = MigrateIntegrationPoints(m.get());
+    const Element *last = m->elements[m->num_elems - 1];
+    const bool kept = last->ip_records == 4 && last->num_ips == 4 && last->ips[3].slot[0] == 4.0f;
+    _exit(rc == 1 && kept ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
