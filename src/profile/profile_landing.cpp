@@ -121,22 +121,66 @@ ProfileShape WallEdge(const ProfileShape &with, float c_with, const ProfileShape
   return edge;
 }
 
-// A chord of a landing walk, searched on the balance of its geometric walls.
+// A chord of a landing walk, searched on the balance of its geometric
+// walls at fractions u of it.
 struct ChordSearch {
   const ProfileShape *a;
   float c_a;
   const ProfileShape *b;
   float c_b;
   float beta;
+  double scale;  // the chord's horizontal extent
 };
 
-int GeometricChordBalance(double u, void *context, double *value) {
-  const ChordSearch *s = static_cast<const ChordSearch *>(context);
+// The balance at u, false where no root gives a wall.
+bool ChordBalance(const ChordSearch &s, double u, double *value) {
   float c = 0.0f;
-  const ProfileShape m = OnChord(*s->a, s->c_a, *s->b, s->c_b, u, s->beta, &c, kGeometricWall);
-  if (!HasWall(m)) return 1;
+  const ProfileShape m = OnChord(*s.a, s.c_a, *s.b, s.c_b, u, s.beta, &c, kGeometricWall);
+  if (!HasWall(m)) return false;
   *value = TraceBalance(m, c);
-  return 0;
+  return true;
+}
+
+// From u_with, which has a wall, towards u_without, which has none: the
+// last fraction with a wall, to the search's width.
+double WallEdgeAt(const ChordSearch &s, double u_with, double u_without) {
+  double value = 0.0;
+  for (int n = 0; std::fabs(u_without - u_with) * s.scale >= kSearchWidth && n < kSearchMidpoints; ++n) {
+    const double mid = 0.5 * (u_with + u_without);
+    (ChordBalance(s, mid, &value) ? u_with : u_without) = mid;
+  }
+  return u_with;
+}
+
+// Narrows [*ua, *ub], whose balances fa and fb bracket, to the search's
+// width. Where a midpoint has no root, the gap's edges close in: the sign
+// changes before the gap, after it, or across it, and then the gap's edges
+// are the narrowed ends.
+void NarrowBracket(const ChordSearch &s, double *ua, double *ub, double fa, double fb) {
+  for (int n = 0; (*ub - *ua) * s.scale >= kSearchWidth && n < kSearchMidpoints; ++n) {
+    const double m = 0.5 * (*ua + *ub);
+    double fm = 0.0;
+    if (ChordBalance(s, m, &fm)) {
+      (fb * fm < 0.0 ? *ua : *ub) = m;
+      (fb * fm < 0.0 ? fa : fb) = fm;
+      continue;
+    }
+    const double ea = WallEdgeAt(s, *ua, m), eb = WallEdgeAt(s, *ub, m);
+    double f_ea = 0.0, f_eb = 0.0;
+    ChordBalance(s, ea, &f_ea);
+    ChordBalance(s, eb, &f_eb);
+    if (f_ea * fa < 0.0) {
+      *ub = ea;
+      fb = f_ea;
+    } else if (f_eb * fb < 0.0) {
+      *ua = eb;
+      fa = f_eb;
+    } else {
+      *ua = ea;
+      *ub = eb;
+      return;
+    }
+  }
 }
 
 bool HasTraceSegment(const ProfileDesign *d) { return d->trace && d->trace->next; }
@@ -154,6 +198,17 @@ void LandAt(const ProfileDesign *d, const SectionPoint *p, const SectionPoint *c
   s->depth = d->part_point[2] - p->z;
 }
 
+// The narrowed end itself where the landing test keeps its root, else the
+// last wall it keeps on the way to it from the chord's end.
+ProfileShape KeptWallToward(const ProfileShape &from, float c_from, const ProfileShape &end, float c_end,
+                            float beta) {
+  ProfileShape kept = from;
+  FitWall(&kept, beta, kLandingWall);
+  if (HasWall(end) || !HasWall(kept)) return end;
+  float c = 0.0f;
+  return WallEdge(kept, c_from, end, c_end, beta, kLandingWall, &c);
+}
+
 // What a landing walk of one record came to.
 enum WalkEnd { kWalkLanded, kWalkFailed, kWalkUnchanged };
 
@@ -166,23 +221,25 @@ enum WalkEnd { kWalkLanded, kWalkFailed, kWalkUnchanged };
 bool LandBracket(ProfileDesign *d, ProfileShape *a, float c_a, const ProfileShape *b, float c_b, float beta,
                  WallFit fit, int *solved, int *within) {
   if (fit == kLandingWall) return Land(d, a, b, c_a, c_b, solved, within);
-  ChordSearch chord{a, c_a, b, c_b, beta};
-  Bisection run;
-  const double scale = std::fabs(double(b->horizontal) - a->horizontal);
-  if (bisect(0.0, 1.0, scale, GeometricChordBalance, &chord, &run) != 0 || run.stopped) return false;
+  const ChordSearch chord{a, c_a, b, c_b, beta, std::fabs(double(b->horizontal) - a->horizontal)};
+  double ua = 0.0, ub = 1.0, fa = 0.0, fb = 0.0;
+  if (!ChordBalance(chord, ua, &fa) || !ChordBalance(chord, ub, &fb) || fa * fb > 0.0) return false;
+  NarrowBracket(chord, &ua, &ub, fa, fb);
   float c_lo = 0.0f, c_hi = 0.0f;
-  ProfileShape lo = OnChord(*a, c_a, *b, c_b, run.a, beta, &c_lo, kLandingWall);
-  const ProfileShape hi = OnChord(*a, c_a, *b, c_b, run.b, beta, &c_hi, kLandingWall);
+  ProfileShape lo = OnChord(*a, c_a, *b, c_b, ua, beta, &c_lo, kLandingWall);
+  const ProfileShape hi = OnChord(*a, c_a, *b, c_b, ub, beta, &c_hi, kLandingWall);
   if (HasWall(lo) && HasWall(hi) && TraceBalance(lo, c_lo) * TraceBalance(hi, c_hi) < 0.0f)
     return Land(d, &lo, &hi, c_lo, c_hi, solved, within);
   if (fit != kSteepWall) return false;
-  // The roots jump there, and no wall balances. Where the steeper wall of
-  // the two ends is beyond the limit, so is every design there: it lands,
-  // steeper than the limit, and the shelf redesign walks the trace again
-  // with its wall at the limit.
-  const ProfileShape *steep = !HasWall(lo) ? &hi : (!HasWall(hi) || lo.alpha >= hi.alpha ? &lo : &hi);
-  if (!HasWall(*steep) || !(steep->alpha > d->shape.wall_limit)) return false;
-  Store(d, steep->alpha, *steep, solved, within);
+  // The roots jump there, and no wall balances. Where the steeper of the
+  // walls kept nearest the jump on either side is beyond the limit, so is
+  // every design there: it lands, steeper than the limit, and the shelf
+  // redesign walks the trace again with its wall at the limit.
+  const ProfileShape before = KeptWallToward(*a, c_a, lo, c_lo, beta);
+  const ProfileShape after = KeptWallToward(*b, c_b, hi, c_hi, beta);
+  const ProfileShape &steep = !HasWall(before) || (HasWall(after) && after.alpha > before.alpha) ? after : before;
+  if (!HasWall(steep) || !(steep.alpha > d->shape.wall_limit)) return false;
+  Store(d, steep.alpha, steep, solved, within);
   return true;
 }
 
