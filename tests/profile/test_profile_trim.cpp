@@ -493,6 +493,26 @@ TEST(FinishProfiles, DropsChainsOffTheirMaterialBalance) {
     EXPECT_EQ(group.g.first->next->status, c.faults ? -3 : 2);
   }
   DestroyModel(flat);
+  // The tolerance is 0.01 either way: a chain 0.0095 off is kept, one
+  // 0.0105 off is dropped.
+  for (const double off : {-0.0105, -0.0095, 0.0095, 0.0105}) {
+    SCOPED_TRACE(off);
+    Group group;
+    Profile *p = NewProfile(1, {0, 0, 0}, {5, 0, -3});
+    Append(p, Line({0, 0, 0}, {1, 0, 0}));
+    Append(p, Arc({1, 0, 0}, {2, 0, -1}, {1, 0, -1}, 1.0f));
+    Append(p, Line({2, 0, -1}, {2, 0, -2}));
+    Append(p, Arc({2, 0, -2}, {3, 0, -3}, {3, 0, -2}, 1.0f));
+    Append(p, Line({3, 0, -3}, {5, 0, -3}));
+    p->arc_count = 2;
+    p->balanced = 1;
+    p->feed = float((developed - off) / 1.5 - 3.0);
+    group.Add(p);
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(DropFailingChains(&group.g, nullptr, -3.0, out), std::fabs(off) > 0.01 ? 1 : 0);
+    std::fclose(out);
+  }
 }
 
 }  // namespace
