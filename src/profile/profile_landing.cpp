@@ -299,8 +299,9 @@ WalkEnd WalkTrace(ProfileDesign *d, WallFit fit, int *solved, int *within) {
 // again on the roots they are taken from. Where the landing test refuses
 // the roots of a stretch of the trace, the first walk has no balance there
 // and reads a chord with such a stretch as one without a landing; the
-// roots' balance runs on through it and changes sign wherever a landing
-// lies, so the second walk brackets every landing the first one skipped.
+// roots' balance runs on through it and changes sign across every landing
+// on them, so the second walk brackets each such landing the first one
+// skipped.
 void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
   if (!HasTraceSegment(d)) return;  // no segment to land on
   const WalkEnd end = WalkTrace(d, kLandingWall, solved, within);
