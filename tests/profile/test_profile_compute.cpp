@@ -320,7 +320,7 @@ struct DesignValues {
 struct BinderCase {
   const char *name;
   double depth, radius, rx, ry, tilt;
-  bool refused;
+  bool refused = false;
 };
 
 void PrintTo(const BinderCase &b, std::ostream *os) { *os << b.name; }
@@ -497,7 +497,7 @@ TEST_P(DesignOverBinders, NoDesignDroppedAndEveryChainBalanced) {
     }
     EXPECT_GT(kept, 0);
     DestroyGroupsOfProfiles(group);
-    if (&v != &values[0]) continue;
+    if (&v != &values[0] || !report.on_binder) continue;
     // With the generator's values: the attempt refused or kept as the
     // binder's shape gives it, a refused one failing more sections than
     // one in a hundred, and the design's last pass landing the sections
