@@ -56,6 +56,11 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
 // within (landed at or below the wall angle limit).
 void Calculate_2_radii(ProfileDesign *first_design, Profile *first_profile, int *solved, int *failed,
                        int *within);
+// After the raise loops: each record the last pass left without a landing
+// whose wall passes beyond the limit, where its roots jump, before it
+// balances lands there steeper than the limit, for the shelf redesign; the
+// counters move from failed to solved.
+void LandSteepWhereRootsJump(ProfileDesign *first_design, int *solved, int *failed, int *within);
 
 // True when no raise of the part can land the record: its section misses
 // the binder, the shape finds room at no trace point (the room does not

@@ -96,6 +96,9 @@ float line1_4(ProfileShape *shape);  // lower block of a bump shape
 float cal_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l);
 float cal_alfa_neg(float r1, float r2, float beta, float gamma, float x, float z, float l);
 float angle_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l);
+// The root angle_alfa takes before it tests that the block lands: where that
+// test refuses it, its balance still tells on which side a landing lies.
+float GeometricWallAngle(float r1, float r2, float beta, float gamma, float x, float z, float l);
 
 // Shape measures; the shape is not changed.
 float L1_1(const ProfileShape *shape);  // developed length

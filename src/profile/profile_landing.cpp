@@ -19,9 +19,15 @@ float TraceBalance(const ProfileShape &s, float c) {
   return static_cast<float>(MaterialBalance(&s, c));
 }
 
+// Which wall angle a landing walk fits: the one that lands the block, or
+// the root it is taken from, landing or not; the last also landing steep
+// where the roots jump past the limit.
+enum WallFit { kLandingWall, kGeometricWall, kSteepWall };
+
 // Sets the shape's wall angle for its current landing point.
-void FitWall(ProfileShape *s, float beta) {
-  s->alpha = angle_alfa(s->r1, s->r2, beta, s->gamma, s->horizontal, s->depth, s->first_straight);
+void FitWall(ProfileShape *s, float beta, WallFit fit = kLandingWall) {
+  s->alpha = (fit == kLandingWall ? angle_alfa : GeometricWallAngle)(s->r1, s->r2, beta, s->gamma,
+                                                                     s->horizontal, s->depth, s->first_straight);
 }
 
 // The horizontal room left beyond what a vertical wall needs.
@@ -47,25 +53,31 @@ ProfileShape ZeroRoomShape(const ProfileDesign &d, const ProfileShape &s, const 
   return shape;
 }
 
-// Stores the landing between A and B into the record and counts it; false,
-// with nothing stored, when no wall lands there: that is no design.
-bool Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, float c_b, int *solved,
-          int *within) {
-  const float alpha = bisection_alfa(a, b, c_a, c_b);
-  if (alpha < 0.0f) return false;
+// Stores a landing with wall angle alpha at the shape's landing point and
+// counts it.
+void Store(ProfileDesign *d, float alpha, const ProfileShape &at, int *solved, int *within) {
   ++*solved;
   ProfileShape &r = d->shape;
   r.type = 2;
   r.alpha = alpha;
-  r.depth = a->depth;
-  r.horizontal = a->horizontal;
-  r.gamma = a->gamma;
+  r.depth = at.depth;
+  r.horizontal = at.horizontal;
+  r.gamma = at.gamma;
   if (alpha <= r.wall_limit) {
     r.state = 1;
     ++*within;
   } else {
     r.state = 2;
   }
+}
+
+// Stores the landing between A and B into the record and counts it; false,
+// with nothing stored, when no wall lands there: that is no design.
+bool Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, float c_b, int *solved,
+          int *within) {
+  const float alpha = bisection_alfa(a, b, c_a, c_b);
+  if (alpha < 0.0f) return false;
+  Store(d, alpha, *a, solved, within);
   return true;
 }
 
@@ -76,12 +88,12 @@ bool HasWall(const ProfileShape &s) { return s.alpha >= 0.0f; }
 // The shape at the fraction u of the chord from a to b, with its wall angle
 // and trace length, as the landing search's midpoints take it.
 ProfileShape OnChord(const ProfileShape &a, float c_a, const ProfileShape &b, float c_b, double u, float beta,
-                     float *c) {
+                     float *c, WallFit fit) {
   ProfileShape m = a;
   m.horizontal = static_cast<float>(a.horizontal + u * (double(b.horizontal) - a.horizontal));
   m.depth = static_cast<float>(a.depth + u * (double(b.depth) - a.depth));
   *c = static_cast<float>(c_a + u * (double(c_b) - c_a));
-  FitWall(&m, beta);
+  FitWall(&m, beta, fit);
   return m;
 }
 
@@ -89,7 +101,7 @@ ProfileShape OnChord(const ProfileShape &a, float c_a, const ProfileShape &b, fl
 // `without`, which has none, found to the landing search's width in the
 // horizontal; its trace length goes to *c_edge.
 ProfileShape WallEdge(const ProfileShape &with, float c_with, const ProfileShape &without, float c_without,
-                      float beta, float *c_edge) {
+                      float beta, WallFit fit, float *c_edge) {
   ProfileShape edge = with;
   *c_edge = c_with;
   const double width = std::fabs(double(without.horizontal) - with.horizontal);
@@ -97,7 +109,7 @@ ProfileShape WallEdge(const ProfileShape &with, float c_with, const ProfileShape
   for (int n = 0; (hi - lo) * width >= kSearchWidth && n < kSearchMidpoints; ++n) {
     const double mid = 0.5 * (lo + hi);
     float c = 0.0f;
-    const ProfileShape m = OnChord(with, c_with, without, c_without, mid, beta, &c);
+    const ProfileShape m = OnChord(with, c_with, without, c_without, mid, beta, &c, fit);
     if (HasWall(m)) {
       lo = mid;
       edge = m;
@@ -107,6 +119,68 @@ ProfileShape WallEdge(const ProfileShape &with, float c_with, const ProfileShape
     }
   }
   return edge;
+}
+
+// A chord of a landing walk, searched on the balance of its geometric
+// walls at fractions u of it.
+struct ChordSearch {
+  const ProfileShape *a;
+  float c_a;
+  const ProfileShape *b;
+  float c_b;
+  float beta;
+  double scale;  // the chord's horizontal extent
+};
+
+// The balance at u, false where no root gives a wall.
+bool ChordBalance(const ChordSearch &s, double u, double *value) {
+  float c = 0.0f;
+  const ProfileShape m = OnChord(*s.a, s.c_a, *s.b, s.c_b, u, s.beta, &c, kGeometricWall);
+  if (!HasWall(m)) return false;
+  *value = TraceBalance(m, c);
+  return true;
+}
+
+// From u_with, which has a wall, towards u_without, which has none: the
+// last fraction with a wall, to the search's width.
+double WallEdgeAt(const ChordSearch &s, double u_with, double u_without) {
+  double value = 0.0;
+  for (int n = 0; std::fabs(u_without - u_with) * s.scale >= kSearchWidth && n < kSearchMidpoints; ++n) {
+    const double mid = 0.5 * (u_with + u_without);
+    (ChordBalance(s, mid, &value) ? u_with : u_without) = mid;
+  }
+  return u_with;
+}
+
+// Narrows [*ua, *ub], whose balances fa and fb bracket, to the search's
+// width. Where a midpoint has no root, the gap's edges close in: the sign
+// changes before the gap, after it, or across it, and then the gap's edges
+// are the narrowed ends.
+void NarrowBracket(const ChordSearch &s, double *ua, double *ub, double fa, double fb) {
+  for (int n = 0; (*ub - *ua) * s.scale >= kSearchWidth && n < kSearchMidpoints; ++n) {
+    const double m = 0.5 * (*ua + *ub);
+    double fm = 0.0;
+    if (ChordBalance(s, m, &fm)) {
+      (fb * fm < 0.0 ? *ua : *ub) = m;
+      (fb * fm < 0.0 ? fa : fb) = fm;
+      continue;
+    }
+    const double ea = WallEdgeAt(s, *ua, m), eb = WallEdgeAt(s, *ub, m);
+    double f_ea = 0.0, f_eb = 0.0;
+    ChordBalance(s, ea, &f_ea);
+    ChordBalance(s, eb, &f_eb);
+    if (f_ea * fa < 0.0) {
+      *ub = ea;
+      fb = f_ea;
+    } else if (f_eb * fb < 0.0) {
+      *ua = eb;
+      fa = f_eb;
+    } else {
+      *ua = ea;
+      *ub = eb;
+      return;
+    }
+  }
 }
 
 bool HasTraceSegment(const ProfileDesign *d) { return d->trace && d->trace->next; }
@@ -124,19 +198,64 @@ void LandAt(const ProfileDesign *d, const SectionPoint *p, const SectionPoint *c
   s->depth = d->part_point[2] - p->z;
 }
 
-void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
-  if (!HasTraceSegment(d)) return;  // no segment to land on
+// The narrowed end itself where the landing test keeps its root, else the
+// last wall it keeps on the way to it from the chord's end.
+ProfileShape KeptWallToward(const ProfileShape &from, float c_from, const ProfileShape &end, float c_end,
+                            float beta) {
+  ProfileShape kept = from;
+  FitWall(&kept, beta, kLandingWall);
+  if (HasWall(end) || !HasWall(kept)) return end;
+  float c = 0.0f;
+  return WallEdge(kept, c_from, end, c_end, beta, kLandingWall, &c);
+}
+
+// What a landing walk of one record came to.
+enum WalkEnd { kWalkLanded, kWalkFailed, kWalkUnchanged };
+
+// The landing between chord positions a and b, which bracket the balance of
+// the walk's walls. Landing walls close it as the design's search does.
+// Geometric ones first narrow it to the search's width on their own
+// balance, which runs on where the landing test refuses a root; it lands
+// where the walls at both narrowed ends land and still bracket, so that
+// every landing is a root the test keeps.
+bool LandBracket(ProfileDesign *d, ProfileShape *a, float c_a, const ProfileShape *b, float c_b, float beta,
+                 WallFit fit, int *solved, int *within) {
+  if (fit == kLandingWall) return Land(d, a, b, c_a, c_b, solved, within);
+  const ChordSearch chord{a, c_a, b, c_b, beta, std::fabs(double(b->horizontal) - a->horizontal)};
+  double ua = 0.0, ub = 1.0, fa = 0.0, fb = 0.0;
+  if (!ChordBalance(chord, ua, &fa) || !ChordBalance(chord, ub, &fb) || fa * fb > 0.0) return false;
+  NarrowBracket(chord, &ua, &ub, fa, fb);
+  float c_lo = 0.0f, c_hi = 0.0f;
+  ProfileShape lo = OnChord(*a, c_a, *b, c_b, ua, beta, &c_lo, kLandingWall);
+  const ProfileShape hi = OnChord(*a, c_a, *b, c_b, ub, beta, &c_hi, kLandingWall);
+  if (HasWall(lo) && HasWall(hi) && TraceBalance(lo, c_lo) * TraceBalance(hi, c_hi) < 0.0f)
+    return Land(d, &lo, &hi, c_lo, c_hi, solved, within);
+  if (fit != kSteepWall) return false;
+  // The roots jump there, and no wall balances. Where the steeper of the
+  // walls kept nearest the jump on either side is beyond the limit, so is
+  // every design there: it lands, steeper than the limit, and the shelf
+  // redesign walks the trace again with its wall at the limit.
+  const ProfileShape before = KeptWallToward(*a, c_a, lo, c_lo, beta);
+  const ProfileShape after = KeptWallToward(*b, c_b, hi, c_hi, beta);
+  const ProfileShape &steep = !HasWall(before) || (HasWall(after) && after.alpha > before.alpha) ? after : before;
+  if (!HasWall(steep) || !(steep.alpha > d->shape.wall_limit)) return false;
+  Store(d, steep.alpha, steep, solved, within);
+  return true;
+}
+
+WalkEnd WalkTrace(ProfileDesign *d, WallFit fit, int *solved, int *within) {
   ProfileShape s = d->shape;
   s.type = 2;
   const float beta = d->edge_slope;
   bool first = true;
+  WalkEnd end = kWalkUnchanged;
   for (SectionPoint *p = d->trace->next; p; p = p->next) {
     d->cursor = p;
     SectionPoint *prev = p->prev;
     LandAt(d, p, prev, &s);
     const double room = Room(s, beta, s.horizontal);
     if (room < 0.0) continue;
-    FitWall(&s, beta);
+    FitWall(&s, beta, fit);
     const bool s_balanced = HasWall(s);
     const float f_s = s_balanced ? TraceBalance(s, p->length) : 0.0f;
     // The chord's other end: the zero-room point on it at the first fit,
@@ -147,33 +266,49 @@ void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
       t = ZeroRoomShape(*d, s, *p, room, &c_t);
     else
       LandAt(d, prev, prev, &t);
-    FitWall(&t, beta);
+    FitWall(&t, beta, fit);
     const bool t_balanced = HasWall(t);
     const float f_t = t_balanced ? TraceBalance(t, c_t) : 0.0f;
     const bool bracket = s_balanced && t_balanced && f_t * f_s < 0.0f;
-    if (bracket && Land(d, &t, &s, c_t, p->length, solved, within)) return;
+    if (bracket && LandBracket(d, &t, c_t, &s, p->length, beta, fit, solved, within)) return kWalkLanded;
     if (t_balanced != s_balanced) {
       // A wall lands at one end of the chord only: the search goes on to the
       // last point of the chord that has one, and lands between it and that
       // end when the balance changes sign there.
       float c_edge = 0.0f;
-      const ProfileShape edge = t_balanced ? WallEdge(t, c_t, s, p->length, beta, &c_edge)
-                                           : WallEdge(s, p->length, t, c_t, beta, &c_edge);
+      const ProfileShape edge = t_balanced ? WallEdge(t, c_t, s, p->length, beta, fit, &c_edge)
+                                           : WallEdge(s, p->length, t, c_t, beta, fit, &c_edge);
       const float f_edge = TraceBalance(edge, c_edge);
       ProfileShape a = t_balanced ? t : edge;
       const ProfileShape b = t_balanced ? edge : s;
       if (f_edge * (t_balanced ? f_t : f_s) < 0.0f &&
-          Land(d, &a, &b, t_balanced ? c_t : c_edge, t_balanced ? c_edge : p->length, solved, within))
-        return;
+          LandBracket(d, &a, t_balanced ? c_t : c_edge, &b, t_balanced ? c_edge : p->length, beta, fit, solved,
+                      within))
+        return kWalkLanded;
     }
     // Only a trace that ends right after a first fit whose two shapes
     // balance alike leaves the record as it was.
     const bool no_landing = !first || bracket || !s_balanced || !t_balanced;
     first = false;
-    if (!p->next && no_landing) {
-      ++*failed;
-      d->shape.state = 0;
-    }
+    if (!p->next && no_landing) end = kWalkFailed;
+  }
+  return end;
+}
+
+// A record the walk of landing walls leaves without a landing is walked
+// again on the roots they are taken from. Where the landing test refuses
+// the roots of a stretch of the trace, the first walk has no balance there
+// and reads a chord with such a stretch as one without a landing; the
+// roots' balance runs on through it and changes sign across every landing
+// on them, so the second walk brackets each such landing the first one
+// skipped.
+void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
+  if (!HasTraceSegment(d)) return;  // no segment to land on
+  const WalkEnd end = WalkTrace(d, kLandingWall, solved, within);
+  if (end == kWalkLanded || WalkTrace(d, kGeometricWall, solved, within) == kWalkLanded) return;
+  if (end == kWalkFailed) {
+    ++*failed;
+    d->shape.state = 0;
   }
 }
 
@@ -218,4 +353,15 @@ int EndOfTraceBalance(const ProfileDesign *d, float *balance) {
 void Calculate_2_radii(ProfileDesign *first_design, Profile * /*first_profile*/, int *solved, int *failed,
                        int *within) {
   for (ProfileDesign *d = first_design; d; d = d->next) LandOne(d, solved, failed, within);
+}
+
+void LandSteepWhereRootsJump(ProfileDesign *first_design, int *solved, int *failed, int *within) {
+  for (ProfileDesign *d = first_design; d; d = d->next) {
+    if (d->shape.state != 0 || !HasTraceSegment(d)) continue;
+    // Whether the pass counted the record as failed: its walk again, which
+    // lands nothing as it did not then.
+    int none = 0;
+    const bool counted = WalkTrace(d, kLandingWall, &none, &none) == kWalkFailed;
+    if (WalkTrace(d, kSteepWall, solved, within) == kWalkLanded && counted) --*failed;
+  }
 }

@@ -175,6 +175,7 @@ bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange 
   q->steps = 0;
   RaiseUntilOneSolves(q);
   RaiseUntilFewFail(q, q->n / 100);
+  LandSteepWhereRootsJump(q->first, &q->counts.solved, &q->counts.failed, &q->counts.within);
   const bool accepted = q->counts.failed <= q->n / 100;
   q->failed_with_bead = q->counts.failed;
   q->with_bead = CountEndBalances(*q);

@@ -121,12 +121,23 @@ bool Lands(float a, double p, double q, double s) {
   return wall >= -rounding && std::fabs(miss) <= rounding;
 }
 
+// The first of the roots (-b + d) / 2a, (-b - d) / 2a at or below pi/2
+// that lands the block, every such root when untested; -1 when none.
+float LandingRoot(double a, double b, double d, double p, double q, double s, bool tested) {
+  for (const double sign : {1.0, -1.0}) {
+    const double alpha = std::acos(Limited((-b + sign * d) / (2.0 * a)));
+    if (alpha <= kShapeHalfPi && (!tested || Lands(static_cast<float>(alpha), p, q, s)))
+      return static_cast<float>(alpha);
+  }
+  return -1.0f;
+}
+
 // first +1: first arc forward (down), -1: backward; last +1: the landing
 // arc turns up, -1: down. With s = first*r1 + last*r2 every case reads the
 // same quadratic. Of its roots at or below pi/2 the first that lands the
-// block is the wall angle; -1 when neither does.
+// block is the wall angle (the first at all when untested); -1 when none.
 float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, float l, float first,
-                float last) {
+                float last, bool tested) {
   const double xs = x - l * std::cos(double(beta));
   const double zs = z - l * std::sin(double(beta));
   const float p = static_cast<float>(zs - first * r1 * std::cos(double(beta)) -
@@ -137,16 +148,18 @@ float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, f
   const double a = double(q) * q + double(p) * p;
   const double b = -2.0 * s * q;
   const double c = double(s) * s - double(p) * p;
+  if (a == 0.0) return -1.0f;  // no landing for this block
   // deltadet gives sqrt(D), or D itself when it is negative.
-  float d = deltadet(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c));
+  const float d = deltadet(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c));
   const double disc = d >= 0.0f ? double(d) * d : double(d);
-  if (std::fabs(disc) <= kRoundedDiscriminant * b * b) d = 0.0f;  // a tangent landing
-  if (a == 0.0 || d < 0.0f) return -1.0f;  // no landing for this block
-  const double alpha1 = std::acos(Limited((-b + d) / (2.0 * a)));
-  if (alpha1 <= kShapeHalfPi && Lands(static_cast<float>(alpha1), p, q, s)) return static_cast<float>(alpha1);
-  const double alpha2 = std::acos(Limited((-b - d) / (2.0 * a)));
-  if (alpha2 <= kShapeHalfPi && Lands(static_cast<float>(alpha2), p, q, s)) return static_cast<float>(alpha2);
-  return -1.0f;
+  // A tangent landing's discriminant is 0 up to rounding, of either sign:
+  // its double root, where that lands the block. Where it does not, the
+  // small discriminant is no rounding, and its real roots are tried.
+  if (std::fabs(disc) <= kRoundedDiscriminant * b * b) {
+    const float alpha = LandingRoot(a, b, 0.0, p, q, s, tested);
+    if (alpha >= 0.0f) return alpha;
+  }
+  return d >= 0.0f ? LandingRoot(a, b, d, p, q, s, tested) : -1.0f;
 }
 
 }  // namespace
@@ -204,11 +217,11 @@ SolvedBlock SolveBlock(ProfileShape *shape, ShapeBlockKind kind) {
 }
 
 float cal_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l) {
-  return WallAngle(r1, r2, beta, gamma, x, z, l, 1.0f, 1.0f);
+  return WallAngle(r1, r2, beta, gamma, x, z, l, 1.0f, 1.0f, true);
 }
 
 float cal_alfa_neg(float r1, float r2, float beta, float gamma, float x, float z, float l) {
-  return WallAngle(r1, r2, beta, gamma, x, z, l, -1.0f, 1.0f);
+  return WallAngle(r1, r2, beta, gamma, x, z, l, -1.0f, 1.0f, true);
 }
 
 namespace {
@@ -220,9 +233,8 @@ bool TurnsAgree(float beta, float alpha, float gamma, float first, float last) {
          SecondArcTurn(alpha, gamma) == (last > 0.0f ? kTurnUp : kTurnDown);
 }
 
-}  // namespace
-
-float angle_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l) {
+// The wall angle at the landing point, each root tested or not.
+float WallAngleOf(float r1, float r2, float beta, float gamma, float x, float z, float l, bool tested) {
   const float trial = cal_alfa(0.0f, r2, beta, gamma, x, z, l);
   const float first = trial <= kShapeHalfPi - beta ? 1.0f : -1.0f;
   // The first arc's turn as the trial without it gives, else the other; the
@@ -230,8 +242,18 @@ float angle_alfa(float r1, float r2, float beta, float gamma, float x, float z, 
   // falls. A wall whose arcs line1 would turn otherwise lands elsewhere.
   for (const float f : {first, -first})
     for (const float last : {1.0f, -1.0f}) {
-      const float alpha = WallAngle(r1, r2, beta, gamma, x, z, l, f, last);
+      const float alpha = WallAngle(r1, r2, beta, gamma, x, z, l, f, last, tested);
       if (alpha >= 0.0f && TurnsAgree(beta, alpha, gamma, f, last)) return alpha;
     }
   return -1.0f;
+}
+
+}  // namespace
+
+float angle_alfa(float r1, float r2, float beta, float gamma, float x, float z, float l) {
+  return WallAngleOf(r1, r2, beta, gamma, x, z, l, true);
+}
+
+float GeometricWallAngle(float r1, float r2, float beta, float gamma, float x, float z, float l) {
+  return WallAngleOf(r1, r2, beta, gamma, x, z, l, false);
 }

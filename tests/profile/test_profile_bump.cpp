@@ -270,6 +270,18 @@ TEST(ProfileBump, SixRadiusShapeLandsOnTheTrace) {
   }
 }
 
+// A bead factor that bounds the bump far below the depth the chain needs
+// to balance (a bump no deeper than 0.04): the deepest bump lands, off its
+// balance, and the record keeps waiting.
+TEST(ProfileBump, NoBumpThatBalancesKeepsTheRecordWaiting) {
+  HandDesign d;
+  ProfileDesign *r = LongShelfRecord(&d, 41);
+  r->shape.bead_factor = 0.01f;
+  Calculate_6_radii_new(d.head, d.first, nullptr, nullptr, nullptr, 2.0f);
+  EXPECT_EQ(r->shape.state, 3);
+  EXPECT_EQ(r->shape.type, 2);
+}
+
 TEST(ProfileBump, ShortTraceKeepsTheRecordWaiting) {
   HandDesign d;
   ProfileDesign *r = LongShelfRecord(&d, 6);

@@ -315,10 +315,12 @@ struct DesignValues {
   float die_radius = 0.5f, limit = 80.0f, drawbead = 1.5f, shelf = 2.0f;
 };
 
-// A binder shape of the generator, with the pan over it.
+// A binder shape of the generator, with the pan over it, and whether its
+// design with the generator's values refuses the draw-bead attempt.
 struct BinderCase {
   const char *name;
   double depth, radius, rx, ry, tilt;
+  bool refused = false;
 };
 
 void PrintTo(const BinderCase &b, std::ostream *os) { *os << b.name; }
@@ -365,6 +367,98 @@ double TraceLengthAt(const Profile *p, double x) {
   return -1.0;
 }
 
+// The landing of one record searched point by point along its trace, apart
+// from the design's chord walk: every chord sampled at a step of 0.002 in
+// of horizontal distance with the chord's slope, wherever the shape has
+// room. It lands where the balance of the walls the landing test keeps
+// changes sign between neighbours; with `steep`, also where the walls it
+// keeps pass beyond the limit before they balance: a kept wall steeper
+// than the limit, then samples without one, until the balance of the root
+// the test refuses has changed sign.
+bool LandsPointByPoint(const ProfileDesign *d, bool steep) {
+  const ProfileShape &r = d->shape;
+  const double beta = d->edge_slope, l = r.first_straight;
+  int pending = 0;  // the sign of the balance of a steep wall the walk left
+  for (const SectionPoint *p = d->trace->next; p; p = p->next) {
+    const SectionPoint *q = p->prev;
+    const float from[3] = {q->x, q->y, q->z}, to[3] = {p->x, p->y, p->z};
+    const double x0 = dist_xy(d->part_point, from), x1 = dist_xy(d->part_point, to);
+    const double z0 = d->part_point[2] - q->z, z1 = d->part_point[2] - p->z;
+    const int n = std::max(8, int(std::ceil(std::fabs(x1 - x0) / 0.002)));
+    bool kept_before = false;
+    double f_before = 0.0;
+    for (int k = 0; k <= n; ++k) {
+      ProfileShape s = r;
+      s.type = 2;
+      s.gamma = q->slope;
+      s.horizontal = float(x0 + (x1 - x0) * k / n);
+      s.depth = float(z0 + (z1 - z0) * k / n);
+      const double c = q->length + (double(p->length) - q->length) * k / n;
+      const double room = s.horizontal - (l * std::cos(beta) + r.r1 * (1.0 - std::sin(beta)) +
+                                          r.r2 * (1.0 - std::sin(double(s.gamma))));
+      if (room < 0.0) {
+        kept_before = false;
+        continue;
+      }
+      s.alpha = angle_alfa(s.r1, s.r2, float(beta), s.gamma, s.horizontal, s.depth, s.first_straight);
+      const bool kept = s.alpha >= 0.0f;
+      const double f = kept ? MaterialBalance(&s, c) : 0.0;
+      if (kept && kept_before && f * f_before < 0.0) return true;
+      if (kept) pending = s.alpha > r.wall_limit ? (f > 0.0 ? 1 : -1) : 0;
+      if (!kept && steep && pending != 0) {
+        s.alpha = GeometricWallAngle(s.r1, s.r2, float(beta), s.gamma, s.horizontal, s.depth, s.first_straight);
+        if (s.alpha >= 0.0f && MaterialBalance(&s, c) * pending < 0.0) return true;
+      }
+      kept_before = kept;
+      f_before = f;
+    }
+  }
+  return false;
+}
+
+// At the height and draw bead of the design's last pass, rebuilt on the
+// solved pan: the records that pass lands, and those the point-by-point
+// search lands.
+struct LastPass {
+  int landed = -1, by_points = -1;
+};
+
+LastPass LandLastPass(SolvedExample *pan, const ProfileStageReport &report) {
+  LastPass out;
+  Sections sec(pan);
+  if (!sec.ok) return out;
+  Model *part = pan->run.part;
+  const DesignParameters dp = part->pmx->dp;
+  ProfileDesign *head = nullptr, *tail = nullptr;
+  if (CreateDesignRecords(part, sec.first, &dp, &head, &tail) >= 0) {
+    float low = 0.0f, offset = 0.0f;
+    bool any = false;
+    for (const ProfileDesign *d = head; d; d = d->next) {
+      if (!d->trace || !d->trace->next) continue;
+      low = any ? std::min(low, d->part_point[2] - d->trace->z) : d->part_point[2] - d->trace->z;
+      any = true;
+    }
+    const double start = any && low < dp.radius1 ? dp.radius1 - low : 0.0;
+    PartOffset(part, sec.first, sec.last, head, float(start + report.raise - dp.radius1), &offset);
+    const bool refused = report.no_landing_no_bead >= 0;
+    for (ProfileDesign *d = head; d; d = d->next) d->shape.drawbead = refused ? 0.0f : dp.drawbead_distance;
+    int solved = 0, failed = 0, within = 0;
+    Calculate_2_radii(head, sec.first, &solved, &failed, &within);
+    if (!refused) LandSteepWhereRootsJump(head, &solved, &failed, &within);
+    out.landed = solved;
+    out.by_points = 0;
+    for (ProfileDesign *d = head; d; d = d->next)
+      if (d->trace && d->trace->next) {
+        ProfileShape kept = d->shape;
+        d->shape.state = 0;
+        out.by_points += LandsPointByPoint(d, !refused) ? 1 : 0;
+        d->shape = kept;
+      }
+  }
+  DeleteDesignRecords(&head, &tail);
+  return out;
+}
+
 class DesignOverBinders : public testing::TestWithParam<BinderCase> {};
 
 // Over every binder shape of the generator and the values a designer tries
@@ -403,16 +497,33 @@ TEST_P(DesignOverBinders, NoDesignDroppedAndEveryChainBalanced) {
     }
     EXPECT_GT(kept, 0);
     DestroyGroupsOfProfiles(group);
+    if (&v != &values[0] || !report.on_binder) continue;
+    // With the generator's values: the attempt refused or kept as the
+    // binder's shape gives it, a refused one failing more sections than
+    // one in a hundred, and the design's last pass landing the sections
+    // the point-by-point search lands.
+    EXPECT_EQ(report.no_landing_no_bead >= 0, GetParam().refused);
+    EXPECT_EQ(report.no_landing_no_bead >= 0, report.no_landing_bead > report.sections / 100);
+    SolvedExample fresh(PanOver(GetParam(), v));
+    ASSERT_TRUE(fresh.ok);
+    const LastPass last = LandLastPass(&fresh, report);
+    EXPECT_EQ(last.landed, report.landed);
+    EXPECT_EQ(last.by_points, report.landed);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GeneratorBinders, DesignOverBinders,
-    testing::Values(BinderCase{"Flat", 3.0, 0.0, 0.0, 0.0, 0.0}, BinderCase{"Tilted", 3.0, 0.0, 0.0, 0.0, 5.0},
-                    BinderCase{"Crowned", 3.0, 0.0, -60.0, 0.0, 0.0}, BinderCase{"Trough", 3.0, 0.0, 60.0, 0.0, 0.0},
-                    BinderCase{"Saddle", 3.0, 0.0, 60.0, -80.0, 0.0},
-                    BinderCase{"RisingCylinder", 3.0, 60.0, 0.0, 0.0, 0.0},
-                    BinderCase{"FallingCylinder", 2.0, -40.0, 0.0, 0.0, 0.0}),
+    testing::Values(BinderCase{"Flat", 3.0, 0.0, 0.0, 0.0, 0.0, false},
+                    BinderCase{"Tilted", 3.0, 0.0, 0.0, 0.0, 5.0, false},
+                    BinderCase{"Crowned", 3.0, 0.0, -60.0, 0.0, 0.0, false},
+                    BinderCase{"Trough", 3.0, 0.0, 60.0, 0.0, 0.0, false},
+                    BinderCase{"Saddle", 3.0, 0.0, 60.0, -80.0, 0.0, false},
+                    BinderCase{"RisingCylinder30", 3.0, 30.0, 0.0, 0.0, 0.0, false},
+                    BinderCase{"RisingCylinder40", 3.0, 40.0, 0.0, 0.0, 0.0, false},
+                    BinderCase{"RisingCylinder50", 3.0, 50.0, 0.0, 0.0, 0.0, false},
+                    BinderCase{"RisingCylinder", 3.0, 60.0, 0.0, 0.0, 0.0, false},
+                    BinderCase{"FallingCylinder", 2.0, -40.0, 0.0, 0.0, 0.0, true}),
     [](const testing::TestParamInfo<BinderCase> &info) { return std::string(info.param.name); });
 
 #endif

@@ -428,6 +428,18 @@ TEST(FinishProfiles, DropsChainsFailingTheFileTests) {
 }
 
 
+// A straight of 1, a quarter arc of radius 1 down into a vertical wall of
+// 1, a quarter arc of radius 1 onto the level 3 below, landing 3 out, and
+// a final straight: 2 + pi long up to its landing.
+void AppendFallingChain(Profile *p) {
+  Append(p, Line({0, 0, 0}, {1, 0, 0}));
+  Append(p, Arc({1, 0, 0}, {2, 0, -1}, {1, 0, -1}, 1.0f));
+  Append(p, Line({2, 0, -1}, {2, 0, -2}));
+  Append(p, Arc({2, 0, -2}, {3, 0, -3}, {3, 0, -2}, 1.0f));
+  Append(p, Line({3, 0, -3}, {5, 0, -3}));
+  p->arc_count = 2;
+}
+
 // A chain that its design balanced is dropped when, as emitted, its
 // developed length misses 1.5 times the material that feeds it by more
 // than 0.01. The chain: a straight of 1, a quarter arc of radius 1 down
@@ -464,12 +476,7 @@ TEST(FinishProfiles, DropsChainsOffTheirMaterialBalance) {
     Group group;
     for (int label : {1, 2}) {
       Profile *p = NewProfile(label, {0, 0, 0}, {5, 0, -3});
-      Append(p, Line({0, 0, 0}, {1, 0, 0}));
-      Append(p, Arc({1, 0, 0}, {2, 0, -1}, {1, 0, -1}, 1.0f));
-      Append(p, Line({2, 0, -1}, {2, 0, -2}));
-      Append(p, Arc({2, 0, -2}, {3, 0, -3}, {3, 0, -2}, 1.0f));
-      Append(p, Line({3, 0, -3}, {5, 0, -3}));
-      p->arc_count = 2;
+      AppendFallingChain(p);
       p->balanced = c.design_balanced;
       p->feed = label == 1 ? float(developed / 1.5 - c.material) : c.faulty_feed;
       const std::vector<float> &trace = label == 1 ? c.trace : c.faulty_trace;
@@ -493,6 +500,21 @@ TEST(FinishProfiles, DropsChainsOffTheirMaterialBalance) {
     EXPECT_EQ(group.g.first->next->status, c.faults ? -3 : 2);
   }
   DestroyModel(flat);
+  // The tolerance is 0.01 either way: a chain 0.0095 off is kept, one
+  // 0.0105 off is dropped.
+  for (const double off : {-0.0105, -0.0095, 0.0095, 0.0105}) {
+    SCOPED_TRACE(off);
+    Group group;
+    Profile *p = NewProfile(1, {0, 0, 0}, {5, 0, -3});
+    AppendFallingChain(p);
+    p->balanced = 1;
+    p->feed = float((developed - off) / 1.5 - 3.0);
+    group.Add(p);
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(DropFailingChains(&group.g, nullptr, -3.0, out), std::fabs(off) > 0.01 ? 1 : 0);
+    std::fclose(out);
+  }
 }
 
 }  // namespace

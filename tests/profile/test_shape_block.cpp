@@ -389,6 +389,41 @@ TEST(ShapeBlock, WallAngleOfATracedLandingHasAWall) {
   }
 }
 
+// The wall angle of landings where a first guess misleads, each checked
+// by walking the block it gives (arc R1, wall, arc R2) onto the point:
+// - a trial without the first arc lands nowhere, so reads as a forward
+//   first arc, while the edge at 0.5 below the horizontal turns backward
+//   into the wall at 1.2 that a walk with a wall of 0.05 made the point
+//   with (pi/2 - 0.5 - 1.2 < 0): only the other turn lands;
+// - a landing of the shallow dish over R 40 both ways, where the depth
+//   nearly equals the two arcs' drop: the discriminant is within rounding
+//   of 0, but its double root misses the point by more than the rounding,
+//   and the real root 1.114124 with its wall of 2.03 lands.
+TEST(ShapeBlock, WallAngleWhereTheFirstGuessMisleads) {
+  const struct {
+    const char *what;
+    float r1, r2, beta, gamma, x, z, alpha, wall;
+  } cases[] = {
+      {"the other first-arc turn", 1.0f, 2.0f, 0.5f, 0.0f, 0.8883852f, 0.2084962f, 1.2f, 0.05f},
+      {"a small discriminant that is no rounding", 0.5f, 0.5f, 0.356809467f, 0.256959617f, 1.96447492f,
+       0.951319695f, 1.114124f, 2.03f},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const float alpha = angle_alfa(c.r1, c.r2, c.beta, c.gamma, c.x, c.z, 0.0f);
+    EXPECT_NEAR(alpha, c.alpha, 2e-5);
+    ProfileShape landed = BlockShape(c.r1, c.r2, c.beta, c.gamma, alpha, c.z);
+    const float wall = line1(&landed);
+    EXPECT_NEAR(wall, c.wall, 5e-3);
+    Walk geo(Falling(c.beta));
+    geo.ArcTo(c.r1, FallingWall(alpha));
+    geo.Straight(wall);
+    geo.ArcTo(c.r2, Falling(c.gamma));
+    EXPECT_NEAR(geo.u, c.x, 1e-4);
+    EXPECT_NEAR(geo.Depth(), c.z, 1e-4);
+  }
+}
+
 TEST(ShapeBlock, TangentLandingDespiteRounding) {
   // Landing at the depth of both arcs (Z = l sin 0 + R1 + R2): the wall is
   // the tangent of the two arc circles, cos(alpha) = (R1 + R2) / (X - l), a
