@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console_text.h"
 #include "output_files.h"
 #include "qalloc.h"
 #include "solver_summary.h"
@@ -115,9 +116,9 @@ std::string WorkingFileFault(int code, const char *outlineName) {
 void SolverFailed(int code, const std::string &doubt) {
   std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
   const std::string cause = SolverSummaryCause("qen.sum");
-  if (!cause.empty()) std::printf(" Cause (qen.sum): %s\n", cause.c_str());
+  if (!cause.empty()) std::printf(" Cause (qen.sum): %s\n", ConsoleText(cause, cause.size()).c_str());
   else std::printf(" The solver stopped with status %d; qen.sum gives no cause.\n", code);
-  if (!doubt.empty()) std::printf(" Likely cause: %s\n", doubt.c_str());
+  if (!doubt.empty()) std::printf(" Likely cause: %s\n", ConsoleText(doubt, doubt.size()).c_str());
   std::fflush(stdout);
 }
 
@@ -126,7 +127,8 @@ void SolverFailed(int code, const std::string &doubt) {
 // would read as one of the converter's codes (21, 13).
 int SolverFileFailed(int code, const std::string &name) {
   std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
-  std::printf(" The solver could not open %s: %s (its status %d is the system's error number).\n", name.c_str(),
+  std::printf(" The solver could not open %s: %s (its status %d is the system's error number).\n",
+              ConsoleText(name).c_str(),
               std::strerror(code), code);
   std::fflush(stdout);
   return 1;
@@ -205,7 +207,7 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
   // A deck in other units converts, but its solve fails or means nothing.
   const std::string doubt = UnitsDoubt(dyna);
   if (!doubt.empty()) {
-    std::printf(" WARNING: %s\n", doubt.c_str());
+    std::printf(" WARNING: %s\n", ConsoleText(doubt, doubt.size()).c_str());
     std::fflush(stdout);
   }
   a.unit_box[0] = unitCode;
