@@ -1,15 +1,15 @@
 // Console lines of a run that name configuration values.
 #include "pfgen_messages.h"
 
+#include <cmath>
+#include <string>
+
 #include "PmxRecord.h"
 #include "model.h"
 #include "pfgen_run.h"
 #include "profile_shape.h"
 #include "profile_stage.h"
 #include "bc.h"
-
-#include <cmath>
-#include <string>
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "nastran.h"
 #include "qalloc.h"
 #include "connectivity.h"
-#include "console_text.h"
 
 int PrepareRunModel(Model *model) {
   OpenModelEventStriped(model);
@@ -86,10 +85,9 @@ Model *LoadRunMesh(std::FILE *console, const char *path, RunReport *run_report, 
     run_report->path = report;
   }
   if (info.messages > 0 && info.report_failed) {
-    std::fprintf(console, "problems reading %s: could not write %s\n", ConsoleText(path).c_str(),
-                 ConsoleText(report).c_str());
+    std::fprintf(console, "problems reading %s: could not write %s\n", path, report.c_str());
   } else if (info.messages > 0) {
-    std::fprintf(console, "problems reading %s: see %s\n", ConsoleText(path).c_str(), ConsoleText(report).c_str());
+    std::fprintf(console, "problems reading %s: see %s\n", path, report.c_str());
   } else if (info.opened && report != run_report->path) {
     unlink(report.c_str());  // a file only: never a directory of that name
   }
@@ -113,14 +111,14 @@ int NoMemory(std::FILE *console, const char *what, int code) {
 }
 
 void SayWhyNotUsed(std::FILE *console, const char *path, const std::string &reason) {
-  if (!reason.empty()) std::fprintf(console, "%s not used: %s\n", ConsoleText(path).c_str(), reason.c_str());
+  if (!reason.empty()) std::fprintf(console, "%s not used: %s\n", path, reason.c_str());
 }
 
 }  // namespace
 
 // A mesh that memory could not hold: the run's code for memory.
 int NoMemoryReading(std::FILE *console, const char *path) {
-  std::fprintf(console, "ERROR: out of memory reading %s \n", ConsoleText(path).c_str());
+  std::fprintf(console, "ERROR: out of memory reading %s \n", path);
   return 10;
 }
 
