@@ -52,7 +52,8 @@ TEST(MainPMXLibrary, EchoedTextShownEscapedAndCut) {
     SCOPED_TRACE(c.what);
     const std::string token = c.is_long ? std::string(32, 'd') + "... (1048576 bytes)" : c.shown;
     // The summary's reader keeps 600 bytes of a cause and marks the cut.
-    const std::string cause = c.is_long ? "Error: " + std::string(593, 'd') + " ..." : "Error: " + c.shown + " was stopped";
+    const std::string cause =
+        c.is_long ? "Error: " + std::string(593, 'd') + " ..." : "Error: " + c.shown + " was stopped";
     const struct {
       const char *line;
       std::string work_dir, material, summary;

@@ -117,7 +117,8 @@ TEST(PrintRefusedDrawBead, OneLinePerKindOfSectionWithoutALanding) {
   const std::string beyond = " sections without a landing would land beyond the binder's edge: a binder that reaches ";
   const std::string shorter =
       " sections without a landing are shorter than the material they balance wherever they land \n";
-  const std::string no_shape = " sections without a landing have no room or no wall for their shape at the binder's edge";
+  const std::string no_shape =
+      " sections without a landing have no room or no wall for their shape at the binder's edge";
   // counted, longer, shorter, no shape, raise, reach, bead, no room, radius 1, radius 2
   const EndBalance mixed{true, 4, 3, 2, 1.0, 0.123, 1.9, 2, -1.0, 0.304};
   const EndBalance longer_only{true, 4, 0, 0, 1.0, -1.0, 1.5401, 0, -1.0, -1.0};
@@ -199,7 +200,8 @@ TEST(PrintNoProfileCounts, RadiusWhenTheShapesFindNoRoom) {
     PrintNoProfileCounts(r, 0, dp, f);
     return 0;
   });
-  EXPECT_NE(window.find("  change the largest raise (line 6, value 3, now 0), the draw-bead distance"), std::string::npos)
+  EXPECT_NE(window.find("  change the largest raise (line 6, value 3, now 0), the draw-bead distance"),
+            std::string::npos)
       << window;
 }
 

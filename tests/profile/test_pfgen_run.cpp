@@ -178,7 +178,8 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"no binder", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder + progress + flat_node + flat_nodes, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
-       progress + dish_node + dish_nodes + refused("16", "52", second_beyond("12", "0.53")), {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
+       progress + dish_node + dish_nodes + refused("16", "52", second_beyond("12", "0.53")),
+       {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"negative yield stress", Part::flat, false, negative_yield.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder +
            "WARNING: the yield stress (line 5, value 5) is -26000: negative, used as it stands: it only bounds from "
