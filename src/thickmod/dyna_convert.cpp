@@ -54,7 +54,7 @@ const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
 
 // Names the file of a fault and its cause.
 int InFile(Dyna *dyna, int rc, const char *name, const std::string &cause) {
-  std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", name);
+  SetFaultField(dyna->fault.file, sizeof dyna->fault.file, name);
   std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause.c_str());
   return rc;
 }

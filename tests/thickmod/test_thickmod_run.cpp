@@ -209,6 +209,20 @@ TEST(ThickmodRun, EchoedTextShownEscapedAndCut) {
         << out;
     EXPECT_TRUE(OnlyPrintable(out)) << out;
   }
+  // A name longer than the fault keeps is cut with its length.
+  ThickmodCase deck("thickmod");
+  std::string text = deck.dir.Read("QEN_blank_est.dyn");
+  const std::string mesh = "*INCLUDE\nQEN_blank_est_mesh.mod\n";
+  text.replace(text.find(mesh), mesh.size(), "*INCLUDE\n" + std::string(300, 'n') + "\n");
+  deck.dir.Write("QEN_blank_est.dyn", text);
+  DynaPtr job(CreateDyna());
+  SetUnitFactors(job.get(), 1);
+  const int rc = MainDyna2QEN("QEN_blank_est.dyn", nullptr, job.get(), DYNA_CLASS_PUNCH);
+  testing::internal::CaptureStdout();
+  DynaMessage(job.get(), rc);
+  EXPECT_EQ(" Failed to transfer from TORVANEX to QEN:\n --- NO_DYNA_INPUT_FILE2_OPENED: " + std::string(224, 'n') +
+                "... (300 bytes): File name too long ---\n",
+            testing::internal::GetCapturedStdout());
 }
 
 // Through the real solver: a hardening curve that falls stops the solve
