@@ -178,6 +178,21 @@ TEST(ThickmodRun, FailedSolveNamesTheSolversCause) {
 // the mesh file the deck includes.
 TEST(ThickmodRun, EchoedTextShownEscapedAndCut) {
   const std::string head = " Failed to run QEN's one_step solver.\n";
+  // The converter's line for an included mesh file of that name, not found.
+  const auto include_line = [](const std::string &name) {
+    ThickmodCase deck("thickmod");
+    std::string text = deck.dir.Read("QEN_blank_est.dyn");
+    const std::string mesh = "*INCLUDE\nQEN_blank_est_mesh.mod\n";
+    text.replace(text.find(mesh), mesh.size(), "*INCLUDE\n" + name + "\n");
+    deck.dir.Write("QEN_blank_est.dyn", text);
+    DynaPtr job(CreateDyna());
+    SetUnitFactors(job.get(), 1);
+    const int rc = MainDyna2QEN("QEN_blank_est.dyn", nullptr, job.get(), DYNA_CLASS_PUNCH);
+    EXPECT_EQ(rc, DYNA_MESH_NOT_OPENED);
+    testing::internal::CaptureStdout();
+    DynaMessage(job.get(), rc);
+    return testing::internal::GetCapturedStdout();
+  };
   for (const ConsoleCase &c : ConsoleCases()) {
     SCOPED_TRACE(c.what);
     {
@@ -192,37 +207,15 @@ TEST(ThickmodRun, EchoedTextShownEscapedAndCut) {
       EXPECT_EQ(head + " Cause (qen.sum): " + cause + "\n", testing::internal::GetCapturedStdout());
     }
     if (c.has_nul || c.is_long) continue;
-    ThickmodCase deck("thickmod");
-    std::string text = deck.dir.Read("QEN_blank_est.dyn");
-    const std::string mesh = "*INCLUDE\nQEN_blank_est_mesh.mod\n";
-    ASSERT_NE(std::string::npos, text.find(mesh));
-    text.replace(text.find(mesh), mesh.size(), "*INCLUDE\n" + c.raw + "\n");
-    deck.dir.Write("QEN_blank_est.dyn", text);
-    DynaPtr job(CreateDyna());
-    SetUnitFactors(job.get(), 1);
-    const int rc = MainDyna2QEN("QEN_blank_est.dyn", nullptr, job.get(), DYNA_CLASS_PUNCH);
-    EXPECT_EQ(rc, DYNA_MESH_NOT_OPENED);
-    testing::internal::CaptureStdout();
-    DynaMessage(job.get(), rc);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = include_line(c.raw);
     EXPECT_NE(std::string::npos, out.find("NO_DYNA_INPUT_FILE2_OPENED: " + c.shown + ": No such file or directory"))
         << out;
     EXPECT_TRUE(OnlyPrintable(out)) << out;
   }
   // A name longer than the fault keeps is cut with its length.
-  ThickmodCase deck("thickmod");
-  std::string text = deck.dir.Read("QEN_blank_est.dyn");
-  const std::string mesh = "*INCLUDE\nQEN_blank_est_mesh.mod\n";
-  text.replace(text.find(mesh), mesh.size(), "*INCLUDE\n" + std::string(300, 'n') + "\n");
-  deck.dir.Write("QEN_blank_est.dyn", text);
-  DynaPtr job(CreateDyna());
-  SetUnitFactors(job.get(), 1);
-  const int rc = MainDyna2QEN("QEN_blank_est.dyn", nullptr, job.get(), DYNA_CLASS_PUNCH);
-  testing::internal::CaptureStdout();
-  DynaMessage(job.get(), rc);
   EXPECT_EQ(" Failed to transfer from TORVANEX to QEN:\n --- NO_DYNA_INPUT_FILE2_OPENED: " + std::string(224, 'n') +
                 "... (300 bytes): File name too long ---\n",
-            testing::internal::GetCapturedStdout());
+            include_line(std::string(300, 'n')));
 }
 
 // Through the real solver: a hardening curve that falls stops the solve
