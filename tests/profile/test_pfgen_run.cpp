@@ -698,9 +698,11 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
   }
 }
 
-// The value after `phrase` in the console text, NaN when it is not there.
-double ValueAfter(const std::string &out, const std::string &phrase) {
-  const std::size_t at = out.find(phrase);
+// The value after `phrase` (the first after `from`) in the console text,
+// NaN when it is not there.
+double ValueAfter(const std::string &out, const std::string &phrase, const std::string &from = "") {
+  const std::size_t start = out.find(from);
+  const std::size_t at = start == std::string::npos ? start : out.find(phrase, start);
   return at == std::string::npos ? std::nan("") : std::strtod(out.c_str() + at + phrase.size(), nullptr);
 }
 
@@ -712,33 +714,37 @@ int NodesWithProfile(const std::string &out) {
 // The hints' values followed: the run that takes the value a hint names
 // lands more of the generator's pan than the run that named it. A binder 4
 // beyond the rim: the reach or the draw bead its refused attempt names, or
-// the reach its second attempt names; a radius 2 of 20, which finds room
-// nowhere: the radius its last line names.
+// the reach its second attempt names; a pan 8 deep, which lands nothing:
+// the draw bead and the second attempt's reach; a radius 2 of 20, which
+// finds room nowhere: the radius its last line names.
 TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
   const std::string reach = "a binder that reaches ", bead = "(line 7, value 5, now 1.5) of ";
-  const std::string second = "without the draw bead, 72 sections without a landing would land beyond the binder's "
-                             "edge: a binder that reaches ";
+  const std::string second = "    without the draw bead, ";
   const std::string radius = "change radius 2 (line 6, value 2, now 20) to ";
   const struct {
     const char *name;
-    double margin;
+    double margin, depth;
     const char *from, *to;  // configuration text replaced
     std::string phrase;     // the hint followed
+    std::string after;      // the line it stands in
     int rc;
   } hints[] = {
-      {"binder's reach, first attempt", 4.0, "", "", reach, 0},
-      {"draw bead", 4.0, "", "", bead, 0},
-      {"binder's reach, second attempt", 4.0, "", "", second, 0},
-      {"radius 2", 6.0, "0.5 0.5 1.0", "0.5 20 1.0", radius, 3},
+      {"binder's reach, first attempt", 4.0, 3.0, "", "", reach, "", 0},
+      {"draw bead", 4.0, 3.0, "", "", bead, "", 0},
+      {"binder's reach, second attempt", 4.0, 3.0, "", "", reach, second, 0},
+      {"draw bead, a deep pan", 8.0, 8.0, "", "", bead, "", 3},
+      {"binder's reach, second attempt, a deep pan", 8.0, 8.0, "", "", reach, second, 3},
+      {"radius 2", 8.0, 3.0, "0.5 0.5 1.0", "0.5 20 1.0", radius, "", 3},
   };
   for (const auto &h : hints) {
     RunDir hinted;
     meshgen::Options o = CoarsePan();
     o.margin = h.margin;
+    o.depth = h.depth;
     WritePan(hinted, o, h.from, h.to);
     hinted.Run("QEN_profile_pfg.txt");
     EXPECT_EQ(hinted.rc, h.rc) << h.name << "\n" << hinted.out;
-    const double value = ValueAfter(hinted.out, h.phrase);
+    const double value = ValueAfter(hinted.out, h.phrase, h.after);
     ASSERT_FALSE(std::isnan(value)) << h.name << "\n" << hinted.out;
     RunDir following;
     char text[32];
