@@ -148,7 +148,7 @@ TEST(PfgenMemory, MemoryLimitEndsWithTheCodeAndALine) {
       if (r.rc == 127 && Has(r.err, "error while loading shared libraries")) continue;
       ASSERT_EQ(0, r.signal) << r.out << r.err;
       EXPECT_EQ("", r.err);
-      succeeded = r.rc == 0; std::fprintf(stderr, "DBG binder=%d kb=%lld rc=%d\n", binder, kb, r.rc);
+      succeeded = r.rc == 0;
       if (succeeded) break;
       EXPECT_TRUE(r.rc == 10 || r.rc == 2) << r.rc << "\n" << r.out;
       const std::size_t at = r.out.rfind("ERROR: ");
