@@ -19,16 +19,20 @@ int WarnOddDesignValues(const DesignParameters &dp, std::FILE *out);
 int WarnOddMaterialValues(const RunMaterial &material, std::FILE *out);
 
 // After "no section profile could be designed": the counts of the last
-// design pass and the values that move the window of parts that design.
+// design pass and the values that move the window of parts that design, or,
+// when most sections of the last attempt have no room for their shape, the
+// radius that lands them.
 void PrintNoProfileCounts(const ProfileStageReport &report, int dropped_after_shift, const DesignParameters &dp,
                           std::FILE *out);
 
 // After the node account, when the design refused its attempt with the
-// draw bead for too many profiles without a landing: how many, and of the
-// sections without a landing how many would land beyond the binder's edge
-// (a binder reaching further or a longer draw-bead distance moves them),
-// how many are shorter than their material wherever they land, and how
-// many have no shape at the binder's edge.
+// draw bead for too many profiles without a landing: how many (below 100
+// sections one refuses it), and for each attempt, of the sections it left
+// without a landing, how many would land beyond the binder's edge (with how
+// much further the binder must reach, and for the first attempt the draw
+// bead that lands them), how many are shorter than their material wherever
+// they land, and how many have no shape at the binder's edge (with the
+// radius that lands those without room).
 void PrintRefusedDrawBead(const ProfileStageReport &report, const DesignParameters &dp, std::FILE *out);
 
 // The node of the part's prescribed strain: its number (its place in the

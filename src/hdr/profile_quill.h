@@ -26,6 +26,18 @@ struct EndBalance {
   int shorter;   // below 0
   int no_shape;  // no room or no wall at the end of the trace
   double raise;
+  // Of the longer ones: the most any needs the binder to reach beyond its
+  // trace, and the most draw bead any needs to balance at the trace's end
+  // (-1 when some cannot be told).
+  double reach;
+  double bead;
+  // Of no_shape, those without room, and the largest radius 1 and radius
+  // 2 (the other as it stands) that land every one of them that some
+  // radius lands within the wall-angle limit, the part where the attempt
+  // left it (-1: none does).
+  int no_room;
+  double room_r1;
+  double room_r2;
 };
 
 struct QuillReport {
@@ -72,8 +84,16 @@ bool LandingOutOfReach(const ProfileDesign *design);
 // The length balance of the two-radius shape landing at the last trace
 // point (developed length - 1.5 x the material that feeds it): above 0 the
 // profile is longer than its material, below 0 shorter. 0 with the balance,
-// or 1 when the shape has no room or no wall there.
+// 1 when the shape has no room there, 2 when it has room but no wall.
 int EndOfTraceBalance(const ProfileDesign *design, float *balance);
+// For a record longer than its material at the end of its trace: how far
+// beyond that end, on the line of the trace's last chord, the shape first
+// balances. 0 with *reach, or 1 when it is not longer there or balances
+// nowhere within reach of that line.
+int ReachBeyondTrace(const ProfileDesign *design, double *reach);
+// True when the two-radius landing, run on a copy of the record, lands it
+// within the wall-angle limit; the record stays as it was.
+bool LandsWithinLimit(const ProfileDesign *design);
 // The grade of a design: accepted 1 or 6 (6 when the raise stayed below the
 // height range); otherwise 0, 3 many failed, 4 few solved, 5 raise below the
 // height range, the last rule that holds winning.

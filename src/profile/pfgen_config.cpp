@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PmxRecord.h"
+#include "console_text.h"
 #include "pfgen_run.h"
 #include "working_files.h"
 
@@ -20,6 +21,9 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 enum { kConfigNumbers = 20 };
+
+// The most of a refused token a message shows.
+constexpr std::size_t kTokenShown = 32;
 
 // White space as the C locale has it.
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -126,7 +130,7 @@ void StoreNumbers(const float v[kConfigNumbers], DesignParameters *dp, RunMateri
 
 void Say(std::string *problem, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void Say(std::string *problem, const char *format, ...) {
-  char text[160];
+  char text[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
@@ -162,15 +166,15 @@ int ReadNumbers(In *in, float values[kConfigNumbers], std::string *problem) {
     }
     const Parsed parsed = ParseNumber(token, &values[count]);
     if (parsed == kNotANumber) {
-      Say(problem, "value %d of line %d, \"%.32s\" on the file's line %d, is not a number", place, line,
-          token.c_str(), at);
+      Say(problem, "value %d of line %d, \"%s\" on the file's line %d, is not a number", place, line,
+          ConsoleText(token, kTokenShown).c_str(), at);
       return 2;
     }
     if (parsed == kOutOfRange) {
       Say(problem,
-          "value %d of line %d, \"%.32s\" on the file's line %d, is out of range: a float holds 0 and "
+          "value %d of line %d, \"%s\" on the file's line %d, is out of range: a float holds 0 and "
           "magnitudes from 1.4e-45 to 3.4e38",
-          place, line, token.c_str(), at);
+          place, line, ConsoleText(token, kTokenShown).c_str(), at);
       return 2;
     }
   }
@@ -186,7 +190,8 @@ int ReadLine1(In *in, int *value, std::string *problem) {
   *value = 0;
   if (!ReadToken(in, &token, &at)) return 0;
   if (!ParseWholeNumber(token, value)) {
-    Say(problem, "line 1, \"%.32s\" on the file's line %d, is not a whole number", token.c_str(), at);
+    Say(problem, "line 1, \"%s\" on the file's line %d, is not a whole number",
+        ConsoleText(token, kTokenShown).c_str(), at);
     return 2;
   }
   Unget(in, SkipBlanks(in));

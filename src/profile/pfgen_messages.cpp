@@ -1,6 +1,9 @@
 // Console lines of a run that name configuration values.
 #include "pfgen_messages.h"
 
+#include <cmath>
+#include <string>
+
 #include "PmxRecord.h"
 #include "model.h"
 #include "pfgen_run.h"
@@ -58,11 +61,55 @@ int WarnOddMaterialValues(const RunMaterial &material, std::FILE *out) {
 
 namespace {
 
+// Hinted values rounded the way that still moves the nodes.
+double Up(double x) { return std::ceil(x * 100.0 - 1e-9) / 100.0; }
+double Down(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
+
+// What lands the shapes without room at the end of their traces: the
+// radius 1 or radius 2 the run's own sections allow, where one below the
+// configured value does; empty when neither does. `to` joins a radius and
+// its value ("of", "to").
+std::string RoomRadii(const EndBalance &e, const DesignParameters &dp, const char *to) {
+  const double r1 = Down(e.room_r1), r2 = Down(e.room_r2);
+  const bool one = e.no_room > 0 && r1 >= kLeastRadius && r1 < dp.radius1;
+  const bool two = e.no_room > 0 && r2 >= kLeastRadius && r2 < dp.radius2;
+  std::string radii;
+  char text[160];
+  if (one) {
+    std::snprintf(text, sizeof text, "radius 1 (line 6, value 1, now %g) %s %g or less", dp.radius1, to, r1);
+    radii = text;
+  }
+  if (two) {
+    std::snprintf(text, sizeof text, "%sradius 2 (line 6, value 2, now %g) %s %g or less", one ? ", or " : "",
+                  dp.radius2, to, r2);
+    radii += text;
+  }
+  return radii;
+}
+
+// The no-shape line's end: what lands those without room, when a radius can.
+std::string RoomHint(const EndBalance &e, const DesignParameters &dp) {
+  const std::string radii = RoomRadii(e, dp, "of");
+  if (radii.empty()) return " ";
+  char text[64];
+  std::snprintf(text, sizeof text, " the %d without room", e.no_room);
+  return ": " + radii + " lands" + (e.no_room == e.no_shape ? std::string(" them") : std::string(text)) +
+         " within the wall-angle limit ";
+}
+
+// The binder's reach that lands the longer ones, when the run can tell it.
+std::string ReachText(const EndBalance &e) {
+  if (!(e.reach >= 0.0)) return "a binder that reaches further";
+  char text[96];
+  std::snprintf(text, sizeof text, "a binder that reaches %g further along their sections", Up(e.reach));
+  return text;
+}
+
 // Which way the run's own length balance points for the profiles an
 // attempt left without a landing: those longer than their material at the
 // end of the trace need less of the fall or more material, the shorter ones
 // the other way; the draw bead enters the first attempt alone.
-void PrintEndBalance(const EndBalance &e, bool bead, std::FILE *out) {
+void PrintEndBalance(const EndBalance &e, bool bead, const DesignParameters &dp, std::FILE *out) {
   if (!e.counted) return;
   const char *attempt = bead ? "with the draw bead" : "without it";
   const char *side = "profiles without a landing are";
@@ -76,14 +123,32 @@ void PrintEndBalance(const EndBalance &e, bool bead, std::FILE *out) {
                  attempt, e.shorter, side, material, bead ? "a shorter draw-bead distance or " : "");
   if (e.no_shape > 0)
     std::fprintf(out, "  %s, %d profiles without a landing have no room or no wall for their shape at the end of "
-                      "their traces \n", attempt, e.no_shape);
+                      "their traces%s\n", attempt, e.no_shape, RoomHint(e, dp).c_str());
 }
 
 // When most profiles of the last pass found no landing.
-void PrintBalanceDirection(const ProfileStageReport &r, std::FILE *out) {
+void PrintBalanceDirection(const ProfileStageReport &r, const DesignParameters &dp, std::FILE *out) {
   if (!r.on_binder || 2 * (r.sections - r.landed) <= r.sections) return;
-  PrintEndBalance(r.with_bead, true, out);
-  PrintEndBalance(r.without_bead, false, out);
+  PrintEndBalance(r.with_bead, true, dp, out);
+  PrintEndBalance(r.without_bead, false, dp, out);
+}
+
+// The last line of a run that designed nothing: the radii when most of the
+// last attempt's sections without a landing have no room on their traces,
+// else the values that move the window of part depths that design.
+void PrintWhatToChange(const ProfileStageReport &r, const DesignParameters &dp, std::FILE *out) {
+  const EndBalance &e = r.without_bead.counted ? r.without_bead : r.with_bead;
+  const std::string radii = RoomRadii(e, dp, "to");
+  if (r.on_binder && 2 * e.no_room > e.longer + e.shorter + e.no_shape && !radii.empty()) {
+    std::fprintf(out, "  change %s: the shapes without room then land within the wall-angle limit \n",
+                 radii.c_str());
+    return;
+  }
+  std::fprintf(out,
+               "  change the largest raise (line 6, value 3, now %g), the draw-bead distance (line 7, value 5, now "
+               "%g) or the wall-angle limit (line 7, value 3, now %g): they move the window of part depths that "
+               "design \n",
+               dp.max_raise, dp.drawbead_distance, dp.wall_angle_limit);
 }
 
 }  // namespace
@@ -99,7 +164,7 @@ void PrintNoProfileCounts(const ProfileStageReport &r, int dropped_after_shift, 
   else
     std::fprintf(out, "  no landing: %d with the draw bead, %d without it \n", r.no_landing_bead,
                  r.no_landing_no_bead);
-  PrintBalanceDirection(r, out);
+  PrintBalanceDirection(r, dp, out);
   if (r.raise_stopped)
     std::fprintf(out,
                  "  the raise stopped at %g, short of the largest raise: no larger raise lands a profile (each one "
@@ -109,36 +174,56 @@ void PrintNoProfileCounts(const ProfileStageReport &r, int dropped_after_shift, 
                "  designed %d; dropped as unsound %d (a chain that does not hold together, or values the files "
                "cannot carry), failing the tests of the written file %d, by the trimming %d \n",
                r.designed, r.unsound + dropped_after_shift, r.failed_chain, r.trimmed);
-  std::fprintf(out,
-               "  change the largest raise (line 6, value 3, now %g), the draw-bead distance (line 7, value 5, now "
-               "%g) or the wall-angle limit (line 7, value 3, now %g): they move the window of part depths that "
-               "design \n",
-               dp.max_raise, dp.drawbead_distance, dp.wall_angle_limit);
+  PrintWhatToChange(r, dp, out);
 }
+
+namespace {
+
+// The sections an attempt left without a landing, by their balance where
+// their traces end, each kind with what the run's numbers show moves it:
+// the draw bead only where every failure of the first attempt is longer
+// than its material (a longer bead then lands them all, so the attempt
+// stands), the binder's reach and the radii for either attempt.
+void PrintAttemptSections(const EndBalance &e, bool bead, const DesignParameters &dp, std::FILE *out) {
+  const char *attempt = bead ? "" : "without the draw bead, ";
+  const char *side = "sections without a landing";
+  if (e.longer > 0) {
+    std::string bead_text;
+    if (bead && e.shorter == 0 && e.no_shape == 0) {
+      char text[128];
+      std::snprintf(text, sizeof text, ", or a draw-bead distance (line 7, value 5, now %g) of %g or more,",
+                    dp.drawbead_distance, Up(e.bead));
+      bead_text = text;
+    }
+    std::fprintf(out, "    %s%d %s would land beyond the binder's edge: %s%s moves them onto it \n", attempt,
+                 e.longer, side, ReachText(e).c_str(), bead_text.c_str());
+  }
+  if (e.shorter > 0)
+    std::fprintf(out, "    %s%d %s are shorter than the material they balance wherever they land \n", attempt,
+                 e.shorter, side);
+  if (e.no_shape > 0)
+    std::fprintf(out, "    %s%d %s have no room or no wall for their shape at the binder's edge%s\n", attempt,
+                 e.no_shape, side, RoomHint(e, dp).c_str());
+}
+
+}  // namespace
 
 void PrintRefusedDrawBead(const ProfileStageReport &r, const DesignParameters &dp, std::FILE *out) {
   if (!r.on_binder || r.no_landing_no_bead < 0) return;
-  std::fprintf(out,
-               "  the attempt with the draw bead was refused: %d of its %d sections found no landing, where %d (one "
-               "in a hundred) may; the design went on without the draw bead \n",
-               r.no_landing_bead, r.sections, r.sections / 100);
-  // Longer than their material where the trace ends: they balance further
-  // out than the binder reaches.
-  const EndBalance &e = r.with_bead;
-  if (e.longer > 0)
+  if (r.sections >= 100)
     std::fprintf(out,
-                 "    %d sections without a landing would land beyond the binder's edge: a binder that reaches "
-                 "further, or a longer draw-bead distance (line 7, value 5, now %g), moves them onto it \n",
-                 e.longer, dp.drawbead_distance);
-  if (e.shorter > 0)
+                 "  the attempt with the draw bead was refused: %d of its %d sections found no landing, where %d "
+                 "(one in a hundred) may; the design went on without the draw bead \n",
+                 r.no_landing_bead, r.sections, r.sections / 100);
+  else
     std::fprintf(out,
-                 "    %d sections without a landing are shorter than the material they balance wherever they land: a "
-                 "shorter draw-bead distance or more raise moves them towards a landing \n",
-                 e.shorter);
-  if (e.no_shape > 0)
-    std::fprintf(out,
-                 "    %d sections without a landing have no room or no wall for their shape at the binder's edge \n",
-                 e.no_shape);
+                 "  the attempt with the draw bead was refused: %d of its %d sections found no landing, where 0 (one "
+                 "in a hundred) may: below 100 sections one without a landing refuses the attempt; the design went "
+                 "on without the draw bead \n",
+                 r.no_landing_bead, r.sections);
+  PrintAttemptSections(r.with_bead, true, dp, out);
+  // The nodes named above as without a landing are the second attempt's.
+  PrintAttemptSections(r.without_bead, false, dp, out);
 }
 
 void PrintPrescribedStrainNode(const Model *part, int configured_node, std::FILE *out) {

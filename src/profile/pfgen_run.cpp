@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PmxRecord.h"
+#include "console_text.h"
 #include "dieface_lines.h"
 #include "kmi_control.h"
 #include "material.h"
@@ -115,7 +116,7 @@ const char kLineFile[] = "testlin.lin";
 int RemoveEarlierRunFiles(const std::string &profile_name) {
   for (const std::string &name : {profile_name, std::string(kLineFile)}) {
     if (RemoveEarlierOutput(name) != 0) {
-      std::printf("ERROR: could not remove %s of an earlier run \n", name.c_str());
+      std::printf("ERROR: could not remove %s of an earlier run \n", ConsoleText(name).c_str());
       return 4;
     }
   }
@@ -127,7 +128,7 @@ int WriteProfileFile(GroupOfProfiles *groups, float offset, const std::string &n
   const std::string temporary = TemporaryOutputName(name);
   const bool written = WriteProfilesOut(groups, offset, temporary.c_str(), made) == 0;
   if (FinishOutput(name, written, made) != 0) {
-    std::printf("ERROR: could not write %s \n", name.c_str());
+    std::printf("ERROR: could not write %s \n", ConsoleText(name).c_str());
     return 4;
   }
   return 0;

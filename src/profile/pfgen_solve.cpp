@@ -7,6 +7,7 @@
 
 #include "bc.h"
 #include "binder_projection.h"
+#include "console_text.h"
 #include "kmi_writer.h"
 #include "kmo_reader.h"
 #include "material.h"
@@ -113,7 +114,7 @@ int SolveAndLoad(Model *model, const char *first_text, const std::string &work_d
   }
   // A file that could not be read leaves the results unloaded: no success.
   if (seam->load(seam->context, model) > 0 || GetModelState(model, STATE_RESULTS) != 2) {
-    SetCause(cause, "could not load the results from " + OutputPath(model));
+    SetCause(cause, "could not load the results from " + ConsoleText(OutputPath(model)));
     return 4;
   }
   return 0;
@@ -149,12 +150,12 @@ int SolveOnce(Model *model, const char *first_text, const std::string &work_dir,
   const std::string path = input->path;
   const std::string job = input->short_name ? input->short_name : "";
   if (!EndsInKmi(path)) {
-    SetCause(cause, "the solver input " + path + " does not end in kmi");
+    SetCause(cause, "the solver input " + ConsoleText(path) + " does not end in kmi");
     return 2;
   }
   const std::string output = OutputName(path);
   if (SaveKMIFile(path.c_str(), model) != 0) {
-    SetCause(cause, "could not write the solver input " + path);
+    SetCause(cause, "could not write the solver input " + ConsoleText(path));
     return 3;
   }
   if (RegisterOutput(model, output) != 0) {

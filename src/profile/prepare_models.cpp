@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console_text.h"
 #include "fullcheck.h"
 #include "meshstatus.h"
 #include "mmodel.h"
@@ -118,7 +119,7 @@ int NoMemory(std::FILE *console, const char *what, int code) {
 }
 
 void SayWhyNotUsed(std::FILE *console, const char *path, const std::string &reason) {
-  if (!reason.empty()) std::fprintf(console, "%s not used: %s\n", path, reason.c_str());
+  if (!reason.empty()) std::fprintf(console, "%s not used: %s\n", path, ConsoleText(reason).c_str());
 }
 
 }  // namespace

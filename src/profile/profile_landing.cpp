@@ -344,9 +344,67 @@ int EndOfTraceBalance(const ProfileDesign *d, float *balance) {
   LandAt(d, last, last->prev, &s);
   if (Room(s, d->edge_slope, s.horizontal) < 0.0) return 1;
   FitWall(&s, d->edge_slope);
-  if (!HasWall(s)) return 1;
+  if (!HasWall(s)) return 2;
   *balance = TraceBalance(s, last->length);
   return 0;
+}
+
+namespace {
+
+// The balance of the shape landing `t` beyond the trace's last point on
+// the line of its last chord; false when it has no room or no wall there.
+bool BalanceBeyond(const ProfileDesign *d, const SectionPoint &last, double t, float *balance) {
+  const SectionPoint &prev = *last.prev;
+  const double dx = double(last.x) - prev.x, dy = double(last.y) - prev.y, dz = double(last.z) - prev.z;
+  const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (!(chord > 0.0)) return false;
+  SectionPoint p = last;
+  p.x = float(last.x + t * dx / chord);
+  p.y = float(last.y + t * dy / chord);
+  p.z = float(last.z + t * dz / chord);
+  p.length = float(last.length + t);
+  ProfileShape s = d->shape;
+  s.type = 2;
+  LandAt(d, &p, &prev, &s);
+  if (Room(s, d->edge_slope, s.horizontal) < 0.0) return false;
+  FitWall(&s, d->edge_slope);
+  if (!HasWall(s)) return false;
+  *balance = TraceBalance(s, p.length);
+  return true;
+}
+
+}  // namespace
+
+int ReachBeyondTrace(const ProfileDesign *d, double *reach) {
+  if (!HasTraceSegment(d)) return 1;
+  const SectionPoint *last = d->trace;
+  while (last->next) last = last->next;
+  float f = 0.0f;
+  if (!BalanceBeyond(d, *last, 0.0, &f) || !(f > 0.0f)) return 1;
+  // The material grows by 1.5 for each length the chain grows by at most
+  // one, so the balance falls on: double until it changes sign, then halve.
+  double lo = 0.0, hi = kSearchWidth;
+  while (!(BalanceBeyond(d, *last, hi, &f) && f <= 0.0f)) {
+    lo = hi;
+    hi *= 2.0;
+    if (hi > 1e6) return 1;
+  }
+  while (hi - lo > kSearchWidth) {
+    const double mid = 0.5 * (lo + hi);
+    if (BalanceBeyond(d, *last, mid, &f) && f <= 0.0f)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  *reach = hi;
+  return 0;
+}
+
+bool LandsWithinLimit(const ProfileDesign *d) {
+  ProfileDesign copy = *d;
+  int solved = 0, failed = 0, within = 0;
+  LandOne(&copy, &solved, &failed, &within);
+  return within > 0;
 }
 
 // The landing reads the records alone; the profiles stay as they are.

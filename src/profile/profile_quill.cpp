@@ -131,20 +131,58 @@ void Redesign(Quill *q, float max_shelf) {
   Calculate_6_radii_new(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
 }
 
+// A record longer than its material at the end of its trace: what the
+// binder's reach and the draw bead would have to be for it to balance.
+void CountLonger(const ProfileDesign *d, float balance, EndBalance *e) {
+  ++e->longer;
+  double reach = 0.0;
+  if (e->reach >= 0.0) e->reach = ReachBeyondTrace(d, &reach) == 0 ? std::max(e->reach, reach) : -1.0;
+  // The draw bead adds to the material alone, 1.5 times over.
+  e->bead = std::max(e->bead, double(d->shape.drawbead) + balance / 1.5);
+}
+
+// The largest value of a radius of the record, below the one it has, that
+// lands it within the wall-angle limit; -1 when none down to the least does.
+double RadiusThatLands(const ProfileDesign *d, float ProfileShape::*radius) {
+  ProfileDesign copy = *d;
+  double lo = kMinRadius, hi = copy.shape.*radius;
+  copy.shape.*radius = kMinRadius;
+  if (!(hi > lo) || !LandsWithinLimit(&copy)) return -1.0;
+  while (hi - lo > 1e-3 * (1.0 + lo)) {
+    const double mid = 0.5 * (lo + hi);
+    copy.shape.*radius = float(mid);
+    (LandsWithinLimit(&copy) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+// A record with no room at the end of its trace: the radii that land it.
+void CountNoRoom(const ProfileDesign *d, EndBalance *e) {
+  ++e->no_room;
+  const double r1 = RadiusThatLands(d, &ProfileShape::r1), r2 = RadiusThatLands(d, &ProfileShape::r2);
+  if (r1 >= 0.0) e->room_r1 = std::min(e->room_r1, r1);
+  if (r2 >= 0.0) e->room_r2 = std::min(e->room_r2, r2);
+}
+
 // The records the last pass left without a landing, by their balance at
 // the end of the trace.
 EndBalance CountEndBalances(const Quill &q) {
-  EndBalance e{true, 0, 0, 0, q.raise};
+  EndBalance e{true, 0, 0, 0, q.raise, 0.0, 0.0, 0, 1e30, 1e30};
   for (const ProfileDesign *d = q.first; d; d = d->next) {
     if (d->shape.state != 0) continue;
     float balance = 0.0f;
-    if (EndOfTraceBalance(d, &balance) != 0)
+    const int end = EndOfTraceBalance(d, &balance);
+    if (end != 0) {
       ++e.no_shape;
-    else if (balance > 0.0f)
-      ++e.longer;
-    else
+      if (end == 1) CountNoRoom(d, &e);
+    } else if (balance > 0.0f) {
+      CountLonger(d, balance, &e);
+    } else {
       ++e.shorter;
+    }
   }
+  if (e.room_r1 > 1e29) e.room_r1 = -1.0;
+  if (e.room_r2 > 1e29) e.room_r2 = -1.0;
   return e;
 }
 

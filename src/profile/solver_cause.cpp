@@ -1,6 +1,7 @@
 // The cause of a failed solve, from the solver's summary file.
 #include "solver_cause.h"
 
+#include "console_text.h"
 #include "solver_summary.h"
 
 namespace {
@@ -13,7 +14,7 @@ std::string WhatToChange(int status, const std::string &output_path) {
     case 511:
       return "the binder does not cover the part; use a binder that reaches beyond the part on every side";
     case 2713:
-      return output_path + ", left by an earlier run, is read-only; remove it or make it writable";
+      return ConsoleText(output_path) + ", left by an earlier run, is read-only; remove it or make it writable";
     default:
       return std::string();
   }
@@ -26,5 +27,7 @@ std::string SolverStatusCause(int status, const std::string &input_path, const s
   const std::string cause = summary.empty() ? std::string() : SolverSummaryCause(summary);
   if (cause.empty()) return std::string();
   const std::string change = WhatToChange(status, output_path);
-  return " (" + summary + ": " + cause + ")" + (change.empty() ? "" : ": " + change);
+  // The summary's own words, cut already, keep their length.
+  return " (" + ConsoleText(summary) + ": " + ConsoleText(cause, cause.size()) + ")" +
+         (change.empty() ? "" : ": " + change);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console_text.h"
 #include "qclock.h"
 #include "solver_ops.h"
 
@@ -26,7 +27,7 @@ std::string Compose(const std::string &path, std::size_t cut, const char *suffix
 // The console line of a run file that could not be opened: its name and the
 // system's reason (a folder or a device under the name, say).
 void SayNotOpened(const std::string &path, int rc) {
-  std::printf(" ERROR: could not open file %s: %s\n", path.c_str(), std::strerror(rc));
+  std::printf(" ERROR: could not open file %s: %s\n", ConsoleText(path).c_str(), std::strerror(rc));
   std::fflush(stdout);
 }
 

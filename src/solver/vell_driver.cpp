@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "console_text.h"
 #include "fortfmt.h"
 #include "solver_ops.h"
 #include "vell.h"
@@ -383,7 +384,7 @@ void vell3d(solver_run *run, int *status, int memory_size, const char *input_pat
   if (run->thickmod_build) solver_release_arrays(run);
   const std::string summary = run->file_io_numbers.channels[SOLVER_SUMMARY].path;
   if (chan_close(run, SOLVER_SUMMARY, CHAN_KEEP)) {
-    std::printf(" ERROR: could not write file %s\n", summary.c_str());
+    std::printf(" ERROR: could not write file %s\n", ConsoleText(summary).c_str());
     std::fflush(stdout);
     if (*status == 0) *status = SOLVER_IOS_ERROR;
   }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "console_text.h"
 #include "dyna_internal.h"
 #include "working_files.h"
 
@@ -53,7 +54,7 @@ const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
 
 // Names the file of a fault and its cause.
 int InFile(Dyna *dyna, int rc, const char *name, const std::string &cause) {
-  std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", name);
+  SetFaultField(dyna->fault.file, sizeof dyna->fault.file, name);
   std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause.c_str());
   return rc;
 }
@@ -105,7 +106,7 @@ void DynaMessage(const Dyna *dyna, int code) {
   const DynaFault *f = dyna ? &dyna->fault : nullptr;
   const std::string cause = dyna ? DynaMeshCause(dyna, code) : std::string();
   if (!cause.empty()) {
-    std::printf("%s --- %s ---\n", kHead, cause.c_str());
+    std::printf("%s --- %s ---\n", kHead, ConsoleText(cause, cause.size()).c_str());
     std::fflush(stdout);
     return;
   }
@@ -113,47 +114,50 @@ void DynaMessage(const Dyna *dyna, int code) {
     Message(code);
     return;
   }
+  // The deck's names and words as the console can show them.
+  const std::string file_text = ConsoleText(f->file), text_text = ConsoleText(f->text, sizeof f->text);
+  const char *file = file_text.c_str(), *text = text_text.c_str();
   switch (code) {
     case DYNA_DECK_NOT_OPENED:
-      std::printf("%s --- NO_DYNA_INPUT_FILE1_OPENED: %s%s ---\n", kHead, f->file, f->text);
+      std::printf("%s --- NO_DYNA_INPUT_FILE1_OPENED: %s%s ---\n", kHead, file, text);
       break;
     case DYNA_MESH_NOT_OPENED:
-      std::printf("%s --- NO_DYNA_INPUT_FILE2_OPENED: %s: %s ---\n", kHead, f->file, f->text);
+      std::printf("%s --- NO_DYNA_INPUT_FILE2_OPENED: %s: %s ---\n", kHead, file, text);
       break;
     case DYNA_TWO_PART_SETS:
-      std::printf("%s --- %s (%s line %d) ---\n", kHead, f->text, f->file, f->line);
+      std::printf("%s --- %s (%s line %d) ---\n", kHead, text, file, f->line);
       break;
     case DYNA_NOT_A_NUMBER:
-      std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d%s ---\n", kHead, f->text, f->file, f->line,
+      std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d%s ---\n", kHead, text, file, f->line,
                   IsParameterReference(f->text) ? "; *PARAMETER values are not substituted" : "");
       break;
     case DYNA_INCLUDE_NOT_A_MESH:
-      std::printf("%s --- INCLUDE_NOT_A_MESH: %s %s ---\n", kHead, f->file, f->text);
+      std::printf("%s --- INCLUDE_NOT_A_MESH: %s %s ---\n", kHead, file, text);
       break;
     case DYNA_NODE_ID_TWICE:
-      std::printf("%s --- NODE_ID_TWICE: %s: %s ---\n", kHead, f->file, f->text);
+      std::printf("%s --- NODE_ID_TWICE: %s: %s ---\n", kHead, file, text);
       break;
     case DYNA_NO_PUNCH_PART:
       std::printf("%s --- NO_PUNCH_PART: the mesh's elements belong to parts %s; name the punch's part with a *PART "
                   "under a \"$             PUNCH\" comment line ---\n",
-                  kHead, f->text);
+                  kHead, text);
       break;
     case DYNA_INCLUDE_CYCLE:
-      std::printf("%s --- INCLUDE_CYCLE: %s line %d includes %s ---\n", kHead, f->file, f->line, f->text);
+      std::printf("%s --- INCLUDE_CYCLE: %s line %d includes %s ---\n", kHead, file, f->line, text);
       break;
     case DYNA_INCLUDE_TRANSFORM:
-      std::printf("%s --- INCLUDE_TRANSFORM: %s line %d: %s ---\n", kHead, f->file, f->line, f->text);
+      std::printf("%s --- INCLUDE_TRANSFORM: %s line %d: %s ---\n", kHead, file, f->line, text);
       break;
     case DYNA_PART_SET_NOT_READ:
     case DYNA_LONG_FORMAT:
       std::printf("%s --- %s: %s line %d: %s ---\n", kHead, code == DYNA_LONG_FORMAT ? "LONG_FORMAT" : "PART_SET_NOT_READ",
-                  f->file, f->line, f->text);
+                  file, f->line, text);
       break;
     case DYNA_LINE_TOO_LONG:
-      std::printf("%s --- LINE_TOO_LONG: %s line %d %s ---\n", kHead, f->file, f->line, f->text);
+      std::printf("%s --- LINE_TOO_LONG: %s line %d %s ---\n", kHead, file, f->line, text);
       break;
     default:
-      NamedMessage(code, f->text);
+      NamedMessage(code, text);
   }
   std::fflush(stdout);
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "console_text.h"
 #include "dyna_internal.h"
 
 namespace {
@@ -98,9 +99,15 @@ bool FirstCard(DeckReader &r) {
 
 int NumberFault(Dyna *dyna, const std::string &text, int lineNumber, const char *file) {
   dyna->fault.line = lineNumber;
-  std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", text.c_str());
-  std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", file);
+  SetFaultField(dyna->fault.text, sizeof dyna->fault.text, text.c_str());
+  SetFaultField(dyna->fault.file, sizeof dyna->fault.file, file);
   return DYNA_NOT_A_NUMBER;
+}
+
+void SetFaultField(char *field, std::size_t size, const char *text) {
+  // Room for the mark "... (N bytes)" behind the bytes kept.
+  const std::size_t mark = 32;
+  std::snprintf(field, size, "%s", ConsoleText(text, size > 2 * mark ? size - mark : size / 2).c_str());
 }
 
 int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card) {

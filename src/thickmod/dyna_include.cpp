@@ -31,7 +31,7 @@ bool IncludeName(DeckReader &r, std::string *name) {
 int IncludeFault(Dyna *dyna, int code, const char *file, int line, const std::string &text) {
   DynaFault &f = dyna->fault;
   f.line = line;
-  std::snprintf(f.file, sizeof f.file, "%s", file);
+  SetFaultField(f.file, sizeof f.file, file);
   std::snprintf(f.text, sizeof f.text, "%s", text.c_str());
   return code;
 }

@@ -196,6 +196,9 @@ std::string KeywordName(const std::string &line);
 // Code 55 for a value that is not a number on the line of the file; the
 // value is kept for the message.
 int NumberFault(Dyna *dyna, const std::string &text, int lineNumber, const char *file);
+// A name or a deck's word kept in a fault field as the console shows it:
+// a long one cut with its length where the field would cut it silently.
+void SetFaultField(char *field, std::size_t size, const char *text);
 // 0, or 55 when a value of the card read from the reader's line was no
 // number.
 int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card);

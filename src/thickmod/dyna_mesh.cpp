@@ -177,8 +177,7 @@ int CheckNodeIds(Dyna *dyna, const std::vector<MeshSource> &sources, const std::
     std::snprintf(dyna->fault.text, sizeof dyna->fault.text,
                   "node %d on line %d (%.10g, %.10g, %.10g) and %sline %d (%.10g, %.10g, %.10g); give each node one id",
                   a.id, first.line, a.x, a.y, a.z, where.c_str(), second.line, b.x, b.y, b.z);
-    std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s",
-                  sources[static_cast<std::size_t>(first.source)].name);
+    SetFaultField(dyna->fault.file, sizeof dyna->fault.file, sources[static_cast<std::size_t>(first.source)].name);
     dyna->fault.line = first.line;
     return DYNA_NODE_ID_TWICE;
   }
@@ -287,7 +286,7 @@ int ReadMeshFiles(Dyna *dyna) {
     open.emplace_back(OpenDeckFile(f.name, &cause, &notRegular));
     if (!open.back()) {
       // The file was read as part of the deck a moment ago.
-      std::snprintf(dyna->fault.file, sizeof dyna->fault.file, "%s", f.name);
+      SetFaultField(dyna->fault.file, sizeof dyna->fault.file, f.name);
       std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause.c_str());
       return notRegular ? int{DYNA_INCLUDE_NOT_A_MESH} : int{DYNA_MESH_NOT_OPENED};
     }

@@ -36,7 +36,7 @@ int FormOf(const std::string &keyword) {
 int SetFault(Dyna *dyna, const char *file, int line, const std::string &text) {
   DynaFault &f = dyna->fault;
   f.line = line;
-  std::snprintf(f.file, sizeof f.file, "%s", file ? file : "");
+  SetFaultField(f.file, sizeof f.file, file ? file : "");
   std::snprintf(f.text, sizeof f.text, "%s", text.c_str());
   return DYNA_PART_SET_NOT_READ;
 }

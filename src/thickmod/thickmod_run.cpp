@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console_text.h"
 #include "output_files.h"
 #include "qalloc.h"
 #include "solver_summary.h"
@@ -138,9 +139,9 @@ void SolverFailed(int code, const std::string &doubt, const Dyna *dyna, int fold
     std::printf(" Cause (qen.dbg): zero or negative area for element %d of part %d\n", e->id, e->part_id);
   else if (folded > 0)
     std::printf(" Cause (qen.dbg): zero or negative area for the solver's element %d\n", folded);
-  if (!cause.empty()) std::printf(" Cause (qen.sum): %s\n", cause.c_str());
+  if (!cause.empty()) std::printf(" Cause (qen.sum): %s\n", ConsoleText(cause, cause.size()).c_str());
   else if (folded == 0) std::printf(" The solver stopped with status %d; qen.sum gives no cause.\n", code);
-  if (!doubt.empty()) std::printf(" Likely cause: %s\n", doubt.c_str());
+  if (!doubt.empty()) std::printf(" Likely cause: %s\n", ConsoleText(doubt, doubt.size()).c_str());
   std::fflush(stdout);
 }
 
@@ -149,7 +150,8 @@ void SolverFailed(int code, const std::string &doubt, const Dyna *dyna, int fold
 // would read as one of the converter's codes (21, 13).
 int SolverFileFailed(int code, const std::string &name) {
   std::fputs(" Failed to run QEN's one_step solver.\n", stdout);
-  std::printf(" The solver could not open %s: %s (its status %d is the system's error number).\n", name.c_str(),
+  std::printf(" The solver could not open %s: %s (its status %d is the system's error number).\n",
+              ConsoleText(name).c_str(),
               std::strerror(code), code);
   std::fflush(stdout);
   return 1;
@@ -260,7 +262,7 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
     return NoMemory("before the solve", 1);
   }
   if (!doubt.empty()) {
-    std::printf(" WARNING: %s\n", doubt.c_str());
+    std::printf(" WARNING: %s\n", ConsoleText(doubt, doubt.size()).c_str());
     std::fflush(stdout);
   }
   a.unit_box[0] = unitCode;

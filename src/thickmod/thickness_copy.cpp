@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "console_text.h"
 #include "dyna_internal.h"
 #include "output_files.h"
 #include "thickmod_run.h"
@@ -348,7 +349,8 @@ int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickn
   }
   if (rc != 0) {
     FinishOutput(name, false, &made);
-    std::printf(" Failed to write the thickness file %s: %s\n", name, cause.c_str());
+    std::printf(" Failed to write the thickness file %s: %s\n", ConsoleText(name).c_str(),
+                ConsoleText(cause).c_str());
     std::fflush(stdout);
   }
   return rc;

@@ -106,40 +106,103 @@ TEST(WarnOddMaterialValues, NegativeYieldStress) {
 }
 
 // The refused attempt with the draw bead: nothing when it stood or without
-// a binder, else its failures against one in a hundred of the sections and
-// a line for each kind of section it left without a landing.
+// a binder, else its failures against one in a hundred of the sections and,
+// for each attempt, a line for each kind of section it left without a
+// landing with the value the counts give: the binder's reach, the draw bead
+// only when every failure of the first attempt is longer than its material,
+// the radius that lands those without room.
 TEST(PrintRefusedDrawBead, OneLinePerKindOfSectionWithoutALanding) {
+  const std::string head = "  the attempt with the draw bead was refused: ";
+  const std::string went_on = "; the design went on without the draw bead \n";
+  const std::string beyond = " sections without a landing would land beyond the binder's edge: a binder that reaches ";
+  const std::string shorter =
+      " sections without a landing are shorter than the material they balance wherever they land \n";
+  const std::string no_shape =
+      " sections without a landing have no room or no wall for their shape at the binder's edge";
+  // counted, longer, shorter, no shape, raise, reach, bead, no room, radius 1, radius 2
+  const EndBalance mixed{true, 4, 3, 2, 1.0, 0.123, 1.9, 2, -1.0, 0.304};
+  const EndBalance longer_only{true, 4, 0, 0, 1.0, -1.0, 1.5401, 0, -1.0, -1.0};
+  const EndBalance wider{true, 6, 0, 1, 0.5, 2.001, 0.7, 1, 0.25, 0.9};
+  const EndBalance none{true, 0, 0, 0, 1.0, 0.0, 0.0, 0, -1.0, -1.0};
+  const struct {
+    int sections;
+    EndBalance with, without;
+    std::string out;
+  } cases[] = {
+      {250, mixed, wider,
+       head + "9 of its 250 sections found no landing, where 2 (one in a hundred) may" + went_on + "    4" + beyond +
+           "0.13 further along their sections moves them onto it \n    3" + shorter + "    2" + no_shape +
+           ": radius 2 (line 6, value 2, now 0.5) of 0.3 or less lands them within the wall-angle limit \n" +
+           "    without the draw bead, 6" + beyond + "2.01 further along their sections moves them onto it \n" +
+           "    without the draw bead, 1" + no_shape +
+           ": radius 1 (line 6, value 1, now 0.5) of 0.25 or less lands them within the wall-angle limit \n"},
+      {250, longer_only, none,
+       head + "9 of its 250 sections found no landing, where 2 (one in a hundred) may" + went_on + "    4" + beyond +
+           "further, or a draw-bead distance (line 7, value 5, now 1.5) of 1.55 or more, moves them onto it \n"},
+      {80, none, none,
+       head + "9 of its 80 sections found no landing, where 0 (one in a hundred) may: below 100 sections one "
+              "without a landing refuses the attempt" + went_on},
+  };
+  for (const auto &c : cases) {
+    ProfileStageReport r{};
+    r.on_binder = true;
+    r.sections = c.sections;
+    r.no_landing_bead = 9;
+    r.no_landing_no_bead = 5;
+    r.with_bead = c.with;
+    r.without_bead = c.without;
+    DesignParameters dp = Sound();
+    int lines = 0;
+    const auto printed = [&] {
+      return Printed(&lines, [&](std::FILE *out) {
+        PrintRefusedDrawBead(r, dp, out);
+        return 0;
+      });
+    };
+    EXPECT_EQ(printed(), c.out);
+    r.no_landing_no_bead = -1;
+    EXPECT_EQ(printed(), "") << "no second attempt";
+    r.no_landing_no_bead = 5;
+    r.on_binder = false;
+    EXPECT_EQ(printed(), "") << "no binder";
+  }
+}
+
+// A run that designed nothing, most of its sections without room for their
+// shapes: the last line names the radius that lands them, not the window of
+// depths.
+TEST(PrintNoProfileCounts, RadiusWhenTheShapesFindNoRoom) {
   ProfileStageReport r{};
   r.on_binder = true;
-  r.sections = 250;
-  r.no_landing_bead = 9;
+  r.sections = 152;
   r.no_landing_no_bead = -1;
-  r.with_bead = EndBalance{true, 4, 3, 2, 1.0};
+  r.with_bead = EndBalance{true, 0, 0, 152, 1.0, 0.0, 0.0, 150, -1.0, 0.171};
   DesignParameters dp = Sound();
+  dp.radius2 = 20.0f;
   int lines = 0;
-  const auto printed = [&] {
-    return Printed(&lines, [&](std::FILE *out) {
-      PrintRefusedDrawBead(r, dp, out);
-      return 0;
-    });
-  };
-  EXPECT_EQ(printed(), "");
-  r.no_landing_no_bead = 5;
-  r.on_binder = false;
-  EXPECT_EQ(printed(), "");
-  r.on_binder = true;
-  EXPECT_EQ(printed(),
-            "  the attempt with the draw bead was refused: 9 of its 250 sections found no landing, where 2 (one in a "
-            "hundred) may; the design went on without the draw bead \n"
-            "    4 sections without a landing would land beyond the binder's edge: a binder that reaches further, or "
-            "a longer draw-bead distance (line 7, value 5, now 1.5), moves them onto it \n"
-            "    3 sections without a landing are shorter than the material they balance wherever they land: a "
-            "shorter draw-bead distance or more raise moves them towards a landing \n"
-            "    2 sections without a landing have no room or no wall for their shape at the binder's edge \n");
-  r.with_bead = EndBalance{true, 0, 0, 0, 1.0};
-  EXPECT_EQ(printed(),
-            "  the attempt with the draw bead was refused: 9 of its 250 sections found no landing, where 2 (one in a "
-            "hundred) may; the design went on without the draw bead \n");
+  const std::string out = Printed(&lines, [&](std::FILE *f) {
+    PrintNoProfileCounts(r, 0, dp, f);
+    return 0;
+  });
+  EXPECT_NE(out.find("  with the draw bead, 152 profiles without a landing have no room or no wall for their shape "
+                     "at the end of their traces: radius 2 (line 6, value 2, now 20) of 0.17 or less lands the 150 "
+                     "without room within the wall-angle limit \n"),
+            std::string::npos)
+      << out;
+  const std::string last =
+      "  change radius 2 (line 6, value 2, now 20) to 0.17 or less: the shapes without room then land within the "
+      "wall-angle limit \n";
+  ASSERT_GE(out.size(), last.size());
+  EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
+  // Fewer than half without room: the window of depths again.
+  r.with_bead.no_room = 50;
+  const std::string window = Printed(&lines, [&](std::FILE *f) {
+    PrintNoProfileCounts(r, 0, dp, f);
+    return 0;
+  });
+  EXPECT_NE(window.find("  change the largest raise (line 6, value 3, now 0), the draw-bead distance"),
+            std::string::npos)
+      << window;
 }
 
 }  // namespace

@@ -126,14 +126,20 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       "20, 22-24 \n";
   const std::string none_land = "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 16, "
                                 "GRID 1-6, 10-11, 15-16, 20-25 \n";
-  // The first attempt refused for its failures; on these grids none would
-  // land beyond the binder's edge, they are short of their material.
-  auto refused = [](const char *failed, const char *sections) {
+  // The first attempt refused for its failures: on these grids it left all
+  // short of their material; then what the second attempt left.
+  auto refused = [](const char *failed, const char *sections, const std::string &second) {
     return std::string("  the attempt with the draw bead was refused: ") + failed + " of its " + sections +
-           " sections found no landing, where 0 (one in a hundred) may; the design went on without the draw bead \n" +
-           "    " + sections +
-           " sections without a landing are shorter than the material they balance wherever they land: a shorter "
-           "draw-bead distance or more raise moves them towards a landing \n";
+           " sections found no landing, where 0 (one in a hundred) may: below 100 sections one without a landing "
+           "refuses the attempt; the design went on without the draw bead \n" +
+           "    " + sections + " sections without a landing are shorter than the material they balance wherever "
+           "they land \n    without the draw bead, " + second + " \n";
+  };
+  const std::string second_short = " sections without a landing are shorter than the material they balance "
+                                   "wherever they land";
+  auto second_beyond = [](const char *n, const char *reach) {
+    return std::string(n) + " sections without a landing would land beyond the binder's edge: a binder that "
+           "reaches " + reach + " further along their sections moves them onto it";
   };
   // The counts of a run that designs nothing: its sections, the last pass,
   // the failures of the attempts, which way the length balance points when
@@ -172,7 +178,8 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"no binder", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder + progress + flat_node + flat_nodes, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
-       progress + dish_node + dish_nodes + refused("16", "52"), {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
+       progress + dish_node + dish_nodes + refused("16", "52", second_beyond("12", "0.53")),
+       {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"negative yield stress", Part::flat, false, negative_yield.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder +
            "WARNING: the yield stress (line 5, value 5) is -26000: negative, used as it stands: it only bounds from "
@@ -206,7 +213,7 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        all_gone},
       // No success without a profile: the file keeps its header alone.
       {"flat part on its binder lands nothing", Part::flat, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       progress + flat_node + none_land + refused("16", "52") +
+       progress + flat_node + none_land + refused("16", "52", "52" + second_short) +
            counts("52 sections; the last design pass landed 0, 0 of them",
                   "no landing: 16 with the draw bead, 16 without it", shorter("52"), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
@@ -223,14 +230,15 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"a single element lands nothing", Part::single, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + single_node +
            "Boundary nodes with a profile: 0 of 4 \n  no landing with the largest raise: 4, GRID 1-4 \n" +
-           refused("28", "40") + counts("40 sections; the last design pass landed 0, 0 of them",
+           refused("28", "40", "40" + second_short) + counts("40 sections; the last design pass landed 0, 0 of them",
                   "no landing: 28 with the draw bead, 28 without it", shorter("40"), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       // Designed, but too large for the files: dropped as malformed.
       {"third line 1e30 out", Part::dish, true, huge_third_line.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + dish_node +
            "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 8, GRID 2, 4, 6, 10, 16, "
-           "20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" + refused("16", "52") +
+           "20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" +
+           refused("16", "52", second_beyond("8", "0.31")) +
            counts("52 sections; the last design pass landed 40, 40 of them",
                   "no landing: 16 with the draw bead, 0 without it", "", "44", "44"),
        {"QEN_profile_pfg.txt"}, header_only},
@@ -629,7 +637,8 @@ void WritePan(const RunDir &t, const meshgen::Options &o, const std::string &fro
 TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
   const std::string refused =
       "  the attempt with the draw bead was refused: 6 of its 80 sections found no landing, where 0 (one in a "
-      "hundred) may; the design went on without the draw bead \n";
+      "hundred) may: below 100 sections one without a landing refuses the attempt; the design went on without the "
+      "draw bead \n";
   const std::string upper_block =
       "  beyond the wall-angle limit, no shelf fits: the upper block alone falls below the landing: ";
   const std::string hint =
@@ -656,8 +665,11 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
        {}},
       {"binder 4 beyond the rim", [](meshgen::Options *o) { o->margin = 4.0; }, "", "", false, 0,
        {"Boundary nodes with a profile: 8 of 80 \n", refused,
-        "    6 sections without a landing would land beyond the binder's edge: a binder that reaches further, or a "
-        "longer draw-bead distance (line 7, value 5, now 1.5), moves them onto it \n"},
+        "    6 sections without a landing would land beyond the binder's edge: a binder that reaches 0.09 further "
+        "along their sections, or a draw-bead distance (line 7, value 5, now 1.5) of 1.54 or more, moves them onto "
+        "it \n",
+        "    without the draw bead, 72 sections without a landing would land beyond the binder's edge: a binder that "
+        "reaches 4.54 further along their sections moves them onto it \n"},
        {}},
       {"binder 5 beyond the rim", [](meshgen::Options *o) { o->margin = 5.0; }, "", "", false, 0,
        {"Boundary nodes with a profile: 66 of 80 \n"}, {"refused"}},
@@ -683,6 +695,72 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
     EXPECT_EQ(t.rc, c.rc) << c.name << "\n" << t.out;
     for (const std::string &line : c.lines) EXPECT_NE(t.out.find(line), std::string::npos) << c.name << "\n" << t.out;
     for (const std::string &text : c.absent) EXPECT_EQ(t.out.find(text), std::string::npos) << c.name << "\n" << t.out;
+  }
+}
+
+// The value after `phrase` (the first after `from`) in the console text,
+// NaN when it is not there.
+double ValueAfter(const std::string &out, const std::string &phrase, const std::string &from = "") {
+  const std::size_t start = out.find(from);
+  const std::size_t at = start == std::string::npos ? start : out.find(phrase, start);
+  return at == std::string::npos ? std::nan("") : std::strtod(out.c_str() + at + phrase.size(), nullptr);
+}
+
+int NodesWithProfile(const std::string &out) {
+  const double n = ValueAfter(out, "Boundary nodes with a profile: ");
+  return std::isnan(n) ? -1 : int(n);
+}
+
+// The hints' values followed: the run that takes the value a hint names
+// lands more of the generator's pan than the run that named it. A binder 4
+// beyond the rim: the reach or the draw bead its refused attempt names, or
+// the reach its second attempt names; a pan 8 deep, which lands nothing:
+// the draw bead and the second attempt's reach; a radius 2 of 20, which
+// finds room nowhere: the radius its last line names.
+TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
+  const std::string reach = "a binder that reaches ", bead = "(line 7, value 5, now 1.5) of ";
+  const std::string second = "    without the draw bead, ";
+  const std::string radius = "change radius 2 (line 6, value 2, now 20) to ";
+  const struct {
+    const char *name;
+    double margin, depth;
+    const char *from, *to;  // configuration text replaced
+    std::string phrase;     // the hint followed
+    std::string after;      // the line it stands in
+    int rc;
+  } hints[] = {
+      {"binder's reach, first attempt", 4.0, 3.0, "", "", reach, "", 0},
+      {"draw bead", 4.0, 3.0, "", "", bead, "", 0},
+      {"binder's reach, second attempt", 4.0, 3.0, "", "", reach, second, 0},
+      {"draw bead, a deep pan", 8.0, 8.0, "", "", bead, "", 3},
+      {"binder's reach, second attempt, a deep pan", 8.0, 8.0, "", "", reach, second, 3},
+      {"radius 2", 8.0, 3.0, "0.5 0.5 1.0", "0.5 20 1.0", radius, "", 3},
+  };
+  for (const auto &h : hints) {
+    RunDir hinted;
+    meshgen::Options o = CoarsePan();
+    o.margin = h.margin;
+    o.depth = h.depth;
+    WritePan(hinted, o, h.from, h.to);
+    hinted.Run("QEN_profile_pfg.txt");
+    EXPECT_EQ(hinted.rc, h.rc) << h.name << "\n" << hinted.out;
+    const double value = ValueAfter(hinted.out, h.phrase, h.after);
+    ASSERT_FALSE(std::isnan(value)) << h.name << "\n" << hinted.out;
+    RunDir following;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    if (h.phrase == bead) {
+      WritePan(following, o, " 1.0 1.5\n", std::string(" 1.0 ") + text + "\n");
+    } else if (h.phrase == radius) {
+      WritePan(following, o, h.from, std::string("0.5 ") + text + " 1.0");
+    } else {
+      o.margin += value;
+      WritePan(following, o);
+    }
+    following.Run("QEN_profile_pfg.txt");
+    EXPECT_EQ(following.rc, 0) << h.name << " " << text << "\n" << following.out;
+    EXPECT_GT(NodesWithProfile(following.out), NodesWithProfile(hinted.out) + 40)
+        << h.name << " " << text << "\n" << hinted.out << following.out;
   }
 }
 

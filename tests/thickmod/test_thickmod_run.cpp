@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "console_cases.h"
 #include "dyna_test_util.h"
 #include "thickmod_case.h"
 #include "thickmod_run.h"
@@ -170,6 +171,51 @@ TEST(ThickmodRun, FailedSolveNamesTheSolversCause) {
                                              : " Cause (qen.sum): " + c.cause + "\n";
     EXPECT_EQ(" Failed to run QEN's one_step solver.\n" + line, testing::internal::GetCapturedStdout());
   }
+}
+
+// Each text of the console table in the cause line of the summary (a NUL
+// there keeps the rest of the line) and, where a file name can hold it, as
+// the mesh file the deck includes.
+TEST(ThickmodRun, EchoedTextShownEscapedAndCut) {
+  const std::string head = " Failed to run QEN's one_step solver.\n";
+  // The converter's line for an included mesh file of that name, not found.
+  const auto include_line = [](const std::string &name) {
+    ThickmodCase deck("thickmod");
+    std::string text = deck.dir.Read("QEN_blank_est.dyn");
+    const std::string mesh = "*INCLUDE\nQEN_blank_est_mesh.mod\n";
+    text.replace(text.find(mesh), mesh.size(), "*INCLUDE\n" + name + "\n");
+    deck.dir.Write("QEN_blank_est.dyn", text);
+    DynaPtr job(CreateDyna());
+    SetUnitFactors(job.get(), 1);
+    const int rc = MainDyna2QEN("QEN_blank_est.dyn", nullptr, job.get(), DYNA_CLASS_PUNCH);
+    EXPECT_EQ(rc, DYNA_MESH_NOT_OPENED);
+    testing::internal::CaptureStdout();
+    DynaMessage(job.get(), rc);
+    return testing::internal::GetCapturedStdout();
+  };
+  for (const ConsoleCase &c : ConsoleCases()) {
+    SCOPED_TRACE(c.what);
+    {
+      ThickmodCase run("thickmod/cup_plain");
+      FakeSolver fake{&run.dir, 829};
+      fake.summary = "Error: " + c.raw + " was stopped\n merror= 829\n";
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(829, fake.Run());
+      // The summary's reader keeps 600 bytes of a cause and marks the cut.
+      const std::string cause =
+          c.is_long ? "Error: " + std::string(593, 'd') + " ..." : "Error: " + c.shown + " was stopped";
+      EXPECT_EQ(head + " Cause (qen.sum): " + cause + "\n", testing::internal::GetCapturedStdout());
+    }
+    if (c.has_nul || c.is_long) continue;
+    const std::string out = include_line(c.raw);
+    EXPECT_NE(std::string::npos, out.find("NO_DYNA_INPUT_FILE2_OPENED: " + c.shown + ": No such file or directory"))
+        << out;
+    EXPECT_TRUE(OnlyPrintable(out)) << out;
+  }
+  // A name longer than the fault keeps is cut with its length.
+  EXPECT_EQ(" Failed to transfer from TORVANEX to QEN:\n --- NO_DYNA_INPUT_FILE2_OPENED: " + std::string(224, 'n') +
+                "... (300 bytes): File name too long ---\n",
+            include_line(std::string(300, 'n')));
 }
 
 // Through the real solver: a hardening curve that falls stops the solve

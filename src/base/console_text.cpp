@@ -1,0 +1,68 @@
+// Control bytes made visible and long names cut, for console lines.
+#include "console_text.h"
+
+#include <cstdio>
+
+namespace {
+
+// Bytes of the well-formed UTF-8 character that starts at `at`, or 0.
+std::size_t CharacterBytes(const std::string &s, std::size_t at) {
+  const unsigned char c = static_cast<unsigned char>(s[at]);
+  std::size_t n = 0;
+  unsigned lowest = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    lowest = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    lowest = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + n > s.size()) return 0;
+  unsigned code = c & (0x3Fu >> (n - 1));
+  for (std::size_t k = 1; k < n; ++k) {
+    const unsigned char b = static_cast<unsigned char>(s[at + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (b & 0x3Fu);
+  }
+  // Overlong forms, surrogates and the C1 controls (a terminal acts on
+  // those as on ESC sequences) are shown byte by byte.
+  const bool c1 = code >= 0x80 && code <= 0x9F;
+  if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || c1) return 0;
+  return n;
+}
+
+void AppendEscaped(unsigned char c, std::string *out) {
+  char hex[5];
+  std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(c));
+  *out += hex;
+}
+
+}  // namespace
+
+std::string ConsoleText(const std::string &raw, std::size_t longest) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < raw.size()) {
+    const unsigned char c = static_cast<unsigned char>(raw[at]);
+    std::size_t n = c >= 0x20 && c < 0x7F ? 1 : CharacterBytes(raw, at);
+    if (at + (n == 0 ? 1 : n) > longest) break;
+    if (n == 0) {
+      AppendEscaped(c, &out);
+      n = 1;
+    } else {
+      out.append(raw, at, n);
+    }
+    at += n;
+  }
+  if (at < raw.size()) out += "... (" + std::to_string(raw.size()) + " bytes)";
+  return out;
+}
+
+std::string ConsoleText(const char *raw, std::size_t longest) {
+  return raw ? ConsoleText(std::string(raw), longest) : std::string();
+}

@@ -1,0 +1,21 @@
+#ifndef QEN_CONSOLE_TEXT_H
+#define QEN_CONSOLE_TEXT_H
+// Text from the input or from a solver's file as a console line shows it,
+// so that nothing a file holds can clear, retitle or cut the user's line.
+
+#include <cstddef>
+#include <string>
+
+// The most bytes of a name a console line shows.
+constexpr std::size_t kConsoleLongest = 256;
+
+// `raw` with every control byte (below 0x20, 0x7F, a UTF-8 C1 control) and
+// every byte that is no part of a well-formed UTF-8 character written as
+// \xHH (a NUL too); other text, a backslash included, stays as it is. A
+// text of more than `longest` bytes keeps its first characters up to that
+// many bytes and ends in "... (N bytes)", N the length of `raw`.
+std::string ConsoleText(const std::string &raw, std::size_t longest = kConsoleLongest);
+// The same for a terminated string; null gives "".
+std::string ConsoleText(const char *raw, std::size_t longest = kConsoleLongest);
+
+#endif

@@ -1,0 +1,39 @@
+#ifndef QEN_TEST_CONSOLE_CASES_H
+#define QEN_TEST_CONSOLE_CASES_H
+// Texts from input and solver files that a console line must show with
+// their control bytes visible and, when long, cut; with what a line shows
+// of each as a name of its own.
+
+#include <string>
+#include <vector>
+
+struct ConsoleCase {
+  const char *what;
+  std::string raw;
+  std::string shown;
+  bool has_nul;  // a path cannot hold it
+  bool is_long;  // cut: a name line shows its first 256 bytes and the mark
+};
+
+inline std::vector<ConsoleCase> ConsoleCases() {
+  const std::string mb(1 << 20, 'd');
+  return {
+      {"ESC and BEL of a title sequence", "a\x1b]0;owned\x07z", "a\\x1B]0;owned\\x07z", false, false},
+      {"a screen clear", "clear\x1b[2J", "clear\\x1B[2J", false, false},
+      {"NUL inside", std::string("nul\0after", 9), "nul\\x00after", true, false},
+      {"DEL and SOH", "del\x7f\x01x", "del\\x7F\\x01x", false, false},
+      {"a C1 control as UTF-8", "c1\xc2\x9b" "x", "c1\\xC2\\x9Bx", false, false},
+      {"bytes of no UTF-8 character", "bad\xff\xfe\xc3", "bad\\xFF\\xFE\\xC3", false, false},
+      {"UTF-8 letters and a backslash stay", "\xc3\xbcn\xc3\xafk\\s", "\xc3\xbcn\xc3\xafk\\s", false, false},
+      {"1 MB", mb, std::string(256, 'd') + "... (1048576 bytes)", false, true},
+  };
+}
+
+// True when nothing but printable bytes and line ends is in the text.
+inline bool OnlyPrintable(const std::string &text) {
+  for (unsigned char c : text)
+    if ((c < 0x20 && c != '\n') || c == 0x7f) return false;
+  return true;
+}
+
+#endif
