@@ -283,6 +283,91 @@ TEST(Calculate_2_radii, LandsBeforeItsWallRunsOut) {
   }
 }
 
+// The landing on one chord searched point by point: its walls that the
+// landing test keeps sampled 1e-4 apart in the horizontal, and the first
+// pair of neighbours whose balances differ in sign narrowed by bisection on
+// that balance. The landing's horizontal distance, or -1 when none.
+double KeptLandingOnChord(const ProfileDesign *d, const SectionPoint *q, const SectionPoint *p) {
+  const float from[3] = {q->x, q->y, q->z}, to[3] = {p->x, p->y, p->z};
+  const double x0 = dist_xy(d->part_point, from), x1 = dist_xy(d->part_point, to);
+  const double z0 = d->part_point[2] - q->z, z1 = d->part_point[2] - p->z;
+  // The balance of the kept wall at fraction u, false where none is kept.
+  auto balance = [&](double u, double *f) {
+    ProfileShape s = d->shape;
+    s.type = 2;
+    s.gamma = q->slope;
+    s.horizontal = float(x0 + (x1 - x0) * u);
+    s.depth = float(z0 + (z1 - z0) * u);
+    s.alpha = angle_alfa(s.r1, s.r2, d->edge_slope, s.gamma, s.horizontal, s.depth, s.first_straight);
+    if (s.alpha < 0.0f) return false;
+    *f = MaterialBalance(&s, q->length + (double(p->length) - q->length) * u);
+    return true;
+  };
+  const int n = int(std::ceil(std::fabs(x1 - x0) / 1e-4));
+  double f_prev = 0.0;
+  bool kept_prev = false;
+  for (int k = 0; k <= n; ++k) {
+    double f = 0.0;
+    const bool kept = balance(double(k) / n, &f);
+    if (kept && kept_prev && f * f_prev < 0.0) {
+      double lo = double(k - 1) / n, hi = double(k) / n, f_lo = f_prev;
+      for (int i = 0; i < 40; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        double f_mid = 0.0;
+        if (!balance(mid, &f_mid)) return -1.0;
+        (f_mid * f_lo > 0.0 ? lo : hi) = mid;
+        if (f_mid * f_lo > 0.0) f_lo = f_mid;
+      }
+      return x0 + (x1 - x0) * lo;
+    }
+    kept_prev = kept;
+    f_prev = f;
+  }
+  return -1.0;
+}
+
+TEST(Calculate_2_radii, LandsWhereTheLandingTestRefusesTheChordsEnds) {
+  // R1 = R2 = 1 below an edge sloping at 0.5; the trace falls 1.5 over its
+  // first unit, then rises 4.75 over 5.5. On the rising chord the landing
+  // test refuses the roots at both ends (at its start a wall leaning back
+  // over the part, at its end one shorter than nothing), and near its start
+  // lies a stretch with no root at all; the walls it keeps balance once,
+  // 2.2 out. The walk of kept walls reads the chord as without a landing;
+  // the walk of roots brackets it across that stretch.
+  HandSection sec;
+  sec.trace = {{0.0f, -2.0f}, {1.0f, -3.5f}, {6.5f, 1.25f}};
+  sec.blank_u = 0.6f;
+  sec.wall_limit = 1.5f;
+  HandDesign hd;
+  ProfileDesign *r = AddHandSection(&hd, sec);
+  ASSERT_NE(r, nullptr);
+  r->edge_slope = r->shape.beta = 0.5f;
+  const SectionPoint *q = r->trace->next, *p = q->next;
+  ASSERT_TRUE(p && !p->next);
+  for (const SectionPoint *end : {q, p}) {
+    const float at[3] = {end->x, end->y, end->z};
+    const float x = dist_xy(r->part_point, at), z = r->part_point[2] - end->z;
+    ASSERT_LT(angle_alfa(1.0f, 1.0f, 0.5f, q->slope, x, z, 0.0f), 0.0f) << x;
+    ASSERT_GE(GeometricWallAngle(1.0f, 1.0f, 0.5f, q->slope, x, z, 0.0f), 0.0f) << x;
+  }
+  const double landing = KeptLandingOnChord(r, q, p);
+  ASSERT_NEAR(landing, 2.2, 0.01);
+  // Depth along the chord, which starts 1 out and 3.5 deep.
+  const double rise = (double(p->z) - q->z) / (double(p->x) - q->x);
+  const float z = float(3.5 - rise * (landing - 1.0));
+  const float alpha = angle_alfa(1.0f, 1.0f, 0.5f, q->slope, float(landing), z, 0.0f);
+  const Counters n = Land(hd.head);
+  EXPECT_EQ(n.solved, 1);
+  EXPECT_EQ(n.within, 1);
+  EXPECT_EQ(n.failed, 0);
+  const ProfileShape &s = r->shape;
+  EXPECT_EQ(s.state, 1);
+  EXPECT_FLOAT_EQ(s.gamma, q->slope);
+  EXPECT_NEAR(s.horizontal, landing, 1e-3);
+  EXPECT_NEAR(s.depth, 3.5 - rise * (s.horizontal - 1.0), 1e-4);
+  EXPECT_NEAR(s.alpha, alpha, 2e-3);
+}
+
 // GRID 4090 of the generator's pan over a binder tilted 5 degrees, with the
 // die radius R2 = 2 (R1 = 0.5), in the first attempt: its section runs
 // level along the binder 0.961872 below the edge, which falls at 1.396323,
