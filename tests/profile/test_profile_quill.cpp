@@ -83,6 +83,15 @@ Counters Land(ProfileDesign *first) {
   return c;
 }
 
+// Lands the list of one record, which lands within the wall limit.
+void ExpectLandsWithin(ProfileDesign *first) {
+  const Counters n = Land(first);
+  EXPECT_EQ(n.solved, 1);
+  EXPECT_EQ(n.within, 1);
+  EXPECT_EQ(n.failed, 0);
+  EXPECT_EQ(first->shape.state, 1);
+}
+
 TEST(Calculate_2_radii, LandsOnALevelTraceWhereTheLengthsBalance) {
   const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.3, 0.2};
   const double alpha = g.Alpha();
@@ -270,16 +279,116 @@ TEST(Calculate_2_radii, LandsBeforeItsWallRunsOut) {
     ProfileDesign *r = AddHandSection(&hd, SteepEdgeSection(points, points == 2 ? 5.0f : 0.25f, 0.0f));
     ASSERT_NE(r, nullptr);
     r->edge_slope = r->shape.beta = 1.2f;
-    const Counters n = Land(hd.head);
-    EXPECT_EQ(n.solved, 1);
-    EXPECT_EQ(n.within, 1);
-    EXPECT_EQ(n.failed, 0);
+    ExpectLandsWithin(hd.head);
     const ProfileShape &s = r->shape;
-    EXPECT_EQ(s.state, 1);
     EXPECT_NEAR(s.horizontal, 0.970897, 1e-3);
     EXPECT_NEAR(s.alpha, 0.796091, 4e-3);
     // The chain ends at its landing.
     EXPECT_NEAR(L2_1(&s) - s.available - s.drawbead, s.horizontal, 2e-3);
+  }
+}
+
+// The kept wall of the shape at the fraction u of the chord from q to p,
+// its trace length to *c; alpha -1 where the landing test keeps none.
+ProfileShape KeptOnChord(const ProfileDesign *d, const SectionPoint *q, const SectionPoint *p, double u,
+                         double *c) {
+  const float from[3] = {q->x, q->y, q->z}, to[3] = {p->x, p->y, p->z};
+  const double x0 = dist_xy(d->part_point, from), x1 = dist_xy(d->part_point, to);
+  const double z0 = d->part_point[2] - q->z, z1 = d->part_point[2] - p->z;
+  ProfileShape s = d->shape;
+  s.type = 2;
+  s.gamma = q->slope;
+  s.horizontal = float(x0 + (x1 - x0) * u);
+  s.depth = float(z0 + (z1 - z0) * u);
+  s.alpha = angle_alfa(s.r1, s.r2, d->edge_slope, s.gamma, s.horizontal, s.depth, s.first_straight);
+  *c = q->length + (double(p->length) - q->length) * u;
+  return s;
+}
+
+// The landing on the chord from q to p searched point by point: its kept
+// walls sampled 1e-4 apart in the horizontal, and the first neighbours whose
+// balances differ in sign narrowed by bisection on that balance. Its shape,
+// alpha -1 when there is none.
+ProfileShape KeptLandingOnChord(const ProfileDesign *d, const SectionPoint *q, const SectionPoint *p) {
+  auto balance = [&](double u, double *f) {
+    double c = 0.0;
+    const ProfileShape s = KeptOnChord(d, q, p, u, &c);
+    if (s.alpha >= 0.0f) *f = MaterialBalance(&s, c);
+    return s.alpha >= 0.0f;
+  };
+  ProfileShape none = d->shape;
+  none.alpha = -1.0f;
+  const int n = int(std::ceil(std::fabs(double(p->x) - q->x) / 1e-4));
+  double f_prev = 0.0;
+  bool kept_prev = false;
+  for (int k = 0; k <= n; ++k) {
+    double f = 0.0;
+    const bool kept = balance(double(k) / n, &f);
+    if (kept && kept_prev && f * f_prev < 0.0) {
+      double lo = double(k - 1) / n, hi = double(k) / n, f_lo = f_prev, c = 0.0;
+      for (int i = 0; i < 40; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        double f_mid = 0.0;
+        if (!balance(mid, &f_mid)) return none;
+        (f_mid * f_lo > 0.0 ? lo : hi) = mid;
+        if (f_mid * f_lo > 0.0) f_lo = f_mid;
+      }
+      return KeptOnChord(d, q, p, lo, &c);
+    }
+    kept_prev = kept;
+    f_prev = f;
+  }
+  return none;
+}
+
+TEST(Calculate_2_radii, LandsWhereTheLandingTestRefusesTheChordsEnds) {
+  // Traces that fall over their first chord and rise over the second. On
+  // the rising chord the landing test refuses the roots at both ends and
+  // at others beside the landing, and a stretch of it has no root at all;
+  // the walls the test keeps balance once, after that stretch in the first
+  // case, before it in the second. The walk of kept walls reads the chord as
+  // without a landing; the walk of roots brackets the landing across the
+  // stretch.
+  struct Case {
+    const char *what;
+    float r1, r2, edge_slope, blank_u;
+    std::vector<TraceUZ> trace;
+    double near;  // roughly where the walls balance
+  } cases[] = {
+      {"after the stretch", 1.0f, 1.0f, 0.5f, 0.6f, {{0.0f, -2.0f}, {1.0f, -3.5f}, {6.5f, 1.25f}}, 2.2},
+      {"before the stretch", 1.0f, 0.5f, 1.0f, 2.4f, {{0.0f, 1.0f}, {1.0f, -1.5f}, {4.0f, 2.5f}}, 1.62},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    HandSection sec;
+    sec.trace = k.trace;
+    sec.r1 = k.r1;
+    sec.r2 = k.r2;
+    sec.blank_u = k.blank_u;
+    sec.wall_limit = 1.5f;
+    HandDesign hd;
+    ProfileDesign *r = AddHandSection(&hd, sec);
+    ASSERT_NE(r, nullptr);
+    r->edge_slope = r->shape.beta = k.edge_slope;
+    const SectionPoint *q = r->trace->next, *p = q->next;
+    ASSERT_TRUE(p && !p->next);
+    for (const double u : {0.0, 1.0}) {
+      double c = 0.0;
+      const ProfileShape end = KeptOnChord(r, q, p, u, &c);
+      ASSERT_LT(end.alpha, 0.0f) << u;
+      ASSERT_GE(GeometricWallAngle(k.r1, k.r2, k.edge_slope, end.gamma, end.horizontal, end.depth, 0.0f), 0.0f)
+          << u;
+    }
+    const ProfileShape landing = KeptLandingOnChord(r, q, p);
+    ASSERT_NEAR(landing.horizontal, k.near, 0.01);
+    ExpectLandsWithin(hd.head);
+    const ProfileShape &s = r->shape;
+    EXPECT_FLOAT_EQ(s.gamma, q->slope);
+    EXPECT_NEAR(s.horizontal, landing.horizontal, 1e-3);
+    // On the chord: the depth changes with the horizontal as the chord's.
+    const double rise = (double(p->z) - q->z) / (double(p->x) - q->x);
+    EXPECT_NEAR(s.depth, landing.depth - rise * (s.horizontal - landing.horizontal), 1e-4);
+    EXPECT_NEAR(s.alpha, landing.alpha, 3e-3);
   }
 }
 
