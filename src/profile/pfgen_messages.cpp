@@ -105,22 +105,35 @@ std::string ReachText(const EndBalance &e) {
   return text;
 }
 
+// What moves the longer ones onto the binder: its reach, and the draw bead
+// only where every failure of the first attempt is longer than its
+// material (a longer bead then lands them all, so the attempt stands).
+std::string LongerMover(const EndBalance &e, bool bead, const DesignParameters &dp) {
+  std::string mover = ReachText(e);
+  if (bead && e.shorter == 0 && e.no_shape == 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, ", or a draw-bead distance (line 7, value 5, now %g) of %g or more,",
+                  dp.drawbead_distance, Up(e.bead));
+    mover += text;
+  }
+  return mover + " moves them onto it";
+}
+
 // Which way the run's own length balance points for the profiles an
-// attempt left without a landing: those longer than their material at the
-// end of the trace need less of the fall or more material, the shorter ones
-// the other way; the draw bead enters the first attempt alone.
+// attempt left without a landing, each kind with what the run's numbers
+// show moves it, as the refused attempt names them: the longer ones the
+// binder's reach, the shorter ones nothing (neither raise nor draw bead
+// lands them), those without room the radii.
 void PrintEndBalance(const EndBalance &e, bool bead, const DesignParameters &dp, std::FILE *out) {
   if (!e.counted) return;
   const char *attempt = bead ? "with the draw bead" : "without it";
   const char *side = "profiles without a landing are";
   const char *material = "at the end of their traces, than 1.5 times the material that feeds them";
   if (e.longer > 0)
-    std::fprintf(out, "  %s, %d %s longer, %s: %sless raise (the part rose %g) moves them towards a landing \n",
-                 attempt, e.longer, side, material, bead ? "a longer draw-bead distance or " : "", e.raise);
+    std::fprintf(out, "  %s, %d %s longer, %s, so they would land beyond the binder's edge: %s \n", attempt, e.longer,
+                 side, material, LongerMover(e, bead, dp).c_str());
   if (e.shorter > 0)
-    std::fprintf(out,
-                 "  %s, %d %s shorter, %s: %smore raise (a larger largest raise) moves them towards a landing \n",
-                 attempt, e.shorter, side, material, bead ? "a shorter draw-bead distance or " : "");
+    std::fprintf(out, "  %s, %d %s shorter, %s \n", attempt, e.shorter, side, material);
   if (e.no_shape > 0)
     std::fprintf(out, "  %s, %d profiles without a landing have no room or no wall for their shape at the end of "
                       "their traces%s\n", attempt, e.no_shape, RoomHint(e, dp).c_str());
@@ -135,13 +148,21 @@ void PrintBalanceDirection(const ProfileStageReport &r, const DesignParameters &
 
 // The last line of a run that designed nothing: the radii when most of the
 // last attempt's sections without a landing have no room on their traces,
-// else the values that move the window of part depths that design.
+// the binder's reach when most of the last pass found no landing and most
+// of those would land beyond its edge (neither raise nor draw bead lands
+// those), else the values that move the window of part depths that design.
 void PrintWhatToChange(const ProfileStageReport &r, const DesignParameters &dp, std::FILE *out) {
   const EndBalance &e = r.without_bead.counted ? r.without_bead : r.with_bead;
   const std::string radii = RoomRadii(e, dp, "to");
-  if (r.on_binder && 2 * e.no_room > e.longer + e.shorter + e.no_shape && !radii.empty()) {
+  const int failed = e.longer + e.shorter + e.no_shape;
+  if (r.on_binder && 2 * e.no_room > failed && !radii.empty()) {
     std::fprintf(out, "  change %s: the shapes without room then land within the wall-angle limit \n",
                  radii.c_str());
+    return;
+  }
+  const bool most_failed = 2 * (r.sections - r.landed) > r.sections;
+  if (r.on_binder && most_failed && 2 * e.longer > failed && e.reach >= 0.0) {
+    std::fprintf(out, "  most sections without a landing would land beyond the binder's edge: use %s \n", ReachText(e).c_str());
     return;
   }
   std::fprintf(out,
@@ -180,24 +201,13 @@ void PrintNoProfileCounts(const ProfileStageReport &r, int dropped_after_shift, 
 namespace {
 
 // The sections an attempt left without a landing, by their balance where
-// their traces end, each kind with what the run's numbers show moves it:
-// the draw bead only where every failure of the first attempt is longer
-// than its material (a longer bead then lands them all, so the attempt
-// stands), the binder's reach and the radii for either attempt.
+// their traces end, each kind with what the run's numbers show moves it.
 void PrintAttemptSections(const EndBalance &e, bool bead, const DesignParameters &dp, std::FILE *out) {
   const char *attempt = bead ? "" : "without the draw bead, ";
   const char *side = "sections without a landing";
-  if (e.longer > 0) {
-    std::string bead_text;
-    if (bead && e.shorter == 0 && e.no_shape == 0) {
-      char text[128];
-      std::snprintf(text, sizeof text, ", or a draw-bead distance (line 7, value 5, now %g) of %g or more,",
-                    dp.drawbead_distance, Up(e.bead));
-      bead_text = text;
-    }
-    std::fprintf(out, "    %s%d %s would land beyond the binder's edge: %s%s moves them onto it \n", attempt,
-                 e.longer, side, ReachText(e).c_str(), bead_text.c_str());
-  }
+  if (e.longer > 0)
+    std::fprintf(out, "    %s%d %s would land beyond the binder's edge: %s \n", attempt, e.longer, side,
+                 LongerMover(e, bead, dp).c_str());
   if (e.shorter > 0)
     std::fprintf(out, "    %s%d %s are shorter than the material they balance wherever they land \n", attempt,
                  e.shorter, side);

@@ -205,4 +205,53 @@ TEST(PrintNoProfileCounts, RadiusWhenTheShapesFindNoRoom) {
       << window;
 }
 
+// A run that designed nothing, most of its sections longer than their
+// material at the ends of their traces: each attempt's line and the last
+// line name the binder's reach, the first attempt the draw bead only while
+// all its failures are longer; the shorter ones name no mover.
+TEST(PrintNoProfileCounts, ReachWhenTheSectionsWouldLandBeyondTheBinder) {
+  ProfileStageReport r{};
+  r.on_binder = true;
+  r.sections = 80;
+  r.no_landing_bead = 18;
+  r.no_landing_no_bead = 80;
+  // counted, longer, shorter, no shape, raise, reach, bead, no room, radius 1, radius 2
+  r.with_bead = EndBalance{true, 18, 0, 0, 1.0, 1.081, 1.873, 0, -1.0, -1.0};
+  r.without_bead = EndBalance{true, 80, 0, 0, 1.0, 5.531, 9.0, 0, -1.0, -1.0};
+  const DesignParameters dp = Sound();
+  const std::string material =
+      " profiles without a landing are longer, at the end of their traces, than 1.5 times the material that feeds "
+      "them, so they would land beyond the binder's edge: a binder that reaches ";
+  const std::string with = "  with the draw bead, 18" + material + "1.09 further along their sections";
+  const std::string without = "  without it, 80" + material + "5.54 further along their sections moves them onto it \n";
+  const std::string last = "  most sections without a landing would land beyond the binder's edge: use a binder that "
+                           "reaches 5.54 further along their sections \n";
+  int lines = 0;
+  const auto printed = [&] {
+    return Printed(&lines, [&](std::FILE *f) {
+      PrintNoProfileCounts(r, 0, dp, f);
+      return 0;
+    });
+  };
+  std::string out = printed();
+  EXPECT_NE(out.find(with + ", or a draw-bead distance (line 7, value 5, now 1.5) of 1.88 or more, moves them onto "
+                            "it \n" + without),
+            std::string::npos)
+      << out;
+  ASSERT_GE(out.size(), last.size());
+  EXPECT_EQ(out.substr(out.size() - last.size()), last) << out;
+  // A shorter failure beside them: no draw bead, and no mover for it.
+  r.with_bead.shorter = 12;
+  out = printed();
+  EXPECT_NE(out.find(with + " moves them onto it \n  with the draw bead, 12 profiles without a landing are shorter, "
+                            "at the end of their traces, than 1.5 times the material that feeds them \n" + without),
+            std::string::npos)
+      << out;
+  // Most sections landed: the window of depths.
+  r.landed = 60;
+  out = printed();
+  EXPECT_EQ(out.find("binder that reaches"), std::string::npos) << out;
+  EXPECT_NE(out.find("  change the largest raise (line 6, value 3, now"), std::string::npos) << out;
+}
+
 }  // namespace

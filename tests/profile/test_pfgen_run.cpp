@@ -152,14 +152,12 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
            "written file 0, by the trimming 0 \n" +
            window;
   };
-  // Both attempts leave them short of their material.
+  // Both attempts leave them short of their material: no mover named.
   auto shorter = [](const char *n) {
     const std::string side = std::string(", ") + n +
                              " profiles without a landing are shorter, at the end of their traces, than 1.5 times "
-                             "the material that feeds them: ";
-    return "  with the draw bead" + side +
-           "a shorter draw-bead distance or more raise (a larger largest raise) moves them towards a landing \n" +
-           "  without it" + side + "more raise (a larger largest raise) moves them towards a landing \n";
+                             "the material that feeds them \n";
+    return "  with the draw bead" + side + "  without it" + side;
   };
   const std::string single_node =
       "Prescribed strain at node 1 of the part file (GRID 1 at 0.000000 0.000000 0.000000): line 7 names node 13, "
@@ -632,7 +630,8 @@ void WritePan(const RunDir &t, const meshgen::Options &o, const std::string &fro
 // What the console tells a user to change, on generated pans run for real:
 // a binder short of the rim on one side, a read-only output of an earlier
 // run, a binder that ends too soon for the draw bead (5 beyond the rim is
-// enough), and a tilted binder whose rising side gets no shelf (smaller
+// enough), one that ends so soon nothing lands, with the reaches it names,
+// and a tilted binder whose rising side gets no shelf (smaller
 // radii lift it, a shorter draw bead does not).
 TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
   const std::string refused =
@@ -645,6 +644,9 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
       "    smaller radii 1 and 2 (line 6, values 1 and 2) shorten that fall, a wall-angle limit of 90 (line 7, "
       "value 3) keeps the walls as they land, and the draw-bead distance (line 7, value 5) moves the landing; "
       "the largest raise and the largest shelf length do not move these nodes \n";
+  const std::string longer =
+      " profiles without a landing are longer, at the end of their traces, than 1.5 times the material that feeds "
+      "them, so they would land beyond the binder's edge: a binder that reaches ";
   const struct {
     const char *name;
     std::function<void(meshgen::Options *)> shape;
@@ -673,6 +675,13 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
        {}},
       {"binder 5 beyond the rim", [](meshgen::Options *o) { o->margin = 5.0; }, "", "", false, 0,
        {"Boundary nodes with a profile: 66 of 80 \n"}, {"refused"}},
+      {"binder 3 beyond the rim", [](meshgen::Options *o) { o->margin = 3.0; }, "", "", false, 3,
+       {"  with the draw bead, 18" + longer + "1.09 further along their sections, or a draw-bead distance (line 7, "
+        "value 5, now 1.5) of 1.88 or more, moves them onto it \n  without it, 80" + longer +
+        "5.54 further along their sections moves them onto it \n",
+        "  most sections without a landing would land beyond the binder's edge: use a binder that reaches 5.54 "
+        "further along their sections \n"},
+       {"less raise", "change the largest raise"}},
       {"tilted binder", [](meshgen::Options *o) { o->binderTilt = 5.0; }, "", "", false, 0,
        {"Boundary nodes with a profile: 68 of 80 \n", upper_block + "3, GRID 1313-1315 \n" + hint}, {}},
       {"tilted binder, radius 2 of 0.25", [](meshgen::Options *o) { o->binderTilt = 5.0; }, "0.5 0.5 1.0",
@@ -716,7 +725,8 @@ int NodesWithProfile(const std::string &out) {
 // beyond the rim: the reach or the draw bead its refused attempt names, or
 // the reach its second attempt names; a pan 8 deep, which lands nothing:
 // the draw bead and the second attempt's reach; a radius 2 of 20, which
-// finds room nowhere: the radius its last line names.
+// finds room nowhere: the radius its last line names; a binder 3 beyond
+// the rim, which lands nothing: the reach its counts and its last line name.
 TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
   const std::string reach = "a binder that reaches ", bead = "(line 7, value 5, now 1.5) of ";
   const std::string second = "    without the draw bead, ";
@@ -735,6 +745,8 @@ TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
       {"draw bead, a deep pan", 8.0, 8.0, "", "", bead, "", 3},
       {"binder's reach, second attempt, a deep pan", 8.0, 8.0, "", "", reach, second, 3},
       {"radius 2", 8.0, 3.0, "0.5 0.5 1.0", "0.5 20 1.0", radius, "", 3},
+      {"binder's reach, first attempt, nothing lands", 3.0, 3.0, "", "", reach, "  with the draw bead, ", 3},
+      {"binder's reach, last line", 3.0, 3.0, "", "", reach, "use ", 3},
   };
   for (const auto &h : hints) {
     RunDir hinted;
