@@ -6,7 +6,6 @@
 
 struct Profile;
 struct ProfileDesign;
-struct ProfileShape;
 
 // The lowest level tried for z0.
 constexpr float kLowestBinderLevel = -100.0f;
@@ -37,11 +36,6 @@ void CalculateNumProf(ProfileDesign *first_design, int *solved, int *unsolved, f
 // The smallest of 0 and, over the records, the level between a and b from
 // which each one balances.
 float CalculateOptHeight(ProfileDesign *first_design, float a, float b);
-
-// The wall angle between pa and pb that balances the shape: the b end of
-// the bisection to 0.001 rad where that balances within 0.001, else the
-// search goes on in its last bracket until it does. -1 without bracket.
-float BalancedWallAngle(const ProfileShape *shape, float pa, float pb);
 
 // Solves every record's wall angle at its depth: state 1 (type 2) within the
 // limit, 2 beyond it, -2 when none balances. The counters are reset first.

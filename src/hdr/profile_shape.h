@@ -118,6 +118,10 @@ float Off_Min(const ProfileShape *shape);
 // the landing in A and returns its wall angle (A as given on -1).
 float bisection_alfa(ProfileShape *a, const ProfileShape *b, float ca, float cb);
 float bisection_1(const ProfileShape *shape, float pa, float pb);        // wall angle
+// The wall angle between pa and pb that balances the shape: the b end of
+// the bisection to 0.001 rad where that balances within 0.001, else the
+// search goes on in its last bracket until it does. -1 without bracket.
+float BalancedWallAngle(const ProfileShape *shape, float pa, float pb);
 float bisection_shelf_1(ProfileShape *shape, float pa, float pb);        // shelf length
 float bisection_3(ProfileShape *shape, float pa, float pb);              // bump angle
 float Calc_DB(const ProfileShape *shape, float pa, float pb);            // draw-bead distance

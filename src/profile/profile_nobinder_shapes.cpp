@@ -1,54 +1,9 @@
 // The passes of the design without binder that give each record its shape:
 // the wall angle, the draw bead, two radii, a shelf and a bump, each balanced
 // against the horizontal extent of the shape itself.
-#include <cmath>
-
 #include "profile_design.h"
 #include "profile_nobinder.h"
 #include "profile_shape.h"
-#include "shape_search.h"
-
-namespace {
-
-// The balance a wall angle search ends at, well inside what a written
-// chain is held to, and the finest angle step it takes to get there.
-constexpr double kWallBalance = 0.001;
-constexpr double kWallAngleStep = 1e-9;
-
-double Balance(const ProfileShape *s) { return double(L1_1(s)) - 1.5 * double(L2_1(s)); }
-
-// The wall angle set on a copy of the shape.
-struct WallSearch {
-  ProfileShape shape;
-  double tolerance;  // the balance at which a midpoint ends the search; < 0: none
-};
-
-int WallBalance(double p, void *context, double *value) {
-  WallSearch *s = static_cast<WallSearch *>(context);
-  ProfileShape t = s->shape;
-  t.alpha = static_cast<float>(p);
-  *value = Balance(&t);
-  return std::fabs(*value) <= s->tolerance;
-}
-
-}  // namespace
-
-float BalancedWallAngle(const ProfileShape *shape, float pa, float pb) {
-  WallSearch s{*shape, -1.0};
-  Bisection run;
-  if (bisect(pa, pb, 1.0, WallBalance, &s, &run) != 0) return -1.0f;
-  // On a steep wall 0.001 rad leaves the chain off its balance: search on
-  // in the last bracket until a midpoint balances, or the angle can no
-  // longer move.
-  if (std::fabs(run.fb) <= kWallBalance) return static_cast<float>(run.b);
-  if (std::fabs(run.fa) <= kWallBalance) return static_cast<float>(run.a);
-  s.tolerance = kWallBalance;
-  const Bisection coarse = run;
-  if (bisect(coarse.a, coarse.b, kSearchWidth / kWallAngleStep, WallBalance, &s, &run) != 0)
-    return static_cast<float>(coarse.b);
-  if (run.stopped) return static_cast<float>(run.mid);
-  return static_cast<float>(std::fabs(run.fa) < std::fabs(run.fb) ? run.a : run.b);
-}
 
 namespace {
 

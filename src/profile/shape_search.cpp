@@ -42,6 +42,7 @@ struct FieldSearch {
   ProfileShape original;
   float ProfileShape::*field;
   bool restore;
+  double tolerance = -1.0;  // a balance within it ends the search; < 0: none
 };
 
 int FieldBalance(double p, void *context, double *value) {
@@ -49,7 +50,7 @@ int FieldBalance(double p, void *context, double *value) {
   if (s->restore) *s->shape = s->original;
   s->shape->*(s->field) = static_cast<float>(p);
   *value = Balance(s->shape);
-  return 0;
+  return std::fabs(*value) <= s->tolerance;
 }
 
 // Result -1 without bracket, else the last midpoint (or the b end).
@@ -120,6 +121,29 @@ float bisection_alfa(ProfileShape *a, const ProfileShape *b, float ca, float cb)
 float bisection_1(const ProfileShape *shape, float pa, float pb) {
   ProfileShape s = *shape;
   return Search(&s, true, &ProfileShape::alpha, pa, pb, true);
+}
+
+// The balance a wall angle search ends at, well inside what a written
+// chain is held to, and the finest angle step it takes to get there.
+constexpr double kWallBalance = 0.001;
+constexpr double kWallAngleStep = 1e-9;
+
+float BalancedWallAngle(const ProfileShape *shape, float pa, float pb) {
+  ProfileShape t = *shape;
+  FieldSearch s{&t, *shape, &ProfileShape::alpha, true};
+  Bisection run;
+  if (bisect(pa, pb, 1.0, FieldBalance, &s, &run) != 0) return -1.0f;
+  // On a steep wall 0.001 rad leaves the chain off its balance: search on
+  // in the last bracket until a midpoint balances, or the angle can no
+  // longer move.
+  if (std::fabs(run.fb) <= kWallBalance) return static_cast<float>(run.b);
+  if (std::fabs(run.fa) <= kWallBalance) return static_cast<float>(run.a);
+  s.tolerance = kWallBalance;
+  const Bisection coarse = run;
+  if (bisect(coarse.a, coarse.b, kSearchWidth / kWallAngleStep, FieldBalance, &s, &run) != 0)
+    return static_cast<float>(coarse.b);
+  if (run.stopped) return static_cast<float>(run.mid);
+  return static_cast<float>(std::fabs(run.fa) < std::fabs(run.fb) ? run.a : run.b);
 }
 
 float bisection_shelf_1(ProfileShape *shape, float pa, float pb) {
