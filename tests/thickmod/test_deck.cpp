@@ -72,6 +72,37 @@ TEST(DynaDeck, CommentLineClassesInAllThreeForms) {
   }
 }
 
+// A byte-order mark before a file's first line is read as nothing; bytes
+// that only begin one, and a mark on a later line, are the line's own.
+TEST(DynaDeck, ByteOrderMarkBeforeTheFirstLineOnly) {
+  const struct {
+    std::string text;
+    bool read;
+    const char *line;
+    bool bom;
+  } cases[] = {
+      {"\xEF\xBB\xBF*NODE\r\nx", true, "*NODE", true},
+      {"\xEF\xBB*NODE\n", true, "\xEF\xBB*NODE", false},
+      {"\xEF\n", true, "\xEF", false},
+      {"\xEF\xBB\xBF", false, "", true},
+      {"\xEF\xBB\xBF\n", true, "", true},
+      {"", false, "", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    File f = TextStream(c.text);
+    std::string line;
+    bool bom = false;
+    EXPECT_EQ(DynaReadLine(f.get(), &line, nullptr, &bom), c.read);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(bom, c.bom);
+  }
+  File f = TextStream("*NODE\n\xEF\xBB\xBF*END\n");
+  std::string first, second;
+  ASSERT_TRUE(DynaReadLine(f.get(), &first) && DynaReadLine(f.get(), &second));
+  EXPECT_EQ(second, "\xEF\xBB\xBF*END");
+}
+
 // A material and a section in each class, read with several targets.
 std::string ClassDeck() {
   std::string deck;
@@ -262,6 +293,71 @@ TEST(DynaDeck, PartSetFaultsNameTheirLines) {
   EXPECT_EQ(rc, DYNA_TWO_PART_SETS);
   EXPECT_STREQ(two->fault.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line 3 already");
   EXPECT_EQ(two->fault.line, 8);
+}
+
+// Two definitions of a set id are one set when they name the same parts,
+// in whatever forms, through the sets they add; other contents are refused
+// naming both lines. Each set is expanded once however many paths reach it.
+TEST(DynaDeck, SetDefinitionsComparedByWhatTheyName) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"}), die = Lines({kRuler, "$             DIE"});
+  const auto set = [](const char *keyword, int id, const char *card) {
+    return std::string(keyword) + "\n" + std::to_string(id) + "\n" + card + "\n";
+  };
+  const std::string add1 = set("*SET_PART_ADD", 1, "10");
+  struct Case {
+    const char *name;
+    std::string deck;
+    int rc;
+    std::vector<int> parts, ranges;  // of the punch's list
+    const char *fault;
+  } cases[] = {
+      {"a list and a range", punch + set("*SET_PART_LIST", 10, "2 3 4") + set("*SET_PART_LIST_GENERATE", 10, "4 2"), 0,
+       {2, 3, 4}, {}, ""},
+      {"a range and a list", punch + set("*SET_PART_LIST_GENERATE", 10, "2 4") + set("*SET_PART_LIST", 10, "4 3 2 3"),
+       0, {}, {2, 4, 1}, ""},
+      {"a list and a step", punch + set("*SET_PART_LIST", 10, "2 4 6") +
+                                set("*SET_PART_LIST_GENERATE_INCREMENT", 10, "6 2 2"), 0, {2, 4, 6}, {}, ""},
+      {"a list and an add in another block",
+       punch + add1 + set("*SET_PART_LIST", 10, "2 3") + die + set("*SET_PART_ADD", 10, "11 12") +
+           set("*SET_PART_LIST", 11, "3") + set("*SET_PART_LIST_GENERATE", 12, "2 2"),
+       0, {2, 3}, {}, ""},
+      {"the top set given twice", punch + set("*SET_PART_LIST", 10, "2 3") + set("*SET_PART_LIST", 10, "3 2"), 0,
+       {2, 3}, {}, ""},
+      {"a range of shared adds, expanded once",
+       punch + set("*SET_PART_ADD", 1, "2 3") + set("*SET_PART_ADD", 2, "4") + set("*SET_PART_ADD", 3, "4") +
+           set("*SET_PART_LIST_GENERATE", 4, "5 9") + set("*SET_PART_LIST_GENERATE_INCREMENT", 4, "5 9 1"),
+       0, {}, {5, 9, 1}, ""},
+      {"a list and a wider range", punch + set("*SET_PART_LIST", 10, "2 3 4") + set("*SET_PART_LIST_GENERATE", 10, "2 5"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "part set 10 is defined twice with other contents: by the *SET_PART_LIST on the deck line 3 and by this "
+       "*SET_PART_LIST_GENERATE; give each set an id of its own"},
+      {"a list and a step of other parts",
+       punch + set("*SET_PART_LIST", 10, "2 3 4") + set("*SET_PART_LIST_GENERATE_INCREMENT", 10, "2 4 2"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "part set 10 is defined twice with other contents: by the *SET_PART_LIST on the deck line 3 and by this "
+       "*SET_PART_LIST_GENERATE_INCREMENT; give each set an id of its own"},
+      {"an add of itself", punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_ADD", 10, "10"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "the punch's *SET_PART_ADD 10 adds part set 10, which adds it in turn: a cycle of *SET_PART_ADD sets"},
+      // The sets only the other definition reaches are checked too.
+      {"two definitions below an add",
+       punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_ADD", 10, "11") +
+           set("*SET_PART_LIST", 11, "2") + set("*SET_PART_LIST", 11, "3"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "part set 11 is defined twice with other contents: by the *SET_PART_LIST on the deck line 14 and by this "
+       "*SET_PART_LIST; give each set an id of its own"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(c.deck + "*END\n", &rc);
+    ASSERT_EQ(rc, c.rc) << d->fault.text;
+    EXPECT_STREQ(d->fault.text, c.fault);
+    if (rc != 0) continue;
+    const DynaPartList *l = d->part_list;
+    EXPECT_EQ(std::vector<int>(l->set_parts, l->set_parts + l->set_part_count), c.parts);
+    EXPECT_EQ(std::vector<int>(l->set_ranges, l->set_ranges + 3 * l->set_range_count), c.ranges);
+  }
 }
 
 // Keywords in lower or mixed case and the material by its number.
