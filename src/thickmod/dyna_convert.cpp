@@ -139,9 +139,10 @@ void DynaMessage(const Dyna *dyna, int code) {
                   IsParameterReference(f->text) ? "; *PARAMETER values are not substituted" : "");
       break;
     case DYNA_ID_OUT_OF_RANGE:
-      std::printf("%s --- ID_OUT_OF_RANGE: \"%s\" in %s line %d is out of range: an id runs up to 2147483647 (2^31 - 1) "
-                  "---\n",
-                  kHead, text, file, f->line);
+      std::printf(
+          "%s --- ID_OUT_OF_RANGE: \"%s\" in %s line %d is out of range: an id runs up to 2147483647 (2^31 - 1) "
+          "---\n",
+          kHead, text, file, f->line);
       break;
     case DYNA_INCLUDE_NOT_A_MESH:
       std::printf("%s --- INCLUDE_NOT_A_MESH: %s %s ---\n", kHead, file, text);

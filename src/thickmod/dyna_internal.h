@@ -36,14 +36,14 @@ struct RulerRun {
   int through = 0;  // the last line the decision covers
   int kind = RULER_BLOCK;
   // A guide's first tool line of the comment block's form ("$" and
-  // thirteen blanks and the tool's word, or the group form): its class
-  // and line.
+  // thirteen blanks and the tool's word, or the group form) that names
+  // another tool than the block's: its class and line.
   int tool = 0, tool_line = 0;
 };
-// The kind of the ruler on line lineNumber, just read from the stream,
-// which is left where it was; a stream that cannot be set back takes the
-// ruler for a comment block's.
-int RulerKind(RulerRun *run, std::FILE *stream, int lineNumber);
+// The kind of the ruler on line lineNumber of a block of the tool, just
+// read from the stream, which is left where it was; a stream that cannot
+// be set back takes the ruler for a comment block's.
+int RulerKind(RulerRun *run, std::FILE *stream, int lineNumber, int blockTool);
 
 // Keywords and the class words of comment blocks are matched without
 // regard to the case of their letters, as the keyword format reads them.

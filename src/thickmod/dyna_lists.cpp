@@ -19,10 +19,6 @@ bool CardIds(const std::string &card, std::vector<int> *ids, std::string *bad) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // A whole number of digits, with a sign when signs is set.
 bool IsDigits(const std::string &text, bool signs) {
   std::size_t i = signs && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;

@@ -18,7 +18,7 @@ bool ReadByTool(const std::string &keyword) {
 // Looks past the comment and blank lines after the ruler on line lineNumber,
 // from the stream's position, for the line that decides: a data card (a
 // guide) or a keyword line or the end (a comment block).
-RulerRun ScanRun(std::FILE *stream, int lineNumber) {
+RulerRun ScanRun(std::FILE *stream, int lineNumber, int blockTool) {
   RulerRun run;
   run.through = lineNumber;
   std::string line;
@@ -31,7 +31,7 @@ RulerRun ScanRun(std::FILE *stream, int lineNumber) {
     }
     run.through = number;
     const int tool = ToolLineClass(line);
-    if (tool != DYNA_CLASS_NONE && run.tool_line == 0) {
+    if (tool != DYNA_CLASS_NONE && tool != blockTool && run.tool_line == 0) {
       run.tool = tool;
       run.tool_line = number;
     }
@@ -42,13 +42,13 @@ RulerRun ScanRun(std::FILE *stream, int lineNumber) {
 
 }  // namespace
 
-int RulerKind(RulerRun *run, std::FILE *stream, int lineNumber) {
+int RulerKind(RulerRun *run, std::FILE *stream, int lineNumber, int blockTool) {
   // A ruler within the run last decided shares its decision: every line
   // between it and the deciding line is a comment or blank.
   if (lineNumber > run->through) {
     const long at = stream ? std::ftell(stream) : -1L;
     if (at < 0) return RULER_BLOCK;
-    *run = ScanRun(stream, lineNumber);
+    *run = ScanRun(stream, lineNumber, blockTool);
     std::clearerr(stream);
     if (std::fseek(stream, at, SEEK_SET) != 0) run->kind = RULER_BLOCK;
   }
@@ -58,12 +58,12 @@ int RulerKind(RulerRun *run, std::FILE *stream, int lineNumber) {
 bool OpensCommentBlock(DeckReader &r) {
   if (!IsRulerLine(r.line)) return false;
   const bool decided = r.line_number <= r.rulers.through;
-  if (RulerKind(&r.rulers, r.stream, r.line_number) == RULER_BLOCK) return true;
   DeckTool &tool = *r.tool;
+  if (RulerKind(&r.rulers, r.stream, r.line_number, tool.cls) == RULER_BLOCK) return true;
   // A tool line of another tool under a guide: the keywords after these
   // cards would be the block's tool's by their place and that tool's by
   // the line.
-  if (!decided && r.rulers.tool != DYNA_CLASS_NONE && r.rulers.tool != tool.cls && tool.doubt_line == 0) {
+  if (!decided && r.rulers.tool != DYNA_CLASS_NONE && tool.doubt_line == 0) {
     tool.doubt_line = r.line_number;
     tool.doubt_file = r.name;
     tool.doubt_tool = r.rulers.tool;
@@ -74,13 +74,20 @@ bool OpensCommentBlock(DeckReader &r) {
 
 std::string ToolName(int toolClass) {
   switch (toolClass) {
-    case DYNA_CLASS_BLANK: return "BLANK";
-    case DYNA_CLASS_PUNCH: return "PUNCH";
-    case DYNA_CLASS_DIE: return "DIE";
-    case DYNA_CLASS_UPPER: return "UPPER";
-    case DYNA_CLASS_LOWER: return "LOWER";
-    case DYNA_CLASS_NONE: return "no tool";
-    default: return "(" + std::to_string(toolClass) + ")";
+    case DYNA_CLASS_BLANK:
+      return "BLANK";
+    case DYNA_CLASS_PUNCH:
+      return "PUNCH";
+    case DYNA_CLASS_DIE:
+      return "DIE";
+    case DYNA_CLASS_UPPER:
+      return "UPPER";
+    case DYNA_CLASS_LOWER:
+      return "LOWER";
+    case DYNA_CLASS_NONE:
+      return "no tool";
+    default:
+      return "(" + std::to_string(toolClass) + ")";
   }
 }
 

@@ -174,7 +174,7 @@ struct Expansion {
   const SetsById &sets;
   const DynaPartSet &top;
   Checks &checks;
-  bool check;  // the definitions of each id reached are checked in place
+  bool check;               // the definitions of each id reached are checked in place
   std::vector<char> state;  // by record: 0 not reached, 1 its adds in hand, 2 expanded
   struct Frame {
     const DynaPartSet *set;
@@ -265,8 +265,8 @@ int CheckDefinitions(Dyna *dyna, const SetsById &s, Group group, Checks &checks)
     }
     return SetFault(dyna, other.file, other.line,
                     "part set " + std::to_string(first.id) + " is defined twice with other contents: by the " +
-                        first.keyword + " on " + first.file + " line " + std::to_string(first.line) +
-                        " and by this " + other.keyword + "; give each set an id of its own");
+                        first.keyword + " on " + first.file + " line " + std::to_string(first.line) + " and by this " +
+                        other.keyword + "; give each set an id of its own");
   }
   return 0;
 }
@@ -325,7 +325,8 @@ int Step(Expansion &x) {
 }
 
 int Expand(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Checks &checks, bool check, Named *named) {
-  Expansion x{dyna, sets, top, checks, check, std::vector<char>(static_cast<std::size_t>(sets.table->count), 0), {}, {}};
+  Expansion x{dyna, sets, top, checks, check, {}, {}, {}};
+  x.state.assign(static_cast<std::size_t>(sets.table->count), 0);
   int rc = Visit(x, top, SetGroup(sets, top.id));
   while (rc == 0 && !x.stack.empty()) rc = Step(x);
   if (rc == 0) *named = std::move(x.named);

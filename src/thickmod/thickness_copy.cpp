@@ -188,7 +188,8 @@ void Copy::Include() {
   };
   // The cards end where the deck reader's do: at a keyword line or at the
   // ruler of a comment block, not at one used as a column guide.
-  for (Next(); !eof && !IsKeywordLine(line) && !(IsRulerLine(line) && RulerKind(&rulers, in, line_number) != RULER_GUIDE);
+  for (Next(); !eof && !IsKeywordLine(line) &&
+               !(IsRulerLine(line) && RulerKind(&rulers, in, line_number, DYNA_CLASS_NONE) != RULER_GUIDE);
        Next()) {
     const bool comment = IsCommentLine(line);
     held.push_back({line, end, !comment, false});
@@ -317,8 +318,8 @@ bool ThicknessFileName(const char *deckName, char *out, std::size_t size) {
 int GenerateThicknessOutputFile(const int *, const double *nodeThickness, int selectedNodeCount,
                                 std::FILE *meshStream, std::FILE *outStream, const Dyna *dyna) {
   std::string cause;
-  return CopyMesh(nodeThickness, selectedNodeCount, meshStream, outStream, dyna, {"the mesh file", false, nullptr, true},
-                  &cause);
+  return CopyMesh(nodeThickness, selectedNodeCount, meshStream, outStream, dyna,
+                  {"the mesh file", false, nullptr, true}, &cause);
 }
 
 void RemoveThicknessFiles(const char *deckName) {

@@ -49,7 +49,8 @@ TEST(PartSetsCorpus, EverySetInputReadsOrGivesItsCode) {
   for (const auto &[path, data] : DataFolderFiles("part_sets")) {
     SCOPED_TRACE(path);
     const std::string name = std::filesystem::path(path).filename().string();
-    const auto *e = std::find_if(std::begin(expected), std::end(expected), [&](const auto &x) { return name == x.name; });
+    const auto *e =
+        std::find_if(std::begin(expected), std::end(expected), [&](const auto &x) { return name == x.name; });
     ASSERT_NE(e, std::end(expected)) << "no expectation for " << name;
     std::vector<int> parts;
     EXPECT_EQ(part_sets_fuzz::RunPartSets(reinterpret_cast<const std::uint8_t *>(data.data()), data.size(), &parts),

@@ -327,8 +327,9 @@ TEST(DynaDeck, SetDefinitionsComparedByWhatTheyName) {
        punch + set("*SET_PART_ADD", 1, "2 3") + set("*SET_PART_ADD", 2, "4") + set("*SET_PART_ADD", 3, "4") +
            set("*SET_PART_LIST_GENERATE", 4, "5 9") + set("*SET_PART_LIST_GENERATE_INCREMENT", 4, "5 9 1"),
        0, {}, {5, 9, 1}, ""},
-      {"a list and a wider range", punch + set("*SET_PART_LIST", 10, "2 3 4") + set("*SET_PART_LIST_GENERATE", 10, "2 5"),
-       DYNA_PART_SET_NOT_READ, {}, {},
+      {"a list and a wider range",
+       punch + set("*SET_PART_LIST", 10, "2 3 4") + set("*SET_PART_LIST_GENERATE", 10, "2 5"), DYNA_PART_SET_NOT_READ,
+       {}, {},
        "part set 10 is defined twice with other contents: by the *SET_PART_LIST on the deck line 3 and by this "
        "*SET_PART_LIST_GENERATE; give each set an id of its own"},
       {"a list and a step of other parts",
@@ -599,8 +600,10 @@ TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
     int rc, line;            // a refusal and the line it names
   } cases[] = {
       {"guides in a set and a part",
-       deck({punch, {"*SET_PART_LIST", kRuler, "7", kRuler, "1", "*PART", kRuler, "p", kRuler, "9 1 1"}}), {9, 1}, 0, 0},
-      {"a guide in a skipped keyword's cards", deck({punch, {"*CONTROL_TERMINATION", kRuler, "1.0"}, part9}), {9}, 0, 0},
+       deck({punch, {"*SET_PART_LIST", kRuler, "7", kRuler, "1", "*PART", kRuler, "p", kRuler, "9 1 1"}}), {9, 1}, 0,
+       0},
+      {"a guide in a skipped keyword's cards", deck({punch, {"*CONTROL_TERMINATION", kRuler, "1.0"}, part9}), {9}, 0,
+       0},
       {"a ruler and a keyword", deck({punch, set, {kRuler}, part9}), {1}, 0, 0},
       {"a ruler, a comment without tool word and a keyword",
        deck({punch, set, {kRuler, "$             CONTACTS", kRuler}, part9}), {1}, 0, 0},
@@ -621,6 +624,8 @@ TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
        deck({punch, {"*SECTION_SHELL", "1 2", kRuler, "$             DIE", kRuler}, part9}), {}, 0, 0},
       {"another tool's line and a card, then a part",
        deck({punch, set, {kRuler, "$             DIE", "2"}, part9}), {}, DYNA_TOOL_IN_DOUBT, 6},
+      {"the block's tool line, another tool's and a card, then a part",
+       deck({punch, set, {kRuler, "$             PUNCH", "$             DIE", "2"}, part9}), {}, DYNA_TOOL_IN_DOUBT, 6},
       {"another tool's line and a card, then a set",
        deck({punch, {"*DEFINE_CURVE", "5", kRuler, "$                    (3) group", "0 1", "*CONTACT", "1 2 3 3"},
              set}),
@@ -667,9 +672,9 @@ TEST(DynaDeck, ToolInDoubtNamesItsLines) {
   testing::internal::CaptureStdout();
   DynaMessage(d.get(), rc);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            " Failed to transfer from TORVANEX to QEN:\n --- TOOL_IN_DOUBT: die.k line 2: the ruler is a column guide, as "
-            "cards of its keyword follow it, but its tool line 3 names the DIE: the *PART on the deck line 6 is the "
-            "PUNCH's by its block and the DIE's by that line; put the comment block before a keyword ---\n");
+            " Failed to transfer from TORVANEX to QEN:\n --- TOOL_IN_DOUBT: die.k line 2: the ruler is a column guide, "
+            "as cards of its keyword follow it, but its tool line 3 names the DIE: the *PART on the deck line 6 is "
+            "the PUNCH's by its block and the DIE's by that line; put the comment block before a keyword ---\n");
 }
 
 // Every include is read where it stands, to the deck's end; its name is

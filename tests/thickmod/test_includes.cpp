@@ -741,12 +741,16 @@ std::string SetOnly(const TwoParts &c) { return With(c.Die(c.part3), c.part2 + c
 TEST(DeckForms, RulersAmongCardsReadAsThePlainDeck) {
   const TwoParts c;
   const std::string r = kRulerLine, sid = "$      sid\n", pids = "$     pid1      pid2\n";
-  const std::string point = "            0.100000          290.000000\n", node = c.nodes.substr(c.nodes.find("       2 "));
+  const std::string point = "            0.100000          290.000000\n";
+  const std::string node = c.nodes.substr(c.nodes.find("       2 "));
   const std::string setOnly = SetOnly(c);
   const Files plain = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
-  const auto deck = [&](const std::string &text) { return Files{{"QEN_blank_est.dyn", text}, {"cup_two_parts_mesh.mod", c.mesh}}; };
+  const auto deck = [&](const std::string &text) {
+    return Files{{"QEN_blank_est.dyn", text}, {"cup_two_parts_mesh.mod", c.mesh}};
+  };
   // The mesh read where the punch's block begins, a ruler among its nodes.
-  const std::string early = With(With(c.deck, c.include, ""), "$             PUNCH\n" + r, "$             PUNCH\n" + r + c.include);
+  const std::string punchBlock = "$             PUNCH\n" + r;
+  const std::string early = With(With(c.deck, c.include, ""), punchBlock, punchBlock + c.include);
   const auto nodesWith = [&](const std::string &lines) { return With(c.mesh, node, lines + node); };
   std::string run;
   for (int k = 0; k < 50; ++k) run += r;
@@ -756,14 +760,15 @@ TEST(DeckForms, RulersAmongCardsReadAsThePlainDeck) {
       {"a tool word above the set's id card", deck(With(setOnly, sid, r + "$ punch parts of op20\n" + sid)), plain},
       {"another tool's word above the set's id card", deck(With(setOnly, sid, r + "$ die side\n" + sid)), plain},
       {"another tool's word above the set's parts", deck(With(setOnly, pids, r + "$ die side\n")), plain},
-      {"a run of rulers and tool words", deck(With(setOnly, sid, run + "$ die\n" + r + "$ punch parts\n" + sid)), plain},
+      {"a run of rulers and tool words", deck(With(setOnly, sid, run + "$ die\n" + r + "$ punch parts\n" + sid)),
+       plain},
       {"the block's own tool line above the set's parts",
        deck(With(setOnly, pids, r + "$             PUNCH\n" + r)), plain},
       {"a tool word among a curve's points", deck(With(c.deck, point, point + r + "$ die curve\n")), plain},
       {"a tool word under *INCLUDE",
        deck(With(c.deck, c.include, "*INCLUDE\n" + r + "$ die mesh\ncup_two_parts_mesh.mod\n")), plain},
-      {"a tool word between a part's heading and card", deck(With(c.deck, "punch flange\n", "punch flange\n" + r + "$ die side\n")),
-       plain},
+      {"a tool word between a part's heading and card",
+       deck(With(c.deck, "punch flange\n", "punch flange\n" + r + "$ die side\n")), plain},
       {"another tool's line among a section's cards, a comment block after them",
        deck(With(c.deck, "$       t1", r + "$             DIE\n" + r + "$       t1")), plain},
       {"a tool word among the nodes of a mesh read before the punch's keywords",
@@ -780,8 +785,8 @@ TEST(DeckForms, RulersAmongCardsReadAsThePlainDeck) {
     std::string line;
   } refused[] = {
       {"another tool's line above the set's parts", deck(With(setOnly, pids, r + "$             DIE\n" + r)),
-       "QEN_blank_est.dyn line 24: the ruler is a column guide, as cards of its keyword follow it, but its tool line 25 "
-       "names the DIE: the *PART on line 28 is the PUNCH's by its block and the DIE's by that line"},
+       "QEN_blank_est.dyn line 24: the ruler is a column guide, as cards of its keyword follow it, but its tool line "
+       "25 names the DIE: the *PART on line 28 is the PUNCH's by its block and the DIE's by that line"},
       {"another tool's line among the nodes of a mesh read before the punch's keywords",
        {{"QEN_blank_est.dyn", early}, {"cup_two_parts_mesh.mod", nodesWith(r + "$             DIE\n")}},
        "cup_two_parts_mesh.mod line 6: the ruler is a column guide, as cards of its keyword follow it, but its tool "
@@ -844,7 +849,8 @@ TEST(DeckForms, ByteOrderMarksReadAsNothing) {
 // layout converts and unfolds as the plain deck does.
 TEST(DeckForms, OneSetInTwoFormsReadsAsOne) {
   const TwoParts c;
-  const std::string setOnly = SetOnly(c), set = "*SET_PART_LIST\n$      sid\n         2\n$     pid1      pid2\n         2         3\n";
+  const std::string setOnly = SetOnly(c);
+  const std::string set = "*SET_PART_LIST\n$      sid\n         2\n$     pid1      pid2\n         2         3\n";
   const auto again = [&](const std::string &cards) {
     return Files{{"QEN_blank_est.dyn", With(setOnly, set, set + cards)}, {"cup_two_parts_mesh.mod", c.mesh}};
   };
