@@ -856,6 +856,7 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
     std::string cards;
     const char *text;
     int line;
+    int rc = DYNA_NOT_A_NUMBER;
   } cases[] = {
       {mat + "         1 7.850E-09  207x00.0     0.300\n", "207x00.0", 4},
       {mat + "         1 7.850E-09      21x0     0.300\n", "21x0", 4},
@@ -878,12 +879,21 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
       // A run-together fixed card is read by blanks: the value that is no
       // number is named, not the id run into the next field.
       {mat + "         17.90000E-9  207x00.0\n", "207x00.0", 4},
+      // An id past 2^31 - 1 is out of range, named by its field: a list
+      // card read by its 10-column fields quotes the field, not the digits
+      // of two fields run together.
+      {"*SET_PART_LIST\n3000000000\n", "3000000000", 4, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n         44294967298\n", "4294967298", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST_GENERATE_INCREMENT\n5\n2 -3000000000 1\n", "-3000000000", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_NODE_LIST\n9\n2147483648\n", "2147483648", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*PART\nheading\n2147483648         1         1\n", "2147483648", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SECTION_SHELL\n1 3e10\n", "3e10", 4, DYNA_ID_OUT_OF_RANGE},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.cards);
     int rc = -1;
     DynaPtr d = ReadDeckText(punch + c.cards + "*END\n", &rc);
-    EXPECT_EQ(rc, DYNA_NOT_A_NUMBER);
+    EXPECT_EQ(rc, c.rc);
     EXPECT_STREQ(d->fault.text, c.text);
     EXPECT_EQ(d->fault.line, c.line);
   }
@@ -897,33 +907,12 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
   EXPECT_DOUBLE_EQ(d->materials->records[0].yield, 200.0);
 }
 
-// An id past 2^31 - 1 is named as out of range, by the field the deck
-// gives: a list card read by its 10-column fields quotes the field, not the
-// digits of two fields run together.
+// An id out of range is named with the field and the range; ids that fill
+// their 10-column fields on a list card run together.
 TEST(DynaDeck, IdsOutOfRangeNameTheirField) {
   const std::string punch = Lines({kRuler, "$             PUNCH"});
-  struct Case {
-    std::string cards;
-    const char *text;
-    int line;
-  } cases[] = {
-      {"*SET_PART_LIST\n3000000000\n", "3000000000", 4},
-      {"*SET_PART_LIST\n5\n         44294967298\n", "4294967298", 5},
-      {"*SET_PART_LIST_GENERATE_INCREMENT\n5\n2 -3000000000 1\n", "-3000000000", 5},
-      {"*SET_NODE_LIST\n9\n2147483648\n", "2147483648", 5},
-      {"*PART\nheading\n2147483648         1         1\n", "2147483648", 5},
-      {"*SECTION_SHELL\n1 3e10\n", "3e10", 4},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.cards);
-    int rc = -1;
-    DynaPtr d = ReadDeckText(punch + c.cards + "*END\n", &rc);
-    EXPECT_EQ(rc, DYNA_ID_OUT_OF_RANGE);
-    EXPECT_STREQ(d->fault.text, c.text);
-    EXPECT_EQ(d->fault.line, c.line);
-  }
   int rc = -1;
-  DynaPtr d = ReadDeckText(punch + cases[1].cards + "*END\n", &rc);
+  DynaPtr d = ReadDeckText(punch + "*SET_PART_LIST\n5\n         44294967298\n*END\n", &rc);
   testing::internal::CaptureStdout();
   DynaMessage(d.get(), rc);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
