@@ -1,7 +1,9 @@
 // The punch's part set joined through *SET_PART_ADD sets: a chain of adds
 // each adding the next, and levels of adds that share their sets (each of
 // a level's two sets adds both of the next). Each set is expanded once, so
-// the time grows with the sets, not with the paths through them.
+// the time grows with the sets, not with the paths through them. And the
+// punch's set under a run of rulers before its card: the run is decided
+// once, so the time grows with the rulers, not with their square.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,6 +52,18 @@ File SharedDeck(int levels) {
   return f;
 }
 
+// Rulers in a row and a comment line that names a tool before the set's
+// id card: column guides of the set, read once.
+File RulerDeck(int rulers) {
+  File f(std::tmpfile());
+  if (!f) return f;
+  std::fprintf(f.get(), "*KEYWORD\n%s$             PUNCH\n%s*SET_PART_LIST\n", kRuler, kRuler);
+  for (int k = 0; k < rulers; ++k) std::fputs(kRuler, f.get());
+  std::fprintf(f.get(), "$ punch parts of op20\n");
+  std::fprintf(f.get(), "%10d\n%10d%10d\n*END\n", 7, 2, 3);
+  return f;
+}
+
 void ReadDeck(benchmark::State &state, std::FILE *deck, int parts) {
   if (!deck) {
     state.SkipWithError("no scratch file");
@@ -78,7 +92,13 @@ void BM_PartSetSharedAdds(benchmark::State &state) {
   ReadDeck(state, deck.get(), 2);
 }
 
+void BM_RulersBeforeACard(benchmark::State &state) {
+  File deck = RulerDeck(static_cast<int>(state.range(0)));
+  ReadDeck(state, deck.get(), 2);
+}
+
 }  // namespace
 
+BENCHMARK(BM_RulersBeforeACard)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartSetChain)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartSetSharedAdds)->Arg(28)->Arg(40)->Unit(benchmark::kMillisecond);

@@ -57,7 +57,7 @@ struct DynaIdIndex {
 // message.
 struct DynaFault {
   int line;          // line of the file, 0 for a value
-  char text[320];    // the field as written, the value named, the parts or element at fault
+  char text[512];    // the field as written, the value named, the parts or element at fault
   char file[256];    // the file read
 };
 
@@ -73,7 +73,9 @@ enum {
   DYNA_MATERIAL_NOT_READ = 64,    // a blank or punch part whose material keyword is not read
   DYNA_BLANK_PART_IN_PUNCH = 65,  // a part that is both the blank's and the punch's
   DYNA_PART_SET_NOT_READ = 66,    // a part set of the punch in a form not read, or naming a set not read
-  DYNA_LONG_FORMAT = 67           // *KEYWORD LONG=Y or a keyword of the long format (20-column fields)
+  DYNA_LONG_FORMAT = 67,          // *KEYWORD LONG=Y or a keyword of the long format (20-column fields)
+  DYNA_TOOL_IN_DOUBT = 68,        // a keyword after a column guide whose tool line names another tool
+  DYNA_ID_OUT_OF_RANGE = 69       // an id (or count) past the 32-bit range
 };
 
 // Longest line the readers take (an endless line stops with code 63).

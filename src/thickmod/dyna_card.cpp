@@ -141,13 +141,29 @@ CardWidths ElementCardWidths(const std::string &keyword) {
   return IsI10Keyword(keyword) ? kI10ElementCard : kElementCard;
 }
 
-bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong) {
+bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong, bool *bom) {
   line->clear();
   end->clear();
   if (tooLong) *tooLong = false;
+  if (bom) *bom = false;
   if (!stream) return false;
   int c = 0;
   bool any = false;
+  if (bom) {
+    // Editors that save "UTF-8 with BOM" put these bytes before the first
+    // line; they are no part of it. Bytes that only begin the mark are the
+    // line's own.
+    static const char kMark[] = "\xEF\xBB\xBF";
+    std::size_t k = 0;
+    while (k < 3 && (c = std::getc(stream)) == static_cast<unsigned char>(kMark[k])) ++k;
+    if (k == 3) {
+      *bom = true;
+    } else {
+      line->append(kMark, k);
+      any = k > 0;
+      if (c != EOF) std::ungetc(c, stream);
+    }
+  }
   while ((c = std::getc(stream)) != EOF) {
     any = true;
     if (c == '\n') break;
@@ -167,9 +183,9 @@ bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, boo
   return true;
 }
 
-bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong) {
+bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong, bool *bom) {
   std::string end;
-  return DynaReadLineEnd(stream, line, &end, tooLong);
+  return DynaReadLineEnd(stream, line, &end, tooLong, bom);
 }
 
 std::string TrimBlanks(const std::string &text) { return Trim(text); }

@@ -48,6 +48,8 @@ const CodeText kMessages[] = {
     {DYNA_BLANK_PART_IN_PUNCH, " --- BLANK_PART_IN_PUNCH ---\n"},
     {DYNA_PART_SET_NOT_READ, " --- PART_SET_NOT_READ ---\n"},
     {DYNA_LONG_FORMAT, " --- LONG_FORMAT ---\n"},
+    {DYNA_TOOL_IN_DOUBT, " --- TOOL_IN_DOUBT ---\n"},
+    {DYNA_ID_OUT_OF_RANGE, " --- ID_OUT_OF_RANGE ---\n"},
 };
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
@@ -92,14 +94,19 @@ void Message(int code) {
 // "&name" or "-&name": a field that names a *PARAMETER.
 static bool IsParameterReference(const char *text) { return text[0] == '&' || (text[0] == '-' && text[1] == '&'); }
 
-// The code's line with the cause after its name: " --- NAME: cause ---".
-static void NamedMessage(int code, const char *cause) {
+// The code's line without its closing " ---": " --- NAME".
+static std::string CodeName(int code) {
   const char *text = MessageText(code);
-  if (!text) return;
-  std::string name(text);
+  std::string name(text ? text : "");
   const std::size_t end = name.rfind(" ---");
   if (end != std::string::npos) name.erase(end);
-  std::printf("%s%s: %s ---\n", kHead, name.c_str(), cause);
+  return name;
+}
+
+// The code's line with the cause after its name: " --- NAME: cause ---".
+static void NamedMessage(int code, const char *cause) {
+  if (!MessageText(code)) return;
+  std::printf("%s%s: %s ---\n", kHead, CodeName(code).c_str(), cause);
 }
 
 void DynaMessage(const Dyna *dyna, int code) {
@@ -131,6 +138,12 @@ void DynaMessage(const Dyna *dyna, int code) {
       std::printf("%s --- NOT_A_NUMBER: \"%s\" in %s line %d%s ---\n", kHead, text, file, f->line,
                   IsParameterReference(f->text) ? "; *PARAMETER values are not substituted" : "");
       break;
+    case DYNA_ID_OUT_OF_RANGE:
+      std::printf(
+          "%s --- ID_OUT_OF_RANGE: \"%s\" in %s line %d is out of range: an id runs up to 2147483647 (2^31 - 1) "
+          "---\n",
+          kHead, text, file, f->line);
+      break;
     case DYNA_INCLUDE_NOT_A_MESH:
       std::printf("%s --- INCLUDE_NOT_A_MESH: %s %s ---\n", kHead, file, text);
       break;
@@ -150,8 +163,8 @@ void DynaMessage(const Dyna *dyna, int code) {
       break;
     case DYNA_PART_SET_NOT_READ:
     case DYNA_LONG_FORMAT:
-      std::printf("%s --- %s: %s line %d: %s ---\n", kHead, code == DYNA_LONG_FORMAT ? "LONG_FORMAT" : "PART_SET_NOT_READ",
-                  file, f->line, text);
+    case DYNA_TOOL_IN_DOUBT:
+      std::printf("%s%s: %s line %d: %s ---\n", kHead, CodeName(code).c_str(), file, f->line, text);
       break;
     case DYNA_LINE_TOO_LONG:
       std::printf("%s --- LINE_TOO_LONG: %s line %d %s ---\n", kHead, file, f->line, text);

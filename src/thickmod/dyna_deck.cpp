@@ -1,6 +1,8 @@
 // Keyword deck: the loop over comment blocks and keywords, the tool class of
 // a comment block and the dispatch of a keyword to its reader.
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "console_text.h"
@@ -72,8 +74,8 @@ int BlankOrToolMaterial(Dyna *dyna, DeckReader &r, bool blank) {
 }  // namespace
 
 bool NextLine(DeckReader &r) {
-  bool tooLong = false;
-  if (r.eof || !DynaReadLine(r.stream, &r.line, &tooLong)) {
+  bool tooLong = false, bom = false;
+  if (r.eof || !DynaReadLine(r.stream, &r.line, &tooLong, r.line_number == 0 ? &bom : nullptr)) {
     r.eof = true;
     r.too_long = r.too_long || tooLong;
     r.line.clear();
@@ -101,7 +103,10 @@ int NumberFault(Dyna *dyna, const std::string &text, int lineNumber, const char 
   dyna->fault.line = lineNumber;
   SetFaultField(dyna->fault.text, sizeof dyna->fault.text, text.c_str());
   SetFaultField(dyna->fault.file, sizeof dyna->fault.file, file);
-  return DYNA_NOT_A_NUMBER;
+  // A whole number that is no value only for its size: an id past the 32-bit range.
+  double v = 0.0;
+  const bool whole = ParseNumber(text, &v) && v == std::trunc(v);
+  return whole && (v > INT_MAX || v < INT_MIN) ? int{DYNA_ID_OUT_OF_RANGE} : int{DYNA_NOT_A_NUMBER};
 }
 
 void SetFaultField(char *field, std::size_t size, const char *text) {
@@ -122,12 +127,7 @@ int LineTooLongFault(Dyna *dyna, const char *file, int lineNumber) {
   return DYNA_LINE_TOO_LONG;
 }
 
-bool NextCard(DeckReader &r) {
-  while (NextLine(r)) {
-    if (!IsCommentLine(r.line)) return !IsKeywordLine(r.line);
-  }
-  return false;
-}
+bool NextCard(DeckReader &r) { return NextListCard(r, false); }
 
 bool NextListCard(DeckReader &r, bool skipBlank) {
   while (NextLine(r)) {
@@ -138,48 +138,30 @@ bool NextListCard(DeckReader &r, bool skipBlank) {
   return false;
 }
 
-bool RulerIsGuide(std::FILE *stream) {
-  const long at = stream ? std::ftell(stream) : -1L;
-  if (at < 0) return false;
-  // The comment lines after the ruler name no tool, and a data card
-  // follows them: the keyword's own.
-  bool guide = false;
-  int cls = DYNA_CLASS_NONE;
-  std::string line;
-  while (DynaReadLine(stream, &line)) {
-    if (IsCommentLine(line)) {
-      if ((cls = CommentLineClass(line, cls)) != DYNA_CLASS_NONE) break;
-      continue;
-    }
-    if (IsBlankLine(line)) continue;
-    guide = !IsKeywordLine(line);
-    break;
-  }
-  std::clearerr(stream);
-  return std::fseek(stream, at, SEEK_SET) == 0 && guide;
-}
-
-bool OpensCommentBlock(const DeckReader &r) { return IsRulerLine(r.line) && !RulerIsGuide(r.stream); }
-
-int CommentLineClass(const std::string &line, int toolClass) {
+int ToolLineClass(const std::string &line) {
   if (StartsWith(line, "$                    (")) {
     const char c = line.size() > 22 ? line[22] : '\0';
-    if (c >= '1' && c <= '7') toolClass = c - '0';
-  } else {
-    const int word = WordLineClass(line);
-    if (word != DYNA_CLASS_NONE) toolClass = word;
+    return c >= '1' && c <= '7' ? c - '0' : DYNA_CLASS_NONE;
   }
+  return WordLineClass(line);
+}
+
+int CommentLineClass(const std::string &line, int toolClass) {
+  const int named = ToolLineClass(line);
+  if (named != DYNA_CLASS_NONE) toolClass = named;
   if (toolClass == DYNA_CLASS_NONE && IsCommentLine(line)) toolClass = TokenClass(SecondToken(line));
   return toolClass;
 }
 
-int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, int *toolClass) {
+int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, DeckTool *tool) {
   (void)dyna;
   int cls = DYNA_CLASS_NONE;
   do {
     cls = CommentLineClass(r.line, cls);
   } while (NextLine(r) && !IsKeywordLine(r.line));
-  *toolClass = cls;
+  tool->cls = cls;
+  // The block names the tool of the keywords after it.
+  tool->doubt_line = 0;
   return 0;
 }
 
@@ -233,8 +215,11 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   const std::string &k = r.line;
   const bool target = toolClass == targetTool;
   const bool blankOrTarget = target || toolClass == DYNA_CLASS_BLANK;
+  r.keyword = KeywordName(k);
+  r.keyword_line = r.line_number;
   NoteMeshKeyword(dyna, r);
   if (const int rc = LongFormatFault(dyna, r)) return rc;
+  if (const int rc = ToolDoubtFault(dyna, r)) return rc;
   if (StartsWith(k, "*SET_PART")) {
     return PartSetBlock(dyna, r, toolClass, targetTool);
   } else if (StartsWith(k, "*PART")) {
@@ -271,9 +256,9 @@ int ReadDeckLines(Dyna *dyna, DeckReader &r) {
   while (!r.eof && !StartsWith(r.line, "*END")) {
     int rc = 0;
     if (OpensCommentBlock(r)) {
-      rc = ReadDynCommentBlock(dyna, r, r.tool_class);
+      rc = ReadDynCommentBlock(dyna, r, r.tool);
     } else if (IsKeywordLine(r.line)) {
-      rc = ReadDynBlock(dyna, r, *r.tool_class, r.target);
+      rc = ReadDynBlock(dyna, r, r.tool->cls, r.target);
     } else {
       NextLine(r);
     }
@@ -284,10 +269,10 @@ int ReadDeckLines(Dyna *dyna, DeckReader &r) {
 
 int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool, const char *deckName) {
   if (!dyna) return DYNA_NO_MEMORY;
-  int toolClass = DYNA_CLASS_NONE;
+  DeckTool tool;
   DeckReader r;
   r.stream = deck;
-  r.tool_class = &toolClass;
+  r.tool = &tool;
   r.target = targetTool;
   FileIdentity(deck, &r.device, &r.inode);
   r.file = AddDynaFile(dyna, deckName ? deckName : "the deck", r.device, r.inode, 1);

@@ -84,7 +84,7 @@ int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &card, int line) {
   in.stream = f.get();
   in.name = dyna->files->records[in.file].name;
   in.parent = &r;
-  in.tool_class = r.tool_class;
+  in.tool = r.tool;
   in.target = r.target;
   const int rc = ReadDeckLines(dyna, in);
   DynaFile &read = dyna->files->records[in.file];

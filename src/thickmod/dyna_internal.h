@@ -13,20 +13,38 @@
 
 // Reads one whole line and strips its "\n" or "\r\n"; false at end of file
 // when nothing was read, and false with tooLong set (when given) for a line
-// longer than DYNA_LINE_CAP, which is not read further.
-bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong = nullptr);
+// longer than DYNA_LINE_CAP, which is not read further. With bom given the
+// line is the file's first: a UTF-8 byte-order mark before it is read as
+// nothing, and bom tells whether it stood there.
+bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong = nullptr, bool *bom = nullptr);
 // The same, giving the line end that was stripped ("", "\n" or "\r\n").
-bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong = nullptr);
+bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong = nullptr,
+                     bool *bom = nullptr);
 
 bool IsKeywordLine(const std::string &line);
 bool IsCommentLine(const std::string &line);
 // "$---+----1": the ruler that opens a comment block, or a column guide.
 bool IsRulerLine(const std::string &line);
-// True when the ruler line just read from the stream is a column guide:
-// no comment line after it names a tool, and a data card, not a keyword
-// line or the end, follows them. The stream is left where it was; one that
-// cannot be set back takes the ruler for a comment block.
-bool RulerIsGuide(std::FILE *stream);
+
+// A ruler among a keyword's cards is a column guide when a data card
+// follows it (past comment and blank lines) before the next keyword line,
+// whatever those comment lines say; before a keyword line or the end it
+// opens a comment block. The decision is made once for the comment and
+// blank lines after a ruler, so that a run of rulers is read once.
+enum { RULER_GUIDE = 1, RULER_BLOCK = 2 };
+struct RulerRun {
+  int through = 0;  // the last line the decision covers
+  int kind = RULER_BLOCK;
+  // A guide's first tool line of the comment block's form ("$" and
+  // thirteen blanks and the tool's word, or the group form) that names
+  // another tool than the block's: its class and line.
+  int tool = 0, tool_line = 0;
+};
+// The kind of the ruler on line lineNumber of a block of the tool, just
+// read from the stream, which is left where it was; a stream that cannot
+// be set back takes the ruler for a comment block's.
+int RulerKind(RulerRun *run, std::FILE *stream, int lineNumber, int blockTool);
+
 // Keywords and the class words of comment blocks are matched without
 // regard to the case of their letters, as the keyword format reads them.
 bool StartsWith(const std::string &line, const char *prefix);
@@ -160,9 +178,20 @@ int BuildIdIndex(const T *records, int count, int *minId, int *maxId, DynaIdInde
   return 0;
 }
 
+// The tool of the block in hand, shared by a file and the files it
+// includes. A tool line of another tool under a ruler that is a column
+// guide puts the tool of the keywords after those cards in doubt until the
+// next comment block: a keyword read by its tool is then refused (68).
+struct DeckTool {
+  int cls = DYNA_CLASS_NONE;
+  int doubt_line = 0;  // of that ruler (0: no doubt)
+  const char *doubt_file = "";
+  int doubt_tool = 0, doubt_tool_line = 0;  // the tool line's class and line
+};
+
 // Deck reading state of one file: the line in hand and whether the file
 // has ended. An include reads its file with a reader of its own, which
-// shares the tool class with the file that includes it.
+// shares the tool with the file that includes it.
 struct DeckReader {
   std::FILE *stream = nullptr;
   std::string line;
@@ -173,21 +202,27 @@ struct DeckReader {
   int file = -1;                       // its entry in the job's file table
   unsigned long long device = 0, inode = 0;
   const DeckReader *parent = nullptr;  // the file whose *INCLUDE opened this one
-  int *tool_class = nullptr;           // class of the block in hand
+  DeckTool *tool = nullptr;            // of the block in hand
   int target = DYNA_CLASS_PUNCH;
+  std::string keyword;                 // the keyword in hand (its name) and its line
+  int keyword_line = 0;
+  RulerRun rulers;                     // the decision on the last ruler's run
 };
 
 // Reads the next line into the reader; false at the end of the deck.
 bool NextLine(DeckReader &r);
 // Reads the next line that is no comment: true for a data card, false for a
-// keyword line or the end of the deck.
-bool NextCard(DeckReader &r);
-// The same for the cards of a list, which also ends at the ruler of a
-// comment block (a ruler used as a column guide is a comment); blank cards
-// are passed over when skipBlank is set.
+// keyword line, the ruler of a comment block (a ruler used as a column guide
+// is a comment) or the end of the deck; blank cards are passed over when
+// skipBlank is set.
 bool NextListCard(DeckReader &r, bool skipBlank);
+// The same for the cards of a keyword of fixed cards.
+bool NextCard(DeckReader &r);
 // True when the line in hand is a ruler that opens a comment block.
-bool OpensCommentBlock(const DeckReader &r);
+bool OpensCommentBlock(DeckReader &r);
+// 68 when the tool of the keyword in hand is in doubt (see DeckTool) and
+// the keyword is read by its tool; else 0.
+int ToolDoubtFault(Dyna *dyna, const DeckReader &r);
 // The first card of the keyword in hand, past its title card when the
 // keyword has the _TITLE option; false as NextCard.
 bool FirstCard(DeckReader &r);
@@ -205,7 +240,11 @@ int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card);
 
 // Tool class set by one comment line, given the class so far.
 int CommentLineClass(const std::string &line, int toolClass);
-int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, int *toolClass);
+// Class a tool line of the comment block's own form names, or 0.
+int ToolLineClass(const std::string &line);
+// The name of a tool class in messages: "PUNCH", "(3)", "no tool".
+std::string ToolName(int toolClass);
+int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, DeckTool *tool);
 int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool);
 
 // A *SET_PART keyword of any block, kept for the punch's set: 0, 21, 41

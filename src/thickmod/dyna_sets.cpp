@@ -152,34 +152,29 @@ std::vector<int> Contents(const DynaPartSet &s) {
   return v;
 }
 
-// A repeat of the same form naming the same parts is one set; any other
-// second definition of the id is refused with both lines.
-int OneDefinition(Dyna *dyna, const SetsById &s, std::pair<std::size_t, std::size_t> group) {
-  const DynaPartSet &first = s.table->records[s.order[group.first]];
-  std::vector<int> named;
-  for (std::size_t k = group.first + 1; k < group.second; ++k) {
-    const DynaPartSet &other = s.table->records[s.order[k]];
-    if (named.empty()) named = Contents(first);
-    if (other.kind == first.kind && other.bad_line == 0 && Contents(other) == named) continue;
-    return SetFault(dyna, other.file, other.line,
-                    "part set " + std::to_string(first.id) + " is defined twice with other contents: by the " +
-                        first.keyword + " on " + first.file + " line " + std::to_string(first.line) +
-                        " and by this " + other.keyword + "; give each set an id of its own");
-  }
-  return 0;
-}
-
 // What the set names, with the sets it adds: part ids and range triples.
 struct Named {
   std::vector<int> ids, ranges;
 };
 
-// The expansion of the punch's set: each set once, depth first with a
-// stack of its own, so that a deep chain of adds needs no deep calls.
+// The places in order of one id's definitions.
+using Group = std::pair<std::size_t, std::size_t>;
+
+// Which ids' definitions are checked: each once, the main expansion's in
+// place and those a comparison of two definitions reaches afterwards.
+struct Checks {
+  std::vector<char> done;  // by a group's first place
+  std::vector<Group> later;
+};
+
+// The expansion of a set: each set once, depth first with a stack of its
+// own, so that a deep chain of adds needs no deep calls.
 struct Expansion {
   Dyna *dyna;
   const SetsById &sets;
   const DynaPartSet &top;
+  Checks &checks;
+  bool check;               // the definitions of each id reached are checked in place
   std::vector<char> state;  // by record: 0 not reached, 1 its adds in hand, 2 expanded
   struct Frame {
     const DynaPartSet *set;
@@ -189,14 +184,105 @@ struct Expansion {
   Named named;
 };
 
-int Visit(Expansion &x, const DynaPartSet &set, std::pair<std::size_t, std::size_t> group) {
+int Expand(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Checks &checks, bool check, Named *named);
+
+// What a set names as one set of ids: runs of consecutive ids, merged and
+// sorted, and the ranges with a step of too many ids to list.
+struct IdSet {
+  std::vector<std::pair<long long, long long>> runs;
+  std::vector<std::array<int, 3>> steps;
+  bool operator==(const IdSet &o) const { return runs == o.runs && steps == o.steps; }
+};
+
+IdSet IdsOf(const Named &n) {
+  const long long kListed = 1 << 16;
+  IdSet s;
+  long long listed = 0;
+  for (const int id : n.ids) s.runs.push_back({id, id});
+  for (std::size_t k = 0; k + 2 < n.ranges.size(); k += 3) {
+    const long long first = n.ranges[k], last = n.ranges[k + 1], step = n.ranges[k + 2];
+    const long long count = step > 0 ? (last - first) / step + 1 : 0;
+    if (step == 1) {
+      s.runs.push_back({first, last});
+    } else if (count > 0 && listed + count <= kListed) {
+      for (long long id = first; id <= last; id += step) s.runs.push_back({id, id});
+      listed += count;
+    } else {
+      s.steps.push_back({n.ranges[k], n.ranges[k + 1], n.ranges[k + 2]});
+    }
+  }
+  std::sort(s.runs.begin(), s.runs.end());
+  std::size_t kept = 0;
+  for (const auto &run : s.runs) {
+    if (kept > 0 && run.first <= s.runs[kept - 1].second + 1) {
+      s.runs[kept - 1].second = std::max(s.runs[kept - 1].second, run.second);
+    } else {
+      s.runs[kept++] = run;
+    }
+  }
+  s.runs.resize(kept);
+  std::sort(s.steps.begin(), s.steps.end());
+  s.steps.erase(std::unique(s.steps.begin(), s.steps.end()), s.steps.end());
+  return s;
+}
+
+// The ids a definition names, through the sets it adds; 0 or the fault of
+// a set it reaches.
+int NamedBy(Dyna *dyna, const SetsById &sets, const DynaPartSet &set, Checks &checks, IdSet *ids) {
+  Named named;
+  if (set.kind == DYNA_SET_ADD) {
+    if (const int rc = Expand(dyna, sets, set, checks, false, &named)) return rc;
+  } else {
+    if (set.bad_line > 0) return NumberFault(dyna, set.bad_text, set.bad_line, set.file);
+    (set.kind == DYNA_SET_LIST ? named.ids : named.ranges).assign(set.values, set.values + set.count);
+  }
+  *ids = IdsOf(named);
+  return 0;
+}
+
+// Definitions of one id that name the same parts, in whatever forms, are
+// one set; any other second definition is refused with both lines.
+int CheckDefinitions(Dyna *dyna, const SetsById &s, Group group, Checks &checks) {
+  if (checks.done[group.first]) return 0;
+  checks.done[group.first] = 1;
+  const DynaPartSet &first = s.table->records[s.order[group.first]];
+  std::vector<int> contents;
+  IdSet named;
+  bool expanded = false;
+  for (std::size_t k = group.first + 1; k < group.second; ++k) {
+    const DynaPartSet &other = s.table->records[s.order[k]];
+    if (contents.empty()) contents = Contents(first);
+    if (other.kind == first.kind && other.bad_line == 0 && Contents(other) == contents) continue;
+    const bool read = first.kind != DYNA_SET_NOT_READ && other.kind != DYNA_SET_NOT_READ;
+    IdSet ids;
+    if (read && !expanded) {
+      if (const int rc = NamedBy(dyna, s, first, checks, &named)) return rc;
+      expanded = true;
+    }
+    if (read) {
+      if (const int rc = NamedBy(dyna, s, other, checks, &ids)) return rc;
+      if (ids == named) continue;
+    }
+    return SetFault(dyna, other.file, other.line,
+                    "part set " + std::to_string(first.id) + " is defined twice with other contents: by the " +
+                        first.keyword + " on " + first.file + " line " + std::to_string(first.line) + " and by this " +
+                        other.keyword + "; give each set an id of its own");
+  }
+  return 0;
+}
+
+int Visit(Expansion &x, const DynaPartSet &set, Group group) {
   if (set.bad_line > 0) return NumberFault(x.dyna, set.bad_text, set.bad_line, set.file);
   if (set.kind == DYNA_SET_NOT_READ)
     return SetFault(x.dyna, x.top.file, x.top.line,
                     "the punch's " + std::string(x.top.keyword) + " " + std::to_string(x.top.id) + " adds part set " +
                         std::to_string(set.id) + ", a " + set.keyword + " (" + set.file + " line " +
                         std::to_string(set.line) + "); " + kFormsRead);
-  if (const int rc = OneDefinition(x.dyna, x.sets, group)) return rc;
+  if (!x.check) {
+    x.checks.later.push_back(group);
+  } else if (const int rc = CheckDefinitions(x.dyna, x.sets, group, x.checks)) {
+    return rc;
+  }
   char &state = x.state[static_cast<std::size_t>(&set - x.sets.table->records)];
   if (set.kind == DYNA_SET_ADD) {
     state = 1;
@@ -231,15 +317,31 @@ int Step(Expansion &x) {
     return AddFault(x.dyna, set, id, ", which no *SET_PART keyword of the files read defines");
   const DynaPartSet &added = x.sets.table->records[x.sets.order[group.first]];
   const char state = x.state[static_cast<std::size_t>(&added - x.sets.table->records)];
-  if (state == 1) return AddFault(x.dyna, set, id, ", which adds it in turn: a cycle of *SET_PART_ADD sets");
+  // The set the expansion started from is reached again through its own
+  // adds, whichever of its definitions that was.
+  if (state == 1 || id == x.top.id)
+    return AddFault(x.dyna, set, id, ", which adds it in turn: a cycle of *SET_PART_ADD sets");
   return state == 2 ? 0 : Visit(x, added, group);
 }
 
-int Expand(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Named *named) {
-  Expansion x{dyna, sets, top, std::vector<char>(static_cast<std::size_t>(sets.table->count), 0), {}, {}};
+int Expand(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Checks &checks, bool check, Named *named) {
+  Expansion x{dyna, sets, top, checks, check, {}, {}, {}};
+  x.state.assign(static_cast<std::size_t>(sets.table->count), 0);
   int rc = Visit(x, top, SetGroup(sets, top.id));
   while (rc == 0 && !x.stack.empty()) rc = Step(x);
   if (rc == 0) *named = std::move(x.named);
+  return rc;
+}
+
+// The punch's set expanded, each id's definitions checked once.
+int ExpandPunchSet(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Named *named) {
+  Checks checks{std::vector<char>(sets.order.size(), 0), {}};
+  int rc = Expand(dyna, sets, top, checks, true, named);
+  while (rc == 0 && !checks.later.empty()) {
+    const Group group = checks.later.back();
+    checks.later.pop_back();
+    rc = CheckDefinitions(dyna, sets, group, checks);
+  }
   return rc;
 }
 
@@ -382,7 +484,7 @@ int ResolvePunchSet(Dyna *dyna, int targetTool) {
   list->set_file = top.file;
   std::snprintf(list->set_keyword, sizeof list->set_keyword, "%s", top.keyword);
   Named named;
-  if (const int rc = Expand(dyna, IndexSets(t, targetTool), top, &named)) return rc;
+  if (const int rc = ExpandPunchSet(dyna, IndexSets(t, targetTool), top, &named)) return rc;
   const std::vector<int> ids = Distinct(named.ids);
   if (!CopyToArray(ids, &list->set_parts) || !CopyToArray(named.ranges, &list->set_ranges)) return DYNA_NO_MEMORY;
   list->set_part_count = static_cast<int>(ids.size());

@@ -45,6 +45,7 @@ struct Copy {
   const Dyna *dyna = nullptr;
   bool mesh_blocks_only = false;    // of the deck only the lines of its mesh keywords
   const FileIds *copied = nullptr;  // the files whose lines the copy holds
+  bool first = false;               // the copy's first file: its byte-order mark is kept
   std::string line;  // whole, as the mesh reader reads it
   std::string end;   // its line end as read: "\n", "\r\n" or none
   std::string eol = "\n";  // the file's line end, for the lines written here
@@ -56,10 +57,14 @@ struct Copy {
   bool wide = false;  // the block's fields fill 20 columns
   CardWidths widths = kElementCard;
   bool in_mesh_block = false;
+  RulerRun rulers;  // the decision on the last ruler's run, as the deck reader made it
 
   void Next() {
-    bool cut = false;
-    eof = !DynaReadLineEnd(in, &line, &end, &cut);
+    bool cut = false, bom = false;
+    eof = !DynaReadLineEnd(in, &line, &end, &cut, line_number == 0 ? &bom : nullptr);
+    // The copy starts as the file it copies first does; a mark further on
+    // would be no mark but bytes before a keyword.
+    if (bom && first) std::fputs("\xEF\xBB\xBF", out);
     too_long = too_long || cut;
     if (eof) return;
     ++line_number;
@@ -183,7 +188,9 @@ void Copy::Include() {
   };
   // The cards end where the deck reader's do: at a keyword line or at the
   // ruler of a comment block, not at one used as a column guide.
-  for (Next(); !eof && !IsKeywordLine(line) && !(IsRulerLine(line) && !RulerIsGuide(in)); Next()) {
+  for (Next(); !eof && !IsKeywordLine(line) &&
+               !(IsRulerLine(line) && RulerKind(&rulers, in, line_number, DYNA_CLASS_NONE) != RULER_GUIDE);
+       Next()) {
     const bool comment = IsCommentLine(line);
     held.push_back({line, end, !comment, false});
     if (!comment && !IncludeNameCard(line, &name)) named();
@@ -226,6 +233,7 @@ struct CopyOf {
   const char *name;
   bool mesh_blocks_only;
   const FileIds *copied;
+  bool first;  // the copy's first file
 };
 
 // The copy of one mesh stream; on failure the cause for the message.
@@ -241,6 +249,7 @@ int CopyMesh(const double *nodeThickness, int selectedNodeCount, std::FILE *mesh
   c.dyna = dyna;
   c.mesh_blocks_only = of.mesh_blocks_only;
   c.copied = of.copied;
+  c.first = of.first;
   errno = 0;
   const int rc = c.Run();
   if (eol) *eol = c.eol;
@@ -283,7 +292,7 @@ int WriteCopy(std::FILE *out, const double *nodeThickness, int selectedNodeCount
   }
   std::string eol;
   for (const auto &f : files) {
-    const CopyOf of{f.first->name, f.first->deck != 0, &ids};
+    const CopyOf of{f.first->name, f.first->deck != 0, &ids, &f == &files.front()};
     const int rc = CopyMesh(nodeThickness, selectedNodeCount, f.second.get(), out, dyna, of, cause, &eol);
     if (rc != 0) return rc;
   }
@@ -309,8 +318,8 @@ bool ThicknessFileName(const char *deckName, char *out, std::size_t size) {
 int GenerateThicknessOutputFile(const int *, const double *nodeThickness, int selectedNodeCount,
                                 std::FILE *meshStream, std::FILE *outStream, const Dyna *dyna) {
   std::string cause;
-  return CopyMesh(nodeThickness, selectedNodeCount, meshStream, outStream, dyna, {"the mesh file", false, nullptr},
-                  &cause);
+  return CopyMesh(nodeThickness, selectedNodeCount, meshStream, outStream, dyna,
+                  {"the mesh file", false, nullptr, true}, &cause);
 }
 
 void RemoveThicknessFiles(const char *deckName) {

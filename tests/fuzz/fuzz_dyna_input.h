@@ -7,6 +7,7 @@
 // text that reads is then written as solver input and copied with
 // thicknesses, as a run does with it.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -16,8 +17,20 @@
 
 namespace dyna_fuzz {
 
-// The first failing reader's code, or -1 when the input could not be staged.
-inline int RunDyna(const std::uint8_t *data, std::size_t size) {
+// The part ids of the selected elements, ascending, each once.
+inline std::vector<int> SelectedParts(const Dyna *dyna) {
+  std::vector<int> parts;
+  const MeshTable *t = dyna->element_table;
+  for (int i = 0; t && i < t->count; ++i)
+    if (t->elements[i].selected) parts.push_back(t->elements[i].part_id);
+  std::sort(parts.begin(), parts.end());
+  parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+  return parts;
+}
+
+// The first failing reader's code, or -1 when the input could not be
+// staged; the parts of the punch's elements into parts when given.
+inline int RunDyna(const std::uint8_t *data, std::size_t size, std::vector<int> *parts = nullptr) {
   std::FILE *f = std::tmpfile();
   if (!f) return -1;
   if (size > 0) std::fwrite(data, 1, size, f);
@@ -29,6 +42,7 @@ inline int RunDyna(const std::uint8_t *data, std::size_t size) {
     result = ReadDynFile(dyna, f, DYNA_CLASS_PUNCH);
     std::rewind(f);
     if (result == 0) result = ReadModFile(dyna, f);
+    if (result == 0 && parts) *parts = SelectedParts(dyna);
     std::FILE *out = result == 0 ? std::tmpfile() : nullptr;
     if (out) {
       result = WriteKmiFile(dyna, out, "fuzz.dyn", "fuzz.kmi");

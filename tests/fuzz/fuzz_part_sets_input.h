@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz_dyna_input.h"
 
@@ -40,7 +41,8 @@ inline std::string Deck(const std::uint8_t *data, std::size_t size) {
   if (nul) deck.append(text + punch + 1, size - punch - 1);
   deck += "\n" + ruler + "$             MESH\n" + ruler + "*NODE\n";
   char line[96];
-  for (int k = 0; k < 8; ++k) {
+  // A strip of four quadrilaterals: ten nodes.
+  for (int k = 0; k < 10; ++k) {
     std::snprintf(line, sizeof line, "%8d%16.6f%16.6f%16.6f\n", k + 1, 10.0 * (k / 2), 10.0 * (k % 2), 0.0);
     deck += line;
   }
@@ -54,10 +56,11 @@ inline std::string Deck(const std::uint8_t *data, std::size_t size) {
   return deck + "*END\n";
 }
 
-// The first failing step's code, or -1 when the input could not be staged.
-inline int RunPartSets(const std::uint8_t *data, std::size_t size) {
+// The first failing step's code, or -1 when the input could not be staged;
+// the parts of the punch's elements into parts when given.
+inline int RunPartSets(const std::uint8_t *data, std::size_t size, std::vector<int> *parts = nullptr) {
   const std::string deck = Deck(data, size);
-  return dyna_fuzz::RunDyna(reinterpret_cast<const std::uint8_t *>(deck.data()), deck.size());
+  return dyna_fuzz::RunDyna(reinterpret_cast<const std::uint8_t *>(deck.data()), deck.size(), parts);
 }
 
 }  // namespace part_sets_fuzz

@@ -1,6 +1,7 @@
 // Keyword deck reader: tool classes, dispatch, cards and links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,6 +70,37 @@ TEST(DynaDeck, CommentLineClassesInAllThreeForms) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(CommentLineClass(c.line, c.before), c.after);
   }
+}
+
+// A byte-order mark before a file's first line is read as nothing; bytes
+// that only begin one, and a mark on a later line, are the line's own.
+TEST(DynaDeck, ByteOrderMarkBeforeTheFirstLineOnly) {
+  const struct {
+    std::string text;
+    bool read;
+    const char *line;
+    bool bom;
+  } cases[] = {
+      {"\xEF\xBB\xBF*NODE\r\nx", true, "*NODE", true},
+      {"\xEF\xBB*NODE\n", true, "\xEF\xBB*NODE", false},
+      {"\xEF\n", true, "\xEF", false},
+      {"\xEF\xBB\xBF", false, "", true},
+      {"\xEF\xBB\xBF\n", true, "", true},
+      {"", false, "", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    File f = TextStream(c.text);
+    std::string line;
+    bool bom = false;
+    EXPECT_EQ(DynaReadLine(f.get(), &line, nullptr, &bom), c.read);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(bom, c.bom);
+  }
+  File f = TextStream("*NODE\n\xEF\xBB\xBF*END\n");
+  std::string first, second;
+  ASSERT_TRUE(DynaReadLine(f.get(), &first) && DynaReadLine(f.get(), &second));
+  EXPECT_EQ(second, "\xEF\xBB\xBF*END");
 }
 
 // A material and a section in each class, read with several targets.
@@ -261,6 +293,72 @@ TEST(DynaDeck, PartSetFaultsNameTheirLines) {
   EXPECT_EQ(rc, DYNA_TWO_PART_SETS);
   EXPECT_STREQ(two->fault.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line 3 already");
   EXPECT_EQ(two->fault.line, 8);
+}
+
+// Two definitions of a set id are one set when they name the same parts,
+// in whatever forms, through the sets they add; other contents are refused
+// naming both lines. Each set is expanded once however many paths reach it.
+TEST(DynaDeck, SetDefinitionsComparedByWhatTheyName) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"}), die = Lines({kRuler, "$             DIE"});
+  const auto set = [](const char *keyword, int id, const char *card) {
+    return std::string(keyword) + "\n" + std::to_string(id) + "\n" + card + "\n";
+  };
+  const std::string add1 = set("*SET_PART_ADD", 1, "10");
+  struct Case {
+    const char *name;
+    std::string deck;
+    int rc;
+    std::vector<int> parts, ranges;  // of the punch's list
+    const char *fault;
+  } cases[] = {
+      {"a list and a range", punch + set("*SET_PART_LIST", 10, "2 3 4") + set("*SET_PART_LIST_GENERATE", 10, "4 2"), 0,
+       {2, 3, 4}, {}, ""},
+      {"a range and a list", punch + set("*SET_PART_LIST_GENERATE", 10, "2 4") + set("*SET_PART_LIST", 10, "4 3 2 3"),
+       0, {}, {2, 4, 1}, ""},
+      {"a list and a step", punch + set("*SET_PART_LIST", 10, "2 4 6") +
+                                set("*SET_PART_LIST_GENERATE_INCREMENT", 10, "6 2 2"), 0, {2, 4, 6}, {}, ""},
+      {"a list and an add in another block",
+       punch + add1 + set("*SET_PART_LIST", 10, "2 3") + die + set("*SET_PART_ADD", 10, "11 12") +
+           set("*SET_PART_LIST", 11, "3") + set("*SET_PART_LIST_GENERATE", 12, "2 2"),
+       0, {2, 3}, {}, ""},
+      {"the top set given twice", punch + set("*SET_PART_LIST", 10, "2 3") + set("*SET_PART_LIST", 10, "3 2"), 0,
+       {2, 3}, {}, ""},
+      {"a range of shared adds, expanded once",
+       punch + set("*SET_PART_ADD", 1, "2 3") + set("*SET_PART_ADD", 2, "4") + set("*SET_PART_ADD", 3, "4") +
+           set("*SET_PART_LIST_GENERATE", 4, "5 9") + set("*SET_PART_LIST_GENERATE_INCREMENT", 4, "5 9 1"),
+       0, {}, {5, 9, 1}, ""},
+      {"a list and a wider range",
+       punch + set("*SET_PART_LIST", 10, "2 3 4") + set("*SET_PART_LIST_GENERATE", 10, "2 5"), DYNA_PART_SET_NOT_READ,
+       {}, {},
+       "part set 10 is defined twice with other contents: by the *SET_PART_LIST on the deck line 3 and by this "
+       "*SET_PART_LIST_GENERATE; give each set an id of its own"},
+      {"a list and a step of other parts",
+       punch + set("*SET_PART_LIST", 10, "2 3 4") + set("*SET_PART_LIST_GENERATE_INCREMENT", 10, "2 4 2"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "part set 10 is defined twice with other contents: by the *SET_PART_LIST on the deck line 3 and by this "
+       "*SET_PART_LIST_GENERATE_INCREMENT; give each set an id of its own"},
+      {"an add of itself", punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_ADD", 10, "10"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "the punch's *SET_PART_ADD 10 adds part set 10, which adds it in turn: a cycle of *SET_PART_ADD sets"},
+      // The sets only the other definition reaches are checked too.
+      {"two definitions below an add",
+       punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_ADD", 10, "11") +
+           set("*SET_PART_LIST", 11, "2") + set("*SET_PART_LIST", 11, "3"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "part set 11 is defined twice with other contents: by the *SET_PART_LIST on the deck line 14 and by this "
+       "*SET_PART_LIST; give each set an id of its own"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(c.deck + "*END\n", &rc);
+    ASSERT_EQ(rc, c.rc) << d->fault.text;
+    EXPECT_STREQ(d->fault.text, c.fault);
+    if (rc != 0) continue;
+    const DynaPartList *l = d->part_list;
+    EXPECT_EQ(std::vector<int>(l->set_parts, l->set_parts + l->set_part_count), c.parts);
+    EXPECT_EQ(std::vector<int>(l->set_ranges, l->set_ranges + 3 * l->set_range_count), c.ranges);
+  }
 }
 
 // Keywords in lower or mixed case and the material by its number.
@@ -477,10 +575,15 @@ std::vector<int> PartIds(const DynaPartList *list) {
   return ids;
 }
 
-// A ruler followed by a data card, with no tool word between, is a column
-// guide: a comment, in a list as in the cards the deck's loop passes over.
-// Followed by a keyword, a blank line and a keyword, a tool word or the
-// end, it opens a comment block, whose class the keywords after it take.
+// A ruler followed by a data card, past comment and blank lines, is a
+// column guide whatever its comments say: a comment, in a list as in the
+// cards the deck's loop passes over and the cards of a keyword of fixed
+// cards. Followed by a keyword, a blank line and a keyword or the end, it
+// opens a comment block, whose class the keywords after it take, and a
+// keyword of fixed cards ends at it. A tool line of the block's form that
+// names another tool under a guide leaves the tool of a part, set,
+// material or section keyword after those cards in doubt: refused by the
+// ruler's line, unless a comment block names the tool first.
 TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
   const std::vector<std::string> punch = {kRuler, "$             PUNCH"};
   const std::vector<std::string> set = {"*SET_PART_LIST", "7", "1"}, part9 = {"*PART", "p", "9 1 1"};
@@ -493,34 +596,85 @@ TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
   const struct {
     const char *name;
     std::string deck;
-    std::vector<int> parts;
+    std::vector<int> parts;  // of the part list: *PART cards, then the set's
+    int rc, line;            // a refusal and the line it names
   } cases[] = {
       {"guides in a set and a part",
-       deck({punch, {"*SET_PART_LIST", kRuler, "7", kRuler, "1", "*PART", kRuler, "p", kRuler, "9 1 1"}}), {9, 1}},
-      {"a guide in a skipped keyword's cards", deck({punch, {"*CONTROL_TERMINATION", kRuler, "1.0"}, part9}), {9}},
-      {"a ruler and a keyword", deck({punch, set, {kRuler}, part9}), {1}},
+       deck({punch, {"*SET_PART_LIST", kRuler, "7", kRuler, "1", "*PART", kRuler, "p", kRuler, "9 1 1"}}), {9, 1}, 0,
+       0},
+      {"a guide in a skipped keyword's cards", deck({punch, {"*CONTROL_TERMINATION", kRuler, "1.0"}, part9}), {9}, 0,
+       0},
+      {"a ruler and a keyword", deck({punch, set, {kRuler}, part9}), {1}, 0, 0},
       {"a ruler, a comment without tool word and a keyword",
-       deck({punch, set, {kRuler, "$             CONTACTS", kRuler}, part9}), {1}},
-      {"a ruler, a blank line and a keyword", deck({punch, set, {kRuler, ""}, part9}), {1}},
-      {"a ruler, a tool word and a card", deck({punch, set, {kRuler, "$             DIE", "2"}, part9}), {1}},
-      {"a ruler at the end", deck({punch, set, part9, {kRuler}}), {9, 1}},
+       deck({punch, set, {kRuler, "$             CONTACTS", kRuler}, part9}), {1}, 0, 0},
+      {"a ruler, a blank line and a keyword", deck({punch, set, {kRuler, ""}, part9}), {1}, 0, 0},
+      {"a ruler at the end", deck({punch, set, part9, {kRuler}}), {9, 1}, 0, 0},
+      {"a ruler and a tool word before a keyword", deck({punch, set, {kRuler, "$ die side"}, part9}), {1}, 0, 0},
+      {"a ruler, a tool word and a set's card", deck({punch, set, {kRuler, "$ die side", "2"}, part9}), {9, 1, 2}, 0,
+       0},
+      {"rulers, tool words and a set's id card",
+       deck({punch, {"*SET_PART_LIST", kRuler, kRuler, "$ punch parts of op20", kRuler, "$ die", "7", "1"},
+             part9}),
+       {9, 1}, 0, 0},
+      {"the block's own tool line and a card", deck({punch, set, {kRuler, "$             PUNCH", kRuler, "2"}, part9}),
+       {9, 1, 2}, 0, 0},
+      {"a tool word between a part's cards", deck({punch, {"*PART", "p", kRuler, "$ die side", "9 1 1"}}), {9}, 0, 0},
+      // A keyword of fixed cards that ends early keeps the comment block after it.
+      {"a comment block after a section's first card",
+       deck({punch, {"*SECTION_SHELL", "1 2", kRuler, "$             DIE", kRuler}, part9}), {}, 0, 0},
+      {"another tool's line and a card, then a part",
+       deck({punch, set, {kRuler, "$             DIE", "2"}, part9}), {}, DYNA_TOOL_IN_DOUBT, 6},
+      {"the block's tool line, another tool's and a card, then a part",
+       deck({punch, set, {kRuler, "$             PUNCH", "$             DIE", "2"}, part9}), {}, DYNA_TOOL_IN_DOUBT, 6},
+      {"another tool's line and a card, then a set",
+       deck({punch, {"*DEFINE_CURVE", "5", kRuler, "$                    (3) group", "0 1", "*CONTACT", "1 2 3 3"},
+             set}),
+       {}, DYNA_TOOL_IN_DOUBT, 5},
+      {"another tool's line and a card, then a comment block",
+       deck({punch, {"*DEFINE_CURVE", "5", kRuler, "$             DIE", "0 1"}, punch, part9}), {9}, 0, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     int rc = -1;
     DynaPtr d = ReadDeckText(c.deck + "*END\n", &rc);
-    ASSERT_EQ(rc, 0);
-    EXPECT_EQ(PartIds(d->part_list), c.parts);
+    ASSERT_EQ(rc, c.rc);
+    if (rc != 0) {
+      EXPECT_EQ(d->fault.line, c.line);
+      continue;
+    }
+    std::vector<int> parts = PartIds(d->part_list);
+    for (int i = 0; d->part_list && i < d->part_list->set_part_count; ++i) {
+      const int id = d->part_list->set_parts[i];
+      if (std::find(parts.begin(), parts.end(), id) == parts.end()) parts.push_back(id);
+    }
+    EXPECT_EQ(parts, c.parts);
   }
   int rc = -1;
   DynaPtr d = ReadDeckText(Lines({"*SET_NODE_LIST", kRuler, "5", kRuler, "3 4", kRuler, "6", "*DEFINE_CURVE", kRuler,
-                                  "3", kRuler, "0 1", kRuler, "1 2", "*END"}),
+                                  "3", kRuler, "0 1", kRuler, "$ punch curve", "1 2", "*END"}),
                            &rc);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(SetNodes(d.get(), 5), (std::vector<int>{3, 4, 6}));
   ASSERT_EQ(d->curves ? d->curves->count : 0, 1);
   EXPECT_EQ(d->curves->records[0].id, 3);
   EXPECT_EQ(d->curves->records[0].point_count, 2);
+}
+
+// The refusal names the ruler, the tool line and the keyword in doubt, in
+// the file of each.
+TEST(DynaDeck, ToolInDoubtNamesItsLines) {
+  IncludeDir dir;
+  dir.dir.Write("die.k", Lines({"*NODE", kRuler, "$             DIE", "1 0 0 0", "*END"}));
+  int rc = -1;
+  DynaPtr d = ReadDeckText(Lines({kRuler, "$             PUNCH", kRuler, "*INCLUDE", "die.k", "*PART", "p", "9 1 1"}),
+                           &rc);
+  ASSERT_EQ(rc, DYNA_TOOL_IN_DOUBT);
+  testing::internal::CaptureStdout();
+  DynaMessage(d.get(), rc);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " Failed to transfer from TORVANEX to QEN:\n --- TOOL_IN_DOUBT: die.k line 2: the ruler is a column guide, "
+            "as cards of its keyword follow it, but its tool line 3 names the DIE: the *PART on the deck line 6 is "
+            "the PUNCH's by its block and the DIE's by that line; put the comment block before a keyword ---\n");
 }
 
 // Every include is read where it stands, to the deck's end; its name is
@@ -702,6 +856,7 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
     std::string cards;
     const char *text;
     int line;
+    int rc = DYNA_NOT_A_NUMBER;
   } cases[] = {
       {mat + "         1 7.850E-09  207x00.0     0.300\n", "207x00.0", 4},
       {mat + "         1 7.850E-09      21x0     0.300\n", "21x0", 4},
@@ -714,7 +869,6 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
       {"*DEFINE_CURVE\n5\n0.0 180.0\n0.1 2x0.0\n", "2x0.0", 6},
       {"*DEFINE_CURVE\n5 0 2.0x\n", "2.0x", 4},
       {"*PART\nheading\n1 1 one\n", "one", 5},
-      {"*SET_PART_LIST\n3000000000\n", "3000000000", 4},
       {"*CONTACT_FORMING\n1 2 3 3\n0.1f\n", "0.1f", 5},
       {"*CONTACT_DRAWBEAD\n1 2 4 3\n0.1\n0\n7 8 0.5mm\n", "0.5mm", 7},
       // Ids are whole numbers, in node lists too.
@@ -722,16 +876,24 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
       {"*SET_NODE_LIST\n9\n1 2\n3 2x3\n", "2x3", 6},
       {"*SET_NODE_LIST\n9\n1,4.5\n", "4.5", 5},
       {"*SET_NODE_LIST\n9\n-6\n", "-6", 5},
-      {"*SET_NODE_LIST\n9\n2147483648\n", "2147483648", 5},
       // A run-together fixed card is read by blanks: the value that is no
       // number is named, not the id run into the next field.
       {mat + "         17.90000E-9  207x00.0\n", "207x00.0", 4},
+      // An id past 2^31 - 1 is out of range, named by its field: a list
+      // card read by its 10-column fields quotes the field, not the digits
+      // of two fields run together.
+      {"*SET_PART_LIST\n3000000000\n", "3000000000", 4, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n         44294967298\n", "4294967298", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST_GENERATE_INCREMENT\n5\n2 -3000000000 1\n", "-3000000000", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_NODE_LIST\n9\n2147483648\n", "2147483648", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*PART\nheading\n2147483648         1         1\n", "2147483648", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SECTION_SHELL\n1 3e10\n", "3e10", 4, DYNA_ID_OUT_OF_RANGE},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.cards);
     int rc = -1;
     DynaPtr d = ReadDeckText(punch + c.cards + "*END\n", &rc);
-    EXPECT_EQ(rc, DYNA_NOT_A_NUMBER);
+    EXPECT_EQ(rc, c.rc);
     EXPECT_STREQ(d->fault.text, c.text);
     EXPECT_EQ(d->fault.line, c.line);
   }
@@ -743,6 +905,25 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
   EXPECT_DOUBLE_EQ(d->materials->records[0].youngs, 210000.0);
   EXPECT_DOUBLE_EQ(d->materials->records[0].poisson, 0.3);
   EXPECT_DOUBLE_EQ(d->materials->records[0].yield, 200.0);
+}
+
+// An id out of range is named with the field and the range; ids that fill
+// their 10-column fields on a list card run together.
+TEST(DynaDeck, IdsOutOfRangeNameTheirField) {
+  const std::string punch = Lines({kRuler, "$             PUNCH"});
+  int rc = -1;
+  DynaPtr d = ReadDeckText(punch + "*SET_PART_LIST\n5\n         44294967298\n*END\n", &rc);
+  testing::internal::CaptureStdout();
+  DynaMessage(d.get(), rc);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " Failed to transfer from TORVANEX to QEN:\n --- ID_OUT_OF_RANGE: \"4294967298\" in the deck line 5 is out "
+            "of range: an id runs up to 2147483647 (2^31 - 1) ---\n");
+  // Ids that fill their fields run together; on a card whose fields are
+  // not each one number the ids are parted by blanks.
+  DynaPtr fields = ReadDeckText(Lines({"*SET_NODE_LIST", "4", "10000000011000000002         3", "*SET_NODE_LIST",
+                                       "5", "   123456789 5", "*END"}));
+  EXPECT_EQ(SetNodes(fields.get(), 4), (std::vector<int>{1000000001, 1000000002, 3}));
+  EXPECT_EQ(SetNodes(fields.get(), 5), (std::vector<int>{123456789, 5}));
 }
 
 }  // namespace

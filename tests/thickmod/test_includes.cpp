@@ -322,6 +322,12 @@ TEST(DeckForms, RulerGuidesReadAsComments) {
         {"a.k", c.head + c.nodes + "*INCLUDE\n" + ruler + "b.k\n"},
         {"b.k", c.punch + c.blank + c.end}},
        c.OneInclude(c.head + c.nodes + "$ *INCLUDE\n" + ruler + "$ b.k\n" + c.punch + c.blank + c.end, c.deck)},
+      {"with a tool word, under a nested *INCLUDE",
+       {{"QEN_blank_est.dyn", With(c.deck, c.include, "*INCLUDE\na.k\n")},
+        {"a.k", c.head + c.nodes + "*INCLUDE\n" + ruler + "$ die mesh\nb.k\n"},
+        {"b.k", c.punch + c.blank + c.end}},
+       c.OneInclude(c.head + c.nodes + "$ *INCLUDE\n" + ruler + "$ die mesh\n$ b.k\n" + c.punch + c.blank + c.end,
+                    c.deck)},
       {"in the set a contact names, of a punch of one part",
        withMesh(With(With(part2Only, sid, ruler), pids, ruler), part2Mesh), withMesh(part2Only, part2Mesh)},
   };
@@ -332,7 +338,7 @@ TEST(DeckForms, RulerGuidesReadAsComments) {
     ExpectReadsAs(f.files, want);
   }
   // The contact's friction, not the default, is the punch's.
-  const Result one = RunOn(forms[6].reference);
+  const Result one = RunOn(forms[7].reference);
   EXPECT_NE(one.kmi.find("\n0.125000 1 1\n"), std::string::npos);
 }
 
@@ -622,6 +628,8 @@ TEST(DeckForms, MeshFaultsNameTheFilesAndTheParts) {
        32,
        "NO_MESH_NODE: " + files + " hold shell elements of parts 1, 2, 3 but no node; the punch names parts 2, 3"},
       {"an empty deck", {{"QEN_blank_est.dyn", ""}}, 13, "NO_DYNA_INPUT_FILE2: QEN_blank_est.dyn is empty"},
+      {"a deck of a byte-order mark alone", {{"QEN_blank_est.dyn", "\xEF\xBB\xBF"}}, 13,
+       "NO_DYNA_INPUT_FILE2: QEN_blank_est.dyn is empty"},
       {"no include",
        {{"QEN_blank_est.dyn", With(c.deck, c.include, "")}},
        13,
@@ -674,4 +682,197 @@ TEST(DeckForms, SplitPunchUnfoldsWhole) {
   for (double v : t) mean += v / static_cast<double>(t.size());
   EXPECT_NEAR(mean, 1.0, 0.01);
   EXPECT_GT(*std::min_element(t.begin(), t.end()), 0.6);
+}
+
+namespace {
+
+const char kRulerLine[] = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
+const char kMark[] = "\xEF\xBB\xBF";
+
+// A run through the real solver: the solver input the converter writes,
+// then the blank outline and the thickness copy of the program's run.
+struct Blank {
+  int rc;
+  std::string out, kmi, lin, copy;
+};
+
+Blank SolveOn(const Files &files) {
+  TempDir dir;
+  WorkIn in(dir.dir.string());
+  for (const auto &f : files) dir.Write(f.first, f.second);
+  Blank b;
+  DynaPtr d(CreateDyna());
+  SetUnitFactors(d.get(), 1);
+  testing::internal::CaptureStdout();
+  b.rc = MainDyna2QEN("QEN_blank_est.dyn", "qen.kmi", d.get(), DYNA_CLASS_PUNCH);
+  DynaMessage(d.get(), b.rc);
+  b.kmi = dir.Read("qen.kmi");
+  if (b.rc == 0) b.rc = ThickmodProgram();
+  b.out = testing::internal::GetCapturedStdout();
+  b.lin = dir.Read("QEN_blank_est.lin");
+  b.copy = dir.Read("QEN_blank_est_thickness.mod");
+  return b;
+}
+
+// The layout runs silently to the reference's solver input and blank, and
+// to its thickness copy with the copied file's mark before it when given.
+void ExpectBlankAs(const Files &files, const Blank &want, const std::string &mark = "") {
+  const Blank got = SolveOn(files);
+  EXPECT_EQ(got.rc, 0) << got.out;
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.kmi, want.kmi);
+  EXPECT_EQ(got.lin, want.lin);
+  EXPECT_EQ(got.copy, mark + want.copy);
+}
+
+// The cup of two parts whose part 3 only its set names: its *PART stands
+// in the die's block, so that a set read in part gives another blank.
+std::string SetOnly(const TwoParts &c) { return With(c.Die(c.part3), c.part2 + c.part3, c.part2); }
+
+}  // namespace
+
+// A ruler among a keyword's cards is a column guide whatever comment lines
+// follow it, a tool word among them: in the punch's part set, a curve's
+// points, under *INCLUDE, between a part's heading and card, among a
+// section's cards and a mesh's node cards, each layout converts and
+// unfolds as the plain deck does. A tool line of another tool under such a
+// ruler is refused by its line where a part, set, material or section
+// keyword follows the cards before the next comment block.
+TEST(DeckForms, RulersAmongCardsReadAsThePlainDeck) {
+  const TwoParts c;
+  const std::string r = kRulerLine, sid = "$      sid\n", pids = "$     pid1      pid2\n";
+  const std::string point = "            0.100000          290.000000\n";
+  const std::string node = c.nodes.substr(c.nodes.find("       2 "));
+  const std::string setOnly = SetOnly(c);
+  const Files plain = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
+  const auto deck = [&](const std::string &text) {
+    return Files{{"QEN_blank_est.dyn", text}, {"cup_two_parts_mesh.mod", c.mesh}};
+  };
+  // The mesh read where the punch's block begins, a ruler among its nodes.
+  const std::string punchBlock = "$             PUNCH\n" + r;
+  const std::string early = With(With(c.deck, c.include, ""), punchBlock, punchBlock + c.include);
+  const auto nodesWith = [&](const std::string &lines) { return With(c.mesh, node, lines + node); };
+  std::string run;
+  for (int k = 0; k < 50; ++k) run += r;
+  const Blank want = SolveOn(plain);
+  ASSERT_EQ(want.rc, 0) << want.out;
+  const Form forms[] = {
+      {"a tool word above the set's id card", deck(With(setOnly, sid, r + "$ punch parts of op20\n" + sid)), plain},
+      {"another tool's word above the set's id card", deck(With(setOnly, sid, r + "$ die side\n" + sid)), plain},
+      {"another tool's word above the set's parts", deck(With(setOnly, pids, r + "$ die side\n")), plain},
+      {"a run of rulers and tool words", deck(With(setOnly, sid, run + "$ die\n" + r + "$ punch parts\n" + sid)),
+       plain},
+      {"the block's own tool line above the set's parts",
+       deck(With(setOnly, pids, r + "$             PUNCH\n" + r)), plain},
+      {"a tool word among a curve's points", deck(With(c.deck, point, point + r + "$ die curve\n")), plain},
+      {"a tool word under *INCLUDE",
+       deck(With(c.deck, c.include, "*INCLUDE\n" + r + "$ die mesh\ncup_two_parts_mesh.mod\n")), plain},
+      {"a tool word between a part's heading and card",
+       deck(With(c.deck, "punch flange\n", "punch flange\n" + r + "$ die side\n")), plain},
+      {"another tool's line among a section's cards, a comment block after them",
+       deck(With(c.deck, "$       t1", r + "$             DIE\n" + r + "$       t1")), plain},
+      {"a tool word among the nodes of a mesh read before the punch's keywords",
+       {{"QEN_blank_est.dyn", early}, {"cup_two_parts_mesh.mod", nodesWith(r + "$ die nodes\n")}},
+       {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", nodesWith(r + "$ die nodes\n")}}},
+  };
+  for (const Form &f : forms) {
+    SCOPED_TRACE(f.name);
+    ExpectBlankAs(f.files, f.reference == plain ? want : SolveOn(f.reference));
+  }
+  const struct {
+    const char *name;
+    Files files;
+    std::string line;
+  } refused[] = {
+      {"another tool's line above the set's parts", deck(With(setOnly, pids, r + "$             DIE\n" + r)),
+       "QEN_blank_est.dyn line 24: the ruler is a column guide, as cards of its keyword follow it, but its tool line "
+       "25 names the DIE: the *PART on line 28 is the PUNCH's by its block and the DIE's by that line"},
+      {"another tool's line among the nodes of a mesh read before the punch's keywords",
+       {{"QEN_blank_est.dyn", early}, {"cup_two_parts_mesh.mod", nodesWith(r + "$             DIE\n")}},
+       "cup_two_parts_mesh.mod line 6: the ruler is a column guide, as cards of its keyword follow it, but its tool "
+       "line 7 names the DIE: the *SET_PART_LIST on QEN_blank_est.dyn line 23 is the PUNCH's by its block and the "
+       "DIE's by that line"},
+  };
+  for (const auto &k : refused) {
+    SCOPED_TRACE(k.name);
+    const Blank got = SolveOn(k.files);
+    EXPECT_EQ(got.rc, DYNA_TOOL_IN_DOUBT);
+    EXPECT_EQ(got.out, " Failed to transfer from TORVANEX to QEN:\n --- TOOL_IN_DOUBT: " + k.line +
+                           "; put the comment block before a keyword ---\n");
+    EXPECT_EQ(got.kmi, "");
+  }
+}
+
+// A UTF-8 byte-order mark before the first line of the deck or of an
+// included file is no part of that line: before the deck's first ruler, a
+// mesh file's *NODE or a second element file's *ELEMENT_SHELL, the layout
+// reads as without it. The thickness copy keeps the mark of the file it
+// copies first, at its start; a mark of a later file would stand before a
+// keyword in the middle of the copy and is left out.
+TEST(DeckForms, ByteOrderMarksReadAsNothing) {
+  const TwoParts c;
+  const std::string fromRuler = c.deck.substr(c.deck.find(kRulerLine));
+  const std::string fromNode = c.mesh.substr(c.mesh.find("*NODE"));
+  const std::string twoFiles = With(c.deck, c.include, "*INCLUDE\na.k\nb.k\n");
+  const std::string a = c.head + c.nodes + c.PunchOf(2), b = c.PunchOf(3) + c.blank + c.end;
+  const struct {
+    const char *name;
+    Files files, reference;
+    std::string mark;  // before the reference's copy
+  } forms[] = {
+      {"before the deck's first ruler",
+       {{"QEN_blank_est.dyn", kMark + fromRuler}, {"cup_two_parts_mesh.mod", c.mesh}},
+       {{"QEN_blank_est.dyn", fromRuler}, {"cup_two_parts_mesh.mod", c.mesh}},
+       ""},
+      {"before a mesh file's *NODE",
+       {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", kMark + fromNode}},
+       {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", fromNode}},
+       kMark},
+      {"before a second element file's *ELEMENT_SHELL",
+       {{"QEN_blank_est.dyn", twoFiles}, {"a.k", a}, {"b.k", kMark + b}},
+       {{"QEN_blank_est.dyn", twoFiles}, {"a.k", a}, {"b.k", b}},
+       ""},
+      {"before both files of the mesh",
+       {{"QEN_blank_est.dyn", twoFiles}, {"a.k", kMark + a}, {"b.k", kMark + b}},
+       {{"QEN_blank_est.dyn", twoFiles}, {"a.k", a}, {"b.k", b}},
+       kMark},
+  };
+  for (const auto &f : forms) {
+    SCOPED_TRACE(f.name);
+    const Blank want = SolveOn(f.reference);
+    ASSERT_EQ(want.rc, 0) << want.out;
+    ExpectBlankAs(f.files, want, f.mark);
+  }
+}
+
+// One set in two forms, in the punch's block or another, is one set: the
+// layout converts and unfolds as the plain deck does.
+TEST(DeckForms, OneSetInTwoFormsReadsAsOne) {
+  const TwoParts c;
+  const std::string setOnly = SetOnly(c);
+  const std::string set = "*SET_PART_LIST\n$      sid\n         2\n$     pid1      pid2\n         2         3\n";
+  const auto again = [&](const std::string &cards) {
+    return Files{{"QEN_blank_est.dyn", With(setOnly, set, set + cards)}, {"cup_two_parts_mesh.mod", c.mesh}};
+  };
+  const auto inDie = [&](const std::string &cards) {
+    return Files{{"QEN_blank_est.dyn", With(setOnly, c.part3, c.part3 + cards)}, {"cup_two_parts_mesh.mod", c.mesh}};
+  };
+  const Blank want = SolveOn({{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}});
+  ASSERT_EQ(want.rc, 0) << want.out;
+  const struct {
+    const char *name;
+    Files files;
+  } forms[] = {
+      {"again as a range", again("*SET_PART_LIST_GENERATE\n         2\n         2         3\n")},
+      {"again as a step, in the die's block",
+       inDie("*SET_PART_LIST_GENERATE_INCREMENT\n         2\n         3         2         1\n")},
+      {"again as an add of two lists, in the die's block",
+       inDie("*SET_PART_ADD\n         2\n         5         6\n*SET_PART_LIST\n         5\n         2\n"
+             "*SET_PART_LIST\n         6\n         3\n")},
+      {"again alike", again(set)},
+  };
+  for (const auto &f : forms) {
+    SCOPED_TRACE(f.name);
+    ExpectBlankAs(f.files, want);
+  }
 }
