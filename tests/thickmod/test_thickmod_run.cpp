@@ -12,6 +12,7 @@
 
 #include "console_cases.h"
 #include "dyna_test_util.h"
+#include "output_files.h"
 #include "thickmod_case.h"
 #include "thickmod_run.h"
 #include "vell.h"
@@ -41,7 +42,13 @@ struct FakeSolver {
     f->kmi_written = f->kmi.find("block XXXII") != std::string::npos;
     f->unit_code = s->call.unit_box[0];
     f->outline = s->call.outline_path;
-    for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg", "QEN_blank_est.lin"}) f->dir->Write(name, "x");
+    for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg"}) f->dir->Write(name, "x");
+    // The outline as the solver's hook writes it: a file without a name.
+    std::FILE *outline = BeginOutputStream(s->call.outline_path, "w", s->call.outline_file);
+    if (outline) {
+      std::fputs("x", outline);
+      std::fclose(outline);
+    }
     f->dir->Write("qen.sum", f->summary);
     for (int i = 0; i < s->call.node_count; ++i) s->call.node_thicknesses[i] = 0.5 + 0.1 * i;
     return f->code;
