@@ -9,9 +9,12 @@
 // The most bytes of a name a console line shows.
 constexpr std::size_t kConsoleLongest = 256;
 
-// `raw` with every control byte (below 0x20, 0x7F, a UTF-8 C1 control) and
-// every byte that is no part of a well-formed UTF-8 character written as
-// \xHH (a NUL too); other text, a backslash included, stays as it is. A
+// `raw` with every control byte (below 0x20, 0x7F, a UTF-8 C1 control),
+// every byte of a direction control (U+202A-U+202E, U+2066-U+2069, the
+// marks U+200E, U+200F and U+061C) and every byte that is no part of a
+// well-formed UTF-8 character (overlong forms and surrogates included)
+// written as \xHH (a NUL too); other text, a backslash included, stays as
+// it is. A
 // text of more than `longest` bytes keeps its first characters up to that
 // many bytes and ends in "... (N bytes)", N the length of `raw`.
 std::string ConsoleText(const std::string &raw, std::size_t longest = kConsoleLongest);
