@@ -683,6 +683,34 @@ TEST(MainPMXLibrary, FilesPutUnderTheOutputNamesStay) {
       }
 }
 
+// A UTF-8 byte-order mark before the first line of the part mesh, the
+// binder mesh or the configuration gives the run of the same files without
+// it: the same lines and the same outputs, byte for byte. Each mesh starts
+// with a card put out of use by a '$', which the mark would make a card.
+TEST(MainPMXLibrary, ByteOrderMarkBeforeAnInputsFirstLineReadsAsAbsent) {
+  const auto run = [](const char *marked) {
+    RunDir t;
+    const std::pair<const char *, std::string> inputs[] = {
+        {"QEN_punch_pfg.nas", "$GRID          99        9.0     9.0     9.0\n" + PartNas(Part::dish)},
+        {"QEN_binder_pfg.nas", "$GRID          99        9.0     9.0     9.0\n" + GridNas(8, 8, 0.0f, -2.0f, -2.0f)},
+        {"QEN_config_pfg.txt", ConfigText("./")}};
+    for (const auto &in : inputs)
+      t.Write(in.first, (std::string(in.first) == marked ? "\xEF\xBB\xBF" : "") + in.second);
+    t.Run("QEN_profile_pfg.txt");
+    return std::vector<std::string>{std::to_string(t.rc), t.out, t.Read("QEN_profile_pfg.txt"), t.Read("testlin.lin")};
+  };
+  const std::vector<std::string> plain = run("");
+  ASSERT_EQ(plain[0], "0") << plain[1];
+  for (const char *marked : {"QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt"}) {
+    SCOPED_TRACE(marked);
+    const std::vector<std::string> got = run(marked);
+    EXPECT_EQ(got[0], plain[0]);
+    EXPECT_EQ(got[1], plain[1]);
+    EXPECT_TRUE(got[2] == plain[2]) << "the profile file differs";
+    EXPECT_TRUE(got[3] == plain[3]) << "testlin.lin differs";
+  }
+}
+
 // The generator's pan, coarser than the example (80 boundary nodes), its
 // binder and configuration, the configuration's text `from` made `to`.
 meshgen::Options CoarsePan() {
