@@ -52,9 +52,8 @@ void AppendEscaped(unsigned char c, std::string *out) {
   *out += hex;
 }
 
-}  // namespace
-
-std::string ConsoleText(const std::string &raw, std::size_t longest) {
+// The shown form of raw, the first bytes of a text of `whole` bytes.
+std::string Shown(const std::string &raw, std::size_t whole, std::size_t longest) {
   std::string out;
   std::size_t at = 0;
   while (at < raw.size()) {
@@ -69,10 +68,19 @@ std::string ConsoleText(const std::string &raw, std::size_t longest) {
     }
     at += n;
   }
-  if (at < raw.size()) out += "... (" + std::to_string(raw.size()) + " bytes)";
+  if (at < whole) out += "... (" + std::to_string(whole) + " bytes)";
   return out;
 }
 
+}  // namespace
+
+std::string ConsoleText(const std::string &raw, std::size_t longest) { return Shown(raw, raw.size(), longest); }
+
 std::string ConsoleText(const char *raw, std::size_t longest) {
   return raw ? ConsoleText(std::string(raw), longest) : std::string();
+}
+
+std::string ConsoleTextOfKept(const char *kept, std::size_t whole) {
+  const std::string raw = kept ? kept : "";
+  return Shown(raw, raw.size() > whole ? raw.size() : whole, kConsoleLongest);
 }

@@ -21,4 +21,15 @@ std::string ConsoleText(const std::string &raw, std::size_t longest = kConsoleLo
 // The same for a terminated string; null gives "".
 std::string ConsoleText(const char *raw, std::size_t longest = kConsoleLongest);
 
+// Room for a text as ConsoleText shows it with the default cut: each of
+// its first kConsoleLongest bytes may take four, then the mark.
+constexpr std::size_t kConsoleShownRoom = 4 * kConsoleLongest + 32;
+
+// Room for the first bytes of a text that is shown later: enough that the
+// character at the cut is whole.
+constexpr std::size_t kConsoleKept = kConsoleLongest + 4;
+// ConsoleText of a text of which `kept` holds the first bytes (all of them
+// when whole, its length, is no more than kConsoleKept - 1).
+std::string ConsoleTextOfKept(const char *kept, std::size_t whole);
+
 #endif

@@ -67,6 +67,16 @@ TEST(ConsoleText, ShowsOnlyWellFormedCharactersAsTheyAre) {
     EXPECT_EQ(ConsoleText(std::string("<") + c.raw + ">"), std::string("<") + c.shown + ">") << c.what;
 }
 
+// A text of which only the first bytes were kept shows as the whole text
+// does: cut at the same character, with the whole length.
+TEST(ConsoleText, KeptFirstBytesShowAsTheWhole) {
+  const std::string whole = std::string(255, 'k') + "\xc3\xa9" + std::string(700, 'k');
+  const std::string kept = whole.substr(0, kConsoleKept - 1);
+  EXPECT_EQ(ConsoleTextOfKept(kept.c_str(), whole.size()), std::string(255, 'k') + "... (957 bytes)");
+  EXPECT_EQ(ConsoleTextOfKept("\x1b" "short", 6), "\\x1Bshort");
+  EXPECT_EQ(ConsoleTextOfKept(nullptr, 0), "");
+}
+
 struct EchoRun : TempDir {
   ScriptedSolver solver;
   std::string out;
