@@ -23,7 +23,7 @@
 #include "kmi_control.h"
 #include "meshgen_lib.h"
 #include "model.h"
-#include "output_files.h"
+#include "output_plant.h"
 #include "pfgen_check.h"
 #include "pfgen_run.h"
 #include "pfgen_script.h"
@@ -634,17 +634,6 @@ TEST(MainPMXLibrary, LinksUnderTheOutputNamesAreLeftAlone) {
 // name) or says which is not written, with code 4. No temporary of the
 // run's stays.
 TEST(MainPMXLibrary, FilesPutUnderTheOutputNamesStay) {
-  struct Plant {
-    std::string at;  // the name planted under, as the finish of `output` begins
-    std::string output;
-    const TempDir *dir;
-    static void AtFinish(const char *path, void *user) {
-      const Plant *p = static_cast<const Plant *>(user);
-      if (p->output != path) return;
-      unlink(p->dir->Path(p->at).c_str());
-      p->dir->Write(p->at, "another process's\n");
-    }
-  };
   for (const char *output : {"QEN_profile_pfg.txt", "testlin.lin"})
     for (const bool temporary : {true, false})
       for (const int named : {0, 1}) {
@@ -653,8 +642,8 @@ TEST(MainPMXLibrary, FilesPutUnderTheOutputNamesStay) {
         RunDir t;
         t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
         t.Write("QEN_config_pfg.txt", ConfigText("./"));
-        Plant plant{at, output, &t};
-        const OutputSeam seam = {named, &Plant::AtFinish, &plant};
+        OutputPlant plant{at, output, &t};
+        const OutputSeam seam = plant.Seam(named);
         t.outputs = &seam;
         t.Run("QEN_profile_pfg.txt");
         EXPECT_EQ(t.Read(at), "another process's\n");

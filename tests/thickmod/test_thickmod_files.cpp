@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "memory_limit.h"
-#include "output_files.h"
+#include "output_plant.h"
 #include "thickmod_case.h"
 #include "thickmod_run.h"
 
@@ -79,16 +79,6 @@ TEST(ThickmodWorkingFiles, LinkOrFifoUnderTheNameIsReplaced) {
 // name) or ends with 1 and a line naming the output and the file in the
 // way. No temporary of the run's stays.
 TEST(ThickmodWorkingFiles, FilesPutUnderTheOutputNamesStay) {
-  struct Plant {
-    std::string at, output;
-    const TempDir *dir;
-    static void AtFinish(const char *path, void *user) {
-      const Plant *p = static_cast<const Plant *>(user);
-      if (p->output != path) return;
-      unlink(p->dir->Path(p->at).c_str());
-      p->dir->Write(p->at, "another process's\n");
-    }
-  };
   const struct {
     const char *output, *line;
   } outputs[] = {{"QEN_blank_est.lin", " Failed to write the outline QEN_blank_est.lin: "},
@@ -99,8 +89,8 @@ TEST(ThickmodWorkingFiles, FilesPutUnderTheOutputNamesStay) {
         const std::string at = std::string(o.output) + (temporary ? ".tmp" : "");
         SCOPED_TRACE(at + (named ? ", named" : ", unnamed"));
         ThickmodCase c("thickmod/cup_plain");
-        Plant plant{at, o.output, &c.dir};
-        const OutputSeam outputs = {named, &Plant::AtFinish, &plant};
+        OutputPlant plant{at, o.output, &c.dir};
+        const OutputSeam outputs = plant.Seam(named);
         ThickmodSolverSeam seam{nullptr, nullptr};
         seam.outputs = &outputs;
         testing::internal::CaptureStdout();
