@@ -61,8 +61,8 @@ int BeginNamed(const std::string &path, OutputFile *out) {
 
 bool StandsUnder(const std::string &name, const OutputFile &out) {
   struct stat st;
-  return lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == out.dev &&
-         static_cast<unsigned long long>(st.st_ino) == out.ino;
+  return lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<unsigned long long>(st.st_dev) == out.dev && static_cast<unsigned long long>(st.st_ino) == out.ino;
 }
 
 // The unnamed file under the final name; the link fails on anything that
@@ -157,7 +157,8 @@ int FinishOutput(const std::string &path, bool written, OutputFile *out) {
 int OutputBeginFault(int error) { return error == EEXIST ? OUTPUT_TEMPORARY_TAKEN : OUTPUT_FAILED; }
 
 std::string OutputFaultText(int finished, const std::string &path, int error) {
-  if (finished == OUTPUT_NAME_TAKEN) return "something this run did not write stands under " + path + "; it is left as it is";
+  if (finished == OUTPUT_NAME_TAKEN)
+    return "something this run did not write stands under " + path + "; it is left as it is";
   if (finished == OUTPUT_TEMPORARY_TAKEN)
     return "something this run did not write stands under " + TemporaryOutputName(path) + "; it is left as it is";
   return std::strerror(error ? error : EIO);

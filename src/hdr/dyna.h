@@ -61,7 +61,9 @@ struct DynaIdIndex {
 // and value in them escaped and cut once, where it was put in.
 struct DynaFault {
   int line;          // line of the file, 0 for a value
-  char text[8 * kConsoleShownRoom];  // the field as written, the value named, the parts or element at fault (room for five names)
+  // the field as written, the value named, the parts or element at fault
+  // (room for the five names of a list of files)
+  char text[8 * kConsoleShownRoom];
   char file[kConsoleShownRoom];      // the file read
 };
 

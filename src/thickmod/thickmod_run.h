@@ -34,7 +34,8 @@ struct ThickmodSolverSeam {
 int ThickmodRealSolver(const ThickmodSolve *solve, void *user);
 
 
-// 0; 1 no memory or the thickness copy cannot be written; 3 an element line
+// 0; 1 no memory, the outline cannot be named (something stands under its
+// name) or the thickness copy cannot be written; 3 an element line
 // of the mesh file cannot be read; otherwise the solver's code, printed with
 // the solver's cause from its summary. A converter failure ends the process
 // with the converter's code.

@@ -211,8 +211,10 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"sheet thickness 0", Part::flat, false, no_thickness.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 10,
        no_binder + progress + "ERROR: part solve: material check failed, sheet thickness 0 \n", {"qenLibPart.kmi"},
        {"QEN_profile_pfg.txt", "testlin.lin"}},
-      {"a folder under the profile name", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "QEN_profile_pfg.txt", 4,
-       no_binder + progress + flat_node + flat_nodes + "ERROR: could not write QEN_profile_pfg.txt: " + taken("QEN_profile_pfg.txt"),
+      {"a folder under the profile name", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0,
+       "QEN_profile_pfg.txt", 4,
+       no_binder + progress + flat_node + flat_nodes + "ERROR: could not write QEN_profile_pfg.txt: " +
+           taken("QEN_profile_pfg.txt"),
        {}, all_gone},
       {"a folder under the line file name", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "testlin.lin", 4,
        no_binder + progress + flat_node + flat_nodes + "ERROR: could not write testlin.lin: " + taken("testlin.lin"),

@@ -322,7 +322,10 @@ TEST(ThickmodRun, ConverterLinesShowIncludedNamesEscapedAndCut) {
        false},
       // The name as the deck's word: the blank's material keyword (64) and
       // the punch's set keyword (66).
-      {"64", [](TempDir &d, const std::string &n) { EditDeck(d, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "*MAT_" + n); },
+      {"64",
+       [](TempDir &d, const std::string &n) {
+         EditDeck(d, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "*MAT_" + n);
+       },
        true},
       {"66", [](TempDir &d, const std::string &n) { EditDeck(d, "*SET_PART_LIST\n", "*SET_PART_" + n + "\n"); }, true},
   };
