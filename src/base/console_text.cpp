@@ -5,6 +5,14 @@
 
 namespace {
 
+// The embeddings and overrides (U+202A-U+202E), the isolates
+// (U+2066-U+2069) and the marks (U+200E, U+200F, U+061C): unseen, yet
+// they change the order in which a terminal shows the text around them.
+bool DirectionControl(unsigned code) {
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x200E ||
+         code == 0x200F || code == 0x061C;
+}
+
 // Bytes of the well-formed UTF-8 character that starts at `at`, or 0.
 std::size_t CharacterBytes(const std::string &s, std::size_t at) {
   const unsigned char c = static_cast<unsigned char>(s[at]);
@@ -29,10 +37,12 @@ std::size_t CharacterBytes(const std::string &s, std::size_t at) {
     if ((b & 0xC0) != 0x80) return 0;
     code = (code << 6) | (b & 0x3Fu);
   }
-  // Overlong forms, surrogates and the C1 controls (a terminal acts on
-  // those as on ESC sequences) are shown byte by byte.
+  // Overlong forms, surrogates, the C1 controls (a terminal acts on those
+  // as on ESC sequences) and the direction controls (which reorder what
+  // the line shows) are shown byte by byte.
   const bool c1 = code >= 0x80 && code <= 0x9F;
-  if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || c1) return 0;
+  if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || c1 || DirectionControl(code))
+    return 0;
   return n;
 }
 
@@ -42,9 +52,8 @@ void AppendEscaped(unsigned char c, std::string *out) {
   *out += hex;
 }
 
-}  // namespace
-
-std::string ConsoleText(const std::string &raw, std::size_t longest) {
+// The shown form of raw, the first bytes of a text of `whole` bytes.
+std::string Shown(const std::string &raw, std::size_t whole, std::size_t longest) {
   std::string out;
   std::size_t at = 0;
   while (at < raw.size()) {
@@ -59,10 +68,19 @@ std::string ConsoleText(const std::string &raw, std::size_t longest) {
     }
     at += n;
   }
-  if (at < raw.size()) out += "... (" + std::to_string(raw.size()) + " bytes)";
+  if (at < whole) out += "... (" + std::to_string(whole) + " bytes)";
   return out;
 }
 
+}  // namespace
+
+std::string ConsoleText(const std::string &raw, std::size_t longest) { return Shown(raw, raw.size(), longest); }
+
 std::string ConsoleText(const char *raw, std::size_t longest) {
   return raw ? ConsoleText(std::string(raw), longest) : std::string();
+}
+
+std::string ConsoleTextOfKept(const char *kept, std::size_t whole) {
+  const std::string raw = kept ? kept : "";
+  return Shown(raw, raw.size() > whole ? raw.size() : whole, kConsoleLongest);
 }

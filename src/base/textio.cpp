@@ -16,6 +16,20 @@ int QenReadLine(std::FILE *stream, char *buf, int size) {
 
 bool QenIsSeparator(const char *line) { return line && line[0] == '*'; }
 
+bool QenSkipByteOrderMark(std::FILE *stream) {
+  if (!stream) return false;
+  const long start = std::ftell(stream);
+  const int first = std::getc(stream);
+  if (first != 0xEF) {
+    if (first != EOF) std::ungetc(first, stream);
+    return false;
+  }
+  if (std::getc(stream) == 0xBB && std::getc(stream) == 0xBF) return true;
+  // Not a mark: the file is read from where it was.
+  if (start >= 0) std::fseek(stream, start, SEEK_SET);
+  return false;
+}
+
 namespace {
 
 // The characters that end a token: the four delimiters, the line end (a

@@ -130,14 +130,24 @@ int OpenOwnFile(const std::string &path, int *read_only) {
   return fd;
 }
 
-int CreateUnnamedFile(const std::string &path) {
-  const std::string folder = FolderOf(path);
+int OpenUnnamedFile(const std::string &path, int mode) {
 #ifdef O_TMPFILE
-  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  return open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode));
+#else
+  (void)path;
+  (void)mode;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+int CreateUnnamedFile(const std::string &path) {
+  const int fd = OpenUnnamedFile(path, 0600);
   if (fd >= 0) return fd;
   // A file system without unnamed files: a unique name, removed at once.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
-#endif
+  if (!NoUnnamedFiles(errno)) return -1;
   std::string name = path + ".XXXXXX";
   std::vector<char> text(name.begin(), name.end());
   text.push_back('\0');

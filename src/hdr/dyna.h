@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+#include "console_text.h"
+
 // Tool classes of the deck's comment blocks.
 enum {
   DYNA_CLASS_NONE = 0,
@@ -55,10 +57,14 @@ struct DynaIdIndex {
 
 // What stopped a conversion with code 41, 54, 55 or a later one, for its
 // message.
+// Both texts are as a console line shows them (ConsoleText): every name
+// and value in them escaped and cut once, where it was put in.
 struct DynaFault {
   int line;          // line of the file, 0 for a value
-  char text[512];    // the field as written, the value named, the parts or element at fault
-  char file[256];    // the file read
+  // the field as written, the value named, the parts or element at fault
+  // (room for the five names of a list of files)
+  char text[8 * kConsoleShownRoom];
+  char file[kConsoleShownRoom];      // the file read
 };
 
 // Converter codes of the includes, the mesh's nodes, the punch's parts and
@@ -120,11 +126,13 @@ struct DynaPartSet {
   int tool_class;     // of the block it stands in
   int line;           // of its keyword
   const char *file;   // its file's name (the file table's)
-  char keyword[64];   // as written (cut to fit)
+  char keyword[kConsoleKept];  // as written: its first bytes (ConsoleTextOfKept shows it)
+  int keyword_bytes;  // its length
   int count;          // values: part ids, (first, last) pairs, (first, last, step) triples or set ids
   int *values;
   int bad_line;       // a card of a set outside the punch's block that does not read: its line (0: none)
-  char bad_text[64];  // and the value at fault
+  char bad_text[kConsoleKept];  // and the value at fault, its first bytes
+  int bad_bytes;      // the value's length
 };
 
 struct DynaPartSetTable {
@@ -204,7 +212,8 @@ struct DynaPartList {
   int set_range_count;   // id ranges of _GENERATE sets: first, last, step triples
   int *set_ranges;
   const char *set_file;  // of the set's keyword
-  char set_keyword[64];  // the punch's set keyword (the one no other of its block names)
+  char set_keyword[kConsoleKept];  // the punch's set keyword (the one no other of its block names), its first bytes
+  int set_keyword_bytes;           // its length
   int count;
   DynaPart *parts;
   int min_id, max_id;
@@ -249,7 +258,8 @@ struct DynaMatKeyword {
   int id;
   int blank;          // 1 when the blank's block gives it
   int record;         // index in the material table; -1 for a keyword not read
-  char keyword[64];   // the keyword as written (cut to fit)
+  char keyword[kConsoleKept];  // the keyword as written, its first bytes (ConsoleTextOfKept shows it)
+  int keyword_bytes;           // its length
 };
 
 struct DynaMatKeywordTable {

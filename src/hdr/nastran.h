@@ -187,6 +187,7 @@ struct NasLoadInfo {
   int element_cards;  // out: element cards read, dropped ones included
   int no_memory;      // out: memory ran out: the file could not be read whole
   int not_regular;    // out: a FIFO, device or folder stands under the name: not opened
+  int open_error;     // out: the system's error of an open that failed, else 0
   int skipped_cards;  // out: shell element cards not read (their elements are lost)
   char skipped_names[NAS_SKIPPED_TEXT_SIZE];  // out: their names and counts
 };

@@ -1,10 +1,13 @@
 #ifndef QEN_OUTPUT_FILES_H
 #define QEN_OUTPUT_FILES_H
 // Output files a run replaces whole: the file of an earlier run goes before
-// the run starts, and the new one is written under a temporary name in the
-// same folder and renamed when complete, so that no cut or stale file ever
-// stands under the final name.
+// the run starts, and the new one has no name until it is complete (a file
+// without a name in the final name's folder, linked there at the end), so
+// that no cut, stale or foreign file ever stands under the final name.
+// Where the file system has no files without a name, the new file is
+// written under a temporary name beside the final one and renamed.
 
+#include <cstdio>
 #include <string>
 
 // The temporary name of an output file: beside it, in the same folder.
@@ -18,27 +21,58 @@ int RemoveEarlierOutput(const std::string &path);
 // a name too long to take ".tmp").
 int RemoveEarlierOutput(const char *path);
 
-// The file a writer made under the temporary name, known by the device and
-// inode of the descriptor it wrote through: another file put under that
-// name meanwhile is not the run's. A copy of the descriptor stays open
-// until the rename, so that no new file can take the inode over.
-struct OutputIdentity {
-  unsigned long long dev;
-  unsigned long long ino;
-  int fd;     // the copy held open
-  int known;  // dev, ino and fd are set
+// Test seams of a run's outputs (null in a real run).
+struct OutputSeam {
+  int named;  // 1: the temporary name and the rename, as on a file system without unnamed files
+  // Called as the finish begins, before it checks the temporary or makes
+  // the final name, with the final name.
+  void (*at_finish)(const char *path, void *user);
+  void *user;
 };
 
-// The identity of an open descriptor; 0, or 1 when it cannot be had (it
-// then stays unknown). ReleaseOutputIdentity, or a rename below, lets it go.
-int TakeOutputIdentity(int fd, OutputIdentity *made);
-void ReleaseOutputIdentity(OutputIdentity *made);
+// One output while a run writes it. A copy of the descriptor written
+// through stays open until the finish: the unnamed file lives by it, and a
+// named temporary's inode cannot be taken over by a new file meanwhile.
+struct OutputFile {
+  int fd = -1;       // the copy held, -1 before the begin and after the finish
+  int unnamed = 0;   // 1: the file has no name yet
+  unsigned long long dev = 0, ino = 0;  // the named temporary made
+  const OutputSeam *seam = nullptr;
+};
 
-// Renames the temporary to the final name when it was written whole and is
-// still the file made, else removes it when it is the run's (as it does when
-// the rename fails); 0 when the file stands complete under its final name,
-// 2 when another file than the one made stands under the temporary name (it
-// is left alone), else 1. The identity is released.
-int FinishOutput(const std::string &path, bool written, OutputIdentity *made);
+// What the finish of an output gives.
+enum {
+  OUTPUT_DONE = 0,           // the file stands complete under the final name
+  OUTPUT_FAILED = 1,         // not written, or not named (errno set)
+  OUTPUT_TEMPORARY_TAKEN = 2,  // another file stands under the temporary name: left alone
+  OUTPUT_NAME_TAKEN = 3      // another file stands under the final name: left alone
+};
+
+// Makes the output's file for path: one without a name in its folder or,
+// where the file system has none (or the seam asks), a new file under the
+// temporary name, which fails (EEXIST) on anything standing there: the run
+// cleared it at its start. The descriptor to write through, which the
+// caller closes, or -1 with errno set.
+int BeginOutput(const std::string &path, OutputFile *out);
+// The same as a stream opened with mode ("w"); null with errno set.
+std::FILE *BeginOutputStream(const std::string &path, const char *mode, OutputFile *out);
+// A writer's stream: the output's file when out is given, else a new file
+// under path itself.
+std::FILE *CreateOutputStream(const std::string &path, const char *mode, OutputFile *out);
+
+// Gives the file written its final name: links the unnamed file there,
+// which fails when anything stands under the name, or renames the
+// temporary while it is still the file made (without replacing a file
+// under the final name where the file system can refuse that). Not
+// written, or not named, the temporary goes when it is the run's; an
+// unnamed file vanishes. The held descriptor is closed. A record not begun,
+// or finished already, touches no name and gives OUTPUT_FAILED.
+int FinishOutput(const std::string &path, bool written, OutputFile *out);
+
+// What a failed begin gives, as a finish would (error: its errno).
+int OutputBeginFault(int error);
+// Why a begin or a finish did not name the file, for a console line: the
+// system's reason (error, errno after it) or the file in the way.
+std::string OutputFaultText(int finished, const std::string &path, int error);
 
 #endif

@@ -9,6 +9,7 @@
 struct Model;
 struct DesignParameters;
 struct GroupOfProfiles;
+struct OutputSeam;
 
 // How a solve reaches the solver and its results; tests script both. A
 // solve sets *out_of_memory to 1 when it failed for memory, else to 0.
@@ -18,6 +19,8 @@ struct SolverSeam {
   // 0, or what the results loader returns.
   int (*load)(void *context, Model *model);
   void *context;
+  // The seams of the run's output files; null in a real run.
+  const OutputSeam *outputs = nullptr;
 };
 // The in-process solver and the KMO loader.
 const SolverSeam *DefaultSolverSeam();

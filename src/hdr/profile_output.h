@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-struct OutputIdentity;
+struct OutputFile;
 
 struct GeometryPoint;
 struct Curve;
@@ -31,7 +31,7 @@ bool ArcSampled(const Line_Arc *seg);
 void FreeArcSamples(Profile *profile);
 
 // 0 written; 1 when the file cannot be created, written or closed.
-int WriteTestGeometry(const Geometry_3D *container, const char *file_name, OutputIdentity *made = nullptr);
+int WriteTestGeometry(const Geometry_3D *container, const char *file_name, OutputFile *made = nullptr);
 // Single-point records numbered from *counter on; *counter ends after them.
 // 0, or 1 on a write error.
 int WriteTestPoint(const Geometry_3D *container, std::FILE *stream, int *counter);

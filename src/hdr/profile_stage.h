@@ -9,7 +9,7 @@
 
 #include "profile_quill.h"
 
-struct OutputIdentity;
+struct OutputFile;
 
 struct Model;
 struct GroupOfProfiles;
@@ -120,15 +120,16 @@ int CountProfiles(const GroupOfProfiles *first_group);
 void CorrectPartOffset(float offset, GroupOfProfiles *first_group);
 
 // The profile file. 0 written; non-zero when it cannot be created or a write
-// or close fails. A null group writes the header alone. made (may be null)
-// receives the identity of the file made, for its rename.
+// or close fails. A null group writes the header alone. made (may be null):
+// the file is the run's output, without a name until FinishOutput gives it
+// file_name.
 int WriteProfilesOut(GroupOfProfiles *first_group, float offset, const char *file_name,
-                     OutputIdentity *made = nullptr);
+                     OutputFile *made = nullptr);
 
 // Writes the line file ("testlin.lin" unless named) and deletes the profile
 // lists of every group. 0 written; non-zero when the file cannot be made,
 // written or closed. made as for the profile file.
 int TestingOutput(GroupOfProfiles *first_group, const char *file_name = "testlin.lin",
-                  OutputIdentity *made = nullptr);
+                  OutputFile *made = nullptr);
 
 #endif

@@ -82,6 +82,11 @@ constexpr long long SOLVER_SCRATCH_BUDGET = 128LL << 20;
 // no close removes a file by that name. Returns 0 or the system's error code
 // (never 0 on failure).
 int chan_open(solver_run *run, int unit, const std::string &path, int mode);
+// Opens the channel on a descriptor open for reading and writing, which the
+// channel then owns (a failed open closes it): a file made by the caller,
+// such as an output without a name yet. path names it in messages only;
+// no close removes a file by that name. 0 or the system's error code.
+int chan_open_descriptor(solver_run *run, int unit, int fd, const std::string &path);
 // Closes with keep or delete; nothing happens when the channel is closed.
 // Returns 0, or SOLVER_IOS_ERROR when the channel was written and a write,
 // the flush or the close failed (the file is then not whole).

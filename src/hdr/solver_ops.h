@@ -7,6 +7,8 @@
 
 #include "solver_run.h"
 
+struct OutputFile;
+
 enum {
   SOLVER_INPUT_WRONG = 20,  // control data or model input wrong
   SOLVER_NO_MEMORY = 74,    // memory ran out beyond the arrays of a numbered list
@@ -85,6 +87,10 @@ void outcod(solver_run *run, int *status);
 void convert_from_dyna_unit(int unit_code, double *factor);
 void average_thickness_atnode(solver_run *run, int *status, int *node_labels,
                               double *node_thicknesses, int node_count, double factor);
-void create_blank_outline(solver_run *run, int *status, const char *outline_path, double factor);
+// The outline file, without a name until it is whole. held (may be null)
+// keeps it unnamed for the caller to name (FinishOutput); without it the
+// outline is named here.
+void create_blank_outline(solver_run *run, int *status, const char *outline_path, double factor,
+                          OutputFile *held = nullptr);
 
 #endif

@@ -19,6 +19,12 @@ enum QenLineKind {
 // into buf, which is always terminated. An over-long line is read in pieces.
 int QenReadLine(std::FILE *stream, char *buf, int size = QEN_LINE_SIZE);
 
+// Passes over a UTF-8 byte-order mark (EF BB BF) at the stream's position,
+// the start of a file a user's editor may have saved with one; true when
+// there was one. Anything else is left to be read (a seekable stream, as a
+// regular file is, gets back bytes that began like a mark).
+bool QenSkipByteOrderMark(std::FILE *stream);
+
 // True when the line starts with '*'.
 bool QenIsSeparator(const char *line);
 

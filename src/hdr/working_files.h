@@ -37,6 +37,14 @@ int OpenExistingFile(const std::string &path, int *read_only);
 // folder).
 int OpenOwnFile(const std::string &path, int *read_only);
 
+// A file without a name in the folder of path, open for reading and
+// writing, with mode (masked by the umask, as a new file's is); it may be
+// linked under a name later. The descriptor, or -1 with errno set
+// (NoUnnamedFiles(errno) where the file system has no such files).
+int OpenUnnamedFile(const std::string &path, int mode);
+// True for the errors of a file system (or kernel) without unnamed files.
+bool NoUnnamedFiles(int error);
+
 // A file without a name, made in the folder of path, open for reading and
 // writing: nothing of it is left once it is closed or the process ends, and
 // nothing that stands under path is touched. The descriptor, or -1.

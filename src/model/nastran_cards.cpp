@@ -8,6 +8,7 @@
 #include "model.h"
 #include "nastran.h"
 #include "qalloc.h"
+#include "textio.h"
 
 namespace {
 
@@ -177,6 +178,8 @@ int ProcessNastranFile(NastranState *state, Model *model) {
 int ReadNastranFile(std::FILE *stream, NastranState *state, Model *model) {
   if (!state || !model) return 0;
   state->stream = stream;
+  // A mark an editor put before the first card is no part of it.
+  QenSkipByteOrderMark(stream);
   state->has_pending = 0;
   state->num_wide = 0;
   DestroyModelMeshArrays(model);

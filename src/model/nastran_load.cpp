@@ -237,6 +237,7 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
   info->element_cards = 0;
   info->no_memory = 0;
   info->not_regular = 0;
+  info->open_error = 0;
   info->skipped_cards = 0;
   info->skipped_names[0] = '\0';
   if (!path) return nullptr;
@@ -245,6 +246,7 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
     // No memory for the stream is no missing file.
     info->no_memory = errno == ENOMEM;
     info->not_regular = errno == ENXIO || errno == EISDIR;
+    info->open_error = errno ? errno : EIO;
     return nullptr;
   }
   info->opened = 1;

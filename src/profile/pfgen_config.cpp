@@ -11,6 +11,7 @@
 #include "PmxRecord.h"
 #include "console_text.h"
 #include "pfgen_run.h"
+#include "textio.h"
 #include "working_files.h"
 
 namespace {
@@ -235,6 +236,8 @@ int ReadConfigParameters(const std::string &path, DesignParameters *dp, RunMater
   std::string ignored;
   if (!problem) problem = &ignored;
   problem->clear();
+  // A mark an editor put before line 1 is no part of it.
+  QenSkipByteOrderMark(stream.get());
   In in{stream.get(), 1};
   int rc = ReadLine1(&in, line1, problem);
   // Blank lines after line 1 are skipped: they shift the later lines.

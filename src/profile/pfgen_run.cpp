@@ -123,15 +123,29 @@ int RemoveEarlierRunFiles(const std::string &profile_name) {
   return 0;
 }
 
-// The profile file under its temporary name, renamed when whole; 0, or 4.
-int WriteProfileFile(GroupOfProfiles *groups, float offset, const std::string &name, OutputIdentity *made) {
-  const std::string temporary = TemporaryOutputName(name);
-  const bool written = WriteProfilesOut(groups, offset, temporary.c_str(), made) == 0;
-  if (FinishOutput(name, written, made) != 0) {
+// An output's record, with the run's test seam when it has one.
+OutputFile RunOutput(const SolverSeam *seam) {
+  OutputFile out;
+  out.seam = seam ? seam->outputs : nullptr;
+  return out;
+}
+
+// 0 when the output stands under its name; else 4 with its line: the
+// system's reason is not repeated, another file in the way is named.
+int Finished(int finished, const std::string &name) {
+  if (finished == OUTPUT_DONE) return 0;
+  if (finished == OUTPUT_FAILED)
     std::printf("ERROR: could not write %s \n", ConsoleText(name).c_str());
-    return 4;
-  }
-  return 0;
+  else
+    std::printf("ERROR: could not write %s: %s \n", ConsoleText(name).c_str(),
+                ConsoleText(OutputFaultText(finished, name, 0)).c_str());
+  return 4;
+}
+
+// The profile file, named when whole; 0, or 4.
+int WriteProfileFile(GroupOfProfiles *groups, float offset, const std::string &name, OutputFile *made) {
+  const bool written = WriteProfilesOut(groups, offset, name.c_str(), made) == 0;
+  return Finished(FinishOutput(name, written, made), name);
 }
 
 // The part's die-face design record from the configured words; 0, or 1.
@@ -275,7 +289,7 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   RemoveSolverFiles(models.run.part);
   DestroyRunModels(&models.run);
   int written = 0;
-  OutputIdentity made{};
+  OutputFile made = RunOutput(seam);
   if (RanOutOfMemory("writing the profile file", &written,
                      [&] { return WriteProfileFile(*groups_out, offset, output_name, &made); })) {
     FinishOutput(output_name, false, &made);
@@ -295,18 +309,13 @@ int MainPMXLibrary(const std::string &part_path, const std::string &binder_path,
   }
   // The line file empties the groups' profile lists; the group nodes stay.
   int line_file = 1;
-  OutputIdentity made{};
-  const bool no_memory = RanOutOfMemory("writing testlin.lin", &line_file, [&] {
-    return TestingOutput(groups, TemporaryOutputName(kLineFile).c_str(), &made);
-  });
+  OutputFile made = RunOutput(seam);
+  const bool no_memory = RanOutOfMemory("writing testlin.lin", &line_file,
+                                        [&] { return TestingOutput(groups, kLineFile, &made); });
   DestroyGroupsOfProfiles(groups);
   if (no_memory) {
     FinishOutput(kLineFile, false, &made);
     return 10;
   }
-  if (FinishOutput(kLineFile, line_file == 0, &made) != 0) {
-    std::printf("ERROR: could not write %s \n", kLineFile);
-    return 4;
-  }
-  return 0;
+  return Finished(FinishOutput(kLineFile, line_file == 0, &made), kLineFile);
 }

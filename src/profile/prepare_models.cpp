@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console_text.h"
@@ -103,6 +105,9 @@ Model *LoadRunMesh(std::FILE *console, const char *path, RunReport *run_report, 
   } else if (!model) {
     if (info.opened) *reason = "the file was rejected";
     if (info.not_regular) *reason = "it is not a regular file";
+    // A name under which nothing is found is the one file not there.
+    if (!info.opened && !info.not_regular && info.open_error != ENOENT && info.open_error != ENOTDIR)
+      *reason = std::string("it cannot be opened: ") + std::strerror(info.open_error);
   } else if (model->num_elems == 0) {
     *reason = info.element_cards == 0
                   ? "no elements found"
@@ -138,7 +143,8 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
   run->part = LoadRunMesh(console, part_path, &run_report, &reason, &no_memory);
   if (no_memory) return NoMemoryReading(console, part_path);
   if (!run->part) {
-    std::fprintf(console, "ERROR: did not find part file \n");
+    // A file that is there but not used is no file not found.
+    std::fprintf(console, reason.empty() ? "ERROR: did not find part file \n" : "ERROR: did not use part file \n");
     SayWhyNotUsed(console, part_path, reason);
     return 1;
   }

@@ -8,7 +8,6 @@
 #include "output_files.h"
 #include "profile.h"
 #include "profile_stage.h"
-#include "working_files.h"
 
 namespace {
 
@@ -73,13 +72,13 @@ void CorrectPartOffset(float offset, GroupOfProfiles *first_group) {
   }
 }
 
-int WriteProfilesOut(GroupOfProfiles *first_group, float offset, const char *file_name, OutputIdentity *made) {
+int WriteProfilesOut(GroupOfProfiles *first_group, float offset, const char *file_name, OutputFile *made) {
   if (!file_name) return 1;
-  // Made anew: a link or FIFO put under the name during the run is replaced.
-  std::FILE *f = CreateNewStream(file_name, "w");
+  // Made anew (a link or FIFO put under the name during the run is not
+  // written through), or as the run's output file without a name yet.
+  std::FILE *f = CreateOutputStream(file_name, "w", made);
   if (!f && errno == ENOMEM) throw std::bad_alloc();
   if (!f) return 1;
-  if (made) TakeOutputIdentity(fileno(f), made);
   Out out{f, 0};
   Put(&out, "All the nodes in the original Binder mesh MUST be offset in Z by the offset value \n");
   Put(&out, "positive for upward movement, negative for downward movement \n");

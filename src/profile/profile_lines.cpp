@@ -9,7 +9,6 @@
 #include "output_files.h"
 #include "profile.h"
 #include "profile_output.h"
-#include "working_files.h"
 #include "profile_stage.h"
 #include "qalloc.h"
 
@@ -91,13 +90,13 @@ int WriteTestLine(const Geometry_3D *container, std::FILE *stream, int counter) 
   return failed;
 }
 
-int WriteTestGeometry(const Geometry_3D *container, const char *file_name, OutputIdentity *made) {
+int WriteTestGeometry(const Geometry_3D *container, const char *file_name, OutputFile *made) {
   if (!container || !file_name) return 1;
-  // Made anew: a link or FIFO put under the name during the run is replaced.
-  std::FILE *f = CreateNewStream(file_name, "w");
+  // Made anew (a link or FIFO put under the name during the run is not
+  // written through), or as the run's output file without a name yet.
+  std::FILE *f = CreateOutputStream(file_name, "w", made);
   if (!f && errno == ENOMEM) throw std::bad_alloc();
   if (!f) return 1;
-  if (made) TakeOutputIdentity(fileno(f), made);
   int failed = std::fputs("TOLV DATA (LARGE FORMAT) \n", f) < 0;
   failed |= std::fprintf(f, "PART %s \n", "GEOMET") < 0;
   int counter = 1;
@@ -108,7 +107,7 @@ int WriteTestGeometry(const Geometry_3D *container, const char *file_name, Outpu
   return failed ? 1 : 0;
 }
 
-int TestingOutput(GroupOfProfiles *first_group, const char *file_name, OutputIdentity *made) {
+int TestingOutput(GroupOfProfiles *first_group, const char *file_name, OutputFile *made) {
   Geometry_3D *container = CreateGeometry_3D();
   int result = 1;
   if (container && file_name && BuildPolylines(first_group, container))

@@ -144,6 +144,26 @@ std::string Number(const solver_out &v) {
   return buf;
 }
 
+// The channel on an open descriptor, which it then owns (closed when it
+// cannot be a stream). 0 or the system's error code.
+int Adopt(solver_channel *ch, int fd, const std::string &path, int read_only, int unnamed) {
+  std::FILE *fp = fdopen(fd, read_only ? "r" : "r+");
+  if (!fp) {
+    const int rc = ErrorCode();
+    close(fd);
+    return rc;
+  }
+  ch->fp = fp;
+  ch->unnamed = unnamed;
+  ch->read_only = read_only;
+  ch->writing = 0;
+  ch->path = path;
+  ch->record_bytes = 0;
+  ch->written = 0;
+  ch->write_failed = 0;
+  return 0;
+}
+
 }  // namespace
 
 int chan_open(solver_run *run, int unit, const std::string &path, int mode) {
@@ -160,21 +180,18 @@ int chan_open(solver_run *run, int unit, const std::string &path, int mode) {
     fd = OpenOwnFile(path, &read_only);
   }
   if (fd < 0) return ErrorCode();
-  std::FILE *fp = fdopen(fd, read_only ? "r" : "r+");
-  if (!fp) {
-    const int rc = ErrorCode();
-    close(fd);
-    return rc;
+  return Adopt(ch, fd, path, read_only, mode == CHAN_SCRATCH ? 1 : 0);
+}
+
+int chan_open_descriptor(solver_run *run, int unit, int fd, const std::string &path) {
+  solver_channel *ch = Channel(run, unit);
+  if (!ch || fd < 0) {
+    if (fd >= 0) close(fd);
+    return EBADF;
   }
-  ch->fp = fp;
-  ch->unnamed = mode == CHAN_SCRATCH ? 1 : 0;
-  ch->read_only = read_only;
-  ch->writing = 0;
-  ch->path = path;
-  ch->record_bytes = 0;
-  ch->written = 0;
-  ch->write_failed = 0;
-  return 0;
+  chan_close(run, unit, CHAN_KEEP);
+  errno = 0;
+  return Adopt(ch, fd, path, 0, 1);
 }
 
 int chan_close(solver_run *run, int unit, int disposition) {

@@ -1,5 +1,6 @@
 // thickmod's hooks after the last step: nodal thicknesses in the model's
 // length unit and the predicted blank outline as a line file.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -84,14 +85,17 @@ void average_thickness_atnode(solver_run *run, int *status, int *node_labels, do
   solver_array_release(g.part_thickness);
 }
 
-void create_blank_outline(solver_run *run, int *status, const char *outline_path, double factor) {
+void create_blank_outline(solver_run *run, int *status, const char *outline_path, double factor, OutputFile *held) {
   if (*status) return;
-  // Written under a temporary name and renamed when whole, so that a run cut
-  // short leaves no part of an outline under the final name.
+  // No name until whole, so that a run cut short leaves no part of an
+  // outline under the final name, and a file put there meanwhile stays.
   const std::string final_path = outline_path ? outline_path : "";
-  const std::string temp = TemporaryOutputName(final_path);
-  const int opened = chan_open(run, OUTLINE_CHANNEL, temp, CHAN_UNKNOWN);
+  OutputFile own;
+  OutputFile *out = held ? held : &own;
+  const int fd = BeginOutput(final_path, out);
+  const int opened = fd < 0 ? (errno ? errno : EIO) : chan_open_descriptor(run, OUTLINE_CHANNEL, fd, final_path);
   if (opened) {
+    FinishOutput(final_path, false, out);
     Summary(run, {});
     Summary(run, {"error while attempting to open a file"});
     Summary(run, {"file # 37: Blank outline line "});
@@ -100,10 +104,6 @@ void create_blank_outline(solver_run *run, int *status, const char *outline_path
     *status = opened;
     return;
   }
-  // The file written, by its descriptor: only that one is renamed.
-  OutputIdentity made{};
-  TakeOutputIdentity(chan_descriptor(run, OUTLINE_CHANNEL), &made);
-  chan_rewind(run, OUTLINE_CHANNEL);
   chan_write_line(run, OUTLINE_CHANNEL, "TOLV DATA (LARGE FORMAT)");
   chan_write_line(run, OUTLINE_CHANNEL, "PART QEN00001:Created by QEN Blank Size and Thickness Module");
   const solver_commons &c = run->commons;
@@ -115,11 +115,15 @@ void create_blank_outline(solver_run *run, int *status, const char *outline_path
   }
   if (chan_close(run, OUTLINE_CHANNEL, CHAN_KEEP)) {
     // A partial outline must not pass for a result.
-    FinishOutput(final_path, false, &made);
-    Summary(run, {"ERROR: could not write file ", temp});
+    FinishOutput(final_path, false, out);
+    Summary(run, {"ERROR: could not write file ", final_path});
     *status = SOLVER_IOS_ERROR;
-  } else if (FinishOutput(final_path, true, &made) != 0) {
-    Summary(run, {"ERROR: could not rename file ", temp, " to ", final_path});
+    return;
+  }
+  if (held) return;
+  const int finished = FinishOutput(final_path, true, out);
+  if (finished != OUTPUT_DONE) {
+    Summary(run, {"ERROR: could not write file ", final_path, ": ", OutputFaultText(finished, final_path, errno)});
     *status = SOLVER_IOS_ERROR;
   }
 }

@@ -5,6 +5,8 @@
 
 #include "solver_run.h"
 
+struct OutputFile;
+
 // pfgen's form. Returns 0, 1 when a text does not fit its field, otherwise
 // the run status.
 int mainForVell3d(const char *input_path, const char *output_path, const char *directory,
@@ -33,6 +35,9 @@ struct vell_call {
   double *node_thicknesses;
   int *unit_box;
   int node_count;             // entries of node_labels and node_thicknesses
+  // The outline's output file, which the caller names once the whole run
+  // has succeeded; null: the outline is named when written.
+  OutputFile *outline_file = nullptr;
 };
 
 // The bridge with test seams (null: none): makes a fresh run record, runs

@@ -248,7 +248,7 @@ void ThickmodEnd(Driver &d) {
   convert_from_dyna_unit(d.call->unit_box ? d.call->unit_box[0] : 0, &factor);
   average_thickness_atnode(run, d.status, d.call->node_labels, d.call->node_thicknesses, d.call->node_count,
                            factor);
-  create_blank_outline(run, d.status, d.outline.c_str(), factor);
+  create_blank_outline(run, d.status, d.outline.c_str(), factor, d.call->outline_file);
 }
 
 std::string Clock(const char *label, const int *v) {

@@ -200,7 +200,7 @@ static DynaMatKeyword *NoteMaterial(Dyna *dyna, const std::string &name, int id,
   if (!k) return nullptr;
   k->id = id;
   k->record = record;
-  std::snprintf(k->keyword, sizeof k->keyword, "%s", name.c_str());
+  KeepWord(k->keyword, sizeof k->keyword, name, &k->keyword_bytes);
   return k;
 }
 

@@ -54,10 +54,10 @@ const CodeText kMessages[] = {
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
 
-// Names the file of a fault and its cause.
+// Names the file of a fault and its cause (as the console shows it).
 int InFile(Dyna *dyna, int rc, const char *name, const std::string &cause) {
   SetFaultField(dyna->fault.file, sizeof dyna->fault.file, name);
-  std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause.c_str());
+  SetShownField(dyna->fault.text, sizeof dyna->fault.text, cause);
   return rc;
 }
 
@@ -69,7 +69,7 @@ bool HoldsMesh(const Dyna *dyna) {
 
 // Code 15 naming the solver input and the system's cause when it gives one.
 int KmiFault(Dyna *dyna, const char *kmiName, const char *what, int error) {
-  std::string cause = std::string(what) + kmiName;
+  std::string cause = std::string(what) + ConsoleText(kmiName);
   if (error != 0) cause += std::string(": ") + std::strerror(error);
   return InFile(dyna, DYNA_KMI_NOT_OPENED, kmiName, cause.c_str());
 }
@@ -121,8 +121,9 @@ void DynaMessage(const Dyna *dyna, int code) {
     Message(code);
     return;
   }
-  // The deck's names and words as the console can show them.
-  const std::string file_text = ConsoleText(f->file), text_text = ConsoleText(f->text, sizeof f->text);
+  // The deck's names and words as the console shows them: each was escaped
+  // and cut once as it was put in.
+  const std::string file_text = ConsoleText(f->file, sizeof f->file), text_text = ConsoleText(f->text, sizeof f->text);
   const char *file = file_text.c_str(), *text = text_text.c_str();
   switch (code) {
     case DYNA_DECK_NOT_OPENED:

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "console_text.h"
 #include "dyna_internal.h"
@@ -100,8 +101,13 @@ bool FirstCard(DeckReader &r) {
 }
 
 int NumberFault(Dyna *dyna, const std::string &text, int lineNumber, const char *file) {
+  return ShownNumberFault(dyna, text, ConsoleText(text), lineNumber, file);
+}
+
+int ShownNumberFault(Dyna *dyna, const std::string &text, const std::string &shown, int lineNumber,
+                     const char *file) {
   dyna->fault.line = lineNumber;
-  SetFaultField(dyna->fault.text, sizeof dyna->fault.text, text.c_str());
+  SetShownField(dyna->fault.text, sizeof dyna->fault.text, shown);
   SetFaultField(dyna->fault.file, sizeof dyna->fault.file, file);
   // A whole number that is no value only for its size: an id past the 32-bit range.
   double v = 0.0;
@@ -110,9 +116,29 @@ int NumberFault(Dyna *dyna, const std::string &text, int lineNumber, const char 
 }
 
 void SetFaultField(char *field, std::size_t size, const char *text) {
-  // Room for the mark "... (N bytes)" behind the bytes kept.
-  const std::size_t mark = 32;
-  std::snprintf(field, size, "%s", ConsoleText(text, size > 2 * mark ? size - mark : size / 2).c_str());
+  SetShownField(field, size, ConsoleText(text));
+}
+
+void SetShownField(char *field, std::size_t size, const std::string &shown) {
+  if (size == 0) return;
+  if (shown.size() < size) {
+    std::memcpy(field, shown.c_str(), shown.size() + 1);
+    return;
+  }
+  // Shown text is ASCII but for whole UTF-8 characters: the cut goes back
+  // over continuation bytes, and before an escape it would split.
+  const char mark[] = " ...";
+  std::size_t cut = size - sizeof mark;
+  while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+  const std::size_t slash = shown.rfind('\\', cut);
+  if (slash != std::string::npos && cut - slash < 4) cut = slash;
+  std::memcpy(field, shown.data(), cut);
+  std::memcpy(field + cut, mark, sizeof mark);
+}
+
+void KeepWord(char *field, std::size_t size, const std::string &word, int *bytes) {
+  std::snprintf(field, size, "%s", word.c_str());
+  *bytes = static_cast<int>(word.size() < 0x7fffffff ? word.size() : 0x7fffffff);
 }
 
 int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card) {
@@ -122,7 +148,7 @@ int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card) {
 int LineTooLongFault(Dyna *dyna, const char *file, int lineNumber) {
   DynaFault &f = dyna->fault;
   f.line = lineNumber;
-  std::snprintf(f.file, sizeof f.file, "%s", file);
+  SetFaultField(f.file, sizeof f.file, file);
   std::snprintf(f.text, sizeof f.text, "is longer than %d characters", static_cast<int>(DYNA_LINE_CAP));
   return DYNA_LINE_TOO_LONG;
 }
@@ -201,11 +227,11 @@ int LongFormatFault(Dyna *dyna, const DeckReader &r) {
   if (option == 0 && (block == BLOCK_NODE || block == BLOCK_ELEMENT)) return 0;
   DynaFault &f = dyna->fault;
   f.line = r.line_number;
-  std::snprintf(f.file, sizeof f.file, "%s", r.name);
-  std::snprintf(f.text, sizeof f.text,
-                "\"%s\" asks for the long format (20-column fields), which thickmod reads on *NODE and *ELEMENT_SHELL "
-                "cards only; write the deck and its includes in the standard format (LONG=S)",
-                TrimBlanks(r.line).substr(0, 80).c_str());
+  SetFaultField(f.file, sizeof f.file, r.name);
+  SetShownField(f.text, sizeof f.text,
+                "\"" + ConsoleText(TrimBlanks(r.line)) +
+                    "\" asks for the long format (20-column fields), which thickmod reads on *NODE and *ELEMENT_SHELL "
+                    "cards only; write the deck and its includes in the standard format (LONG=S)");
   return DYNA_LONG_FORMAT;
 }
 

@@ -119,7 +119,7 @@ int AddDynaFile(Dyna *dyna, const char *name, unsigned long long device, unsigne
 std::string FilesRead(const Dyna *dyna) {
   std::vector<const char *> names;
   for (int i = 0; dyna->files && i < dyna->files->count; ++i) names.push_back(dyna->files->records[i].name);
-  return ShortList(names, [](const char *n) { return std::string(n); });
+  return ShortList(names, [](const char *n) { return ConsoleText(n); });
 }
 
 std::string IdList(const std::vector<int> &ids) {

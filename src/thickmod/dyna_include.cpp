@@ -28,26 +28,29 @@ bool IncludeName(DeckReader &r, std::string *name) {
   return true;
 }
 
+// text: as the console shows it, its names and words escaped and cut.
 int IncludeFault(Dyna *dyna, int code, const char *file, int line, const std::string &text) {
   DynaFault &f = dyna->fault;
   f.line = line;
   SetFaultField(f.file, sizeof f.file, file);
-  std::snprintf(f.text, sizeof f.text, "%s", text.c_str());
+  SetShownField(f.text, sizeof f.text, text);
   return code;
 }
 
 // 61: the file names one that is being read, which would include it again.
+// The chain is shown as one text, cut as a name is.
 int CycleFault(Dyna *dyna, const DeckReader &r, int line, const std::string &name) {
   std::string chain = name;
   for (const DeckReader *p = &r; p; p = p->parent) chain = std::string(p->name) + " > " + chain;
-  return IncludeFault(dyna, DYNA_INCLUDE_CYCLE, r.name, line, name + ", which is being read (" + chain + ")");
+  return IncludeFault(dyna, DYNA_INCLUDE_CYCLE, r.name, line,
+                      ConsoleText(name) + ", which is being read (" + ConsoleText(chain) + ")");
 }
 
-// The include folders as a list for a message.
+// The include folders as a list for a message, as the console shows it.
 std::string PathsText(const DynaFileTable *t) {
   std::string text;
   for (int i = 0; i < t->path_count; ++i) text += std::string(i ? ", " : "") + t->paths[i];
-  return text;
+  return ConsoleText(text);
 }
 
 // Reads the named file where the include stands.
@@ -77,7 +80,8 @@ int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &card, int line) {
   }
   if (chain >= kDeepestChain)
     return IncludeFault(dyna, DYNA_INCLUDE_CYCLE, r.name, line,
-                        name + ", which would be file " + std::to_string(chain + 1) + " of one chain of includes (" +
+                        ConsoleText(name) + ", which would be file " + std::to_string(chain + 1) +
+                            " of one chain of includes (" +
                             std::to_string(kDeepestChain) + " at most)");
   in.file = AddDynaFile(dyna, name.c_str(), in.device, in.inode, 0);
   if (in.file < 0) return DYNA_NO_MEMORY;
@@ -155,5 +159,6 @@ int IncludeTransformBlock(Dyna *dyna, DeckReader &r) {
   std::string name;
   IncludeName(r, &name);
   return IncludeFault(dyna, DYNA_INCLUDE_TRANSFORM, r.name, line,
-                      keyword + " " + name + " is not read: its offsets and transformation would not be applied");
+                      ConsoleText(keyword) + " " + ConsoleText(name) +
+                          " is not read: its offsets and transformation would not be applied");
 }

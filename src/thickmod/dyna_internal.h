@@ -228,12 +228,22 @@ int ToolDoubtFault(Dyna *dyna, const DeckReader &r);
 bool FirstCard(DeckReader &r);
 // The keyword of a keyword line: its text up to the first blank.
 std::string KeywordName(const std::string &line);
-// Code 55 for a value that is not a number on the line of the file; the
-// value is kept for the message.
+// Code 55 for a value that is not a number on the line of the file, 69 for
+// a whole number past the 32-bit range; the value is kept for the message.
 int NumberFault(Dyna *dyna, const std::string &text, int lineNumber, const char *file);
-// A name or a deck's word kept in a fault field as the console shows it:
-// a long one cut with its length where the field would cut it silently.
+// The same with the value as the console shows it given apart.
+int ShownNumberFault(Dyna *dyna, const std::string &text, const std::string &shown, int lineNumber,
+                     const char *file);
+// A name or a deck's word kept in a fault field as the console shows it
+// (ConsoleText: escaped, and a long one cut with its length).
 void SetFaultField(char *field, std::size_t size, const char *text);
+// A text made of shown names and values (ConsoleText) kept in a fault
+// field; one too long for it is cut where no character or escape is split,
+// and says so.
+void SetShownField(char *field, std::size_t size, const std::string &shown);
+// The first bytes of a deck's word kept in a record's field, and its
+// length, so that ConsoleTextOfKept shows it as ConsoleText would.
+void KeepWord(char *field, std::size_t size, const std::string &word, int *bytes);
 // 0, or 55 when a value of the card read from the reader's line was no
 // number.
 int CheckedCard(Dyna *dyna, const DeckReader &r, const Card &card);
@@ -318,7 +328,8 @@ bool NameIdentity(const char *name, unsigned long long *device, unsigned long lo
 // Entry of the file in the job's file table, added when it is new; -1
 // without memory.
 int AddDynaFile(Dyna *dyna, const char *name, unsigned long long device, unsigned long long inode, int deck);
-// The names of the files read, up to five and then how many more.
+// The names of the files read as the console shows them (ConsoleText), up
+// to five and then how many more.
 std::string FilesRead(const Dyna *dyna);
 // Ids as "1, 2, 3", up to five and then how many more.
 std::string IdList(const std::vector<int> &ids);

@@ -173,7 +173,7 @@ int CheckNodeIds(Dyna *dyna, const std::vector<MeshSource> &sources, const std::
     // The second line's file is named when it is another.
     const std::string where = first.source == second.source
                                   ? std::string()
-                                  : std::string(sources[static_cast<std::size_t>(second.source)].name) + " ";
+                                  : ConsoleText(sources[static_cast<std::size_t>(second.source)].name) + " ";
     std::snprintf(dyna->fault.text, sizeof dyna->fault.text,
                   "node %d on line %d (%.10g, %.10g, %.10g) and %sline %d (%.10g, %.10g, %.10g); give each node one id",
                   a.id, first.line, a.x, a.y, a.z, where.c_str(), second.line, b.x, b.y, b.z);
@@ -287,7 +287,7 @@ int ReadMeshFiles(Dyna *dyna) {
     if (!open.back()) {
       // The file was read as part of the deck a moment ago.
       SetFaultField(dyna->fault.file, sizeof dyna->fault.file, f.name);
-      std::snprintf(dyna->fault.text, sizeof dyna->fault.text, "%s", cause.c_str());
+      SetShownField(dyna->fault.text, sizeof dyna->fault.text, cause);
       return notRegular ? int{DYNA_INCLUDE_NOT_A_MESH} : int{DYNA_MESH_NOT_OPENED};
     }
     sources.push_back({open.back().get(), f.name});

@@ -61,6 +61,9 @@ int Refuse(Dyna *dyna, int code, const char *format, ...) {
   return code;
 }
 
+// A material keyword as the console shows it.
+std::string Shown(const DynaMatKeyword &k) { return ConsoleTextOfKept(k.keyword, k.keyword_bytes); }
+
 // 0, or why the part's section or material cannot be used.
 int CheckPart(Dyna *dyna, const DynaPart &p, const char *who, bool tool) {
   if (!p.section)
@@ -77,9 +80,9 @@ int CheckPart(Dyna *dyna, const DynaPart &p, const char *who, bool tool) {
     return Refuse(dyna, DYNA_NO_SECTION_OR_MATERIAL,
                   "%s %d has material %d, a %s (a rigid tool's), which takes the blank's material, and the BLANK "
                   "block gives none",
-                  who, p.id, p.material_id, k->keyword);
+                  who, p.id, p.material_id, Shown(*k).c_str());
   return Refuse(dyna, DYNA_MATERIAL_NOT_READ, "%s %d has material %d, a %s; %s", who, p.id, p.material_id,
-                k->keyword, kWhatIsRead);
+                Shown(*k).c_str(), kWhatIsRead);
 }
 
 }  // namespace
@@ -110,7 +113,7 @@ int CheckPartRecords(Dyna *dyna) {
     // The blank's material when it has no part: never another's in its place.
     if (k->records[i].record >= 0) break;
     return Refuse(dyna, DYNA_MATERIAL_NOT_READ, "the BLANK block's material %d is a %s; %s", k->records[i].id,
-                  k->records[i].keyword, kWhatIsRead);
+                  Shown(k->records[i]).c_str(), kWhatIsRead);
   }
   const DynaPartList *list = dyna->part_list;
   for (int i = 0; list && i < list->count; ++i) {

@@ -102,7 +102,7 @@ void WarnPunchPartsWithoutElements(const Dyna *dyna) {
     if (p.line <= 0 || std::binary_search(mesh.begin(), mesh.end(), p.id)) continue;
     std::printf(" Warning: part %d of the punch's *PART (%s line %d) has no element in the mesh; the punch is its "
                 "other parts\n",
-                p.id, p.file ? p.file : "", p.line);
+                p.id, ConsoleText(p.file).c_str(), p.line);
   }
 }
 
@@ -168,9 +168,10 @@ int GetDie(Dyna *dyna) {
     for (int k = 0; k < e.node_count; ++k) {
       const int n = MeshIndex(nt, e.nodes[k]);
       if (n < 0) {
-        std::snprintf(dyna->fault.text, sizeof dyna->fault.text,
-                      "element %d of part %d names node %d, which no *NODE of the files read (%s) gives", e.id,
-                      e.part_id, e.nodes[k], FilesRead(dyna).c_str());
+        SetShownField(dyna->fault.text, sizeof dyna->fault.text,
+                      "element " + std::to_string(e.id) + " of part " + std::to_string(e.part_id) + " names node " +
+                          std::to_string(e.nodes[k]) + ", which no *NODE of the files read (" + FilesRead(dyna) +
+                          ") gives");
         dyna->fault.line = 0;
         return DYNA_ELEMENT_NODE_NOT_FOUND;
       }

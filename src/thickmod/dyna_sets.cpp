@@ -32,14 +32,18 @@ int FormOf(const std::string &keyword) {
   return DYNA_SET_NOT_READ;
 }
 
-// A fault of the punch's sets: 66 with the line.
+// A fault of the punch's sets: 66 with the line; text as the console
+// shows it, its names and words escaped and cut.
 int SetFault(Dyna *dyna, const char *file, int line, const std::string &text) {
   DynaFault &f = dyna->fault;
   f.line = line;
   SetFaultField(f.file, sizeof f.file, file ? file : "");
-  std::snprintf(f.text, sizeof f.text, "%s", text.c_str());
+  SetShownField(f.text, sizeof f.text, text);
   return DYNA_PART_SET_NOT_READ;
 }
+
+// A set's keyword as the console shows it.
+std::string Shown(const DynaPartSet &set) { return ConsoleTextOfKept(set.keyword, set.keyword_bytes); }
 
 // The values of the set's cards by its form: part ids, (first, last)
 // pairs, (first, last, step) triples or set ids. 0, 55 (a value that is
@@ -64,9 +68,9 @@ int SetValues(Dyna *dyna, DeckReader &r, DynaPartSet *set, std::vector<int> *val
         if (beg == 0 && end == 0 && inc == 0) continue;
         if (!whole || inc == 0 || beg <= 0 || end <= 0)
           return SetFault(dyna, r.name, r.line_number,
-                          "the card of the punch's " + std::string(set->keyword) + " " + std::to_string(set->id) +
+                          "the card of the punch's " + Shown(*set) + " " + std::to_string(set->id) +
                               " holds no range BEG, END, INC (ids above 0, an increment not 0): \"" +
-                              TrimBlanks(r.line) + "\"");
+                              ConsoleText(TrimBlanks(r.line)) + "\"");
         // The ids from BEG towards END by the step, whichever way it runs.
         const long long step = inc < 0 ? -inc : inc;
         const long long lo = std::min(beg, end), hi = std::max(beg, end);
@@ -100,7 +104,7 @@ int SetValues(Dyna *dyna, DeckReader &r, DynaPartSet *set, std::vector<int> *val
 int PartSetAfterPart(Dyna *dyna, const DynaPartList *had, const DeckReader &r) {
   DynaFault &f = dyna->fault;
   f.line = r.line_number;
-  std::snprintf(f.file, sizeof f.file, "%s", r.name);
+  SetFaultField(f.file, sizeof f.file, r.name);
   std::snprintf(f.text, sizeof f.text,
                 "PART_SET_AFTER_PART: the punch's *SET_PART_LIST follows its *PART on line %d; put the set first",
                 had->part_line);
@@ -186,6 +190,11 @@ struct Expansion {
 
 int Expand(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Checks &checks, bool check, Named *named);
 
+// The fault of a set value that is not a number, or an id out of range.
+int ValueFault(Dyna *dyna, const DynaPartSet &set) {
+  return ShownNumberFault(dyna, set.bad_text, ConsoleTextOfKept(set.bad_text, set.bad_bytes), set.bad_line, set.file);
+}
+
 // What a set names as one set of ids: runs of consecutive ids, merged and
 // sorted, and the ranges with a step of too many ids to list.
 struct IdSet {
@@ -233,7 +242,7 @@ int NamedBy(Dyna *dyna, const SetsById &sets, const DynaPartSet &set, Checks &ch
   if (set.kind == DYNA_SET_ADD) {
     if (const int rc = Expand(dyna, sets, set, checks, false, &named)) return rc;
   } else {
-    if (set.bad_line > 0) return NumberFault(dyna, set.bad_text, set.bad_line, set.file);
+    if (set.bad_line > 0) return ValueFault(dyna, set);
     (set.kind == DYNA_SET_LIST ? named.ids : named.ranges).assign(set.values, set.values + set.count);
   }
   *ids = IdsOf(named);
@@ -265,18 +274,18 @@ int CheckDefinitions(Dyna *dyna, const SetsById &s, Group group, Checks &checks)
     }
     return SetFault(dyna, other.file, other.line,
                     "part set " + std::to_string(first.id) + " is defined twice with other contents: by the " +
-                        first.keyword + " on " + first.file + " line " + std::to_string(first.line) + " and by this " +
-                        other.keyword + "; give each set an id of its own");
+                        Shown(first) + " on " + ConsoleText(first.file) + " line " + std::to_string(first.line) +
+                        " and by this " + Shown(other) + "; give each set an id of its own");
   }
   return 0;
 }
 
 int Visit(Expansion &x, const DynaPartSet &set, Group group) {
-  if (set.bad_line > 0) return NumberFault(x.dyna, set.bad_text, set.bad_line, set.file);
+  if (set.bad_line > 0) return ValueFault(x.dyna, set);
   if (set.kind == DYNA_SET_NOT_READ)
     return SetFault(x.dyna, x.top.file, x.top.line,
-                    "the punch's " + std::string(x.top.keyword) + " " + std::to_string(x.top.id) + " adds part set " +
-                        std::to_string(set.id) + ", a " + set.keyword + " (" + set.file + " line " +
+                    "the punch's " + Shown(x.top) + " " + std::to_string(x.top.id) + " adds part set " +
+                        std::to_string(set.id) + ", a " + Shown(set) + " (" + ConsoleText(set.file) + " line " +
                         std::to_string(set.line) + "); " + kFormsRead);
   if (!x.check) {
     x.checks.later.push_back(group);
@@ -298,7 +307,7 @@ int Visit(Expansion &x, const DynaPartSet &set, Group group) {
 // 66 for an add's set id, on the add's line.
 int AddFault(Dyna *dyna, const DynaPartSet &add, int id, const char *why) {
   return SetFault(dyna, add.file, add.line,
-                  "the punch's " + std::string(add.keyword) + " " + std::to_string(add.id) + " adds part set " +
+                  "the punch's " + Shown(add) + " " + std::to_string(add.id) + " adds part set " +
                       std::to_string(id) + why);
 }
 
@@ -359,13 +368,14 @@ std::vector<int> Distinct(const std::vector<int> &ids) {
   return kept;
 }
 
-// Where a part of the punch comes from, for the message of code 65.
+// Where a part of the punch comes from, for the message of code 65, as
+// the console shows it.
 std::string PunchOrigin(const DynaPartList *list, const DynaPart &p) {
   if (p.line > 0)
-    return std::string("its *PART in the PUNCH block (") + (p.file ? p.file : "") + " line " + std::to_string(p.line) +
+    return std::string("its *PART in the PUNCH block (") + ConsoleText(p.file) + " line " + std::to_string(p.line) +
            ")";
-  return std::string("the ") + list->set_keyword + " " + std::to_string(list->set_id) + " of the PUNCH block (" +
-         (list->set_file ? list->set_file : "") + " line " + std::to_string(list->set_line) + ")";
+  return "the " + ConsoleTextOfKept(list->set_keyword, list->set_keyword_bytes) + " " + std::to_string(list->set_id) +
+         " of the PUNCH block (" + ConsoleText(list->set_file) + " line " + std::to_string(list->set_line) + ")";
 }
 
 }  // namespace
@@ -383,12 +393,12 @@ int PartSetBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   set->tool_class = toolClass;
   set->line = line;
   set->file = r.name;
-  std::snprintf(set->keyword, sizeof set->keyword, "%s", name.c_str());
+  KeepWord(set->keyword, sizeof set->keyword, name, &set->keyword_bytes);
   // A form not read names parts this reader would not see: the punch's is
   // refused, another block's only when the punch's set adds it.
   if (target && set->kind == DYNA_SET_NOT_READ)
     return SetFault(dyna, r.name, line,
-                    "the punch's " + name + " is a part set form not read; " + kFormsRead);
+                    "the punch's " + ConsoleText(name) + " is a part set form not read; " + kFormsRead);
   // The cards end at a keyword or at the ruler of a comment block, so that
   // the block keeps its tool.
   const bool title = EndsWith(name, "_TITLE");
@@ -402,7 +412,7 @@ int PartSetBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
   if (c.bad) {
     if (target) return CheckedCard(dyna, r, c);
     set->bad_line = r.line_number;
-    std::snprintf(set->bad_text, sizeof set->bad_text, "%s", c.bad_text.c_str());
+    KeepWord(set->bad_text, sizeof set->bad_text, c.bad_text, &set->bad_bytes);
   }
   std::vector<int> values;
   std::string bad;
@@ -418,7 +428,7 @@ int PartSetBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
     if (target) return NumberFault(dyna, bad, badLine, r.name);
     // Another block's set that does not read stops the run only when used.
     set->bad_line = badLine;
-    std::snprintf(set->bad_text, sizeof set->bad_text, "%s", bad.c_str());
+    KeepWord(set->bad_text, sizeof set->bad_text, bad, &set->bad_bytes);
     while (NextListCard(r, false)) {
     }
     rc = 0;
@@ -440,7 +450,7 @@ int PartSetBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
     list->set_line = line;
     list->set_id = set->id;
     list->set_file = r.name;
-    std::snprintf(list->set_keyword, sizeof list->set_keyword, "%s", name.c_str());
+    KeepWord(list->set_keyword, sizeof list->set_keyword, name, &list->set_keyword_bytes);
   }
   return 0;
 }
@@ -470,7 +480,7 @@ int ResolvePunchSet(Dyna *dyna, int targetTool) {
   if (tops.size() > 1) {
     DynaFault &f = dyna->fault;
     f.line = tops[1]->line;
-    std::snprintf(f.file, sizeof f.file, "%s", tops[1]->file);
+    SetFaultField(f.file, sizeof f.file, tops[1]->file);
     std::snprintf(f.text, sizeof f.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line %d already",
                   tops[0]->line);
     return DYNA_TWO_PART_SETS;
@@ -482,7 +492,8 @@ int ResolvePunchSet(Dyna *dyna, int targetTool) {
   list->set_id = top.id;
   list->set_line = top.line;
   list->set_file = top.file;
-  std::snprintf(list->set_keyword, sizeof list->set_keyword, "%s", top.keyword);
+  std::memcpy(list->set_keyword, top.keyword, sizeof list->set_keyword);
+  list->set_keyword_bytes = top.keyword_bytes;
   Named named;
   if (const int rc = ExpandPunchSet(dyna, IndexSets(t, targetTool), top, &named)) return rc;
   const std::vector<int> ids = Distinct(named.ids);
@@ -512,7 +523,7 @@ int CheckBlankInPunch(Dyna *dyna) {
       std::snprintf(dyna->fault.text, sizeof dyna->fault.text,
                     "part %d is the blank's, by its *PART in the BLANK block (%s line %d), and the punch's, by %s; a "
                     "part cannot be both the sheet and the tool",
-                    p.id, b.file ? b.file : "", b.line, PunchOrigin(list, p).c_str());
+                    p.id, ConsoleText(b.file).c_str(), b.line, PunchOrigin(list, p).c_str());
       dyna->fault.line = 0;
       dyna->fault.file[0] = '\0';
       return DYNA_BLANK_PART_IN_PUNCH;

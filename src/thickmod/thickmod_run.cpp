@@ -56,14 +56,9 @@ struct RunArrays {
   }
 };
 
-// The outline and the temporary file the solver writes it under.
-void RemoveOutline(const char *outlineName) {
-  if (outlineName) RemoveEarlierOutput(outlineName);
-}
-
 // Files of an earlier run that would pass for this run's output.
 void RemoveStaleOutput(const char *deckName, const char *outlineName) {
-  RemoveOutline(outlineName);
+  if (outlineName) RemoveEarlierOutput(outlineName);
   RemoveThicknessFiles(deckName);
 }
 
@@ -103,6 +98,10 @@ std::string WorkingFileFault(int code, const char *outlineName) {
   if (code <= 0 || code >= 4096) return std::string();
   std::vector<std::string> names = {kKmi, "qen.sum", "qen.jad", kKmo, "qen.dbg"};
   if (outlineName) names.push_back(TemporaryOutputName(outlineName));
+  // The outline's temporary, where one is used, is made only where nothing
+  // stands.
+  struct stat taken {};
+  if (code == EEXIST && outlineName && lstat(names.back().c_str(), &taken) == 0) return names.back();
   for (const std::string &name : names) {
     struct stat st {};
     if (lstat(name.c_str(), &st) != 0) continue;
@@ -183,6 +182,23 @@ int FailedSolve(int code, bool outOfMemory, const std::string &doubt, const Dyna
   }
 }
 
+// The outline the solver's hook wrote, named now that the solve succeeded;
+// 0, or 1 with its line. A solver without the hooks wrote none.
+int NameOutline(const std::string &name, OutputFile *outline) {
+  if (outline->fd < 0) return 0;
+  const int finished = FinishOutput(name, true, outline);
+  if (finished == OUTPUT_DONE) return 0;
+  const int error = errno;
+  try {
+    std::printf(" Failed to write the outline %s: %s\n", ConsoleText(name).c_str(),
+                ConsoleText(OutputFaultText(finished, name, error)).c_str());
+    std::fflush(stdout);
+    return 1;
+  } catch (const std::bad_alloc &) {
+    return NoMemory("naming the outline", 1);
+  }
+}
+
 // The bounding box of the selected nodes: its largest side, 0 without nodes.
 double SelectedSize(const Dyna *dyna) {
   const MeshTable *nt = dyna->node_table;
@@ -254,9 +270,10 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
     return NoMemory("for the result arrays", 1);
   }
   // A deck in other units converts, but its solve fails or means nothing.
-  std::string doubt;
+  std::string doubt, outline_path;
   try {
     doubt = UnitsDoubt(dyna);
+    outline_path = outlineName ? outlineName : "";
   } catch (const std::bad_alloc &) {
     DestroyDyna(dyna);
     return NoMemory("before the solve", 1);
@@ -270,8 +287,11 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
   a.unit_box[2] = elements;
   // Scratch files stay in the current directory.
   int out_of_memory = 0;
+  // The outline the hooks write stays without a name until the run is whole.
+  OutputFile outline;
+  outline.seam = seam ? seam->outputs : nullptr;
   ThickmodSolve solve = {{kKmi, kKmo, "", 16384, "8.0", kKmi, 1, outlineName, a.labels, a.thickness, a.unit_box,
-                          nodes},
+                          nodes, &outline},
                          a.elements1,
                          a.elements2,
                          &out_of_memory};
@@ -281,19 +301,24 @@ int qenThicknessAndBlankModuleWith(const char *deckName, const char *outlineName
   // Names only: a device node that stood there and stopped the run stays.
   for (const char *name : {"qen.dbg", "qen.jad", kKmo}) RemoveNonFolder(name);
   if (code != 0) {
-    // The solver may fail after its hooks wrote the outline.
-    RemoveOutline(outlineName);
+    // The solver may fail after its hooks wrote the outline: it gets no name.
+    FinishOutput(outline_path, false, &outline);
     const int rc = FailedSolve(code, out_of_memory != 0, doubt, dyna, folded, outlineName);
     DestroyDyna(dyna);
     return rc;
   }
   RemoveNonFolder("qen.sum");
   RemoveNonFolder(kKmi);
+  if (NameOutline(outline_path, &outline) != 0) {
+    DestroyDyna(dyna);
+    return 1;
+  }
   int copied = 1;
   try {
-    copied = UpdateOutputFile(deckName, a.labels, a.thickness, nodes, a.elements1, a.elements2, elements, dyna);
+    copied = UpdateOutputFile(deckName, a.labels, a.thickness, nodes, a.elements1, a.elements2, elements, dyna,
+                              outline.seam);
   } catch (const std::bad_alloc &) {
-    RemoveThicknessFiles(deckName);
+    // The copy's own file went with it; no other is touched.
     NoMemory("writing the thickness copy", 1);
   }
   DestroyDyna(dyna);

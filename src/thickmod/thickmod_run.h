@@ -9,6 +9,8 @@
 #include "dyna.h"
 #include "vell.h"
 
+struct OutputSeam;
+
 // What one solve is given: the bridge's call (node arrays and their length,
 // unit box = unit code, node count, element count) and the two element
 // arrays the solver passes by.
@@ -24,13 +26,16 @@ struct ThickmodSolve {
 struct ThickmodSolverSeam {
   int (*solve)(const ThickmodSolve *solve, void *user);
   void *user;
+  // The seams of the run's output files; null in a real run.
+  const OutputSeam *outputs = nullptr;
 };
 
 // The in-process solver (thickmod's form of mainForVell3d).
 int ThickmodRealSolver(const ThickmodSolve *solve, void *user);
 
 
-// 0; 1 no memory or the thickness copy cannot be written; 3 an element line
+// 0; 1 no memory, the outline cannot be named (something stands under its
+// name) or the thickness copy cannot be written; 3 an element line
 // of the mesh file cannot be read; otherwise the solver's code, printed with
 // the solver's cause from its summary. A converter failure ends the process
 // with the converter's code.
@@ -60,15 +65,18 @@ bool ThicknessFileName(const char *deckName, char *out, std::size_t size);
 // run that was killed while writing it).
 void RemoveThicknessFiles(const char *deckName);
 
-// Writes the thickness copy of the job's mesh file under a temporary name
-// beside it and renames it when whole: 0; 1 a file cannot be opened,
-// written or closed, or the name cannot be built; 3 an element line of the
-// mesh file cannot be read. A failure once the name is built writes nothing
-// under the final name, leaves no temporary file and prints a line naming
-// the file and the cause.
+// Writes the thickness copy of the job's mesh file as an output file
+// (output_files.h), named when whole: 0; 1 a file cannot be made, written,
+// closed or named (a file under the final name, or one put under the
+// temporary name, is left as it stands), or the name cannot be built; 3 an
+// element line of the mesh file cannot be read. A failure once the name is
+// built writes nothing under the final name, leaves no temporary file of
+// its own and prints a line naming the file and the cause. Memory that runs
+// out leaves the same and throws std::bad_alloc. seam: the outputs' test
+// seam, null in a real run.
 int UpdateOutputFile(const char *deckName, const int *nodeLabels, const double *nodeThickness,
                      int selectedNodeCount, const double *elementArray1, const double *elementArray2,
-                     int selectedElementCount, const Dyna *dyna);
+                     int selectedElementCount, const Dyna *dyna, const OutputSeam *seam = nullptr);
 
 // The copy itself, up to (not including) the closing "*END \n": every line
 // but the old thickness cards as read, with its line end (the copy's own

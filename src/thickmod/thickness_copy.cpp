@@ -329,35 +329,42 @@ void RemoveThicknessFiles(const char *deckName) {
 }
 
 int UpdateOutputFile(const char *deckName, const int *, const double *nodeThickness, int selectedNodeCount,
-                     const double *, const double *, int, const Dyna *dyna) {
+                     const double *, const double *, int, const Dyna *dyna, const OutputSeam *seam) {
   char name[512];
   if (!dyna || !dyna->files || !ThicknessFileName(deckName, name, sizeof name)) return 1;
-  // Written whole under a temporary name beside the final one, then renamed,
-  // so that no cut copy ever stands under the final name.
-  const std::string temp = TemporaryOutputName(name);
+  // No name until whole, so that no cut copy ever stands under the final
+  // name, and nothing put there during the run is replaced.
+  OutputFile made;
+  made.seam = seam;
   std::string cause;
   int rc = 1;
-  // Made anew, so that a file or link standing there is not written through.
-  std::FILE *out = CreateNewStream(temp, "w");
-  OutputIdentity made{};
+  std::FILE *out = BeginOutputStream(name, "w", &made);
   if (!out) {
-    cause = temp + ": " + std::strerror(errno);
+    const int error = errno, fault = OutputBeginFault(error);
+    cause = fault == OUTPUT_FAILED ? std::string(name) + ": " + std::strerror(error)
+                                   : OutputFaultText(fault, name, error);
   } else {
-    TakeOutputIdentity(fileno(out), &made);
-    rc = WriteCopy(out, nodeThickness, selectedNodeCount, dyna, &cause);
+    try {
+      rc = WriteCopy(out, nodeThickness, selectedNodeCount, dyna, &cause);
+    } catch (const std::bad_alloc &) {
+      std::fclose(out);
+      FinishOutput(name, false, &made);
+      throw;
+    }
     errno = 0;
     if (std::fclose(out) != 0 && rc == 0) {
       cause = std::strerror(errno ? errno : EIO);
       rc = 1;
     }
-    const int finished = rc == 0 ? FinishOutput(name, true, &made) : 0;
-    if (finished == 1) cause = std::string("cannot rename ") + temp + ": " + std::strerror(errno);
-    // Another file under the temporary name is not the copy this run wrote.
-    if (finished == 2) cause = temp + " is no longer the file this run wrote";
-    if (finished != 0) rc = 1;
+    // The one finish: it leaves alone a file another process put under
+    // either name.
+    const int finished = FinishOutput(name, rc == 0, &made);
+    if (rc == 0 && finished != OUTPUT_DONE) {
+      cause = OutputFaultText(finished, name, errno);
+      rc = 1;
+    }
   }
   if (rc != 0) {
-    FinishOutput(name, false, &made);
     std::printf(" Failed to write the thickness file %s: %s\n", ConsoleText(name).c_str(),
                 ConsoleText(cause).c_str());
     std::fflush(stdout);

@@ -1,12 +1,33 @@
 // Fuzz target of the NASTRAN reader: each input is read from memory through
-// the reader's own stream entry, converted and destroyed. No file is made,
-// so the reader's work, not the file system, sets the pace.
+// the reader's own stream entry, converted, reported and destroyed. No file
+// is made, so the reader's work, not the file system, sets the pace. The
+// report goes to memory, with the skipped cards' text; that text is also
+// cut to a size the input's last byte picks.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "model.h"
 #include "nastran.h"
+
+namespace {
+
+void Report(const NastranState *state, const std::uint8_t *data, std::size_t size) {
+  char *text = nullptr;
+  std::size_t length = 0;
+  std::FILE *report = open_memstream(&text, &length);
+  if (report) {
+    NasAppendReport(state, "QEN_punch_pfg.nas", report);
+    std::fclose(report);
+  }
+  std::free(text);
+  char names[NAS_SKIPPED_TEXT_SIZE];
+  const int room = size ? 1 + data[size - 1] % NAS_SKIPPED_TEXT_SIZE : NAS_SKIPPED_TEXT_SIZE;
+  NasSkippedCardsText(state, names, room);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   static char empty[1];
@@ -18,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     model->aux->min_node_label = INT_MAX;
     ReadNastranFile(stream, state, model);
     LoadNAS(model, state);
+    Report(state, data, size);
   }
   if (model) DestroyModel(model);
   DestroyNastranState(state);

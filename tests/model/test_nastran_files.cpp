@@ -84,6 +84,49 @@ TEST(NastranFiles, ReadAsTheSameMeshInSmallField) {
   }
 }
 
+// A UTF-8 byte-order mark, as an editor saves it, before the first line
+// reads as nothing: each file gives the mesh and the report of the same
+// file without it. Before a small-field card whose fields are full the mark
+// would shift every field by three columns (and the label out of its
+// field); before a card put out of use by a '$' it would make that card
+// one in use.
+TEST(NastranFiles, ByteOrderMarkBeforeTheFirstLineReadsAsAbsent) {
+  const std::string cards =
+      "GRID           1        0.1234560.2345670.345678\n"
+      "GRID           2        1.1234560.2345670.345678\n"
+      "GRID           3        1.1234561.2345670.345678\n"
+      "GRID           4        0.1234561.2345670.345678\n"
+      "CQUAD4         1       1       1       2       3       4\n";
+  std::string crlf;
+  for (char ch : cards) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  const struct {
+    const char *what;
+    std::string text;
+  } cases[] = {{"a small-field first card", cards},
+               {"the same with CRLF line ends", crlf},
+               {"a card put out of use first", "$GRID          99        9.0     9.0     9.0\n" + cards},
+               {"a large-field first card", "GRID*                  1                0.12345678901234"
+                                            "0.23456789012345\n*       0.34567890123456\n" +
+                                                cards.substr(cards.find("GRID           2"))}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir plain, marked;
+    Model *ref = LoadNASFile(plain.Write("mesh.nas", c.text).c_str(), nullptr);
+    Model *got = LoadNASFile(marked.Write("mesh.nas", "\xEF\xBB\xBF" + c.text).c_str(), nullptr);
+    ASSERT_NE(ref, nullptr);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(ref->num_nodes, 4);
+    EXPECT_EQ(ref->num_elems, 1);
+    EXPECT_EQ(ref->nodes[0]->label, 1);
+    EXPECT_FLOAT_EQ(ref->nodes[0]->coord[0][1], c.text[4] == '*' ? 0.23456789f : 0.234567f);
+    ExpectSameMesh(got, ref, c.what);
+    EXPECT_EQ(plain.Read("NasReadError.txt"), "");
+    EXPECT_EQ(marked.Read("NasReadError.txt"), "");
+    DestroyModel(ref);
+    DestroyModel(got);
+  }
+}
+
 // Every label of a quadratic card is looked up, mid-side labels included.
 TEST(NastranFiles, QuadraticCardsKeepTheirCornersInOrder) {
   Loaded got("quad8_patch_large.nas");

@@ -21,6 +21,62 @@ TEST(ConsoleText, EscapesControlBytesAndCutsLongNames) {
   EXPECT_EQ(ConsoleText(static_cast<const char *>(nullptr)), "");
 }
 
+// Every bound of what passes as a character: the shortest form only (no
+// overlong one), no surrogate, nothing past U+10FFFF, no C1 or direction
+// control; the character on either side of each bound shows as it is.
+TEST(ConsoleText, ShowsOnlyWellFormedCharactersAsTheyAre) {
+  const struct {
+    const char *what, *raw, *shown;
+  } cases[] = {
+      {"C0 80: an overlong NUL", "\xc0\x80", "\\xC0\\x80"},
+      {"C1 BF: an overlong DEL", "\xc1\xbf", "\\xC1\\xBF"},
+      {"C2 9F: the last C1 control", "\xc2\x9f", "\\xC2\\x9F"},
+      {"C2 A0: the first after the C1 controls", "\xc2\xa0", "\xc2\xa0"},
+      {"E0 80 80: an overlong NUL", "\xe0\x80\x80", "\\xE0\\x80\\x80"},
+      {"E0 9F BF: U+07FF overlong", "\xe0\x9f\xbf", "\\xE0\\x9F\\xBF"},
+      {"E0 A0 80: U+0800, the first of three bytes", "\xe0\xa0\x80", "\xe0\xa0\x80"},
+      {"ED 9F BF: U+D7FF, before the surrogates", "\xed\x9f\xbf", "\xed\x9f\xbf"},
+      {"ED A0 80: the first surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},
+      {"ED BF BF: the last surrogate", "\xed\xbf\xbf", "\\xED\\xBF\\xBF"},
+      {"EE 80 80: U+E000, after the surrogates", "\xee\x80\x80", "\xee\x80\x80"},
+      {"F0 80 80 80: an overlong NUL", "\xf0\x80\x80\x80", "\\xF0\\x80\\x80\\x80"},
+      {"F0 8F BF BF: U+FFFF overlong", "\xf0\x8f\xbf\xbf", "\\xF0\\x8F\\xBF\\xBF"},
+      {"F0 90 80 80: U+10000, the first of four bytes", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
+      {"F4 8F BF BF: U+10FFFF, the last", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+      {"F4 90 80 80: past U+10FFFF", "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+      {"F5 80 80 80: no lead byte", "\xf5\x80\x80\x80", "\\xF5\\x80\\x80\\x80"},
+      {"E2 82: cut short", "\xe2\x82", "\\xE2\\x82"},
+      {"E2 82 41: a letter where a continuation byte belongs", "\xe2\x82" "A", "\\xE2\\x82A"},
+      {"U+2029 before the embeddings", "\xe2\x80\xa9", "\xe2\x80\xa9"},
+      {"U+202A, the first embedding", "\xe2\x80\xaa", "\\xE2\\x80\\xAA"},
+      {"U+202E, the last override", "\xe2\x80\xae", "\\xE2\\x80\\xAE"},
+      {"U+202F after them", "\xe2\x80\xaf", "\xe2\x80\xaf"},
+      {"U+2065 before the isolates", "\xe2\x81\xa5", "\xe2\x81\xa5"},
+      {"U+2066, the first isolate", "\xe2\x81\xa6", "\\xE2\\x81\\xA6"},
+      {"U+2069, the pop of an isolate", "\xe2\x81\xa9", "\\xE2\\x81\\xA9"},
+      {"U+206A after them", "\xe2\x81\xaa", "\xe2\x81\xaa"},
+      {"U+200D before the marks", "\xe2\x80\x8d", "\xe2\x80\x8d"},
+      {"U+200E, the left-to-right mark", "\xe2\x80\x8e", "\\xE2\\x80\\x8E"},
+      {"U+200F, the right-to-left mark", "\xe2\x80\x8f", "\\xE2\\x80\\x8F"},
+      {"U+2010 after them", "\xe2\x80\x90", "\xe2\x80\x90"},
+      {"U+061B before the Arabic letter mark", "\xd8\x9b", "\xd8\x9b"},
+      {"U+061C, the Arabic letter mark", "\xd8\x9c", "\\xD8\\x9C"},
+      {"U+061D after it", "\xd8\x9d", "\xd8\x9d"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ConsoleText(std::string("<") + c.raw + ">"), std::string("<") + c.shown + ">") << c.what;
+}
+
+// A text of which only the first bytes were kept shows as the whole text
+// does: cut at the same character, with the whole length.
+TEST(ConsoleText, KeptFirstBytesShowAsTheWhole) {
+  const std::string whole = std::string(255, 'k') + "\xc3\xa9" + std::string(700, 'k');
+  const std::string kept = whole.substr(0, kConsoleKept - 1);
+  EXPECT_EQ(ConsoleTextOfKept(kept.c_str(), whole.size()), std::string(255, 'k') + "... (957 bytes)");
+  EXPECT_EQ(ConsoleTextOfKept("\x1b" "short", 6), "\\x1Bshort");
+  EXPECT_EQ(ConsoleTextOfKept(nullptr, 0), "");
+}
+
 struct EchoRun : TempDir {
   ScriptedSolver solver;
   std::string out;

@@ -104,6 +104,25 @@ TEST(ReadConfigParameters, Texts) {
   EXPECT_EQ(c.second, "second");
 }
 
+// A UTF-8 byte-order mark before line 1, as an editor saves it, reads as
+// nothing: the integer of line 1 (here 3) and all that follows read as in
+// the file without it (taken into the token, the mark would make line 1 no
+// whole number).
+TEST(ReadConfigParameters, ByteOrderMarkBeforeLine1ReadsAsAbsent) {
+  for (const std::string &eol : {std::string("\n"), std::string("\r\n")}) {
+    std::string text = std::string(kTexts) + kNumbers, lines;
+    for (char ch : text) lines += ch == '\n' ? eol : std::string(1, ch);
+    const Config plain = ReadText(lines), marked = ReadText("\xEF\xBB\xBF" + lines);
+    ExpectMapping(marked, "with a mark");
+    EXPECT_EQ(marked.line1, 3);
+    EXPECT_EQ(marked.line1, plain.line1);
+    EXPECT_EQ(marked.first, plain.first);
+    EXPECT_EQ(marked.second, plain.second);
+    EXPECT_EQ(marked.work_dir, plain.work_dir);
+    EXPECT_EQ(std::memcmp(&marked.dp, &plain.dp, sizeof plain.dp), 0);
+  }
+}
+
 TEST(ReadConfigParameters, CrlfFileReadsAsItsLfForm) {
   std::string text = std::string(kTexts) + kNumbers, crlf;
   for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);

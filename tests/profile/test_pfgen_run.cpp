@@ -23,6 +23,7 @@
 #include "kmi_control.h"
 #include "meshgen_lib.h"
 #include "model.h"
+#include "output_plant.h"
 #include "pfgen_check.h"
 #include "pfgen_run.h"
 #include "pfgen_script.h"
@@ -83,11 +84,13 @@ struct RunCase {
 
 struct RunDir : TempDir {
   ScriptedSolver solver;
+  const OutputSeam *outputs = nullptr;
   int rc = -1;
   std::string out;
 
   void Run(const std::string &profile) {
-    const SolverSeam seam = solver.Seam();
+    SolverSeam seam = solver.Seam();
+    seam.outputs = outputs;
     InDirectory(dir.string(), [&] {
       out = CaptureStdout([&] {
         rc = MainPMXLibrary("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt", profile, &seam);
@@ -162,6 +165,10 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
   const std::string single_node =
       "Prescribed strain at node 1 of the part file (GRID 1 at 0.000000 0.000000 0.000000): line 7 names node 13, "
       "which the part file does not have, so the centroid node is used \n";
+  // A folder under an output's name stays, and the output is not written.
+  auto taken = [](const char *name) {
+    return std::string("something this run did not write stands under ") + name + "; it is left as it is \n";
+  };
   std::vector<std::string> all_gone = kSolverFiles;
   std::vector<std::string> header_only = kSolverFiles;
   header_only.push_back("testlin.lin");
@@ -204,10 +211,14 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"sheet thickness 0", Part::flat, false, no_thickness.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 10,
        no_binder + progress + "ERROR: part solve: material check failed, sheet thickness 0 \n", {"qenLibPart.kmi"},
        {"QEN_profile_pfg.txt", "testlin.lin"}},
-      {"profile file not writable", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "QEN_profile_pfg.txt", 4,
-       no_binder + progress + flat_node + flat_nodes + "ERROR: could not write QEN_profile_pfg.txt \n", {}, all_gone},
-      {"line file not writable", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "testlin.lin", 4,
-       no_binder + progress + flat_node + flat_nodes + "ERROR: could not write testlin.lin \n", {"QEN_profile_pfg.txt"},
+      {"a folder under the profile name", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0,
+       "QEN_profile_pfg.txt", 4,
+       no_binder + progress + flat_node + flat_nodes + "ERROR: could not write QEN_profile_pfg.txt: " +
+           taken("QEN_profile_pfg.txt"),
+       {}, all_gone},
+      {"a folder under the line file name", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, "testlin.lin", 4,
+       no_binder + progress + flat_node + flat_nodes + "ERROR: could not write testlin.lin: " + taken("testlin.lin"),
+       {"QEN_profile_pfg.txt"},
        all_gone},
       // No success without a profile: the file keeps its header alone.
       {"flat part on its binder lands nothing", Part::flat, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
@@ -565,17 +576,19 @@ TEST(MainPMXLibrary, CutWritesLeaveNoFileUnderTheFinalName) {
   }
 }
 
-// A link standing under an output's name, or its temporary's, is replaced by
-// the new file: what it points to stays as it was. So is a link or FIFO put
-// there while the run solves, after the earlier files were cleared.
-TEST(MainPMXLibrary, LinksUnderTheOutputNamesAreReplaced) {
+// A link standing under an output's name, or its temporary's, before the
+// run goes with the earlier run's files: the new file stands there, and
+// what the link points to stays as it was. A link or FIFO put there while
+// the run solves is another's: it stays as it is, the first output is not
+// written over it (code 4) and nothing is written through it.
+TEST(MainPMXLibrary, LinksUnderTheOutputNamesAreLeftAlone) {
   const char *names[] = {"QEN_profile_pfg.txt", "testlin.lin", "QEN_profile_pfg.txt.tmp", "testlin.lin.tmp"};
   for (const char *when : {"before the run", "during the solves", "a FIFO during the solves"}) {
     SCOPED_TRACE(when);
     RunDir t;
     t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
     t.Write("QEN_config_pfg.txt", ConfigText("./"));
-    const bool fifo = when[0] == 'a';
+    const bool before = when[0] == 'b', fifo = when[0] == 'a';
     const auto plant = [&] {
       for (const char *name : names) {
         const std::string target = std::string("kept_") + name;
@@ -588,18 +601,104 @@ TEST(MainPMXLibrary, LinksUnderTheOutputNamesAreReplaced) {
         }
       }
     };
-    if (when[0] == 'b') {
+    if (before) {
       plant();
     } else {
       t.solver.after_load = [&](Model *, int) { plant(); };
     }
     t.Run("QEN_profile_pfg.txt");
-    ASSERT_EQ(t.rc, 0) << t.out;
     for (const char *name : names) EXPECT_EQ(t.Read(std::string("kept_") + name), "kept\n") << name;
-    for (const char *name : {"QEN_profile_pfg.txt", "testlin.lin"}) {
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.Path(name)))) << name;
-      EXPECT_EQ(t.Read(name).rfind(name[0] == 'Q' ? kProfileHeader : kLineHeader, 0), 0u) << name;
+    if (before) {
+      ASSERT_EQ(t.rc, 0) << t.out;
+      for (const char *name : {"QEN_profile_pfg.txt", "testlin.lin"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(t.Path(name)))) << name;
+        EXPECT_EQ(t.Read(name).rfind(name[0] == 'Q' ? kProfileHeader : kLineHeader, 0), 0u) << name;
+      }
+      continue;
     }
+    EXPECT_EQ(t.rc, 4);
+    EXPECT_NE(t.out.find("ERROR: could not write QEN_profile_pfg.txt: something this run did not write stands under "
+                         "QEN_profile_pfg.txt; it is left as it is \n"),
+              std::string::npos)
+        << t.out;
+    for (const char *name : names) {
+      const fs::file_status st = fs::symlink_status(t.Path(name));
+      EXPECT_TRUE(fifo ? fs::is_fifo(st) : fs::is_symlink(st)) << name;
+    }
+  }
+}
+
+// A file put under an output's temporary name as the run checks it, or
+// under its final name as the run links it, by each output, on a file
+// system with unnamed files and on one without (the temporary name and
+// the rename): the file put there stays as it is, and the run either
+// writes its outputs regardless (the unnamed file never had the temporary
+// name) or says which is not written, with code 4. No temporary of the
+// run's stays.
+TEST(MainPMXLibrary, FilesPutUnderTheOutputNamesStay) {
+  for (const char *output : {"QEN_profile_pfg.txt", "testlin.lin"})
+    for (const bool temporary : {true, false})
+      for (const int named : {0, 1}) {
+        const std::string at = std::string(output) + (temporary ? ".tmp" : "");
+        SCOPED_TRACE(at + (named ? ", named" : ", unnamed"));
+        RunDir t;
+        t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+        t.Write("QEN_config_pfg.txt", ConfigText("./"));
+        OutputPlant plant{at, output, &t};
+        const OutputSeam seam = plant.Seam(named);
+        t.outputs = &seam;
+        t.Run("QEN_profile_pfg.txt");
+        EXPECT_EQ(t.Read(at), "another process's\n");
+        const bool written = temporary && !named;
+        EXPECT_EQ(t.rc, written ? 0 : 4) << t.out;
+        if (!written) {
+          EXPECT_NE(t.out.find(std::string("ERROR: could not write ") + output +
+                               ": something this run did not write stands under " + at + "; it is left as it is \n"),
+                    std::string::npos)
+              << t.out;
+        }
+        // The profile file is whole when it was written, the line file only
+        // after it.
+        const bool profile_file = written || output != std::string("QEN_profile_pfg.txt");
+        if (at != "QEN_profile_pfg.txt") {
+          EXPECT_EQ(t.Read("QEN_profile_pfg.txt").rfind(kProfileHeader, 0), profile_file ? 0u : std::string::npos);
+        }
+        if (at != "testlin.lin") {
+          EXPECT_EQ(t.Exists("testlin.lin"), written);
+        }
+        for (const char *name : {"QEN_profile_pfg.txt.tmp", "testlin.lin.tmp"}) {
+          if (at != name) {
+            EXPECT_FALSE(t.Exists(name)) << name;
+          }
+        }
+      }
+}
+
+// A UTF-8 byte-order mark before the first line of the part mesh, the
+// binder mesh or the configuration gives the run of the same files without
+// it: the same lines and the same outputs, byte for byte. Each mesh starts
+// with a card put out of use by a '$', which the mark would make a card.
+TEST(MainPMXLibrary, ByteOrderMarkBeforeAnInputsFirstLineReadsAsAbsent) {
+  const auto run = [](const char *marked) {
+    RunDir t;
+    const std::pair<const char *, std::string> inputs[] = {
+        {"QEN_punch_pfg.nas", "$GRID          99        9.0     9.0     9.0\n" + PartNas(Part::dish)},
+        {"QEN_binder_pfg.nas", "$GRID          99        9.0     9.0     9.0\n" + GridNas(8, 8, 0.0f, -2.0f, -2.0f)},
+        {"QEN_config_pfg.txt", ConfigText("./")}};
+    for (const auto &in : inputs)
+      t.Write(in.first, (std::string(in.first) == marked ? "\xEF\xBB\xBF" : "") + in.second);
+    t.Run("QEN_profile_pfg.txt");
+    return std::vector<std::string>{std::to_string(t.rc), t.out, t.Read("QEN_profile_pfg.txt"), t.Read("testlin.lin")};
+  };
+  const std::vector<std::string> plain = run("");
+  ASSERT_EQ(plain[0], "0") << plain[1];
+  for (const char *marked : {"QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt"}) {
+    SCOPED_TRACE(marked);
+    const std::vector<std::string> got = run(marked);
+    EXPECT_EQ(got[0], plain[0]);
+    EXPECT_EQ(got[1], plain[1]);
+    EXPECT_TRUE(got[2] == plain[2]) << "the profile file differs";
+    EXPECT_TRUE(got[3] == plain[3]) << "testlin.lin differs";
   }
 }
 

@@ -83,10 +83,10 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
       {"good part, no binder", kGood.c_str(), nullptr, NO_REPORT, 0, true, false, "No binder exists \n", nullptr},
       {"no part", nullptr, kGood.c_str(), NO_REPORT, 1, false, false, "ERROR: did not find part file \n", nullptr},
       {"empty part", "", kGood.c_str(), NO_REPORT, 1, false, false,
-       "ERROR: did not find part file \nQEN_punch_pfg.nas not used: no elements found\n", nullptr},
+       "ERROR: did not use part file \nQEN_punch_pfg.nas not used: no elements found\n", nullptr},
       {"lower-case cards only", kLowerCase.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
-       "ERROR: did not find part file \n"
+       "ERROR: did not use part file \n"
        "QEN_punch_pfg.nas not used: element cards that are not read: cquad4 1\n",
        "Error processing Nastran file.\nZero nodes found in file.\nNo connectivity information found in file.\n"
        "Element cards not read: cquad4 1\n"},
@@ -94,7 +94,7 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
       // the part: the run stops, naming the cards.
       {"second-order quadrilaterals in the part", order2.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
-       "ERROR: did not find part file \n"
+       "ERROR: did not use part file \n"
        "QEN_punch_pfg.nas not used: element cards that are not read: CQUAD9 2\n",
        "Error processing Nastran file.\nElement cards not read: CQUAD9 2\n"},
       {"binder with a CQUADR card", kGood.c_str(), kQuadR.c_str(), NO_REPORT, 0, true, false,
@@ -105,7 +105,7 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
       {"CBAR cards beside the shells", kWithBars.c_str(), kGood.c_str(), NO_REPORT, 0, true, true, "", nullptr},
       {"every part element dropped", kAllDropped.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
-       "ERROR: did not find part file \n"
+       "ERROR: did not use part file \n"
        "QEN_punch_pfg.nas not used: every element was dropped (2 read)\n",
        " In Element: 1, Node: 2 missed in the node list \n"
        " In Element: 2, Node: 2 missed in the node list \n"},
@@ -142,6 +142,31 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
     const std::string expected = c.report ? c.report : "";
     EXPECT_EQ(t.Exists("NasReadError.txt"), !expected.empty()) << c.name;
     EXPECT_EQ(t.Read("NasReadError.txt"), expected) << c.name;
+  }
+}
+
+// A part file that is there but not used is not said to be missing: a
+// link that leads nowhere is a file not found, one that leads round in a
+// loop or to a folder is there and not used, and so says the line after.
+TEST(LoadRunModels, PartThatIsThereIsNotSaidToBeMissing) {
+  const struct {
+    const char *what, *target, *console;
+  } cases[] = {
+      {"a link to no file", "nowhere.nas", "ERROR: did not find part file \n"},
+      {"a link to itself", "QEN_punch_pfg.nas",
+       "ERROR: did not use part file \nQEN_punch_pfg.nas not used: it cannot be opened: Too many levels of symbolic "
+       "links\n"},
+      {"a link to a folder", "folder",
+       "ERROR: did not use part file \nQEN_punch_pfg.nas not used: it is not a regular file\n"},
+  };
+  for (const auto &c : cases) {
+    RunDir t;
+    fs::create_directory(t.Path("folder"));
+    fs::create_symlink(c.target, t.Path("QEN_punch_pfg.nas"));
+    t.Write("QEN_binder_pfg.nas", kGood);
+    ASSERT_EQ(t.Run(), 0) << c.what;
+    EXPECT_EQ(t.rc, 1) << c.what;
+    EXPECT_EQ(t.console, c.console) << c.what;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "output_files.h"
@@ -75,35 +76,28 @@ TEST_F(OutputDir, WritersReportFilesTheyCannotMake) {
   EXPECT_NE(WriteTestGeometry(&empty, "/dev/full"), 0);
 }
 
-// A writer's temporary is renamed only while it is the file the writer
-// made: one that another process put under its name stays there, and the
-// output counts as not written.
-TEST_F(OutputDir, TemporaryIsRenamedOnlyWhileItIsTheWritersOwn) {
-  for (const bool line_file : {false, true})
-    for (const bool replaced : {false, true}) {
-      SCOPED_TRACE(std::to_string(line_file) + std::to_string(replaced));
-      const std::string name = line_file ? "testlin.lin" : "profiles.txt", temp = TemporaryOutputName(name);
-      Leave(temp);
-      std::remove(name.c_str());
-      Group group;
-      group.Add(LineArcLine(1));
-      OutputIdentity made{};
-      ASSERT_EQ(line_file ? TestingOutput(&group.g, temp.c_str(), &made)
-                          : WriteProfilesOut(&group.g, 0.0f, temp.c_str(), &made),
-                0);
-      const std::string written = ReadFile(temp);
-      ASSERT_FALSE(written.empty());
-      if (replaced) {
-        ASSERT_EQ(std::remove(temp.c_str()), 0);
-        std::FILE *other = std::fopen(temp.c_str(), "w");
-        ASSERT_NE(other, nullptr);
-        std::fputs("another process's file\n", other);
-        std::fclose(other);
-      }
-      EXPECT_EQ(FinishOutput(name, true, &made), replaced ? 2 : 0);
-      EXPECT_EQ(ReadFile(name), replaced ? "" : written);
-      EXPECT_EQ(ReadFile(temp), replaced ? "another process's file\n" : "");
-    }
+// Written as a run's output, either file has no name until its finish,
+// which gives it the very text of a direct write.
+TEST_F(OutputDir, RunOutputHasNoNameUntilItsFinish) {
+  Leave("direct.txt");
+  for (const bool line_file : {false, true}) {
+    SCOPED_TRACE(line_file ? "line file" : "profile file");
+    const std::string name = line_file ? "testlin.lin" : "profiles.txt";
+    Group direct, group;
+    direct.Add(LineArcLine(1));
+    group.Add(LineArcLine(1));
+    ASSERT_EQ(line_file ? TestingOutput(&direct.g, "direct.txt") : WriteProfilesOut(&direct.g, 0.5f, "direct.txt"), 0);
+    OutputFile made;
+    ASSERT_EQ(line_file ? TestingOutput(&group.g, name.c_str(), &made)
+                        : WriteProfilesOut(&group.g, 0.5f, name.c_str(), &made),
+              0);
+    EXPECT_EQ(made.unnamed, 1);
+    EXPECT_FALSE(std::ifstream(name).good());
+    EXPECT_FALSE(std::ifstream(TemporaryOutputName(name)).good());
+    ASSERT_EQ(FinishOutput(name, true, &made), OUTPUT_DONE);
+    EXPECT_EQ(ReadFile(name), ReadFile("direct.txt"));
+    std::remove("direct.txt");
+  }
 }
 
 TEST_F(OutputDir, TestingOutputFreesTheProfilesWhenTheFileCannotBeMade) {

@@ -144,10 +144,6 @@ TEST(ThicknessHooks, OutlineLinesPerFreeEdgeInRecordOrder) {
   b(2, 2) = -0.5;
   b(1, 5) = 0.99999999999 / 25.4;  // rounds up to 1 mm
   h.FreeEdges({{2, 5}, {5, 1}});
-  // An older, longer file is replaced.
-  std::FILE *old = std::fopen(h.dir.Path("b.lin").c_str(), "w");
-  std::fputs(std::string(4000, 'x').c_str(), old);
-  std::fclose(old);
   int status = 0;
   create_blank_outline(h.run, &status, h.dir.Path("b.lin").c_str(), 25.4);
   EXPECT_EQ(0, status);
@@ -181,30 +177,41 @@ TEST(ThicknessHooks, OutlineThatCannotBeWrittenWholeIsRemoved) {
   EXPECT_NE(0, status);
   EXPECT_FALSE(h.dir.Exists("b.lin"));
   EXPECT_FALSE(h.dir.Exists("b.lin.tmp"));
-  EXPECT_NE(std::string::npos, h.Summary().find("could not write file " + h.dir.Path("b.lin.tmp")));
+  EXPECT_NE(std::string::npos, h.Summary().find("could not write file " + h.dir.Path("b.lin") + "\n"));
 }
 
-// The outline is written under its name with ".tmp" and renamed when whole:
-// a directory standing under the final name fails the rename, and neither
-// name gets an outline.
-TEST(ThicknessHooks, OutlineThatCannotBeRenamedIsRemoved) {
+// The outline has no name until it is whole and is linked only where
+// nothing stands: a folder or an earlier file under the final name stays
+// as it is, with no outline, and so does a file under the temporary name,
+// which is not the hook's.
+TEST(ThicknessHooks, OutlineIsNamedOnlyOverNothing) {
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder" : "an earlier file");
+    HookRun h;
+    h.FreeEdges({{2, 5}});
+    if (folder) {
+      std::filesystem::create_directory(h.dir.dir / "b.lin");
+      h.dir.Write("b.lin/keep", "keep");
+    } else {
+      h.dir.Write("b.lin", "keep");
+    }
+    int status = 0;
+    create_blank_outline(h.run, &status, h.dir.Path("b.lin").c_str(), 25.4);
+    EXPECT_NE(0, status);
+    EXPECT_FALSE(h.dir.Exists("b.lin.tmp"));
+    EXPECT_EQ("keep", h.dir.Read(folder ? "b.lin/keep" : "b.lin"));
+    EXPECT_NE(std::string::npos, h.Summary().find("could not write file " + h.dir.Path("b.lin") +
+                                                  ": something this run did not write stands under " +
+                                                  h.dir.Path("b.lin") + "; it is left as it is"));
+  }
   HookRun h;
   h.FreeEdges({{2, 5}});
-  std::filesystem::create_directory(h.dir.dir / "b.lin");
-  h.dir.Write("b.lin/keep", "keep");
+  h.dir.Write("b.lin.tmp", std::string(4000, 'x'));
   int status = 0;
-  create_blank_outline(h.run, &status, h.dir.Path("b.lin").c_str(), 25.4);
-  EXPECT_NE(0, status);
-  EXPECT_FALSE(h.dir.Exists("b.lin.tmp"));
-  EXPECT_EQ("keep", h.dir.Read("b.lin/keep"));
-  EXPECT_NE(std::string::npos, h.Summary().find("could not rename file " + h.dir.Path("b.lin.tmp")));
-  std::filesystem::remove_all(h.dir.dir / "b.lin");
-  h.dir.Write("b.lin.tmp", std::string(4000, 'x'));  // left by a killed run: not written over in place
-  status = 0;
   create_blank_outline(h.run, &status, h.dir.Path("b.lin").c_str(), 25.4);
   EXPECT_EQ(0, status);
   EXPECT_EQ(5u, Lines(h.dir.Read("b.lin")).size());
-  EXPECT_FALSE(h.dir.Exists("b.lin.tmp"));
+  EXPECT_EQ(std::string(4000, 'x'), h.dir.Read("b.lin.tmp"));
 }
 
 // The thickmod form of a whole run fills the caller's arrays and writes the

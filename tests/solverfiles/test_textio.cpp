@@ -32,6 +32,28 @@ TEST(TextLayer, TokensSplitAtTheFourDelimiters) {
   EXPECT_TRUE(reused.empty());
 }
 
+// A byte-order mark at the start goes; bytes that only begin like one, or
+// stand later, are read as they are.
+TEST(TextLayer, ByteOrderMarkIsPassedOver) {
+  const struct {
+    std::string text;
+    bool mark;
+    std::string rest;
+  } cases[] = {{"\xEF\xBB\xBFGRID", true, "GRID"}, {"\xEF\xBB\xBF", true, ""},
+               {"GRID\xEF\xBB\xBF", false, "GRID\xEF\xBB\xBF"}, {"\xEF\xBBGRID", false, "\xEF\xBBGRID"},
+               {"\xEFGRID", false, "\xEFGRID"}, {"\xEF\xBB", false, "\xEF\xBB"}};
+  for (const auto &c : cases) {
+    std::string text = c.text;
+    std::FILE *f = fmemopen(&text[0], text.size(), "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(QenSkipByteOrderMark(f), c.mark) << c.text;
+    std::string rest;
+    for (int ch; (ch = std::getc(f)) != EOF;) rest.push_back(static_cast<char>(ch));
+    EXPECT_EQ(rest, c.rest) << c.text;
+    std::fclose(f);
+  }
+}
+
 TEST(TextLayer, IntegerConversion) {
   struct Case {
     const char *text;

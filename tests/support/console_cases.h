@@ -25,6 +25,10 @@ inline std::vector<ConsoleCase> ConsoleCases() {
       {"a C1 control as UTF-8", "c1\xc2\x9b" "x", "c1\\xC2\\x9Bx", false, false},
       {"bytes of no UTF-8 character", "bad\xff\xfe\xc3", "bad\\xFF\\xFE\\xC3", false, false},
       {"UTF-8 letters and a backslash stay", "\xc3\xbcn\xc3\xafk\\s", "\xc3\xbcn\xc3\xafk\\s", false, false},
+      {"a right-to-left override", "abc\xe2\x80\xae" "exe.txt", "abc\\xE2\\x80\\xAEexe.txt", false, false},
+      {"an isolate and its pop", "\xe2\x81\xa7x\xe2\x81\xa9", "\\xE2\\x81\\xA7x\\xE2\\x81\\xA9", false, false},
+      {"a right-to-left and an Arabic letter mark", "m\xe2\x80\x8fn\xd8\x9c",
+       "m\\xE2\\x80\\x8Fn\\xD8\\x9C", false, false},
       {"1 MB", mb, std::string(256, 'd') + "... (1048576 bytes)", false, true},
   };
 }

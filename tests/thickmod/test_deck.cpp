@@ -41,6 +41,26 @@ int Count(const DynaMaterialTable *t) { return t ? t->count : 0; }
 int Count(const DynaSectionTable *t) { return t ? t->count : 0; }
 int Count(const DynaPartList *t) { return t ? t->count : 0; }
 
+// A shown text too long for its fault field is cut where no character and
+// no escape splits, and says so; one that fits is kept whole.
+TEST(DynaDeck, ShownFaultTextCutOnlyBetweenWholeCharacters) {
+  char field[16];
+  SetShownField(field, sizeof field, "short \\x1B");
+  EXPECT_STREQ(field, "short \\x1B");
+  const struct {
+    const char *shown, *kept;
+  } cases[] = {{"abcdefghij\\x1Bzzzz", "abcdefghij ..."},
+               {"abcdefghi\\x1Bzzzzz", "abcdefghi ..."},
+               {"abcdefgh\\x1Bzzzzzz", "abcdefgh ..."},
+               {"abcdefg\\x1Bzzzzzzz", "abcdefg\\x1B ..."},
+               {"abcdefghij\xc3\xa9zzzz", "abcdefghij ..."},
+               {"abcdefghi\xc3\xa9zzzzz", "abcdefghi\xc3\xa9 ..."}};
+  for (const auto &c : cases) {
+    SetShownField(field, sizeof field, c.shown);
+    EXPECT_STREQ(field, c.kept) << c.shown;
+  }
+}
+
 TEST(DynaDeck, CommentLineClassesInAllThreeForms) {
   struct Case {
     const char *line;

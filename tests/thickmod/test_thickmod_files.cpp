@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "memory_limit.h"
+#include "output_plant.h"
 #include "thickmod_case.h"
 #include "thickmod_run.h"
 
@@ -67,6 +68,78 @@ TEST(ThickmodWorkingFiles, LinkOrFifoUnderTheNameIsReplaced) {
       EXPECT_TRUE(c.dir.Exists("QEN_blank_est_thickness.mod"));
     }
   alarm(0);
+}
+
+// A file put under an output's temporary name as the run checks it, or
+// under its final name as the run links it, by each output (the outline,
+// named once the solve succeeded, then the thickness copy), on a file
+// system with unnamed files and on one without (the temporary name and
+// the rename): the file put there stays as it is, and the run either
+// writes its outputs regardless (the unnamed file never had the temporary
+// name) or ends with 1 and a line naming the output and the file in the
+// way. No temporary of the run's stays.
+TEST(ThickmodWorkingFiles, FilesPutUnderTheOutputNamesStay) {
+  const struct {
+    const char *output, *line;
+  } outputs[] = {{"QEN_blank_est.lin", " Failed to write the outline QEN_blank_est.lin: "},
+                 {"QEN_blank_est_thickness.mod", " Failed to write the thickness file QEN_blank_est_thickness.mod: "}};
+  for (const auto &o : outputs)
+    for (const bool temporary : {true, false})
+      for (const int named : {0, 1}) {
+        const std::string at = std::string(o.output) + (temporary ? ".tmp" : "");
+        SCOPED_TRACE(at + (named ? ", named" : ", unnamed"));
+        ThickmodCase c("thickmod/cup_plain");
+        OutputPlant plant{at, o.output, &c.dir};
+        const OutputSeam outputs = plant.Seam(named);
+        ThickmodSolverSeam seam{nullptr, nullptr};
+        seam.outputs = &outputs;
+        testing::internal::CaptureStdout();
+        const int rc = ThickmodProgramWith(&seam);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ("another process's\n", c.dir.Read(at));
+        const bool written = temporary && !named;
+        EXPECT_EQ(written ? 0 : 1, rc) << out;
+        EXPECT_EQ(written ? "" : o.line + std::string("something this run did not write stands under ") + at +
+                                     "; it is left as it is\n",
+                  out);
+        const bool outline = written || o.output != std::string("QEN_blank_est.lin");
+        if (at != "QEN_blank_est.lin") {
+          EXPECT_EQ(outline, Has(c.dir.Read("QEN_blank_est.lin"), "TOLV DATA"));
+        }
+        if (at != "QEN_blank_est_thickness.mod") {
+          EXPECT_EQ(written, c.dir.Exists("QEN_blank_est_thickness.mod"));
+        }
+        for (const char *name : {"QEN_blank_est.lin.tmp", "QEN_blank_est_thickness.mod.tmp"}) {
+          if (at != name) {
+            EXPECT_FALSE(c.dir.Exists(name)) << name;
+          }
+        }
+      }
+}
+
+// Files another process puts under the outline's names while the solve
+// runs stay when the solve fails: the outline of a failed solve never had
+// a name.
+TEST(ThickmodWorkingFiles, FailedSolveLeavesFilesPutUnderTheOutlineNames) {
+  ThickmodCase c("thickmod/cup_plain");
+  const ThickmodSolverSeam seam = {[](const ThickmodSolve *s, void *) {
+                                     for (const char *name : {"QEN_blank_est.lin", "QEN_blank_est.lin.tmp"}) {
+                                       std::FILE *f = std::fopen(name, "w");
+                                       if (!f) continue;
+                                       std::fputs("another process's\n", f);
+                                       std::fclose(f);
+                                     }
+                                     // The outline as the hook writes it, with no name.
+                                     std::FILE *f = BeginOutputStream(s->call.outline_path, "w", s->call.outline_file);
+                                     if (f) std::fclose(f);
+                                     return 146;
+                                   },
+                                   nullptr};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(146, ThickmodProgramWith(&seam));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ("another process's\n", c.dir.Read("QEN_blank_est.lin"));
+  EXPECT_EQ("another process's\n", c.dir.Read("QEN_blank_est.lin.tmp"));
 }
 
 // A solve that ran out of memory says so in one line, with the solver's

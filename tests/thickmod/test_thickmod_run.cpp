@@ -9,9 +9,11 @@
 #include <vector>
 
 #include <filesystem>
+#include <functional>
 
 #include "console_cases.h"
 #include "dyna_test_util.h"
+#include "output_files.h"
 #include "thickmod_case.h"
 #include "thickmod_run.h"
 #include "vell.h"
@@ -41,7 +43,13 @@ struct FakeSolver {
     f->kmi_written = f->kmi.find("block XXXII") != std::string::npos;
     f->unit_code = s->call.unit_box[0];
     f->outline = s->call.outline_path;
-    for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg", "QEN_blank_est.lin"}) f->dir->Write(name, "x");
+    for (const char *name : {"qen.kmo", "qen.jad", "qen.dbg"}) f->dir->Write(name, "x");
+    // The outline as the solver's hook writes it: a file without a name.
+    std::FILE *outline = BeginOutputStream(s->call.outline_path, "w", s->call.outline_file);
+    if (outline) {
+      std::fputs("x", outline);
+      std::fclose(outline);
+    }
     f->dir->Write("qen.sum", f->summary);
     for (int i = 0; i < s->call.node_count; ++i) s->call.node_thicknesses[i] = 0.5 + 0.1 * i;
     return f->code;
@@ -213,9 +221,139 @@ TEST(ThickmodRun, EchoedTextShownEscapedAndCut) {
     EXPECT_TRUE(OnlyPrintable(out)) << out;
   }
   // A name longer than the fault keeps is cut with its length.
-  EXPECT_EQ(" Failed to transfer from TORVANEX to QEN:\n --- NO_DYNA_INPUT_FILE2_OPENED: " + std::string(224, 'n') +
+  EXPECT_EQ(" Failed to transfer from TORVANEX to QEN:\n --- NO_DYNA_INPUT_FILE2_OPENED: " + std::string(256, 'n') +
                 "... (300 bytes): File name too long ---\n",
             include_line(std::string(300, 'n')));
+}
+
+namespace {
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The small cup with a file of the given name where the layout puts one;
+// the converter's lines (warnings and its fault's line) for it.
+std::string ConverterLines(const std::function<void(TempDir &, const std::string &)> &layout, const std::string &name) {
+  ThickmodCase c("thickmod/cup_plain");
+  const std::size_t slash = name.rfind('/');
+  if (slash != std::string::npos) std::filesystem::create_directories(c.dir.dir / name.substr(0, slash));
+  layout(c.dir, name);
+  DynaPtr job(CreateDyna());
+  SetUnitFactors(job.get(), 1);
+  testing::internal::CaptureStdout();
+  const int rc = MainDyna2QEN("QEN_blank_est.dyn", "qen.kmi", job.get(), DYNA_CLASS_PUNCH);
+  if (rc != 0) DynaMessage(job.get(), rc);
+  return testing::internal::GetCapturedStdout();
+}
+
+// The deck's text with `from` made `to`, or the mesh's moved to the name.
+void EditDeck(TempDir &d, const std::string &from, const std::string &to) {
+  d.Write("QEN_blank_est.dyn", Replaced(d.Read("QEN_blank_est.dyn"), from, to));
+}
+void MeshUnder(TempDir &d, const std::string &name, const std::string &from = "", const std::string &to = "") {
+  const std::string mesh = d.Read("cup_plain_mesh.mod");
+  d.Write(name, from.empty() ? mesh : Replaced(mesh, from, to));
+  EditDeck(d, "*INCLUDE\ncup_plain_mesh.mod\n", "*INCLUDE\n" + name + "\n");
+}
+const char kPunchPart[] = "*PART\npunch\n$      pid     secid       mid\n         2         1         1\n";
+
+}  // namespace
+
+// Each converter line that names a file the deck includes, with the file
+// under each name of the console table (and one of 250 ESC bytes, one of
+// 300 bytes): the warning of a punch *PART without elements, the causes of
+// codes 31, 32 and 60, and the fault lines of codes 55, 59, 61 and 65 give
+// the line of a file named plain.k with the name as the table shows it:
+// escaped, whole up to 256 bytes, then cut with its length. So do the
+// deck's words that the lines of codes 64 and 66 quote.
+TEST(ThickmodRun, ConverterLinesShowIncludedNamesEscapedAndCut) {
+  const std::string node = "       1      -64.362374      -49.362374        0.000000       0       0\n";
+  const struct {
+    const char *what;
+    std::function<void(TempDir &, const std::string &)> layout;
+    bool within;  // the name stands within a longer text (a chain of names, a keyword), cut as one
+  } layouts[] = {
+      {"a punch *PART without elements",
+       [](TempDir &d, const std::string &n) {
+         EditDeck(d, kPunchPart, kPunchPart + ("*INCLUDE\n" + n + "\n"));
+         d.Write(n, "*PART\nextra\n         9         1         1\n");
+       },
+       false},
+      {"31",
+       [](TempDir &d, const std::string &n) {
+         MeshUnder(d, n);
+         EditDeck(d, "*SET_PART_LIST\n$      sid\n         2\n$     pid1      pid2\n         2\n", "");
+         EditDeck(d, "         2         1         1\n", "         7         1         1\n");
+       },
+       false},
+      {"32", [](TempDir &d, const std::string &n) {
+         MeshUnder(d, n);
+         const std::string mesh = d.Read(n);
+         d.Write(n, mesh.substr(0, mesh.find("*NODE")) + mesh.substr(mesh.find("*ELEMENT_SHELL")));
+       },
+       false},
+      {"60", [](TempDir &d, const std::string &n) {
+         MeshUnder(d, n);
+         EditDeck(d, "$     pid1      pid2\n         2\n", "$     pid1      pid2\n         2         5\n");
+       },
+       false},
+      {"55", [](TempDir &d, const std::string &n) { MeshUnder(d, n, "-64.362374      -49", "-64.3623x4      -49"); },
+       false},
+      {"59",
+       [&](TempDir &d, const std::string &n) {
+         EditDeck(d, "*INCLUDE\ncup_plain_mesh.mod\n", "*INCLUDE\ncup_plain_mesh.mod\n*INCLUDE\n" + n + "\n");
+         d.Write(n, "*NODE\n" + Replaced(node, "0.000000       0", "5.000000       0"));
+       },
+       false},
+      {"61",
+       [](TempDir &d, const std::string &n) {
+         MeshUnder(d, n, "*END", "*INCLUDE\nb.k\n*END");
+         d.Write("b.k", "*INCLUDE\n" + n + "\n");
+       },
+       true},
+      {"65",
+       [](TempDir &d, const std::string &n) {
+         EditDeck(d, kPunchPart, kPunchPart + ("*INCLUDE\n" + n + "\n"));
+         d.Write(n, "*PART\nsheet\n         1         1         1\n");
+       },
+       false},
+      // The name as the deck's word: the blank's material keyword (64) and
+      // the punch's set keyword (66).
+      {"64",
+       [](TempDir &d, const std::string &n) {
+         EditDeck(d, "*MAT_TRANSVERSELY_ANISOTROPIC_ELASTIC_PLASTIC", "*MAT_" + n);
+       },
+       true},
+      {"66", [](TempDir &d, const std::string &n) { EditDeck(d, "*SET_PART_LIST\n", "*SET_PART_" + n + "\n"); }, true},
+  };
+  std::vector<std::pair<std::string, std::string>> names;  // raw, shown
+  for (const ConsoleCase &c : ConsoleCases())
+    if (!c.has_nul && !c.is_long) names.emplace_back(c.raw + ".k", c.shown + ".k");
+  std::string esc, esc_shown;
+  for (int k = 0; k < 250; ++k) esc += '\x1b', esc_shown += "\\x1B";
+  names.emplace_back(esc + ".k", esc_shown + ".k");
+  const std::string path = std::string(150, 'd') + "/" + std::string(147, 'n') + ".k";
+  names.emplace_back(path, path.substr(0, 256) + "... (300 bytes)");
+  for (const auto &l : layouts) {
+    SCOPED_TRACE(l.what);
+    const std::string plain = ConverterLines(l.layout, "plain.k");
+    ASSERT_NE(plain.find("plain.k"), std::string::npos) << plain;
+    for (const auto &n : names) {
+      SCOPED_TRACE(n.second);
+      if (l.within && n.first.size() > 200) continue;
+      const std::string out = ConverterLines(l.layout, n.first);
+      EXPECT_EQ(out, Replaced(plain, "plain.k", n.second));
+      EXPECT_TRUE(OnlyPrintable(out));
+    }
+  }
+  // A keyword of 305 bytes is cut as a name is.
+  const std::string keyword = "*MAT_" + std::string(300, 'm');
+  EXPECT_NE(ConverterLines(layouts[8].layout, std::string(300, 'm'))
+                .find("material 1, a " + keyword.substr(0, 256) + "... (305 bytes); thickmod reads"),
+            std::string::npos);
 }
 
 // Through the real solver: a hardening curve that falls stops the solve

@@ -7,6 +7,7 @@
 #include "dyna_fixture.h"
 #include "dyna_test_util.h"
 #include "fixtures.h"
+#include "output_files.h"
 #include "qalloc.h"
 #include "solver_test_util.h"
 #include "thickmod_run.h"
@@ -209,9 +210,9 @@ TEST(ThicknessCopy, FailedWriteLeavesNoCutCopy) {
   EXPECT_FALSE(dir.Exists("a_thickness.mod.tmp"));
 }
 
-// A copy cut at its close (what is buffered does not fit) or not renamed
-// (a directory stands under the final name) leaves no temporary file and
-// says why; the closing line ends as the mesh's lines do.
+// A copy cut at its close (what is buffered does not fit) or not named (a
+// directory stands under the final name) leaves no temporary file and says
+// why; the closing line ends as the mesh's lines do.
 TEST(ThicknessCopy, FailedCloseOrRenameLeavesNoCopy) {
   CopyDir c;
   c.dir.Write("mesh.k", CrLf("*ELEMENT_SHELL\n" + kQuad));
@@ -230,7 +231,8 @@ TEST(ThicknessCopy, FailedCloseOrRenameLeavesNoCopy) {
   c.dir.Write("a_thickness.mod/keep", "keep");
   testing::internal::CaptureStdout();
   EXPECT_EQ(1, UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, c.d));
-  EXPECT_EQ(" Failed to write the thickness file a_thickness.mod: cannot rename a_thickness.mod.tmp: Is a directory\n",
+  EXPECT_EQ(" Failed to write the thickness file a_thickness.mod: something this run did not write stands under "
+            "a_thickness.mod; it is left as it is\n",
             testing::internal::GetCapturedStdout());
   EXPECT_FALSE(c.dir.Exists("a_thickness.mod.tmp"));
   EXPECT_EQ("keep", c.dir.Read("a_thickness.mod/keep"));
@@ -239,15 +241,26 @@ TEST(ThicknessCopy, FailedCloseOrRenameLeavesNoCopy) {
   EXPECT_EQ(CrLf(kCreated + kQuad + kQuadT + "*END \n"), c.dir.Read("a_thickness.mod"));
 }
 
-// A link standing at the temporary name is replaced, not written through.
+// A link standing at the temporary name is never written through, nor
+// removed: the copy has no name until whole and leaves it; where the
+// temporary name is used (a file system without unnamed files), the copy
+// is not made over it (the run clears the name at its start).
 TEST(ThicknessCopy, LinkAtTheTemporaryNameIsNotFollowed) {
-  CopyDir c;
-  c.dir.Write("mesh.k", "*ELEMENT_SHELL\n" + kQuad);
-  c.dir.Write("other", "keep");
-  std::filesystem::create_symlink(c.dir.dir / "other", c.dir.dir / "a_thickness.mod.tmp");
-  EXPECT_EQ(0, UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, c.d));
-  EXPECT_EQ("keep", c.dir.Read("other"));
-  EXPECT_EQ(kCreated + kQuad + kQuadT + "*END \n", c.dir.Read("a_thickness.mod"));
-  EXPECT_FALSE(std::filesystem::is_symlink(c.dir.dir / "a_thickness.mod.tmp"));
-  EXPECT_FALSE(c.dir.Exists("a_thickness.mod.tmp"));
+  for (const int named : {0, 1}) {
+    SCOPED_TRACE(named);
+    CopyDir c;
+    c.dir.Write("mesh.k", "*ELEMENT_SHELL\n" + kQuad);
+    c.dir.Write("other", "keep");
+    std::filesystem::create_symlink(c.dir.dir / "other", c.dir.dir / "a_thickness.mod.tmp");
+    const OutputSeam seam = {named, nullptr, nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(named, UpdateOutputFile("a.dyn", nullptr, kThickness.data(), 5, nullptr, nullptr, 3, c.d, &seam));
+    EXPECT_EQ(named ? " Failed to write the thickness file a_thickness.mod: something this run did not write stands "
+                      "under a_thickness.mod.tmp; it is left as it is\n"
+                    : "",
+              testing::internal::GetCapturedStdout());
+    EXPECT_EQ("keep", c.dir.Read("other"));
+    EXPECT_EQ(named ? "" : kCreated + kQuad + kQuadT + "*END \n", c.dir.Read("a_thickness.mod"));
+    EXPECT_TRUE(std::filesystem::is_symlink(c.dir.dir / "a_thickness.mod.tmp"));
+  }
 }
