@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -459,20 +460,45 @@ LastPass LandLastPass(SolvedExample *pan, const ProfileStageReport &report) {
   return out;
 }
 
+// The sections of a stage that found a landing, by the label of their
+// node: those it keeps and those it took out after they landed (steeper
+// than the limit, dropped or trimmed).
+std::map<int, int> LandedSections(const GroupOfProfiles *group, const ProfileStageReport &report) {
+  std::map<int, int> landed;
+  for (const Profile *p = group->first; p; p = p->next) ++landed[p->start_label];
+  for (const LostProfile &l : report.lost)
+    if (l.cause > kCauseNoLanding) ++landed[l.label];
+  return landed;
+}
+
+// Every section of `stricter` that landed lands in `looser` too.
+void ExpectLandsAsMany(const std::map<int, int> &stricter, const std::map<int, int> &looser, const char *what) {
+  for (const auto &node : stricter) {
+    const auto it = looser.find(node.first);
+    EXPECT_GE(it == looser.end() ? 0 : it->second, node.second) << what << ", GRID " << node.first;
+  }
+}
+
 class DesignOverBinders : public testing::TestWithParam<BinderCase> {};
 
 // Over every binder shape of the generator and the values a designer tries
 // first, the stage drops no design as unsound or as failing the tests of
 // the written file, and every chain it keeps is as long, up to its landing,
 // as 1.5 times the material that feeds it: the trace up to the landing,
-// the available length and the draw bead.
+// the available length and the draw bead. Of the wall-angle limits 80
+// (the generator's), 85, 89 and 90, each lands every section that a
+// stricter one lands: where the walls of the rising cylinders reach the
+// horizontal before they balance, a limit of 90 lands them beyond it, as
+// 89 does.
 TEST_P(DesignOverBinders, NoDesignDroppedAndEveryChainBalanced) {
   const DesignValues values[] = {{"the generator's values"}, {"wall-angle limit 70", 0.5f, 70.0f},
                                  {"wall-angle limit 85", 0.5f, 85.0f}, {"wall-angle limit 89", 0.5f, 89.0f},
+                                 {"wall-angle limit 90", 0.5f, 90.0f},
                                  {"die radius 0.25", 0.25f},         {"die radius 2", 2.0f},
                                  {"draw bead 0.5", 0.5f, 80.0f, 0.5f}, {"draw bead 3", 0.5f, 80.0f, 3.0f},
                                  {"largest shelf 1", 0.5f, 80.0f, 1.5f, 1.0f},
                                  {"largest shelf 3", 0.5f, 80.0f, 1.5f, 3.0f}};
+  std::vector<std::map<int, int>> sweep;  // the landed sections at the limits 80 to 90 in turn
   for (const DesignValues &v : values) {
     SCOPED_TRACE(v.what);
     SolvedExample pan(PanOver(GetParam(), v));
@@ -496,6 +522,12 @@ TEST_P(DesignOverBinders, NoDesignDroppedAndEveryChainBalanced) {
       ++kept;
     }
     EXPECT_GT(kept, 0);
+    if (v.die_radius == values[0].die_radius && v.drawbead == values[0].drawbead && v.shelf == values[0].shelf &&
+        v.limit >= values[0].limit) {
+      const std::map<int, int> landed = LandedSections(group, report);
+      if (!sweep.empty()) ExpectLandsAsMany(sweep.back(), landed, v.what);
+      sweep.push_back(landed);
+    }
     DestroyGroupsOfProfiles(group);
     if (&v != &values[0] || !report.on_binder) continue;
     // With the generator's values: the attempt refused or kept as the
