@@ -2,6 +2,7 @@
 // of material that feeds it.
 #include "shape_search.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "profile_design.h"
@@ -101,7 +102,10 @@ int TraceBalance(double t, void *context, double *value) {
 
 float bisection_alfa(ProfileShape *a, const ProfileShape *b, float ca, float cb) {
   LandingSearch s{a, {a->horizontal, b->horizontal}, {a->depth, b->depth}, {ca, cb}};
-  const double scale = std::fabs(double(s.x[1]) - s.x[0]);
+  // The landing takes the B end's reach and the last midpoint's depth: the
+  // bracket closes in height as well, so that on a face steeper than 45
+  // degrees the landing still lies on the binder within the search's width.
+  const double scale = std::max(std::fabs(double(s.x[1]) - s.x[0]), std::fabs(double(s.z[1]) - s.z[0]));
   const ProfileShape given = *a;
   Bisection run;
   if (bisect(0.0, 1.0, scale, TraceBalance, &s, &run) != 0) {
