@@ -142,10 +142,11 @@ float BalancedWallAngle(const ProfileShape *shape, float pa, float pb) {
   // longer move.
   if (std::fabs(run.fb) <= kWallBalance) return static_cast<float>(run.b);
   if (std::fabs(run.fa) <= kWallBalance) return static_cast<float>(run.a);
+  // The ends bracket and neither balances, so the search runs; where no
+  // angle a float holds balances, it ends at the better of the two around
+  // the balance.
   s.tolerance = kWallBalance;
-  const Bisection coarse = run;
-  if (bisect(coarse.a, coarse.b, kSearchWidth / kWallAngleStep, FieldBalance, &s, &run) != 0)
-    return static_cast<float>(coarse.b);
+  bisect(run.a, run.b, kSearchWidth / kWallAngleStep, FieldBalance, &s, &run);
   if (run.stopped) return static_cast<float>(run.mid);
   return static_cast<float>(std::fabs(run.fa) < std::fabs(run.fb) ? run.a : run.b);
 }
