@@ -504,6 +504,29 @@ void ExpectLandsAsMany(const std::map<int, int> &stricter, const std::map<int, i
   }
 }
 
+// The stage over the solved pan, its counts to *report: no design dropped
+// as unsound or as failing the tests of the written file, and some chain
+// kept, every one balanced. The group, for the caller to destroy.
+GroupOfProfiles *ExpectStageKeepsBalancedChains(SolvedExample *pan, ProfileStageReport *report) {
+  GroupOfProfiles *group = nullptr;
+  float offset = 0.0f;
+  CaptureStdout([&] { ComputeProfiles(pan->run.part, pan->run.binder, &group, &offset, report); });
+  EXPECT_EQ(report->unsound, 0);
+  EXPECT_EQ(report->failed_chain, 0);
+  EXPECT_GT(ExpectKeptChainsBalanced(group), 0);
+  return group;
+}
+
+// On the pan solved afresh, the design's last pass lands the sections the
+// report counts, and so does the point-by-point search.
+void ExpectLastPassLandsByPoints(const Inputs &inputs, const ProfileStageReport &report) {
+  SolvedExample fresh(inputs);
+  ASSERT_TRUE(fresh.ok);
+  const LastPass last = LandLastPass(&fresh, report);
+  EXPECT_EQ(last.landed, report.landed);
+  EXPECT_EQ(last.by_points, report.landed);
+}
+
 class DesignOverBinders : public testing::TestWithParam<BinderCase> {};
 
 // Over every binder shape of the generator and the values a designer tries
@@ -528,13 +551,8 @@ TEST_P(DesignOverBinders, NoDesignDroppedAndEveryChainBalanced) {
     SCOPED_TRACE(v.what);
     SolvedExample pan(PanOver(GetParam(), v));
     ASSERT_TRUE(pan.ok);
-    GroupOfProfiles *group = nullptr;
-    float offset = 0.0f;
     ProfileStageReport report{};
-    CaptureStdout([&] { ComputeProfiles(pan.run.part, pan.run.binder, &group, &offset, &report); });
-    EXPECT_EQ(report.unsound, 0);
-    EXPECT_EQ(report.failed_chain, 0);
-    EXPECT_GT(ExpectKeptChainsBalanced(group), 0);
+    GroupOfProfiles *group = ExpectStageKeepsBalancedChains(&pan, &report);
     if (v.die_radius == values[0].die_radius && v.drawbead == values[0].drawbead && v.shelf == values[0].shelf &&
         v.limit >= values[0].limit) {
       const std::map<int, int> landed = LandedSections(group, report);
@@ -549,11 +567,7 @@ TEST_P(DesignOverBinders, NoDesignDroppedAndEveryChainBalanced) {
     // the point-by-point search lands.
     EXPECT_EQ(report.no_landing_no_bead >= 0, GetParam().refused);
     EXPECT_EQ(report.no_landing_no_bead >= 0, report.no_landing_bead > report.sections / 100);
-    SolvedExample fresh(PanOver(GetParam(), v));
-    ASSERT_TRUE(fresh.ok);
-    const LastPass last = LandLastPass(&fresh, report);
-    EXPECT_EQ(last.landed, report.landed);
-    EXPECT_EQ(last.by_points, report.landed);
+    ExpectLastPassLandsByPoints(PanOver(GetParam(), v), report);
   }
 }
 
@@ -581,16 +595,11 @@ TEST(DesignProfileGroup, LandsOnASteepSkirtWhereTheBinderTakesThem) {
   const double edge_x = 6.0 + 3.0 * std::tan(10.0 * M_PI / 180.0) + 2.0, edge_y = edge_x - 2.0;
   for (const double angle : {60.0, 85.0}) {
     SCOPED_TRACE(angle);
-    const BinderCase skirt{"skirt", 3.0, 0.0, 0.0, 0.0, 0.0, false, 2.0, 2.0, angle};
-    SolvedExample pan(PanOver(skirt, DesignValues{"the generator's values"}));
+    const Inputs inputs = PanOver({"skirt", 3.0, 0.0, 0.0, 0.0, 0.0, false, 2.0, 2.0, angle}, {"generator"});
+    SolvedExample pan(inputs);
     ASSERT_TRUE(pan.ok);
-    GroupOfProfiles *group = nullptr;
-    float offset = 0.0f;
     ProfileStageReport report{};
-    CaptureStdout([&] { ComputeProfiles(pan.run.part, pan.run.binder, &group, &offset, &report); });
-    EXPECT_EQ(report.unsound, 0);
-    EXPECT_EQ(report.failed_chain, 0);
-    EXPECT_GT(ExpectKeptChainsBalanced(group), 0);
+    GroupOfProfiles *group = ExpectStageKeepsBalancedChains(&pan, &report);
     int on_skirt = 0;
     for (const Profile *p = group->first; p; p = p->next) {
       const GeometryPoint *landing = p->last_seg->start;
@@ -601,11 +610,7 @@ TEST(DesignProfileGroup, LandsOnASteepSkirtWhereTheBinderTakesThem) {
     }
     EXPECT_GT(on_skirt, 0);
     DestroyGroupsOfProfiles(group);
-    SolvedExample fresh(PanOver(skirt, DesignValues{"the generator's values"}));
-    ASSERT_TRUE(fresh.ok);
-    const LastPass last = LandLastPass(&fresh, report);
-    EXPECT_EQ(last.landed, report.landed);
-    EXPECT_EQ(last.by_points, report.landed);
+    ExpectLastPassLandsByPoints(inputs, report);
   }
 }
 
