@@ -44,6 +44,10 @@ void PrintUsage(FILE *f) {
       "                     from x 0, falling for a negative R); the rim stays flat\n"
       "  --binder-ry R      the same in y; with --binder-rx of the other sign a saddle\n"
       "  --binder-tilt A    the binder alone tilted A degrees, rising towards +x\n"
+      "  --binder-skirt W   a skirt W wide in top view around the binder's edge,\n"
+      "                     turning up from it (default 0: none)\n"
+      "  --binder-skirt-angle A\n"
+      "                     the skirt's rise, degrees above the binder, below 90\n"
       "  --notch-length A   an L-shaped face: A cut from the face's (+x, +y) corner\n"
       "  --notch-width B    in x and B in y, the inner corner concave (both or neither)\n"
       "  --margin-plus-x M  the binder's overhang beyond the rim on the +x side, in;\n"
@@ -87,6 +91,7 @@ int ParseArgs(int argc, char **argv, Options *o) {
       {"--margin", &o->margin}, {"--binder-radius", &o->binderRadius},
       {"--binder-radius-y", &o->binderRadiusY},
       {"--binder-rx", &o->binderRx}, {"--binder-ry", &o->binderRy}, {"--binder-tilt", &o->binderTilt},
+      {"--binder-skirt", &o->binderSkirt}, {"--binder-skirt-angle", &o->binderSkirtAngle},
       {"--notch-length", &o->notchLength}, {"--notch-width", &o->notchWidth},
       {"--margin-plus-x", &o->marginPlusX}, {"--window-length", &o->windowLength},
       {"--window-width", &o->windowWidth}};
@@ -160,7 +165,7 @@ int main(int argc, char **argv) {
                            ? "pfgen example binder: doubly curved through the rim"
                        : o.binderRadius != 0.0 || o.binderRadiusY != 0.0
                            ? "pfgen example binder: cylinder through the rim"
-                       : o.binderRx != 0.0 || o.binderRy != 0.0 || o.binderTilt != 0.0
+                       : o.binderRx != 0.0 || o.binderRy != 0.0 || o.binderTilt != 0.0 || o.binderSkirt != 0.0
                            ? "pfgen example binder: shaped plate under the rim"
                            : "pfgen example binder: flat plate at the level of the rim",
                        opts},

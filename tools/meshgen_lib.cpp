@@ -196,6 +196,18 @@ const char *CheckWindow(const Options &o) {
   return nullptr;
 }
 
+// A skirt has a width and turns up at an angle short of the vertical, and
+// its top stays within 8 columns.
+const char *CheckSkirt(const Options &o) {
+  if (!(o.binderSkirt >= 0.0)) return "binder skirt must not be negative";
+  if (o.binderSkirt == 0.0) return o.binderSkirtAngle == 0.0 ? nullptr : "binder skirt angle needs a binder skirt";
+  if (!(o.binderSkirtAngle > 0.0 && o.binderSkirtAngle < 90.0)) return "binder skirt angle must lie in 0..90 degrees";
+  const double top = 0.5 * std::max(o.length, o.width) + RimOffset(o) + std::max(o.margin, o.marginPlusX);
+  if (!(top + o.binderSkirt < kMaxCoord && 2.0 * o.binderSkirt * std::tan(Radians(o.binderSkirtAngle)) < kMaxCoord))
+    return "binder skirt too large for 8-column coordinates";
+  return nullptr;
+}
+
 const char *CheckGeometry(const Options &o) {
   if (!(o.length > 0.0 && o.width > 0.0 && o.depth > 0.0 && o.radius > 0.0))
     return "length, width, depth and radius must be positive";
@@ -214,6 +226,7 @@ const char *CheckGeometry(const Options &o) {
   for (double r : {o.binderRadius, o.binderRadiusY, o.binderRx, o.binderRy})
     if (!(std::fabs(r) < kMaxCoord)) return "binder radii must lie in -9000..9000";
   if (!(std::fabs(o.binderTilt) <= 30.0)) return "binder tilt must lie in -30..30 degrees";
+  if (const char *skirt = CheckSkirt(o)) return skirt;
   if (const char *notch = CheckNotch(o)) return notch;
   if (const char *window = CheckWindow(o)) return window;
   double hx = 0.0, hy = 0.0;
@@ -221,9 +234,10 @@ const char *CheckGeometry(const Options &o) {
   const double plus = BinderPlusX(o);
   if (!(plus > 0.0 && plus < kMaxCoord)) return "the binder's +x edge must lie beyond the face's middle";
   for (double r : {o.binderRadius, o.binderRx})
-    if (r != 0.0 && !(std::max(hx, plus) < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
+    if (r != 0.0 && !(std::max(hx, plus) + o.binderSkirt < 0.9 * std::fabs(r)))
+      return "binder radius too small for the binder";
   for (double r : {o.binderRadiusY, o.binderRy})
-    if (r != 0.0 && !(hy < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
+    if (r != 0.0 && !(hy + o.binderSkirt < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
   return nullptr;
 }
 
@@ -234,6 +248,13 @@ void BinderCells(const Options &o, int *nx, int *ny) {
   const double half = (hx + BinderPlusX(o)) / 2.0;
   *nx = o.binderN;
   *ny = static_cast<int>(std::max(1.0, std::min(1e7, std::round(o.binderN * hy / half))));
+}
+
+// Cells across the skirt, about as wide as the binder's own cells of that
+// size; none without a skirt.
+int SkirtCells(const Options &o, double cell) {
+  if (!(o.binderSkirt > 0.0)) return 0;
+  return static_cast<int>(std::max(1.0, std::min(1e6, std::ceil(o.binderSkirt / cell - 1e-9))));
 }
 
 const char *CheckDensity(const Options &o) {
@@ -254,7 +275,11 @@ const char *CheckDensity(const Options &o) {
     return "part mesh too large for 8-column labels";
   int bx = 0, by = 0;
   BinderCells(o, &bx, &by);
-  if (static_cast<int64_t>(bx + 1) * (by + 1) > kMaxCount)
+  double hx = 0.0, hy = 0.0;
+  BinderSize(o, &hx, &hy);
+  const int64_t sx = 2 * int64_t(SkirtCells(o, (hx + BinderPlusX(o)) / bx));
+  const int64_t sy = 2 * int64_t(SkirtCells(o, 2.0 * hy / by));
+  if ((bx + sx + 1) * (by + sy + 1) > kMaxCount)
     return "binder mesh too large for 8-column labels";
   return nullptr;
 }
@@ -607,6 +632,21 @@ int StrainNode(const Options &o, const Mesh &part) {
 
 // --- binder ------------------------------------------------------------------
 
+namespace {
+
+// The skirt's grid lines beyond both ends of the lines of one axis, in
+// cells about as wide as the last one.
+void AddSkirtLines(const Options &o, std::vector<double> *lines) {
+  const double lo = lines->front(), hi = lines->back();
+  const int n = SkirtCells(o, (hi - lo) / double(lines->size() - 1));
+  for (int k = 1; k <= n; ++k) {
+    lines->insert(lines->begin(), lo - o.binderSkirt * k / n);
+    lines->push_back(hi + o.binderSkirt * k / n);
+  }
+}
+
+}  // namespace
+
 Mesh BuildBinder(const Options &o) {
   double hx = 0.0, hy = 0.0;
   int nx = 0, ny = 0;
@@ -614,14 +654,19 @@ Mesh BuildBinder(const Options &o) {
   BinderCells(o, &nx, &ny);
   // From -hx to the +x edge; with the same margin on both sides the middle is 0.
   const double plus = BinderPlusX(o), mid = (plus - hx) / 2.0, half = (plus + hx) / 2.0;
+  std::vector<double> xs, ys;
+  for (int i = 0; i <= nx; ++i) xs.push_back(mid + half * (2.0 * i / nx - 1.0));
+  for (int j = 0; j <= ny; ++j) ys.push_back(hy * (2.0 * j / ny - 1.0));
+  AddSkirtLines(o, &xs);
+  AddSkirtLines(o, &ys);
+  const int cols = static_cast<int>(xs.size());
   Mesh mesh;
-  for (int j = 0; j <= ny; ++j)
-    for (int i = 0; i <= nx; ++i)
-      mesh.nodes.push_back({mid + half * (2.0 * i / nx - 1.0), hy * (2.0 * j / ny - 1.0), 0.0});
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      int a = j * (nx + 1) + i;
-      mesh.quads.push_back({a, a + 1, a + nx + 2, a + nx + 1});
+  for (double y : ys)
+    for (double x : xs) mesh.nodes.push_back({x, y, 0.0});
+  for (std::size_t j = 0; j + 1 < ys.size(); ++j)
+    for (int i = 0; i + 1 < cols; ++i) {
+      int a = static_cast<int>(j) * cols + i;
+      mesh.quads.push_back({a, a + 1, a + cols + 1, a + cols});
     }
   return mesh;
 }
@@ -647,6 +692,14 @@ void BendToBinder(const Options &o, Mesh *mesh) {
 void ShapeBinder(const Options &o, Mesh *binder) {
   const double slope = std::tan(Radians(o.binderTilt));
   for (Vec3 &p : binder->nodes) p.z += CylinderRise(o.binderRx, p.x) + CylinderRise(o.binderRy, p.y) + slope * p.x;
+  if (!(o.binderSkirt > 0.0)) return;
+  // The skirt rises with the distance beyond the edge in x and in y: each
+  // of its cells stays plane, a corner's rising both ways.
+  double hx = 0.0, hy = 0.0;
+  BinderSize(o, &hx, &hy);
+  const double plus = BinderPlusX(o), rise = std::tan(Radians(o.binderSkirtAngle));
+  for (Vec3 &p : binder->nodes)
+    p.z += rise * (std::max(0.0, -hx - p.x) + std::max(0.0, p.x - plus) + std::max(0.0, std::fabs(p.y) - hy));
 }
 
 // --- output ------------------------------------------------------------------
@@ -758,7 +811,8 @@ std::string OptionText(const Options &o) {
   } shape[] = {{"--rim-fillet", o.rimFillet},       {"--rim-angle", o.rimAngle},
                {"--binder-radius", o.binderRadius}, {"--binder-radius-y", o.binderRadiusY},
                {"--binder-rx", o.binderRx},         {"--binder-ry", o.binderRy},
-               {"--binder-tilt", o.binderTilt},     {"--notch-length", o.notchLength},
+               {"--binder-tilt", o.binderTilt},     {"--binder-skirt", o.binderSkirt},
+               {"--binder-skirt-angle", o.binderSkirtAngle}, {"--notch-length", o.notchLength},
                {"--notch-width", o.notchWidth}};
   for (const auto &s : shape) {
     if (s.value == 0.0) continue;

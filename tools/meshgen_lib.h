@@ -37,6 +37,10 @@ struct Options {
   double binderRx = 0.0;
   double binderRy = 0.0;
   double binderTilt = 0.0;    // degrees, the binder rising towards +x
+  // A skirt this wide in top view around the binder's edge, turning up
+  // from it at binderSkirtAngle degrees; 0 for none.
+  double binderSkirt = 0.0;
+  double binderSkirtAngle = 0.0;
   // An L-shaped face: this much cut from the face outline's (+x, +y) corner
   // in x and in y, its inner corner concave with the corner radius.
   double notchLength = 0.0;
@@ -79,7 +83,8 @@ Mesh BuildBinder(const Options &o);
 // by as much for a negative r), so the binder is a cylinder rising (falling)
 // away from x = 0 and the rim lies on it; the radius in y adds the same in y.
 void BendToBinder(const Options &o, Mesh *mesh);
-// The binder's own shape: its curvatures in x and y and its tilt.
+// The binder's own shape: its curvatures in x and y, its tilt and its
+// skirt.
 void ShapeBinder(const Options &o, Mesh *binder);
 // Label of the node nearest the point (0, 0, z).
 int CentreNode(const Mesh &mesh, double z);

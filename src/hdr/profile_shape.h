@@ -119,8 +119,10 @@ float Off_Min(const ProfileShape *shape);
 float bisection_alfa(ProfileShape *a, const ProfileShape *b, float ca, float cb);
 float bisection_1(const ProfileShape *shape, float pa, float pb);        // wall angle
 // The wall angle between pa and pb that balances the shape: the b end of
-// the bisection to 0.001 rad where that balances within 0.001, else the
-// search goes on in its last bracket until it does. -1 without bracket.
+// the bisection to 0.001 rad where that balances within 0.001, else its a
+// end where that does, else the first midpoint of the halving of that
+// bracket that does; where no angle a float holds does, the better of the
+// two around the balance. -1 without bracket.
 float BalancedWallAngle(const ProfileShape *shape, float pa, float pb);
 float bisection_shelf_1(ProfileShape *shape, float pa, float pb);        // shelf length
 float bisection_3(ProfileShape *shape, float pa, float pb);              // bump angle

@@ -7,6 +7,7 @@
 #include "profile_design.h"
 #include "profile_quill.h"
 #include "profile_shape.h"
+#include "shape_arc.h"
 #include "shape_search.h"
 
 namespace {
@@ -54,8 +55,9 @@ ProfileShape ZeroRoomShape(const ProfileDesign &d, const ProfileShape &s, const 
 }
 
 // Stores a landing with wall angle alpha at the shape's landing point and
-// counts it.
-void Store(ProfileDesign *d, float alpha, const ProfileShape &at, int *solved, int *within) {
+// counts it; `past_limit`: its wall lands beyond the limit whatever alpha.
+void Store(ProfileDesign *d, float alpha, const ProfileShape &at, int *solved, int *within,
+           bool past_limit = false) {
   ++*solved;
   ProfileShape &r = d->shape;
   r.type = 2;
@@ -63,7 +65,7 @@ void Store(ProfileDesign *d, float alpha, const ProfileShape &at, int *solved, i
   r.depth = at.depth;
   r.horizontal = at.horizontal;
   r.gamma = at.gamma;
-  if (alpha <= r.wall_limit) {
+  if (alpha <= r.wall_limit && !past_limit) {
     r.state = 1;
     ++*within;
   } else {
@@ -209,6 +211,17 @@ ProfileShape KeptWallToward(const ProfileShape &from, float c_from, const Profil
   return WallEdge(kept, c_from, end, c_end, beta, kLandingWall, &c);
 }
 
+// A landing higher than the shape's block falls with a horizontal wall:
+// only a wall rising past the horizontal, which no block is solved for,
+// lands it there.
+bool RisesPastHorizontal(const ProfileShape &s, float beta) {
+  ProfileShape level = s;
+  level.beta = beta;
+  level.alpha = static_cast<float>(kShapeHalfPi);
+  const double block = double(s.depth) - double(s.first_straight) * std::sin(double(beta));
+  return block < LeastDepth(&level, kOneBlock);
+}
+
 // What a landing walk of one record came to.
 enum WalkEnd { kWalkLanded, kWalkFailed, kWalkUnchanged };
 
@@ -234,12 +247,18 @@ bool LandBracket(ProfileDesign *d, ProfileShape *a, float c_a, const ProfileShap
   // The roots jump there, and no wall balances. Where the steeper of the
   // walls kept nearest the jump on either side is beyond the limit, so is
   // every design there: it lands, steeper than the limit, and the shelf
-  // redesign walks the trace again with its wall at the limit.
+  // redesign walks the trace again with its wall at the limit. So it does
+  // where an end of the chord lies higher than a horizontal wall reaches:
+  // the walls pass the horizontal before they balance, beyond every limit
+  // up to 90 degrees.
   const ProfileShape before = KeptWallToward(*a, c_a, lo, c_lo, beta);
   const ProfileShape after = KeptWallToward(*b, c_b, hi, c_hi, beta);
   const ProfileShape &steep = !HasWall(before) || (HasWall(after) && after.alpha > before.alpha) ? after : before;
-  if (!HasWall(steep) || !(steep.alpha > d->shape.wall_limit)) return false;
-  Store(d, steep.alpha, steep, solved, within);
+  if (!HasWall(steep)) return false;
+  const float limit = d->shape.wall_limit;
+  const bool rising = RisesPastHorizontal(*a, beta) || RisesPastHorizontal(*b, beta);
+  if (!(steep.alpha > limit) && !(rising && limit <= kShapeHalfPi)) return false;
+  Store(d, steep.alpha, steep, solved, within, true);
   return true;
 }
 

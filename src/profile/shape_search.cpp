@@ -2,6 +2,7 @@
 // of material that feeds it.
 #include "shape_search.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "profile_design.h"
@@ -101,7 +102,10 @@ int TraceBalance(double t, void *context, double *value) {
 
 float bisection_alfa(ProfileShape *a, const ProfileShape *b, float ca, float cb) {
   LandingSearch s{a, {a->horizontal, b->horizontal}, {a->depth, b->depth}, {ca, cb}};
-  const double scale = std::fabs(double(s.x[1]) - s.x[0]);
+  // The landing takes the B end's reach and the last midpoint's depth: the
+  // bracket closes in height as well, so that on a face steeper than 45
+  // degrees the landing still lies on the binder within the search's width.
+  const double scale = std::max(std::fabs(double(s.x[1]) - s.x[0]), std::fabs(double(s.z[1]) - s.z[0]));
   const ProfileShape given = *a;
   Bisection run;
   if (bisect(0.0, 1.0, scale, TraceBalance, &s, &run) != 0) {
@@ -138,10 +142,11 @@ float BalancedWallAngle(const ProfileShape *shape, float pa, float pb) {
   // longer move.
   if (std::fabs(run.fb) <= kWallBalance) return static_cast<float>(run.b);
   if (std::fabs(run.fa) <= kWallBalance) return static_cast<float>(run.a);
+  // The ends bracket and neither balances, so the search runs; where no
+  // angle a float holds balances, it ends at the better of the two around
+  // the balance.
   s.tolerance = kWallBalance;
-  const Bisection coarse = run;
-  if (bisect(coarse.a, coarse.b, kSearchWidth / kWallAngleStep, FieldBalance, &s, &run) != 0)
-    return static_cast<float>(coarse.b);
+  bisect(run.a, run.b, kSearchWidth / kWallAngleStep, FieldBalance, &s, &run);
   if (run.stopped) return static_cast<float>(run.mid);
   return static_cast<float>(std::fabs(run.fa) < std::fabs(run.fb) ? run.a : run.b);
 }

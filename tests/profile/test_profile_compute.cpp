@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -316,11 +317,13 @@ struct DesignValues {
 };
 
 // A binder shape of the generator, with the pan over it, and whether its
-// design with the generator's values refuses the draw-bead attempt.
+// design with the generator's values refuses the draw-bead attempt; its
+// margin beyond the rim and the skirt around its edge.
 struct BinderCase {
   const char *name;
   double depth, radius, rx, ry, tilt;
   bool refused = false;
+  double margin = 8.0, skirt = 0.0, skirt_angle = 0.0;
 };
 
 void PrintTo(const BinderCase &b, std::ostream *os) { *os << b.name; }
@@ -335,6 +338,9 @@ Inputs PanOver(const BinderCase &b, const DesignValues &v) {
     o.binderRx = b.rx;
     o.binderRy = b.ry;
     o.binderTilt = b.tilt;
+    o.margin = b.margin;
+    o.binderSkirt = b.skirt;
+    o.binderSkirtAngle = b.skirt_angle;
     meshgen::Mesh part;
     if (!WritePanMeshes(dir, o, &part)) return false;
     std::FILE *f = std::fopen((dir / "QEN_config_pfg.txt").string().c_str(), "w");
@@ -459,43 +465,100 @@ LastPass LandLastPass(SolvedExample *pan, const ProfileStageReport &report) {
   return out;
 }
 
+// Every chain the stage keeps is as long, up to its landing, as 1.5 times
+// the material that feeds it: the trace up to the landing, the available
+// length and the draw bead. Returns the chains kept.
+int ExpectKeptChainsBalanced(const GroupOfProfiles *group) {
+  int kept = 0;
+  for (const Profile *p = group->first; p; p = p->next) {
+    EXPECT_NE(p->first_seg, nullptr);
+    if (!p->first_seg) continue;
+    double developed = 0.0;
+    for (const Line_Arc *s = p->first_seg; s != p->last_seg; s = s->next) developed += SegmentLength(s);
+    const GeometryPoint *landing = p->last_seg->start;
+    const double reach = std::hypot(double(landing->x) - p->start->x, double(landing->y) - p->start->y);
+    const double trace = TraceLengthAt(p, reach);
+    EXPECT_GE(trace, 0.0) << "GRID " << p->start_label;
+    EXPECT_NEAR(developed, 1.5 * (trace + p->feed), 0.01) << "GRID " << p->start_label;
+    ++kept;
+  }
+  return kept;
+}
+
+// The sections of a stage that found a landing, by the label of their
+// node: those it keeps and those it took out after they landed (steeper
+// than the limit, dropped or trimmed).
+std::map<int, int> LandedSections(const GroupOfProfiles *group, const ProfileStageReport &report) {
+  std::map<int, int> landed;
+  for (const Profile *p = group->first; p; p = p->next) ++landed[p->start_label];
+  for (const LostProfile &l : report.lost)
+    if (l.cause > kCauseNoLanding) ++landed[l.label];
+  return landed;
+}
+
+// Every section of `stricter` that landed lands in `looser` too.
+void ExpectLandsAsMany(const std::map<int, int> &stricter, const std::map<int, int> &looser, const char *what) {
+  for (const auto &node : stricter) {
+    const auto it = looser.find(node.first);
+    EXPECT_GE(it == looser.end() ? 0 : it->second, node.second) << what << ", GRID " << node.first;
+  }
+}
+
+// The stage over the solved pan, its counts to *report: no design dropped
+// as unsound or as failing the tests of the written file, and some chain
+// kept, every one balanced. The group, for the caller to destroy.
+GroupOfProfiles *ExpectStageKeepsBalancedChains(SolvedExample *pan, ProfileStageReport *report) {
+  GroupOfProfiles *group = nullptr;
+  float offset = 0.0f;
+  CaptureStdout([&] { ComputeProfiles(pan->run.part, pan->run.binder, &group, &offset, report); });
+  EXPECT_EQ(report->unsound, 0);
+  EXPECT_EQ(report->failed_chain, 0);
+  EXPECT_GT(ExpectKeptChainsBalanced(group), 0);
+  return group;
+}
+
+// On the pan solved afresh, the design's last pass lands the sections the
+// report counts, and so does the point-by-point search.
+void ExpectLastPassLandsByPoints(const Inputs &inputs, const ProfileStageReport &report) {
+  SolvedExample fresh(inputs);
+  ASSERT_TRUE(fresh.ok);
+  const LastPass last = LandLastPass(&fresh, report);
+  EXPECT_EQ(last.landed, report.landed);
+  EXPECT_EQ(last.by_points, report.landed);
+}
+
 class DesignOverBinders : public testing::TestWithParam<BinderCase> {};
 
 // Over every binder shape of the generator and the values a designer tries
 // first, the stage drops no design as unsound or as failing the tests of
 // the written file, and every chain it keeps is as long, up to its landing,
 // as 1.5 times the material that feeds it: the trace up to the landing,
-// the available length and the draw bead.
+// the available length and the draw bead. Of the wall-angle limits 80
+// (the generator's), 85, 89 and 90, each lands every section that a
+// stricter one lands: where the walls of the rising cylinders reach the
+// horizontal before they balance, a limit of 90 lands them beyond it, as
+// 89 does.
 TEST_P(DesignOverBinders, NoDesignDroppedAndEveryChainBalanced) {
   const DesignValues values[] = {{"the generator's values"}, {"wall-angle limit 70", 0.5f, 70.0f},
                                  {"wall-angle limit 85", 0.5f, 85.0f}, {"wall-angle limit 89", 0.5f, 89.0f},
+                                 {"wall-angle limit 90", 0.5f, 90.0f},
                                  {"die radius 0.25", 0.25f},         {"die radius 2", 2.0f},
                                  {"draw bead 0.5", 0.5f, 80.0f, 0.5f}, {"draw bead 3", 0.5f, 80.0f, 3.0f},
                                  {"largest shelf 1", 0.5f, 80.0f, 1.5f, 1.0f},
                                  {"largest shelf 3", 0.5f, 80.0f, 1.5f, 3.0f}};
+  std::vector<std::map<int, int>> sweep;  // the landed sections at the limits 80 to 90 in turn
   for (const DesignValues &v : values) {
     SCOPED_TRACE(v.what);
     SolvedExample pan(PanOver(GetParam(), v));
     ASSERT_TRUE(pan.ok);
-    GroupOfProfiles *group = nullptr;
-    float offset = 0.0f;
     ProfileStageReport report{};
-    CaptureStdout([&] { ComputeProfiles(pan.run.part, pan.run.binder, &group, &offset, &report); });
-    EXPECT_EQ(report.unsound, 0);
-    EXPECT_EQ(report.failed_chain, 0);
-    int kept = 0;
-    for (const Profile *p = group->first; p; p = p->next) {
-      ASSERT_NE(p->first_seg, nullptr);
-      double developed = 0.0;
-      for (const Line_Arc *s = p->first_seg; s != p->last_seg; s = s->next) developed += SegmentLength(s);
-      const GeometryPoint *landing = p->last_seg->start;
-      const double reach = std::hypot(double(landing->x) - p->start->x, double(landing->y) - p->start->y);
-      const double trace = TraceLengthAt(p, reach);
-      ASSERT_GE(trace, 0.0) << "GRID " << p->start_label;
-      EXPECT_NEAR(developed, 1.5 * (trace + p->feed), 0.01) << "GRID " << p->start_label;
-      ++kept;
+    GroupOfProfiles *group = ExpectStageKeepsBalancedChains(&pan, &report);
+    if (v.die_radius == values[0].die_radius && v.drawbead == values[0].drawbead && v.shelf == values[0].shelf &&
+        v.limit >= values[0].limit) {
+      const std::map<int, int> landed = LandedSections(group, report);
+      if (!sweep.empty()) ExpectLandsAsMany(sweep.back(), landed, v.what);
+      sweep.push_back(landed);
     }
-    EXPECT_GT(kept, 0);
     DestroyGroupsOfProfiles(group);
     if (&v != &values[0] || !report.on_binder) continue;
     // With the generator's values: the attempt refused or kept as the
@@ -504,11 +567,7 @@ TEST_P(DesignOverBinders, NoDesignDroppedAndEveryChainBalanced) {
     // the point-by-point search lands.
     EXPECT_EQ(report.no_landing_no_bead >= 0, GetParam().refused);
     EXPECT_EQ(report.no_landing_no_bead >= 0, report.no_landing_bead > report.sections / 100);
-    SolvedExample fresh(PanOver(GetParam(), v));
-    ASSERT_TRUE(fresh.ok);
-    const LastPass last = LandLastPass(&fresh, report);
-    EXPECT_EQ(last.landed, report.landed);
-    EXPECT_EQ(last.by_points, report.landed);
+    ExpectLastPassLandsByPoints(PanOver(GetParam(), v), report);
   }
 }
 
@@ -525,6 +584,35 @@ INSTANTIATE_TEST_SUITE_P(
                     BinderCase{"RisingCylinder", 3.0, 60.0, 0.0, 0.0, 0.0, false},
                     BinderCase{"FallingCylinder", 2.0, -40.0, 0.0, 0.0, 0.0, true}),
     [](const testing::TestParamInfo<BinderCase> &info) { return std::string(info.param.name); });
+
+// The pan over a binder 2 beyond the rim whose edge turns up into a skirt 2
+// wide: sections land on the skirt, each on the binder there (the skirt's
+// height from its closed form, its rise beyond the edge in x and in y
+// times the tangent of its angle), every chain balanced, none dropped, and
+// the design's last pass lands the sections the point-by-point search
+// lands.
+TEST(DesignProfileGroup, LandsOnASteepSkirtWhereTheBinderTakesThem) {
+  const double edge_x = 6.0 + 3.0 * std::tan(10.0 * M_PI / 180.0) + 2.0, edge_y = edge_x - 2.0;
+  for (const double angle : {60.0, 85.0}) {
+    SCOPED_TRACE(angle);
+    const Inputs inputs = PanOver({"skirt", 3.0, 0.0, 0.0, 0.0, 0.0, false, 2.0, 2.0, angle}, {"generator"});
+    SolvedExample pan(inputs);
+    ASSERT_TRUE(pan.ok);
+    ProfileStageReport report{};
+    GroupOfProfiles *group = ExpectStageKeepsBalancedChains(&pan, &report);
+    int on_skirt = 0;
+    for (const Profile *p = group->first; p; p = p->next) {
+      const GeometryPoint *landing = p->last_seg->start;
+      const double beyond = std::max(0.0, std::fabs(double(landing->x)) - edge_x) +
+                            std::max(0.0, std::fabs(double(landing->y)) - edge_y);
+      EXPECT_NEAR(landing->z, beyond * std::tan(angle * M_PI / 180.0), 1e-3) << "GRID " << p->start_label;
+      on_skirt += beyond > 0.0 ? 1 : 0;
+    }
+    EXPECT_GT(on_skirt, 0);
+    DestroyGroupsOfProfiles(group);
+    ExpectLastPassLandsByPoints(inputs, report);
+  }
+}
 
 #endif
 

@@ -3,6 +3,7 @@
 // and the graded design of a part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -232,6 +233,85 @@ TEST(CalculateNumProfAlfa, SteepWallIsSearchedToItsBalance) {
   }
 }
 
+// The no-binder wall angle search on level blocks, a row for each of its
+// stop rules, the result found on the closed-form balance. The search to
+// 0.001 rad keeps its b end where that balances within 0.001 (here by
+// 0.00094: a tighter tolerance, or one more halving, which would move the b
+// end, gives another angle), else its a end where that does; else it halves
+// that bracket on to the first midpoint that balances within 0.001 (here
+// by 0.00083, after ends 0.0019 and 0.0091 off: a looser tolerance keeps
+// an end); where no angle a float holds balances (a fall of 20 landing
+// 0.01 from the horizontal: a float step moves the balance by 0.01), the
+// better of the two floats around the balance, the lower in one row and the
+// upper in the other (a coarser last step ends further from it).
+TEST(BalancedWallAngle, EachStopRuleByItsRow) {
+  const double top = float(kShapeSteepestWall);
+  enum Rule { kBEnd, kAEnd, kMidpoint, kFloatStep };
+  const struct {
+    Rule rule;
+    double h;
+    float available;
+    bool lower = false;  // the float below the balance is the better
+  } rows[] = {{kBEnd, 1.0, -0.5f},
+              {kAEnd, 3.0, -1.65f},
+              {kMidpoint, 3.0, -2.5f},
+              {kFloatStep, 20.0, -665.0f, true},
+              {kFloatStep, 20.0, -664.0f, false}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::Message() << "fall " << row.h << ", material " << row.available);
+    const LevelBlock b{row.h, 1.0, row.available};
+    const auto f = [&](double a) { return b.Balance(double(float(a))); };
+    double lo = 0.0, hi = top;
+    while (hi - lo >= 0.001) {
+      const double m = 0.5 * (lo + hi);
+      (f(hi) * f(m) < 0.0 ? lo : hi) = m;
+    }
+    const double mid = 0.5 * (lo + hi);
+    float expected = -1.0f;
+    switch (row.rule) {
+      case kBEnd:
+        ASSERT_LE(std::fabs(f(hi)), 1e-3);
+        ASSERT_GT(std::fabs(f(hi)), 5e-4);
+        ASSERT_LT(f(lo) * f(mid), 0.0);  // one more halving moves the b end
+        expected = float(hi);
+        break;
+      case kAEnd:
+        ASSERT_GT(std::fabs(f(hi)), 1e-3);
+        ASSERT_LE(std::fabs(f(lo)), 1e-3);
+        expected = float(lo);
+        break;
+      case kMidpoint: {
+        ASSERT_GT(std::min(std::fabs(f(lo)), std::fabs(f(hi))), 1e-3);
+        ASSERT_LE(std::min(std::fabs(f(lo)), std::fabs(f(hi))), 2e-3);
+        double a = lo, c = hi, m = 0.5 * (a + c);
+        for (int n = 0; n < 60 && std::fabs(f(m)) > 1e-3; ++n, m = 0.5 * (a + c)) (f(c) * f(m) < 0.0 ? a : c) = m;
+        ASSERT_GT(std::fabs(f(m)), 5e-4);
+        expected = float(m);
+        break;
+      }
+      case kFloatStep: {
+        double a = lo, c = hi;
+        for (int n = 0; n < 200; ++n) (b.Balance(c) * b.Balance(0.5 * (a + c)) < 0.0 ? a : c) = 0.5 * (a + c);
+        float below = float(a);
+        if (double(below) > a) below = std::nextafter(below, 0.0f);
+        const float above = std::nextafter(below, 2.0f);
+        ASSERT_LT(b.Balance(below) * b.Balance(above), 0.0);
+        ASSERT_GT(std::fabs(b.Balance(below)), 1e-3);
+        ASSERT_GT(std::fabs(b.Balance(above)), 1e-3);
+        expected = std::fabs(b.Balance(below)) < std::fabs(b.Balance(above)) ? below : above;
+        ASSERT_EQ(expected == below, row.lower);
+        break;
+      }
+    }
+    ProfileShape s{};
+    s.type = 2;
+    s.r1 = s.r2 = 0.5f;
+    s.depth = float(row.h);
+    s.available = row.available;
+    EXPECT_EQ(BalancedWallAngle(&s, 0.0f, float(top)), expected);
+  }
+}
+
 TEST(CalDrawBAround, EachStateByItsRow) {
   const LevelBlock b{2.5, 1.0, 0.0};
   const float unset = 7.0f;  // horizontal distance before the pass
@@ -391,6 +471,19 @@ TEST(Calculate_2_radii_nobin, OnlyRecordsWithoutLandingAreSolved) {
   Calculate_2_radii_nobin(hd.head, hd.first, &s, &u, &w, -0.5f);
   EXPECT_EQ(r->shape.state, 0);
   EXPECT_FLOAT_EQ(r->shape.depth, 2.5f);
+  // A fall of 3 whose wall angle to 0.001 rad leaves the chain 0.009 off
+  // its balance: the wall is searched on to it, and the chain ends there.
+  const LevelBlock steep{3.0, 1.0, -2.5};
+  HandDesign hs;
+  ProfileDesign *t = Add(&hs, Section(2.5f, -2.5f, 0.0f, 1.5f));
+  ProfileShape coarse = t->shape;
+  coarse.type = 2;
+  coarse.depth = 3.0f;
+  ASSERT_GT(std::fabs(steep.Balance(bisection_1(&coarse, 0.0f, float(kShapeSteepestWall)))), 5e-3);
+  Calculate_2_radii_nobin(hs.head, hs.first, &s, &u, &w, -0.5f);
+  EXPECT_EQ(t->shape.state, 1);
+  EXPECT_LE(std::fabs(steep.Balance(t->shape.alpha)), 1e-3);
+  EXPECT_NEAR(t->shape.horizontal, steep.Extent(t->shape.alpha), 1e-4);
 }
 
 TEST(DesignWithoutBinder, TheRunsTwoPointTraceGivesTheAvailableLengthAndALevelLanding) {

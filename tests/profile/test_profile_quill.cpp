@@ -502,6 +502,71 @@ TEST(Calculate_2_radii, CountsOverAListOfRecords) {
   EXPECT_EQ(d->state, 2);
 }
 
+// GRID 4057 of the generator's pan over a cylinder of radius 40 rising from
+// the rim (`--binder-radius 40`), raised twice: its edge falls at 1.391223,
+// R1 = R2 = 0.5, available length -2.5887, draw bead 1.5, over a binder
+// that rises beyond the rim. The walls the landing test keeps come to the
+// horizontal on the third chord with the chain still longer than 1.5 times
+// its material, and no kept wall balances anywhere. Beyond, the landing
+// lies higher than a block with a horizontal wall reaches: it falls
+// z_h = R1 (1 - cos beta) - R2 (1 - cos g) below the edge (its first arc
+// turning up off the edge, the second up onto the chord at slope g), so
+// only a wall rising past the horizontal lands there, beyond a limit of 89
+// degrees and of 90 alike; the shelf redesign takes it up at either.
+TEST(LandSteepWhereRootsJump, WallsThatReachTheHorizontalLandBeyondEveryLimitUpTo90) {
+  HandSection sec;
+  sec.trace = {{0.0f, -1.0069f}, {1.2198f, -0.7817f}, {2.1884f, -0.5779f},
+               {3.1570f, -0.3490f}, {4.1256f, -0.0943f}, {5.0942f, 0.1866f}};
+  sec.r1 = sec.r2 = 0.5f;
+  sec.blank_u = 2.5887f;
+  const float beta = 1.391223f;
+  const double degree = 0.01745329238474369;
+  // Above 90 degrees the limit holds every wall.
+  const struct {
+    float limit;
+    bool beyond;
+  } limits[] = {{float(89 * degree), true}, {float(90 * degree), true}, {1.6f, false}};
+  for (const auto &l : limits) {
+    SCOPED_TRACE(l.limit);
+    sec.wall_limit = l.limit;
+    HandDesign hd;
+    ProfileDesign *r = AddHandSection(&hd, sec);
+    ASSERT_NE(r, nullptr);
+    r->edge_slope = r->shape.beta = beta;
+    r->shape.drawbead = 1.5f;
+    // Every kept wall, sampled 1e-4 apart wherever the shape has room, is
+    // longer than its material; the last on the third chord is within 1e-3
+    // of the horizontal, and that chord passes from below z_h to above it.
+    double steepest = 0.0;
+    for (const SectionPoint *q = r->trace, *p = q->next; p; q = p, p = p->next) {
+      const int n = int(std::ceil((double(p->x) - q->x) / 1e-4));
+      for (int k = 0; k <= n; ++k) {
+        double c = 0.0;
+        const ProfileShape s = KeptOnChord(r, q, p, double(k) / n, &c);
+        const double room = s.horizontal - (0.5 * (1.0 - std::sin(beta)) + 0.5 * (1.0 - std::sin(s.gamma)));
+        if (room < 0.0 || s.alpha < 0.0f) continue;
+        ASSERT_GT(MaterialBalance(&s, c), 0.0) << s.horizontal;
+        if (q == r->trace->next->next) steepest = std::max(steepest, double(s.alpha));
+      }
+    }
+    EXPECT_GT(steepest, kHalfPi - 1e-3);
+    const SectionPoint *q = r->trace->next->next, *p = q->next;
+    const double z_h = 0.5 * (1.0 - std::cos(beta)) - 0.5 * (1.0 - std::cos(double(q->slope)));
+    ASSERT_GT(-q->z, z_h);
+    ASSERT_LT(-p->z, z_h);
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved, 0);
+    EXPECT_EQ(n.failed, 1);
+    EXPECT_EQ(r->shape.state, 0);
+    Counters steep = n;
+    LandSteepWhereRootsJump(hd.head, &steep.solved, &steep.failed, &steep.within);
+    EXPECT_EQ(steep.solved, l.beyond ? 1 : 0);
+    EXPECT_EQ(steep.failed, l.beyond ? 0 : 1);
+    EXPECT_EQ(steep.within, 0);
+    EXPECT_EQ(r->shape.state, l.beyond ? 2 : 0);
+  }
+}
+
 // ---- The design entry on a hand-made part ----
 
 // One profile of the group: its node's height above a level trace, the

@@ -323,6 +323,37 @@ TEST(ShapeSearch, LandingAngleAtTheBEnd) {
   EXPECT_NE(alpha, a.alpha);
 }
 
+TEST(ShapeSearch, LandingOnAFaceSteeperThan45DegreesLiesOnIt) {
+  // The landing takes the B end's reach and the depth of the last
+  // midpoint, here the A end: on a face rising at 60 or 70 degrees the
+  // bracket closes until its rise, not only its run, is within 0.001, so
+  // the landing lies on the face within that. A bracket run just under
+  // 2.048 leaves a last run just under 0.001, a rise of 0.0017 at 60
+  // degrees.
+  for (const double degrees : {60.0, 70.0}) {
+    SCOPED_TRACE(degrees);
+    Trace t;
+    t.k = -std::tan(degrees * M_PI / 180.0);
+    ProfileShape s = Landing();
+    s.gamma = float(std::atan(t.k));
+    const ProfileShape p = At(s, t, 31.3);
+    s.available = float(L1_1(&p) / 1.5 - t.C(31.3) - s.drawbead);
+    const double xb = 31.3 + 0.0002, xa = xb - 2.047;
+    ASSERT_GT(TraceBalance(s, t, xa) * TraceBalance(s, t, 31.3 - 1e-4), 0.0);
+    ASSERT_LT(TraceBalance(s, t, xa) * TraceBalance(s, t, xb), 0.0);
+    ProfileShape a = At(s, t, xa), b = At(s, t, xb);
+    ASSERT_GE(a.alpha, 0.0f);
+    ASSERT_GE(b.alpha, 0.0f);
+    const float alpha = bisection_alfa(&a, &b, t.C(xa), t.C(xb));
+    ASSERT_GE(alpha, 0.0f);
+    ProfileShape landing = a;
+    landing.alpha = alpha;
+    const double reach = L2_1(&landing) - landing.available - landing.drawbead;
+    EXPECT_NEAR(reach, xb, 1e-3);
+    EXPECT_NEAR(a.depth, t.Z(reach), 1e-3);
+  }
+}
+
 TEST(ShapeSearch, LandingWithoutBracket) {
   const Trace t;
   const ProfileShape s = Balanced(t);

@@ -246,6 +246,54 @@ TEST(MeshgenBinder, ShapedBinderUnderAFlatRim) {
   EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
 }
 
+// A skirt around the binder's edge: the plate inside as it was, the skirt
+// rising at its angle with the distance beyond the edge in x and in y, the
+// kink on grid lines, its cells about the plate's size.
+TEST(MeshgenBinder, SkirtTurnsUpAtTheEdge) {
+  meshgen::Options o = Small(true);
+  const meshgen::Mesh flat = meshgen::BuildBinder(o);
+  o.binderSkirt = 1.5;
+  o.binderSkirtAngle = 30.0;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  ASSERT_EQ(meshgen::CheckDensity(o), nullptr);
+  meshgen::Mesh binder = meshgen::BuildBinder(o);
+  meshgen::ShapeBinder(o, &binder);
+  double hx = 0.0, hy = 0.0, lx = 1e30, ly = 1e30;
+  for (const meshgen::Vec3 &p : flat.nodes) hx = std::max(hx, p.x), hy = std::max(hy, p.y);
+  for (const meshgen::Vec3 &p : flat.nodes) lx = std::min(lx, p.x), ly = std::min(ly, p.y);
+  ASSERT_NEAR(lx, -hx, 1e-12);
+  ASSERT_NEAR(ly, -hy, 1e-12);
+  const double cell = 2.0 * hx / o.binderN, rise = std::tan(30.0 * M_PI / 180.0);
+  const int skirt_cells = int(std::ceil(1.5 / cell));
+  const int cols = o.binderN + 1 + 2 * skirt_cells;
+  ASSERT_EQ(binder.nodes.size() % cols, 0u);
+  const int rows = int(binder.nodes.size() / cols);
+  EXPECT_EQ(binder.quads.size(), std::size_t(cols - 1) * (rows - 1));
+  int on_edge_x = 0, on_edge_y = 0;
+  for (const meshgen::Vec3 &p : binder.nodes) {
+    EXPECT_LE(std::fabs(p.x), hx + 1.5 + 1e-12);
+    EXPECT_LE(std::fabs(p.y), hy + 1.5 + 1e-12);
+    const double beyond = std::max(0.0, std::fabs(p.x) - hx) + std::max(0.0, std::fabs(p.y) - hy);
+    EXPECT_NEAR(p.z, rise * beyond, 1e-12) << p.x << " " << p.y;
+    on_edge_x += std::fabs(std::fabs(p.x) - hx) < 1e-12 ? 1 : 0;
+    on_edge_y += std::fabs(std::fabs(p.y) - hy) < 1e-12 ? 1 : 0;
+  }
+  EXPECT_EQ(on_edge_x, 2 * rows);
+  EXPECT_EQ(on_edge_y, 2 * cols);
+  for (const meshgen::Vec3 &p : flat.nodes) {
+    const auto same = [&](const meshgen::Vec3 &q) { return q.x == p.x && q.y == p.y && q.z == 0.0; };
+    EXPECT_TRUE(std::any_of(binder.nodes.begin(), binder.nodes.end(), same)) << p.x << " " << p.y;
+  }
+  const struct {
+    double skirt, angle;
+  } refused[] = {{-1.0, 30.0}, {0.0, 30.0}, {1.5, 0.0}, {1.5, 90.0}, {1.5, -10.0}};
+  for (const auto &r : refused) {
+    o.binderSkirt = r.skirt;
+    o.binderSkirtAngle = r.angle;
+    EXPECT_NE(meshgen::CheckGeometry(o), nullptr) << r.skirt << " " << r.angle;
+  }
+}
+
 // A window in the face: no node inside it, every element facing up, the
 // rim still the outer boundary, and the window's edge on its rectangle at
 // the face with four nodes per core cell: more nodes than the rim has, on a
