@@ -121,11 +121,21 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
   const std::string flat_nodes =
       "Boundary nodes with a profile: 8 of 16 \n  trimmed as a near-duplicate of a neighbour: 8, GRID 3-4, 6, 11, "
       "15, 20, 22-23 \n";
-  const std::string dish_nodes =
-      "Boundary nodes with a profile: 4 of 16 \n  no landing with the largest raise: 12, GRID 2-4, 6, 10-11, 15-16, "
-      "20, 22-24 \n";
-  const std::string none_land = "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 16, "
-                                "GRID 1-6, 10-11, 15-16, 20-25 \n";
+  // Each cause of the nodes without a landing names the raise where the
+  // design left them and why it stopped there.
+  const std::string one_in_ten =
+      ", short of the largest raise 1 (the design stops raising once no more than one in ten of its sections, 5 of "
+      "52, finds no landing without the draw bead): ";
+  const std::string dish_nodes = "Boundary nodes with a profile: 4 of 16 \n  no landing at the raise 0.5" + one_in_ten +
+                                 "12, GRID 2-4, \n    6, 10-11, 15-16, 20, 22-24 \n";
+  // Over the flat grid a raise of 1.25 lands them, beyond the largest.
+  const std::string largest = "  no landing at the largest raise (1); a raise of 1.25 lands them: ";
+  const std::string larger_largest = "    a largest raise (line 6, value 3, now 1) of 1.25 lands them \n";
+  const std::string none_land = "Boundary nodes with a profile: 0 of 16 \n" + largest +
+                                "16, GRID 1-6, 10-11, 15-16, 20-25 \n" + larger_largest;
+  const std::string none_room =
+      "Boundary nodes with a profile: 0 of 16 \n  no landing at the raise 1e+30 (radius 1, where the raise starts, "
+      "beyond the largest raise 1): 16, GRID 1-6, 10-11, \n    15-16, 20-25 \n";
   // The first attempt refused for its failures: on these grids it left all
   // short of their material; then what the second attempt left.
   auto refused = [](const char *failed, const char *sections, const std::string &second) {
@@ -218,7 +228,7 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       // No room for such an arc anywhere: no failure counted, so the first
       // attempt stands.
       {"radius 1 of 1e30 lands nothing", Part::dish, true, huge_radius.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       progress + dish_node + none_land +
+       progress + dish_node + none_room +
            counts("52 sections; the last design pass landed 0, 0 of them",
                   "no landing: 0 with the draw bead (no second attempt without it)",
                   "  with the draw bead, 52 profiles without a landing have no room or no wall for their shape at "
@@ -227,15 +237,15 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        {"QEN_profile_pfg.txt"}, header_only},
       {"a single element lands nothing", Part::single, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + single_node +
-           "Boundary nodes with a profile: 0 of 4 \n  no landing with the largest raise: 4, GRID 1-4 \n" +
+           "Boundary nodes with a profile: 0 of 4 \n" + largest + "4, GRID 1-4 \n" + larger_largest +
            refused("28", "40", "40" + second_short) + counts("40 sections; the last design pass landed 0, 0 of them",
                   "no landing: 28 with the draw bead, 28 without it", shorter("40"), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       // Designed, but too large for the files: dropped as malformed.
       {"third line 1e30 out", Part::dish, true, huge_third_line.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + dish_node +
-           "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 8, GRID 2, 4, 6, 10, 16, "
-           "20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" +
+           "Boundary nodes with a profile: 0 of 16 \n  no landing at the raise 0.75" + one_in_ten +
+           "8, GRID 2, \n    4, 6, 10, 16, 20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" +
            refused("16", "52", second_beyond("8", "0.31")) +
            counts("52 sections; the last design pass landed 40, 40 of them",
                   "no landing: 16 with the draw bead, 0 without it", "", "44", "44"),
@@ -668,16 +678,16 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
       {"binder 4 beyond the rim", [](meshgen::Options *o) { o->margin = 4.0; }, "", "", false, 0,
        {"Boundary nodes with a profile: 8 of 80 \n", refused,
         "    6 sections without a landing would land beyond the binder's edge: a binder that reaches 0.09 further "
-        "along their sections, or a draw-bead distance (line 7, value 5, now 1.5) of 1.54 or more, moves them onto "
-        "it \n",
+        "along their sections, or a draw-bead distance (line 7, value 5, now 1.5) of 1.54, moves them onto it \n",
         "    without the draw bead, 72 sections without a landing would land beyond the binder's edge: a binder that "
         "reaches 4.54 further along their sections moves them onto it \n"},
        {}},
       {"binder 5 beyond the rim", [](meshgen::Options *o) { o->margin = 5.0; }, "", "", false, 0,
        {"Boundary nodes with a profile: 66 of 80 \n"}, {"refused"}},
       {"binder 3 beyond the rim", [](meshgen::Options *o) { o->margin = 3.0; }, "", "", false, 3,
-       {"  with the draw bead, 18" + longer + "1.09 further along their sections, or a draw-bead distance (line 7, "
-        "value 5, now 1.5) of 1.88 or more, moves them onto it \n  without it, 80" + longer +
+       {"  with the draw bead, 18" + longer + "1.09 further along their sections moves them onto it; a draw-bead "
+        "distance (line 7, value 5, now 1.5) does not: at 1.88, which balances them at the ends of their traces, the "
+        "attempt with the draw bead leaves 16 sections without a landing \n  without it, 80" + longer +
         "5.54 further along their sections moves them onto it \n",
         "  most sections without a landing would land beyond the binder's edge: use a binder that reaches 5.54 "
         "further along their sections \n"},
