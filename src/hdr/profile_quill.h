@@ -66,6 +66,7 @@ struct RaiseEnd {
   double raise;
   float largest;   // word 0
   float step;      // of the raise
+  bool steps_left; // another step fits within the largest raise
   int stop;        // RaiseStop
   int raisable;
   double lands_at;

@@ -266,7 +266,7 @@ std::string WhereTheRaiseStopped(const RaiseEnd &e, int sections) {
                   "raise %g)", e.raise, e.largest);
     return text;
   }
-  if (e.stop == kRaiseAtLargest) {
+  if (!e.steps_left) {
     if (e.raise >= double(e.largest) - 1e-6)
       std::snprintf(text, sizeof text, "no landing at the largest raise (%g)", e.raise);
     else

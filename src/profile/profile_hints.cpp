@@ -153,10 +153,10 @@ void FindMover(const Quill &q, const DesignStart &start, const std::vector<char>
 }  // namespace
 
 RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, std::vector<char> *raisable) {
-  RaiseEnd r{true, with_bead, q.raise, q.max_raise, q.step, q.stop, 0, -1.0, kMoveNone, 0.0};
+  const long within = StepsLeft(q);
+  RaiseEnd r{true, with_bead, q.raise, q.max_raise, q.step, within > 0, q.stop, 0, -1.0, kMoveNone, 0.0};
   raisable->assign(std::size_t(q.n), 0);
   if (q.stop == kRaiseNoneLands || !q.first) return r;
-  const long within = StepsLeft(q);
   const long tries = within > 0 ? std::min(within, kStepsBeyond) : kStepsBeyond;
   unsigned common = ~0u;
   long highest = 0;  // the most steps a raisable record needs

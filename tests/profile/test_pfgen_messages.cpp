@@ -290,30 +290,32 @@ TEST(PrintNoProfileCounts, ReachWhenTheSectionsWouldLandBeyondTheBinder) {
 // not tried lands, that raise and what lands them.
 TEST(RaiseCauseLines, TheRaiseAndWhyItStopped) {
   const std::string short_of = "no landing at the raise 0.75, short of the largest raise 1 (";
-  // counted, with bead, raise, largest, step, stop, raisable, lands at, mover, its value
+  // counted, with bead, raise, largest, step, steps left, stop, raisable, lands at, mover, its value
   const struct {
     RaiseEnd end;
     std::string text, not_tried, hint;
   } cases[] = {
-      {{true, false, 1.0, 1.0f, 0.25f, kRaiseAtLargest, 4, 1.5, kMoveLargestRaise, 1.5},
+      {{true, false, 1.0, 1.0f, 0.25f, false, kRaiseAtLargest, 4, 1.5, kMoveLargestRaise, 1.5},
        "no landing at the largest raise (1)", "; a raise of 1.5 lands them",
        "a largest raise (line 6, value 3, now 1) of 1.5 lands them"},
-      {{true, true, 1.0, 1.1f, 0.25f, kRaiseAtLargest, 0, -1.0, kMoveNone, 0.0},
+      {{true, true, 1.0, 1.0f, 0.25f, false, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
+       "no landing at the largest raise (1)", "", ""},
+      {{true, true, 1.0, 1.1f, 0.25f, false, kRaiseAtLargest, 0, -1.0, kMoveNone, 0.0},
        "no landing at the raise 1 (the last step within the largest raise 1.1)", "; a larger raise lands each of them",
        "no value of the largest raise or the draw-bead distance is found that lands them"},
-      {{true, true, 0.75, 1.0f, 0.25f, kRaiseFewFailed, 1, 1.0, kMoveBead, 1.21},
+      {{true, true, 0.75, 1.0f, 0.25f, true, kRaiseFewFailed, 1, 1.0, kMoveBead, 1.21},
        short_of + "the design stops raising once no more than one in a hundred of its sections, 2 of 250, finds no "
                   "landing with the draw bead)",
        "; a raise of 1 lands them", "a draw-bead distance (line 7, value 5, now 1.5) of 1.21 lands them"},
-      {{true, false, 0.75, 1.0f, 0.25f, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
+      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
        short_of + "the design stops raising once no more than one in ten of its sections, 25 of 250, finds no "
                   "landing without the draw bead)",
        "; a larger raise lands each of them", ""},
-      {{true, false, 0.75, 1.0f, 0.25f, kRaiseTakenBack, 0, -1.0, kMoveNone, 0.0},
+      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseTakenBack, 0, -1.0, kMoveNone, 0.0},
        short_of + "the next raise, 1, landed fewer sections and was taken back)", "", ""},
-      {{true, false, 0.75, 1.0f, 0.25f, kRaiseNoneLands, 0, -1.0, kMoveNone, 0.0},
+      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseNoneLands, 0, -1.0, kMoveNone, 0.0},
        short_of + "no larger raise lands them)", "", ""},
-      {{true, true, 2.0, 1.0f, 0.625f, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
+      {{true, true, 2.0, 1.0f, 0.625f, false, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
        "no landing at the raise 2 (radius 1, where the raise starts, beyond the largest raise 1)", "", ""},
   };
   DesignParameters dp = Sound();
