@@ -72,11 +72,20 @@ bool LandsAll(const Rerun &r, const std::vector<char> &flagged) {
   return true;
 }
 
+// The design's landing re-run with another draw bead, or another largest
+// raise, each as a configuration line gives it; every other value as the
+// run had it.
+Rerun WithBead(const DesignStart &start, const Quill &q, double bead) {
+  return RerunLanding(start, q, AsPrinted(bead), q.max_raise);
+}
+Rerun WithLargestRaise(const DesignStart &start, const Quill &q, double largest) {
+  return RerunLanding(start, q, start.bead, AsPrinted(largest));
+}
+
 // The draw bead that balances the longer records at the ends of their
-// traces, tried in the landing re-run: it must land them with the attempt
-// with the draw bead standing, or the second attempt drops the bead.
+// traces, tried in the landing re-run: it must land them all.
 void TryBead(const Quill &q, const DesignStart &start, const std::vector<char> &longer, EndBalance *e) {
-  const Rerun r = RerunLanding(start.records, q, AsPrinted(e->bead), q.max_raise, start.r1, start.h);
+  const Rerun r = WithBead(start, q, e->bead);
   e->bead_lands = LandsAll(r, longer);
   e->bead_left = r.failed_first;
 }
@@ -133,18 +142,14 @@ double BeadForAll(const Quill &q, const std::vector<char> &raisable) {
 // draw bead, a draw bead that every record's window holds.
 void FindMover(const Quill &q, const DesignStart &start, const std::vector<char> &raisable, double highest,
                RaiseEnd *r) {
-  if (highest > double(q.max_raise)) {
-    const float largest = AsPrinted(highest);
-    if (LandsAll(RerunLanding(start.records, q, start.bead, largest, start.r1, start.h), raisable)) {
-      r->mover = kMoveLargestRaise;
-      r->mover_value = largest;
-      return;
-    }
+  if (highest > double(q.max_raise) && LandsAll(WithLargestRaise(start, q, highest), raisable)) {
+    r->mover = kMoveLargestRaise;
+    r->mover_value = AsPrinted(highest);
+    return;
   }
   if (!r->with_bead) return;
   const double bead = BeadForAll(q, raisable);
-  if (bead < 0.0) return;
-  if (LandsAll(RerunLanding(start.records, q, AsPrinted(bead), q.max_raise, start.r1, start.h), raisable)) {
+  if (bead >= 0.0 && LandsAll(WithBead(start, q, bead), raisable)) {
     r->mover = kMoveBead;
     r->mover_value = bead;
   }

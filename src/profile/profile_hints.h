@@ -11,15 +11,6 @@
 #include "profile_quill.h"
 #include "profile_raise.h"
 
-// The records as they stood before the design's landing, and the values
-// it started from, for the landing re-run with another value.
-struct DesignStart {
-  std::vector<ProfileDesign> records;
-  float r1;
-  HeightRange h;
-  float bead;  // word 17
-};
-
 // The records the last pass left without a landing, by their balance at
 // the end of the trace. For the attempt with the draw bead whose failures
 // are all longer than their material, the landing re-run with the draw

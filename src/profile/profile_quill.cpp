@@ -56,8 +56,8 @@ struct BinderDesign {
 
 // Designs the records with a binder; returns accepted.
 bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange h, BinderDesign *out) {
-  const DesignStart start{CopyRecords(q->first), r1, h, dp.drawbead_distance};
-  const bool accepted = FirstAttempt(q, dp.drawbead_distance, r1, h);
+  const DesignStart start = StartOfDesign(q->first, r1, h, dp.drawbead_distance);
+  const bool accepted = FirstAttempt(q, start, start.bead);
   out->failed_with_bead = q->counts.failed;
   out->with_bead = CountEndBalances(*q, true, start);
   if (!accepted) {

@@ -99,9 +99,9 @@ void Raise(Quill *q, double delta) {
   for (ProfileDesign *d = q->first; d; d = d->next) d->part_point[2] += float(delta);
 }
 
-bool FirstAttempt(Quill *q, float bead, float r1, HeightRange h) {
-  if (h.min < r1) Raise(q, double(r1) - double(h.min));
-  q->raise = r1;
+bool FirstAttempt(Quill *q, const DesignStart &start, float bead) {
+  if (start.h.min < start.r1) Raise(q, double(start.r1) - double(start.h.min));
+  q->raise = start.r1;
   for (ProfileDesign *d = q->first; d; d = d->next) d->shape.drawbead = bead;
   Pass(q);
   q->steps = 0;
@@ -129,21 +129,20 @@ void SecondAttempt(Quill *q) {
   RaiseUntilFewFail(q, q->n / 10);
 }
 
-std::vector<ProfileDesign> CopyRecords(const ProfileDesign *first) {
-  std::vector<ProfileDesign> records;
-  for (const ProfileDesign *d = first; d; d = d->next) records.push_back(*d);
-  Relink(&records);
-  return records;
+DesignStart StartOfDesign(const ProfileDesign *first, float r1, HeightRange h, float bead) {
+  DesignStart start{{}, r1, h, bead};
+  for (const ProfileDesign *d = first; d; d = d->next) start.records.push_back(*d);
+  Relink(&start.records);
+  return start;
 }
 
-Rerun RerunLanding(const std::vector<ProfileDesign> &start, const Quill &run, float bead, float max_raise, float r1,
-                   HeightRange h) {
-  std::vector<ProfileDesign> records = start;
+Rerun RerunLanding(const DesignStart &start, const Quill &run, float bead, float max_raise) {
+  std::vector<ProfileDesign> records = start.records;
   Relink(&records);
   Quill q{nullptr, nullptr, nullptr, records.empty() ? nullptr : &records[0], nullptr, run.n, run.step, max_raise,
           0.0,     0,       Counts{}, false, kRaiseFewFailed};
   Rerun r{};
-  r.accepted = FirstAttempt(&q, bead, r1, h);
+  r.accepted = FirstAttempt(&q, start, bead);
   r.failed_first = q.counts.failed;
   if (!r.accepted) SecondAttempt(&q);
   for (const ProfileDesign &d : records) r.landed.push_back(d.shape.state != 0 ? 1 : 0);

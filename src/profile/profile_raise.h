@@ -47,27 +47,34 @@ long StepsLeft(const Quill &q);
 // Raises the records (and, with a part, the part, its profiles and the
 // offset) by delta.
 void Raise(Quill *q, double delta);
+// The records as they stood before the design's landing, and the values
+// its first attempt starts from; the landing and its re-runs take them
+// from here alike.
+struct DesignStart {
+  std::vector<ProfileDesign> records;  // copies, linked among themselves
+  float r1;
+  HeightRange h;
+  float bead;  // word 17
+};
+DesignStart StartOfDesign(const ProfileDesign *first, float r1, HeightRange h, float bead);
+
 // The attempt with the draw bead: the part raised to r1 above the lowest
 // trace start, every record given the draw bead, landing passes while the
 // part rises until one lands and until at most one in a hundred fails,
 // then the steep landings where the roots jump. Returns accepted.
-bool FirstAttempt(Quill *q, float bead, float r1, HeightRange h);
+bool FirstAttempt(Quill *q, const DesignStart &start, float bead);
 // The attempt without it, from the height before the first one's steps.
 void SecondAttempt(Quill *q);
 
-// Copies of the records in a list of their own; they share the traces,
-// which the landing only reads.
-std::vector<ProfileDesign> CopyRecords(const ProfileDesign *first);
-
 // The record states the design's landing would end with (both attempts as
-// the run makes them, no redesign) when run from the records as they stood
-// before it with another draw bead or largest raise.
+// the run makes them, no redesign) when run from its start with another
+// draw bead or largest raise. The copies share the traces, which the
+// landing only reads.
 struct Rerun {
   bool accepted;
   int failed_first;           // the first attempt's sections without a landing
   std::vector<char> landed;   // by record: state not 0
 };
-Rerun RerunLanding(const std::vector<ProfileDesign> &start, const Quill &run, float bead, float max_raise, float r1,
-                   HeightRange h);
+Rerun RerunLanding(const DesignStart &start, const Quill &run, float bead, float max_raise);
 
 #endif

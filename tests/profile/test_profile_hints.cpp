@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "design_traces.h"
@@ -198,12 +199,13 @@ TEST(DesignProfileGroup, DrawBeadTriedInTheReRun) {
 
 // Records without room at the ends of their traces: the largest radius 1
 // (and radius 2) that lands each within the wall-angle limit, solved by
-// hand, and of those the smallest is the one named.
+// hand, and of those the smallest is the one named, whichever record needs
+// it (radius 2 lands them up to values above radius 1).
 TEST(DesignProfileGroup, RadiiThatLandTheRecordsWithoutRoom) {
-  const double r1 = 2.0, r2 = 0.5, available = 0.3;
+  const double r1 = 0.8, r2 = 1.6, available = 0.3;
   const double limit = 80.0 * kShapeDegree;
   // The largest radius that lands the level record within `reach` and the
-  // limit, by bisection on the hand-solved landing; -1 when none does.
+  // limit, by bisection on the hand-solved landing.
   const auto largest = [&](double reach, bool first) {
     const auto lands = [&](double r) {
       const LevelLanding g{3.0, first ? r : r1, first ? r2 : r, 0.5, available, 0.0};
@@ -215,17 +217,20 @@ TEST(DesignProfileGroup, RadiiThatLandTheRecordsWithoutRoom) {
     for (int i = 0; i < 60; ++i) (lands(0.5 * (lo + hi)) ? lo : hi) = 0.5 * (lo + hi);
     return lo;
   };
-  const double near = 2.6, far = 2.9;
-  ASSERT_LT(near, 0.5 + r1 + r2);  // no room at the end
-  const double r1_near = largest(near, true), r1_far = largest(far, true);
-  ASSERT_GT(r1_near, 0.1);
-  ASSERT_GT(r1_far, r1_near + 0.05);
-  Group g({{3.0, far, available}, {3.0, near, available}}, Values(0.5f, float(r1), float(r2)));
-  const EndBalance e = Design(&g).with_bead;
-  EXPECT_EQ(e.no_room, 2);
-  EXPECT_NEAR(e.room_r1, r1_near, 3e-3);
-  const double r2_near = largest(near, false), r2_far = largest(far, false);
-  EXPECT_NEAR(e.room_r2, r2_near < 0.0 ? r2_far : std::min(r2_near, r2_far < 0.0 ? r2_near : r2_far), 3e-3);
+  const double nearer = 2.8, further = 2.85;
+  ASSERT_LT(further, 0.5 + r1 + r2);  // no room at the ends
+  ASSERT_GT(largest(further, true), largest(nearer, true) + 0.05);
+  ASSERT_GT(largest(nearer, false), r1 + 0.1);
+  ASSERT_GT(largest(further, false), largest(nearer, false) + 0.05);
+  for (bool nearer_first : {true, false}) {
+    std::vector<ProfileSpec> specs{{3.0, nearer, available}, {3.0, further, available}};
+    if (!nearer_first) std::swap(specs[0], specs[1]);
+    Group g(specs, Values(0.5f, float(r1), float(r2)));
+    const EndBalance e = Design(&g).with_bead;
+    EXPECT_EQ(e.no_room, 2);
+    EXPECT_NEAR(e.room_r1, largest(nearer, true), 3e-3) << nearer_first;
+    EXPECT_NEAR(e.room_r2, largest(nearer, false), 3e-3) << nearer_first;
+  }
 }
 
 }  // namespace
