@@ -270,8 +270,9 @@ std::string WhereTheRaiseStopped(const RaiseEnd &e, int sections) {
     if (e.raise >= double(e.largest) - 1e-6)
       std::snprintf(text, sizeof text, "no landing at the largest raise (%g)", e.raise);
     else
-      std::snprintf(text, sizeof text, "no landing at the raise %g (the last step within the largest raise %g)",
-                    e.raise, e.largest);
+      std::snprintf(text, sizeof text,
+                    "no landing at the raise %g (one more step of %g would pass the largest raise %g)", e.raise,
+                    e.step, e.largest);
     return text;
   }
   std::snprintf(text, sizeof text, "no landing at the raise %g, short of the largest raise %g (", e.raise, e.largest);
@@ -308,7 +309,8 @@ void RaiseCauseLines(const ProfileStageReport &r, const DesignParameters &dp, Ca
     std::snprintf(text, sizeof text, "a largest raise (line 6, value 3, now %g) of %g lands them", dp.max_raise,
                   e.mover_value);
   else
-    std::snprintf(text, sizeof text, "no value of the largest raise or the draw-bead distance is found that lands them");
+    std::snprintf(text, sizeof text,
+                  "no value of the largest raise or the draw-bead distance is found that lands them");
   lines->hint[kCauseRaiseNotTried] = text;
 }
 

@@ -109,8 +109,8 @@ void PrintNodesWithoutProfile(const NodeAccount &a, std::FILE *out, const CauseL
   for (int c = kCauseNone + 1; c < kCauseCount; ++c) {
     if (a.labels[c].empty()) continue;
     const bool own = lines && !lines->text[c].empty();
-    std::string line =
-        "  " + (own ? lines->text[c] : std::string(ProfileCauseText(c))) + ": " + std::to_string(a.labels[c].size()) + ", GRID ";
+    const std::string cause = own ? lines->text[c] : std::string(ProfileCauseText(c));
+    std::string line = "  " + cause + ": " + std::to_string(a.labels[c].size()) + ", GRID ";
     const std::vector<std::string> ranges = Ranges(a.labels[c]);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
       const std::string piece = ranges[i] + (i + 1 < ranges.size() ? "," : "");

@@ -301,7 +301,8 @@ TEST(RaiseCauseLines, TheRaiseAndWhyItStopped) {
       {{true, true, 1.0, 1.0f, 0.25f, false, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
        "no landing at the largest raise (1)", "", ""},
       {{true, true, 1.0, 1.1f, 0.25f, false, kRaiseAtLargest, 0, -1.0, kMoveNone, 0.0},
-       "no landing at the raise 1 (the last step within the largest raise 1.1)", "; a larger raise lands each of them",
+       "no landing at the raise 1 (one more step of 0.25 would pass the largest raise 1.1)",
+       "; a larger raise lands each of them",
        "no value of the largest raise or the draw-bead distance is found that lands them"},
       {{true, true, 0.75, 1.0f, 0.25f, true, kRaiseFewFailed, 1, 1.0, kMoveBead, 1.21},
        short_of + "the design stops raising once no more than one in a hundred of its sections, 2 of 250, finds no "
