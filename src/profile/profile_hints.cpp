@@ -132,6 +132,7 @@ double BeadForAll(const Quill &q, const std::vector<char> &raisable) {
       hi = std::min(hi, b);
     }
   }
+  if (!(hi < 1e29)) return -1.0;  // no window at all
   const double bead = std::round(50.0 * (lo + hi)) / 100.0;
   return bead > lo && bead < hi ? bead : -1.0;
 }
