@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+struct CauseLines;
 struct DesignParameters;
 struct Model;
 struct ProfileStageReport;
@@ -34,6 +35,12 @@ void PrintNoProfileCounts(const ProfileStageReport &report, int dropped_after_sh
 // they land, and how many have no shape at the binder's edge (with the
 // radius that lands those without room).
 void PrintRefusedDrawBead(const ProfileStageReport &report, const DesignParameters &dp, std::FILE *out);
+
+// The node account's words for the nodes the design left without a
+// landing: the raise its last attempt left them at and why the raise
+// stopped there; for those that a raise it did not try lands, that raise
+// and the value of the configuration that lands them, or that none is found.
+void RaiseCauseLines(const ProfileStageReport &report, const DesignParameters &dp, CauseLines *lines);
 
 // The node of the part's prescribed strain: its number (its place in the
 // part file), GRID id and coordinates, and whether the configured node was

@@ -13,10 +13,6 @@ struct ProfileDesign;
 // raise of the part changes it. An empty list designs nothing and gives 0.
 int Interface_Quill(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset);
 
-// What a design ended with: the records, the counters of the last landing
-// pass, whether the first attempt was accepted, the raise and the height
-// range of the part points above their traces; with a binder also the
-// failures of the first attempt's last pass (with the draw bead).
 // The records an attempt left without a landing, by the sign of their
 // balance at the end of the trace, with the raise it ended at; counted
 // false when the attempt was not made.
@@ -27,10 +23,18 @@ struct EndBalance {
   int no_shape;  // no room or no wall at the end of the trace
   double raise;
   // Of the longer ones: the most any needs the binder to reach beyond its
-  // trace, and the most draw bead any needs to balance at the trace's end
-  // (-1 when some cannot be told).
+  // trace, of those that balance on the line of its last chord (-1: none
+  // does), and how many find no wall on that line before they balance.
   double reach;
+  int beyond_reach;
+  // The draw-bead distance that balances every longer one at the end of
+  // its trace, rounded up as printed; when the attempt's failures are all
+  // longer, whether the design re-run at it lands them all (the attempt
+  // then standing), and how many sections that attempt left without a
+  // landing.
   double bead;
+  bool bead_lands;
+  int bead_left;
   // Of no_shape, those without room, and the largest radius 1 and radius
   // 2 (the other as it stands) that land every one of them that some
   // radius lands within the wall-angle limit, the part where the attempt
@@ -40,6 +44,40 @@ struct EndBalance {
   double room_r2;
 };
 
+// Why the raise loops of a design's last attempt stopped where they did.
+enum RaiseStop {
+  kRaiseAtLargest,    // the next step would pass the largest raise
+  kRaiseFewFailed,    // few enough sections were left without a landing
+  kRaiseTakenBack,    // the next step landed fewer sections and was taken back
+  kRaiseNoneLands,    // no larger raise lands a section still without one
+};
+
+// A value of the configuration that the design, re-run with it, shows to
+// land a set of sections.
+enum DesignMover { kMoveNone, kMoveBead, kMoveLargestRaise };
+
+// Where the last attempt of a design on a binder left the part, why its
+// raise stopped there, and of the records it left without a landing those
+// that a larger raise lands: the least raise that lands every one, and
+// the value of the configuration that lands them all in a re-run design.
+struct RaiseEnd {
+  bool counted;
+  bool with_bead;  // the last attempt was the first one, with the draw bead
+  double raise;
+  float largest;   // word 0
+  float step;      // of the raise
+  bool steps_left; // another step fits within the largest raise
+  int stop;        // RaiseStop
+  int raisable;
+  double lands_at;
+  int mover;       // DesignMover
+  double mover_value;
+};
+
+// What a design ended with: the records, the counters of the last landing
+// pass, whether the first attempt was accepted, the raise and the height
+// range of the part points above their traces; with a binder also the
+// failures of the first attempt's last pass (with the draw bead).
 struct QuillReport {
   int n;
   int solved;
@@ -58,6 +96,7 @@ struct QuillReport {
   // bead) and after the second (without it).
   EndBalance with_bead;
   EndBalance without_bead;
+  RaiseEnd raise_end;
 };
 // Interface_Quill, also filling the report when one is given.
 int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,
@@ -86,14 +125,22 @@ bool LandingOutOfReach(const ProfileDesign *design);
 // profile is longer than its material, below 0 shorter. 0 with the balance,
 // 1 when the shape has no room there, 2 when it has room but no wall.
 int EndOfTraceBalance(const ProfileDesign *design, float *balance);
+// The same where the landing walk's first fit starts: at the point behind
+// the first trace point with room where the room is exactly 0.
+int StartOfTraceBalance(const ProfileDesign *design, float *balance);
 // For a record longer than its material at the end of its trace: how far
 // beyond that end, on the line of the trace's last chord, the shape first
-// balances. 0 with *reach, or 1 when it is not longer there or balances
-// nowhere within reach of that line.
+// balances. 0 with *reach; 1 when it is not longer there; 2 when the shape
+// finds no room or no wall on that line before it balances; 3 when it
+// balances nowhere within 1e6 of the end.
 int ReachBeyondTrace(const ProfileDesign *design, double *reach);
 // True when the two-radius landing, run on a copy of the record, lands it
 // within the wall-angle limit; the record stays as it was.
 bool LandsWithinLimit(const ProfileDesign *design);
+// A hinted value as the console prints it, rounded to 0.01 the way that
+// still moves the sections: up for a least value, down for a most.
+double HintUp(double x);
+double HintDown(double x);
 // The grade of a design: accepted 1 or 6 (6 when the raise stayed below the
 // height range); otherwise 0, 3 many failed, 4 few solved, 5 raise below the
 // height range, the last rule that holds winning.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "profile_quill.h"
@@ -21,7 +22,8 @@ enum ProfileCause {
   kCauseNone = 0,
   kCauseNoSection,   // the boundary curve gave the node no section
   kCauseNoTrace,     // the section misses the binder
-  kCauseNoLanding,   // no landing with the largest raise
+  kCauseNoLanding,   // no landing where the raise stopped
+  kCauseRaiseNotTried,  // the same, and a raise the design did not try lands it
   kCauseWallLimit,   // landed steeper than the wall-angle limit, and no shelf fits
   kCauseUpperBlock,  // the same where the upper block alone falls below the landing
   kCauseShelf,       // its shelf is longer than the largest, and no bump lands balanced
@@ -40,6 +42,12 @@ enum ProfileCause {
 // console says so (null for the others).
 const char *ProfileCauseText(int cause);
 const char *ProfileCauseHint(int cause);
+// A run's own words for some causes, with the values it was left at, in
+// place of those; empty where the fixed ones stand.
+struct CauseLines {
+  std::string text[kCauseCount];
+  std::string hint[kCauseCount];
+};
 
 // A profile taken out of the group: its node's label and why.
 struct LostProfile {
@@ -60,6 +68,7 @@ struct ProfileStageReport {
   bool raise_stopped;      // the raise stopped where no more raise lands a profile
   EndBalance with_bead;     // without a landing after the first attempt, by the end balance
   EndBalance without_bead;  // the same after the second attempt
+  RaiseEnd raise_end;       // where the last attempt left the part and why
   int designed;            // profiles with a chain after completion
   int unsound;             // designs undone as not fit to be written
   int failed_chain;        // designs undone as failing the chain tests

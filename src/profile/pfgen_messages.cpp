@@ -7,6 +7,7 @@
 #include "PmxRecord.h"
 #include "model.h"
 #include "pfgen_run.h"
+#include "profile_quill.h"
 #include "profile_shape.h"
 #include "profile_stage.h"
 #include "bc.h"
@@ -61,16 +62,12 @@ int WarnOddMaterialValues(const RunMaterial &material, std::FILE *out) {
 
 namespace {
 
-// Hinted values rounded the way that still moves the nodes.
-double Up(double x) { return std::ceil(x * 100.0 - 1e-9) / 100.0; }
-double Down(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
-
 // What lands the shapes without room at the end of their traces: the
 // radius 1 or radius 2 the run's own sections allow, where one below the
 // configured value does; empty when neither does. `to` joins a radius and
 // its value ("of", "to").
 std::string RoomRadii(const EndBalance &e, const DesignParameters &dp, const char *to) {
-  const double r1 = Down(e.room_r1), r2 = Down(e.room_r2);
+  const double r1 = HintDown(e.room_r1), r2 = HintDown(e.room_r2);
   const bool one = e.no_room > 0 && r1 >= kLeastRadius && r1 < dp.radius1;
   const bool two = e.no_room > 0 && r2 >= kLeastRadius && r2 < dp.radius2;
   std::string radii;
@@ -97,26 +94,48 @@ std::string RoomHint(const EndBalance &e, const DesignParameters &dp) {
          " within the wall-angle limit ";
 }
 
-// The binder's reach that lands the longer ones, when the run can tell it.
-std::string ReachText(const EndBalance &e) {
-  if (!(e.reach >= 0.0)) return "a binder that reaches further";
+// The binder's reach that lands the longer ones with a figure.
+std::string Reach(const EndBalance &e) {
   char text[96];
-  std::snprintf(text, sizeof text, "a binder that reaches %g further along their sections", Up(e.reach));
+  std::snprintf(text, sizeof text, "a binder that reaches %g further along their sections", HintUp(e.reach));
   return text;
 }
 
-// What moves the longer ones onto the binder: its reach, and the draw bead
-// only where every failure of the first attempt is longer than its
-// material (a longer bead then lands them all, so the attempt stands).
+// Why the longer ones without a figure have none.
+const char *kNoReach = "on the line of the binder's edge their shapes find no wall before they balance";
+
+// What moves the longer ones onto the binder: its reach, where the line of
+// its edge balances them, and the draw bead only where every failure of
+// the first attempt is longer than its material and the design re-run
+// with it lands them; else why neither does.
 std::string LongerMover(const EndBalance &e, bool bead, const DesignParameters &dp) {
-  std::string mover = ReachText(e);
-  if (bead && e.shorter == 0 && e.no_shape == 0) {
-    char text[128];
-    std::snprintf(text, sizeof text, ", or a draw-bead distance (line 7, value 5, now %g) of %g or more,",
-                  dp.drawbead_distance, Up(e.bead));
-    mover += text;
+  const bool tried = bead && e.shorter == 0 && e.no_shape == 0;
+  char text[256];
+  std::string mover;
+  if (e.reach < 0.0) {
+    std::snprintf(text, sizeof text, "no reach of the binder is found for them: %s", kNoReach);
+    mover = text;
+  } else if (e.beyond_reach > 0) {
+    std::snprintf(text, sizeof text, " moves %d of them onto it; for the other %d none is found: %s",
+                  e.longer - e.beyond_reach, e.beyond_reach, kNoReach);
+    mover = Reach(e) + text;
+  } else if (tried && e.bead_lands) {
+    std::snprintf(text, sizeof text, ", or a draw-bead distance (line 7, value 5, now %g) of %g, moves them onto it",
+                  dp.drawbead_distance, e.bead);
+    return Reach(e) + text;
+  } else {
+    mover = Reach(e) + " moves them onto it";
   }
-  return mover + " moves them onto it";
+  if (!tried) return mover;
+  if (e.bead_lands)
+    std::snprintf(text, sizeof text, "; a draw-bead distance (line 7, value 5, now %g) of %g moves them onto it",
+                  dp.drawbead_distance, e.bead);
+  else
+    std::snprintf(text, sizeof text,
+                  "; a draw-bead distance (line 7, value 5, now %g) does not: at %g, which balances them at the ends "
+                  "of their traces, the attempt with the draw bead leaves %d sections without a landing",
+                  dp.drawbead_distance, e.bead, e.bead_left);
+  return mover + text;
 }
 
 // Which way the run's own length balance points for the profiles an
@@ -161,8 +180,9 @@ void PrintWhatToChange(const ProfileStageReport &r, const DesignParameters &dp, 
     return;
   }
   const bool most_failed = 2 * (r.sections - r.landed) > r.sections;
-  if (r.on_binder && most_failed && 2 * e.longer > failed && e.reach >= 0.0) {
-    std::fprintf(out, "  most sections without a landing would land beyond the binder's edge: use %s \n", ReachText(e).c_str());
+  if (r.on_binder && most_failed && 2 * (e.longer - e.beyond_reach) > failed && e.reach >= 0.0) {
+    std::fprintf(out, "  most sections without a landing would land beyond the binder's edge: use %s \n",
+                 Reach(e).c_str());
     return;
   }
   std::fprintf(out,
@@ -234,6 +254,64 @@ void PrintRefusedDrawBead(const ProfileStageReport &r, const DesignParameters &d
   PrintAttemptSections(r.with_bead, true, dp, out);
   // The nodes named above as without a landing are the second attempt's.
   PrintAttemptSections(r.without_bead, false, dp, out);
+}
+
+namespace {
+
+// Where the last attempt left the part and why the raise stopped there.
+std::string WhereTheRaiseStopped(const RaiseEnd &e, int sections) {
+  char text[256];
+  if (e.raise > double(e.largest) + 1e-6) {
+    std::snprintf(text, sizeof text, "no landing at the raise %g (radius 1, where the raise starts, beyond the largest "
+                  "raise %g)", e.raise, e.largest);
+    return text;
+  }
+  if (!e.steps_left) {
+    if (e.raise >= double(e.largest) - 1e-6)
+      std::snprintf(text, sizeof text, "no landing at the largest raise (%g)", e.raise);
+    else
+      std::snprintf(text, sizeof text,
+                    "no landing at the raise %g (one more step of %g would pass the largest raise %g)", e.raise,
+                    e.step, e.largest);
+    return text;
+  }
+  std::snprintf(text, sizeof text, "no landing at the raise %g, short of the largest raise %g (", e.raise, e.largest);
+  std::string line = text;
+  if (e.stop == kRaiseFewFailed)
+    std::snprintf(text, sizeof text,
+                  "the design stops raising once no more than one in %s of its sections, %d of %d, finds no landing "
+                  "%s the draw bead)", e.with_bead ? "a hundred" : "ten", e.with_bead ? sections / 100 : sections / 10,
+                  sections, e.with_bead ? "with" : "without");
+  else if (e.stop == kRaiseTakenBack)
+    std::snprintf(text, sizeof text, "the next raise, %g, landed fewer sections and was taken back)", e.raise + e.step);
+  else
+    std::snprintf(text, sizeof text, "no larger raise lands them)");
+  return line + text;
+}
+
+}  // namespace
+
+void RaiseCauseLines(const ProfileStageReport &r, const DesignParameters &dp, CauseLines *lines) {
+  const RaiseEnd &e = r.raise_end;
+  if (!e.counted) return;
+  const std::string where = WhereTheRaiseStopped(e, r.sections);
+  lines->text[kCauseNoLanding] = where;
+  char text[256];
+  if (e.lands_at >= 0.0)
+    std::snprintf(text, sizeof text, "; a raise of %g lands them", e.lands_at);
+  else
+    std::snprintf(text, sizeof text, "; a larger raise lands each of them");
+  lines->text[kCauseRaiseNotTried] = where + text;
+  if (e.mover == kMoveBead)
+    std::snprintf(text, sizeof text, "a draw-bead distance (line 7, value 5, now %g) of %g lands them",
+                  dp.drawbead_distance, e.mover_value);
+  else if (e.mover == kMoveLargestRaise)
+    std::snprintf(text, sizeof text, "a largest raise (line 6, value 3, now %g) of %g lands them", dp.max_raise,
+                  e.mover_value);
+  else
+    std::snprintf(text, sizeof text,
+                  "no value of the largest raise or the draw-bead distance is found that lands them");
+  lines->hint[kCauseRaiseNotTried] = text;
 }
 
 void PrintPrescribedStrainNode(const Model *part, int configured_node, std::FILE *out) {

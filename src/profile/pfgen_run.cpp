@@ -275,7 +275,9 @@ int UVO_PMX_library(const std::string &part_path, const std::string &binder_path
   if (RanOutOfMemory("in the node account", &accounted, [&] {
         NodeAccount nodes;
         AccountBoundaryNodes(models.run.part, *groups_out, stage.lost, &nodes);
-        PrintNodesWithoutProfile(nodes, stdout);
+        CauseLines lines;
+        RaiseCauseLines(stage, config.dp, &lines);
+        PrintNodesWithoutProfile(nodes, stdout, &lines);
         PrintRefusedDrawBead(stage, config.dp, stdout);
         return 0;
       }))

@@ -33,6 +33,7 @@ void TakeDesignCounts(const QuillReport &q, bool on_binder, ProfileStageReport *
   report->raise_stopped = q.raise_stopped;
   report->with_bead = q.with_bead;
   report->without_bead = q.without_bead;
+  report->raise_end = q.raise_end;
 }
 
 }  // namespace

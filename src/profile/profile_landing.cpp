@@ -354,66 +354,105 @@ bool LandingOutOfReach(const ProfileDesign *d) {
   return !room || shallowest > most + kReachMargin;
 }
 
-int EndOfTraceBalance(const ProfileDesign *d, float *balance) {
-  if (!HasTraceSegment(d)) return 1;
-  const SectionPoint *last = d->trace;
-  while (last->next) last = last->next;
-  ProfileShape s = d->shape;
-  s.type = 2;
-  LandAt(d, last, last->prev, &s);
-  if (Room(s, d->edge_slope, s.horizontal) < 0.0) return 1;
-  FitWall(&s, d->edge_slope);
-  if (!HasWall(s)) return 2;
-  *balance = TraceBalance(s, last->length);
-  return 0;
-}
-
 namespace {
 
-// The balance of the shape landing `t` beyond the trace's last point on
-// the line of its last chord; false when it has no room or no wall there.
-bool BalanceBeyond(const ProfileDesign *d, const SectionPoint &last, double t, float *balance) {
+// The two-radius shape landing t beyond the trace's last point on the line
+// of its last chord (t = 0: the last point itself) and its balance there:
+// 0 with the balance, 1 when the shape has no room there (or the chord no
+// length to go on along), 2 when it has room but no wall.
+int BalanceOnLastChord(const ProfileDesign *d, const SectionPoint &last, double t, float *balance) {
   const SectionPoint &prev = *last.prev;
-  const double dx = double(last.x) - prev.x, dy = double(last.y) - prev.y, dz = double(last.z) - prev.z;
-  const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
-  if (!(chord > 0.0)) return false;
   SectionPoint p = last;
-  p.x = float(last.x + t * dx / chord);
-  p.y = float(last.y + t * dy / chord);
-  p.z = float(last.z + t * dz / chord);
-  p.length = float(last.length + t);
+  if (t != 0.0) {
+    const double dx = double(last.x) - prev.x, dy = double(last.y) - prev.y, dz = double(last.z) - prev.z;
+    const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(chord > 0.0)) return 1;
+    p.x = float(last.x + t * dx / chord);
+    p.y = float(last.y + t * dy / chord);
+    p.z = float(last.z + t * dz / chord);
+    p.length = float(last.length + t);
+  }
   ProfileShape s = d->shape;
   s.type = 2;
   LandAt(d, &p, &prev, &s);
-  if (Room(s, d->edge_slope, s.horizontal) < 0.0) return false;
+  if (Room(s, d->edge_slope, s.horizontal) < 0.0) return 1;
   FitWall(&s, d->edge_slope);
-  if (!HasWall(s)) return false;
+  if (!HasWall(s)) return 2;
   *balance = TraceBalance(s, p.length);
-  return true;
+  return 0;
+}
+
+const SectionPoint *LastPoint(const ProfileDesign *d) {
+  const SectionPoint *last = d->trace;
+  while (last->next) last = last->next;
+  return last;
+}
+
+// True where the shape t beyond the trace balances or is shorter.
+bool BalancedBeyond(const ProfileDesign *d, const SectionPoint &last, double t) {
+  float f = 0.0f;
+  return BalanceOnLastChord(d, last, t, &f) == 0 && f <= 0.0f;
+}
+
+// From lo, where the shape stands on the line, towards hi, where it does
+// not: the last t where it stands, to the search's width.
+double ShapeEdgeBeyond(const ProfileDesign *d, const SectionPoint &last, double lo, double hi) {
+  float f = 0.0f;
+  while (hi - lo > kSearchWidth) {
+    const double mid = 0.5 * (lo + hi);
+    (BalanceOnLastChord(d, last, mid, &f) == 0 ? lo : hi) = mid;
+  }
+  return lo;
 }
 
 }  // namespace
 
+int EndOfTraceBalance(const ProfileDesign *d, float *balance) {
+  if (!HasTraceSegment(d)) return 1;
+  return BalanceOnLastChord(d, *LastPoint(d), 0.0, balance);
+}
+
+int StartOfTraceBalance(const ProfileDesign *d, float *balance) {
+  if (!HasTraceSegment(d)) return 1;
+  ProfileShape s = d->shape;
+  s.type = 2;
+  for (const SectionPoint *p = d->trace->next; p; p = p->next) {
+    LandAt(d, p, p->prev, &s);
+    const double room = Room(s, d->edge_slope, s.horizontal);
+    if (room < 0.0) continue;
+    // Where the walk's first fit starts: the point behind where the room is 0.
+    float c = 0.0f;
+    ProfileShape t = ZeroRoomShape(*d, s, *p, room, &c);
+    FitWall(&t, d->edge_slope);
+    if (!HasWall(t)) return 2;
+    *balance = TraceBalance(t, c);
+    return 0;
+  }
+  return 1;
+}
+
 int ReachBeyondTrace(const ProfileDesign *d, double *reach) {
   if (!HasTraceSegment(d)) return 1;
-  const SectionPoint *last = d->trace;
-  while (last->next) last = last->next;
+  const SectionPoint &last = *LastPoint(d);
   float f = 0.0f;
-  if (!BalanceBeyond(d, *last, 0.0, &f) || !(f > 0.0f)) return 1;
+  if (BalanceOnLastChord(d, last, 0.0, &f) != 0 || !(f > 0.0f)) return 1;
   // The material grows by 1.5 for each length the chain grows by at most
   // one, so the balance falls on: double until it changes sign, then halve.
+  // Where the shape ends on the way, its last stand decides.
   double lo = 0.0, hi = kSearchWidth;
-  while (!(BalanceBeyond(d, *last, hi, &f) && f <= 0.0f)) {
+  while (!BalancedBeyond(d, last, hi)) {
+    if (BalanceOnLastChord(d, last, hi, &f) != 0) {
+      hi = ShapeEdgeBeyond(d, last, lo, hi);
+      if (!BalancedBeyond(d, last, hi)) return 2;
+      break;
+    }
     lo = hi;
     hi *= 2.0;
-    if (hi > 1e6) return 1;
+    if (hi > 1e6) return 3;
   }
   while (hi - lo > kSearchWidth) {
     const double mid = 0.5 * (lo + hi);
-    if (BalanceBeyond(d, *last, mid, &f) && f <= 0.0f)
-      hi = mid;
-    else
-      lo = mid;
+    (BalancedBeyond(d, last, mid) ? hi : lo) = mid;
   }
   *reach = hi;
   return 0;

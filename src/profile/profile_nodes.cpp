@@ -49,7 +49,8 @@ const char *ProfileCauseText(int cause) {
   switch (cause) {
     case kCauseNoSection: return "no section (the boundary curve gave the node none)";
     case kCauseNoTrace: return "the section misses the binder";
-    case kCauseNoLanding: return "no landing with the largest raise";
+    case kCauseNoLanding: return "no landing where the raise stopped";
+    case kCauseRaiseNotTried: return "no landing where the raise stopped, and a larger raise lands them";
     case kCauseWallLimit: return "beyond the wall-angle limit, no shelf fits";
     case kCauseUpperBlock:
       return "beyond the wall-angle limit, no shelf fits: the upper block alone falls below the landing";
@@ -103,11 +104,13 @@ void AccountBoundaryNodes(const Model *part, const GroupOfProfiles *groups, cons
   }
 }
 
-void PrintNodesWithoutProfile(const NodeAccount &a, std::FILE *out) {
+void PrintNodesWithoutProfile(const NodeAccount &a, std::FILE *out, const CauseLines *lines) {
   std::fprintf(out, "Boundary nodes with a profile: %d of %d \n", a.boundary_nodes - a.without, a.boundary_nodes);
   for (int c = kCauseNone + 1; c < kCauseCount; ++c) {
     if (a.labels[c].empty()) continue;
-    std::string line = "  " + std::string(ProfileCauseText(c)) + ": " + std::to_string(a.labels[c].size()) + ", GRID ";
+    const bool own = lines && !lines->text[c].empty();
+    const std::string cause = own ? lines->text[c] : std::string(ProfileCauseText(c));
+    std::string line = "  " + cause + ": " + std::to_string(a.labels[c].size()) + ", GRID ";
     const std::vector<std::string> ranges = Ranges(a.labels[c]);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
       const std::string piece = ranges[i] + (i + 1 < ranges.size() ? "," : "");
@@ -119,6 +122,9 @@ void PrintNodesWithoutProfile(const NodeAccount &a, std::FILE *out) {
       }
     }
     std::fprintf(out, "%s \n", line.c_str());
-    if (const char *hint = ProfileCauseHint(c)) std::fprintf(out, "    %s \n", hint);
+    if (lines && !lines->hint[c].empty())
+      std::fprintf(out, "    %s \n", lines->hint[c].c_str());
+    else if (const char *hint = ProfileCauseHint(c))
+      std::fprintf(out, "    %s \n", hint);
   }
 }

@@ -26,7 +26,8 @@ struct NodeAccount {
 // kCauseNoSection when it got none.
 void AccountBoundaryNodes(const Model *part, const GroupOfProfiles *groups, const std::vector<LostProfile> &lost,
                           NodeAccount *account);
-// One line with the counts, then one per cause with its nodes' GRID ids.
-void PrintNodesWithoutProfile(const NodeAccount &account, std::FILE *out);
+// One line with the counts, then one per cause with its nodes' GRID ids,
+// in the run's own words where `lines` gives them.
+void PrintNodesWithoutProfile(const NodeAccount &account, std::FILE *out, const CauseLines *lines = nullptr);
 
 #endif

@@ -108,37 +108,54 @@ TEST(WarnOddMaterialValues, NegativeYieldStress) {
 // The refused attempt with the draw bead: nothing when it stood or without
 // a binder, else its failures against one in a hundred of the sections and,
 // for each attempt, a line for each kind of section it left without a
-// landing with the value the counts give: the binder's reach, the draw bead
-// only when every failure of the first attempt is longer than its material,
+// landing with the value the counts give: the binder's reach (for some or
+// none of them when the line of the binder's edge gives no figure), the draw
+// bead only when every failure of the first attempt is longer than its
+// material (named when the re-run design lands them, else what it left),
 // the radius that lands those without room.
 TEST(PrintRefusedDrawBead, OneLinePerKindOfSectionWithoutALanding) {
   const std::string head = "  the attempt with the draw bead was refused: ";
   const std::string went_on = "; the design went on without the draw bead \n";
-  const std::string beyond = " sections without a landing would land beyond the binder's edge: a binder that reaches ";
+  const std::string beyond = " sections without a landing would land beyond the binder's edge: ";
+  const std::string reaches = "a binder that reaches ";
+  const std::string no_wall = "on the line of the binder's edge their shapes find no wall before they balance";
+  const std::string bead = "a draw-bead distance (line 7, value 5, now 1.5) ";
   const std::string shorter =
       " sections without a landing are shorter than the material they balance wherever they land \n";
   const std::string no_shape =
       " sections without a landing have no room or no wall for their shape at the binder's edge";
-  // counted, longer, shorter, no shape, raise, reach, bead, no room, radius 1, radius 2
-  const EndBalance mixed{true, 4, 3, 2, 1.0, 0.123, 1.9, 2, -1.0, 0.304};
-  const EndBalance longer_only{true, 4, 0, 0, 1.0, -1.0, 1.5401, 0, -1.0, -1.0};
-  const EndBalance wider{true, 6, 0, 1, 0.5, 2.001, 0.7, 1, 0.25, 0.9};
-  const EndBalance none{true, 0, 0, 0, 1.0, 0.0, 0.0, 0, -1.0, -1.0};
+  // counted, longer, shorter, no shape, raise, reach, beyond reach, bead, bead lands, bead left, no room,
+  // radius 1, radius 2
+  const EndBalance mixed{true, 4, 3, 2, 1.0, 0.123, 0, 1.9, false, 0, 2, -1.0, 0.304};
+  const EndBalance no_reach{true, 4, 0, 0, 1.0, -1.0, 4, 1.55, true, 0, 0, -1.0, -1.0};
+  const EndBalance bead_lands{true, 4, 0, 0, 1.0, 0.2, 0, 1.55, true, 0, 0, -1.0, -1.0};
+  const EndBalance bead_fails{true, 4, 0, 0, 1.0, 0.2, 0, 1.89, false, 28, 0, -1.0, -1.0};
+  const EndBalance some_reach{true, 6, 0, 1, 0.5, 2.001, 2, 0.7, false, 0, 1, 0.25, 0.9};
+  const EndBalance none{true, 0, 0, 0, 1.0, -1.0, 0, 0.0, false, 0, 0, -1.0, -1.0};
   const struct {
     int sections;
     EndBalance with, without;
     std::string out;
   } cases[] = {
-      {250, mixed, wider,
+      {250, mixed, some_reach,
        head + "9 of its 250 sections found no landing, where 2 (one in a hundred) may" + went_on + "    4" + beyond +
-           "0.13 further along their sections moves them onto it \n    3" + shorter + "    2" + no_shape +
+           reaches + "0.13 further along their sections moves them onto it \n    3" + shorter + "    2" + no_shape +
            ": radius 2 (line 6, value 2, now 0.5) of 0.3 or less lands them within the wall-angle limit \n" +
-           "    without the draw bead, 6" + beyond + "2.01 further along their sections moves them onto it \n" +
+           "    without the draw bead, 6" + beyond + reaches + "2.01 further along their sections moves 4 of them onto "
+           "it; for the other 2 none is found: " + no_wall + " \n" +
            "    without the draw bead, 1" + no_shape +
            ": radius 1 (line 6, value 1, now 0.5) of 0.25 or less lands them within the wall-angle limit \n"},
-      {250, longer_only, none,
+      {250, no_reach, none,
        head + "9 of its 250 sections found no landing, where 2 (one in a hundred) may" + went_on + "    4" + beyond +
-           "further, or a draw-bead distance (line 7, value 5, now 1.5) of 1.55 or more, moves them onto it \n"},
+           "no reach of the binder is found for them: " + no_wall + "; " + bead + "of 1.55 moves them onto it \n"},
+      {250, bead_lands, none,
+       head + "9 of its 250 sections found no landing, where 2 (one in a hundred) may" + went_on + "    4" + beyond +
+           reaches + "0.2 further along their sections, or " + bead + "of 1.55, moves them onto it \n"},
+      {250, bead_fails, none,
+       head + "9 of its 250 sections found no landing, where 2 (one in a hundred) may" + went_on + "    4" + beyond +
+           reaches + "0.2 further along their sections moves them onto it; " + bead +
+           "does not: at 1.89, which balances them at the ends of their traces, the attempt with the draw bead "
+           "leaves 28 sections without a landing \n"},
       {80, none, none,
        head + "9 of its 80 sections found no landing, where 0 (one in a hundred) may: below 100 sections one "
               "without a landing refuses the attempt" + went_on},
@@ -176,7 +193,7 @@ TEST(PrintNoProfileCounts, RadiusWhenTheShapesFindNoRoom) {
   r.on_binder = true;
   r.sections = 152;
   r.no_landing_no_bead = -1;
-  r.with_bead = EndBalance{true, 0, 0, 152, 1.0, 0.0, 0.0, 150, -1.0, 0.171};
+  r.with_bead = EndBalance{true, 0, 0, 152, 1.0, -1.0, 0, 0.0, false, 0, 150, -1.0, 0.171};
   DesignParameters dp = Sound();
   dp.radius2 = 20.0f;
   int lines = 0;
@@ -215,9 +232,10 @@ TEST(PrintNoProfileCounts, ReachWhenTheSectionsWouldLandBeyondTheBinder) {
   r.sections = 80;
   r.no_landing_bead = 18;
   r.no_landing_no_bead = 80;
-  // counted, longer, shorter, no shape, raise, reach, bead, no room, radius 1, radius 2
-  r.with_bead = EndBalance{true, 18, 0, 0, 1.0, 1.081, 1.873, 0, -1.0, -1.0};
-  r.without_bead = EndBalance{true, 80, 0, 0, 1.0, 5.531, 9.0, 0, -1.0, -1.0};
+  // counted, longer, shorter, no shape, raise, reach, beyond reach, bead, bead lands, bead left, no room,
+  // radius 1, radius 2
+  r.with_bead = EndBalance{true, 18, 0, 0, 1.0, 1.081, 0, 1.88, true, 0, 0, -1.0, -1.0};
+  r.without_bead = EndBalance{true, 80, 0, 0, 1.0, 5.531, 0, 9.0, false, 0, 0, -1.0, -1.0};
   const DesignParameters dp = Sound();
   const std::string material =
       " profiles without a landing are longer, at the end of their traces, than 1.5 times the material that feeds "
@@ -234,8 +252,8 @@ TEST(PrintNoProfileCounts, ReachWhenTheSectionsWouldLandBeyondTheBinder) {
     });
   };
   std::string out = printed();
-  EXPECT_NE(out.find(with + ", or a draw-bead distance (line 7, value 5, now 1.5) of 1.88 or more, moves them onto "
-                            "it \n" + without),
+  EXPECT_NE(out.find(with + ", or a draw-bead distance (line 7, value 5, now 1.5) of 1.88, moves them onto it \n" +
+                     without),
             std::string::npos)
       << out;
   ASSERT_GE(out.size(), last.size());
@@ -247,6 +265,17 @@ TEST(PrintNoProfileCounts, ReachWhenTheSectionsWouldLandBeyondTheBinder) {
                             "at the end of their traces, than 1.5 times the material that feeds them \n" + without),
             std::string::npos)
       << out;
+  // Most of the second attempt's without a figure for the reach: the last
+  // line names none.
+  r.without_bead.beyond_reach = 50;
+  out = printed();
+  EXPECT_NE(out.find("reaches 5.54 further along their sections moves 30 of them onto it; for the other 50 none is "
+                     "found: "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("most sections without a landing would land beyond"), std::string::npos) << out;
+  EXPECT_NE(out.find("  change the largest raise (line 6, value 3, now"), std::string::npos) << out;
+  r.without_bead.beyond_reach = 0;
   // Most sections landed: the window of depths.
   r.landed = 60;
   out = printed();
@@ -255,3 +284,59 @@ TEST(PrintNoProfileCounts, ReachWhenTheSectionsWouldLandBeyondTheBinder) {
 }
 
 }  // namespace
+
+// The causes of the nodes without a landing name the raise the last
+// attempt left them at and why the raise stopped there; those that a raise
+// not tried lands, that raise and what lands them.
+TEST(RaiseCauseLines, TheRaiseAndWhyItStopped) {
+  const std::string short_of = "no landing at the raise 0.75, short of the largest raise 1 (";
+  // counted, with bead, raise, largest, step, steps left, stop, raisable, lands at, mover, its value
+  const struct {
+    RaiseEnd end;
+    std::string text, not_tried, hint;
+  } cases[] = {
+      {{true, false, 1.0, 1.0f, 0.25f, false, kRaiseAtLargest, 4, 1.5, kMoveLargestRaise, 1.5},
+       "no landing at the largest raise (1)", "; a raise of 1.5 lands them",
+       "a largest raise (line 6, value 3, now 1) of 1.5 lands them"},
+      {{true, true, 1.0, 1.0f, 0.25f, false, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
+       "no landing at the largest raise (1)", "", ""},
+      {{true, true, 1.0, 1.1f, 0.25f, false, kRaiseAtLargest, 0, -1.0, kMoveNone, 0.0},
+       "no landing at the raise 1 (one more step of 0.25 would pass the largest raise 1.1)",
+       "; a larger raise lands each of them",
+       "no value of the largest raise or the draw-bead distance is found that lands them"},
+      {{true, true, 0.75, 1.0f, 0.25f, true, kRaiseFewFailed, 1, 1.0, kMoveBead, 1.21},
+       short_of + "the design stops raising once no more than one in a hundred of its sections, 2 of 250, finds no "
+                  "landing with the draw bead)",
+       "; a raise of 1 lands them", "a draw-bead distance (line 7, value 5, now 1.5) of 1.21 lands them"},
+      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
+       short_of + "the design stops raising once no more than one in ten of its sections, 25 of 250, finds no "
+                  "landing without the draw bead)",
+       "; a larger raise lands each of them", ""},
+      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseTakenBack, 0, -1.0, kMoveNone, 0.0},
+       short_of + "the next raise, 1, landed fewer sections and was taken back)", "", ""},
+      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseNoneLands, 0, -1.0, kMoveNone, 0.0},
+       short_of + "no larger raise lands them)", "", ""},
+      {{true, true, 2.0, 1.0f, 0.625f, false, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
+       "no landing at the raise 2 (radius 1, where the raise starts, beyond the largest raise 1)", "", ""},
+  };
+  DesignParameters dp = Sound();
+  dp.max_raise = 1.0f;
+  for (const auto &c : cases) {
+    ProfileStageReport r{};
+    r.sections = 250;
+    r.raise_end = c.end;
+    CauseLines lines;
+    RaiseCauseLines(r, dp, &lines);
+    EXPECT_EQ(lines.text[kCauseNoLanding], c.text);
+    if (!c.not_tried.empty()) {
+      EXPECT_EQ(lines.text[kCauseRaiseNotTried], c.text + c.not_tried);
+    }
+    if (!c.hint.empty()) {
+      EXPECT_EQ(lines.hint[kCauseRaiseNotTried], c.hint);
+    }
+  }
+  // Without a design on a binder the fixed words stand.
+  CauseLines lines;
+  RaiseCauseLines(ProfileStageReport{}, dp, &lines);
+  EXPECT_EQ(lines.text[kCauseNoLanding], "");
+}

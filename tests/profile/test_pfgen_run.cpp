@@ -124,11 +124,21 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
   const std::string flat_nodes =
       "Boundary nodes with a profile: 8 of 16 \n  trimmed as a near-duplicate of a neighbour: 8, GRID 3-4, 6, 11, "
       "15, 20, 22-23 \n";
-  const std::string dish_nodes =
-      "Boundary nodes with a profile: 4 of 16 \n  no landing with the largest raise: 12, GRID 2-4, 6, 10-11, 15-16, "
-      "20, 22-24 \n";
-  const std::string none_land = "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 16, "
-                                "GRID 1-6, 10-11, 15-16, 20-25 \n";
+  // Each cause of the nodes without a landing names the raise where the
+  // design left them and why it stopped there.
+  const std::string one_in_ten =
+      ", short of the largest raise 1 (the design stops raising once no more than one in ten of its sections, 5 of "
+      "52, finds no landing without the draw bead): ";
+  const std::string dish_nodes = "Boundary nodes with a profile: 4 of 16 \n  no landing at the raise 0.5" + one_in_ten +
+                                 "12, GRID 2-4, \n    6, 10-11, 15-16, 20, 22-24 \n";
+  // Over the flat grid a raise of 1.25 lands them, beyond the largest.
+  const std::string largest = "  no landing at the largest raise (1); a raise of 1.25 lands them: ";
+  const std::string larger_largest = "    a largest raise (line 6, value 3, now 1) of 1.25 lands them \n";
+  const std::string none_land = "Boundary nodes with a profile: 0 of 16 \n" + largest +
+                                "16, GRID 1-6, 10-11, 15-16, 20-25 \n" + larger_largest;
+  const std::string none_room =
+      "Boundary nodes with a profile: 0 of 16 \n  no landing at the raise 1e+30 (radius 1, where the raise starts, "
+      "beyond the largest raise 1): 16, GRID 1-6, 10-11, \n    15-16, 20-25 \n";
   // The first attempt refused for its failures: on these grids it left all
   // short of their material; then what the second attempt left.
   auto refused = [](const char *failed, const char *sections, const std::string &second) {
@@ -229,7 +239,7 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       // No room for such an arc anywhere: no failure counted, so the first
       // attempt stands.
       {"radius 1 of 1e30 lands nothing", Part::dish, true, huge_radius.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       progress + dish_node + none_land +
+       progress + dish_node + none_room +
            counts("52 sections; the last design pass landed 0, 0 of them",
                   "no landing: 0 with the draw bead (no second attempt without it)",
                   "  with the draw bead, 52 profiles without a landing have no room or no wall for their shape at "
@@ -238,15 +248,15 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        {"QEN_profile_pfg.txt"}, header_only},
       {"a single element lands nothing", Part::single, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + single_node +
-           "Boundary nodes with a profile: 0 of 4 \n  no landing with the largest raise: 4, GRID 1-4 \n" +
+           "Boundary nodes with a profile: 0 of 4 \n" + largest + "4, GRID 1-4 \n" + larger_largest +
            refused("28", "40", "40" + second_short) + counts("40 sections; the last design pass landed 0, 0 of them",
                   "no landing: 28 with the draw bead, 28 without it", shorter("40"), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       // Designed, but too large for the files: dropped as malformed.
       {"third line 1e30 out", Part::dish, true, huge_third_line.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + dish_node +
-           "Boundary nodes with a profile: 0 of 16 \n  no landing with the largest raise: 8, GRID 2, 4, 6, 10, 16, "
-           "20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" +
+           "Boundary nodes with a profile: 0 of 16 \n  no landing at the raise 0.75" + one_in_ten +
+           "8, GRID 2, \n    4, 6, 10, 16, 20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" +
            refused("16", "52", second_beyond("8", "0.31")) +
            counts("52 sections; the last design pass landed 40, 40 of them",
                   "no landing: 16 with the draw bead, 0 without it", "", "44", "44"),
@@ -767,16 +777,16 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
       {"binder 4 beyond the rim", [](meshgen::Options *o) { o->margin = 4.0; }, "", "", false, 0,
        {"Boundary nodes with a profile: 8 of 80 \n", refused,
         "    6 sections without a landing would land beyond the binder's edge: a binder that reaches 0.09 further "
-        "along their sections, or a draw-bead distance (line 7, value 5, now 1.5) of 1.54 or more, moves them onto "
-        "it \n",
+        "along their sections, or a draw-bead distance (line 7, value 5, now 1.5) of 1.54, moves them onto it \n",
         "    without the draw bead, 72 sections without a landing would land beyond the binder's edge: a binder that "
         "reaches 4.54 further along their sections moves them onto it \n"},
        {}},
       {"binder 5 beyond the rim", [](meshgen::Options *o) { o->margin = 5.0; }, "", "", false, 0,
        {"Boundary nodes with a profile: 66 of 80 \n"}, {"refused"}},
       {"binder 3 beyond the rim", [](meshgen::Options *o) { o->margin = 3.0; }, "", "", false, 3,
-       {"  with the draw bead, 18" + longer + "1.09 further along their sections, or a draw-bead distance (line 7, "
-        "value 5, now 1.5) of 1.88 or more, moves them onto it \n  without it, 80" + longer +
+       {"  with the draw bead, 18" + longer + "1.09 further along their sections moves them onto it; a draw-bead "
+        "distance (line 7, value 5, now 1.5) does not: at 1.88, which balances them at the ends of their traces, the "
+        "attempt with the draw bead leaves 16 sections without a landing \n  without it, 80" + longer +
         "5.54 further along their sections moves them onto it \n",
         "  most sections without a landing would land beyond the binder's edge: use a binder that reaches 5.54 "
         "further along their sections \n"},
@@ -873,6 +883,109 @@ TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
     EXPECT_GT(NodesWithProfile(following.out), NodesWithProfile(hinted.out) + 40)
         << h.name << " " << text << "\n" << hinted.out << following.out;
   }
+}
+
+// A hint followed lands the sections it names: the run that takes its
+// value leaves none of them without a landing. The draw bead the re-run
+// design shows to land them (a binder 4 beyond the rim) makes the attempt
+// with it stand; where the re-run does not (3 beyond), the run at that
+// bead leaves the sections the line says, and the binder's reach it names
+// instead lands them. Over a binder tilted 8 degrees, rising away on +x,
+// the reach comes with its figure for the sections it moves. On an L-shaped
+// pan (a notch of corner radius 1) the raise stops at 0.75, where one of
+// its 124 sections is left without a landing; a raise of 1 lands it, and
+// so does the draw bead named.
+TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
+  enum Follow { kBead, kReach };
+  const std::string bead = "a draw-bead distance (line 7, value 5, now 1.5) ";
+  const std::string reach = "a binder that reaches ";
+  const auto lpan = [](meshgen::Options *o) {
+    o->notchLength = o->notchWidth = 3.0;
+    o->radius = 1.0;
+    o->margin = 5.0;
+    o->nx = 28, o->ny = 18, o->nz = 8, o->ncorner = 8, o->nring = 2, o->nfillet = 2, o->binderN = 15;
+  };
+  const struct {
+    const char *name;
+    std::function<void(meshgen::Options *)> shape;
+    std::string line;             // printed by the run the hint comes from
+    std::string phrase, after;    // the value followed: after `phrase`, from `after` on
+    Follow follow;
+    std::string followed;         // printed by the run that follows it, or empty
+    bool named_land;              // the named sections land in it
+  } cases[] = {
+      {"draw bead, 4 beyond the rim", [](meshgen::Options *o) { o->margin = 4.0; },
+       "0.09 further along their sections, or " + bead + "of 1.54, moves them onto it \n", bead + "of ", "", kBead,
+       "Boundary nodes with a profile: 70 of 80 \n", true},
+      {"draw bead, 3 beyond the rim", [](meshgen::Options *o) { o->margin = 3.0; },
+       "    18 sections without a landing would land beyond the binder's edge: a binder that reaches 1.09 further "
+       "along their sections moves them onto it; " + bead + "does not: at 1.88, which balances them at the ends of "
+       "their traces, the attempt with the draw bead leaves 16 sections without a landing \n",
+       "does not: at ", "", kBead, "the attempt with the draw bead was refused: 16 of its 80 sections", false},
+      {"reach instead, 3 beyond the rim", [](meshgen::Options *o) { o->margin = 3.0; }, "", reach,
+       "    18 sections", kReach, "", true},
+      {"reach, tilted 8 degrees", [](meshgen::Options *o) { o->margin = 3.0, o->binderTilt = 8.0; },
+       "    without the draw bead, 78 sections without a landing would land beyond the binder's edge: a binder that "
+       "reaches 6.51 further along their sections moves 63 of them onto it; for the other 15 none is found: on the "
+       "line of the binder's edge their shapes find no wall before they balance \n",
+       reach, "    without the draw bead", kReach, "", true},
+      {"draw bead for a raise not tried, L-shaped pan", lpan,
+       "  no landing at the raise 0.75, short of the largest raise 1 (the design stops raising once no more than one "
+       "in a hundred of its sections, 1 of 124, finds no landing with the draw bead); a raise of 1 lands them: 1, GRID "
+       "2333 \n    " + bead + "of 1.21 lands them \n",
+       bead + "of ", "    ", kBead, "", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RunDir hinted;
+    meshgen::Options o = CoarsePan();
+    c.shape(&o);
+    WritePan(hinted, o);
+    hinted.Run("QEN_profile_pfg.txt");
+    EXPECT_NE(hinted.out.find(c.line), std::string::npos) << hinted.out;
+    const double value = ValueAfter(hinted.out, c.phrase, c.after);
+    ASSERT_FALSE(std::isnan(value)) << hinted.out;
+    RunDir following;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    if (c.follow == kBead) {
+      WritePan(following, o, " 1.0 1.5\n", std::string(" 1.0 ") + text + "\n");
+    } else {
+      o.margin += value;
+      WritePan(following, o);
+    }
+    following.Run("QEN_profile_pfg.txt");
+    EXPECT_NE(following.out.find(c.followed), std::string::npos) << text << "\n" << following.out;
+    if (c.named_land) {
+      EXPECT_EQ(following.rc, 0) << text << "\n" << following.out;
+      EXPECT_EQ(following.out.find("  no landing"), std::string::npos) << text << "\n" << following.out;
+    }
+  }
+}
+
+// Over the flat grid on its binder no section lands within the largest
+// raise; a raise of 1.25 lands them all, and so does the largest raise the
+// cause line names.
+TEST(MainPMXLibrary, LargestRaiseThatLandsIsNamed) {
+  std::string outs[2];
+  for (int k = 0; k < 2; ++k) {
+    RunDir t;
+    t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+    t.Write("QEN_binder_pfg.nas", GridNas(8, 8, 0.0f, -2.0f, -2.0f));
+    t.Write("QEN_config_pfg.txt", ConfigText("./", kMaterial, k == 0 ? kDesign : "0.5 0.5 1.25 1.0 0.4"));
+    t.Run("QEN_profile_pfg.txt");
+    EXPECT_EQ(t.rc, k == 0 ? 3 : 0) << t.out;
+    outs[k] = t.out;
+  }
+  EXPECT_NE(outs[0].find("Boundary nodes with a profile: 0 of 16 \n  no landing at the largest raise (1); a raise of "
+                         "1.25 lands them: 16, GRID 1-6, 10-11, 15-16, 20-25 \n    a largest raise (line 6, value 3, "
+                         "now 1) of 1.25 lands them \n"),
+            std::string::npos)
+      << outs[0];
+  EXPECT_NE(outs[1].find("Boundary nodes with a profile: 8 of 16 \n  trimmed as a near-duplicate of a neighbour: 8, "),
+            std::string::npos)
+      << outs[1];
+  EXPECT_EQ(outs[1].find("  no landing"), std::string::npos) << outs[1];
 }
 
 // A pan deeper than its binder can feed (depth 8, 8 of binder beyond the

@@ -1,0 +1,217 @@
+// The hint searches: for the records a design left without a landing,
+// the values of the binder and the configuration shown to land them.
+#include "profile_hints.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "profile.h"
+#include "shape_arc.h"
+
+namespace {
+
+// Radii below the least act as the least.
+constexpr float kMinRadius = static_cast<float>(kShapeMinRadius);
+// Raise steps tried beyond the largest raise where the steps reached it.
+constexpr long kStepsBeyond = 4;
+
+// The float a configuration line gives for the value as the console
+// prints it.
+float AsPrinted(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  float f = 0.0f;
+  std::from_chars(text, text + std::strlen(text), f);
+  return f;
+}
+
+// A record longer than its material at the end of its trace: how far the
+// binder would have to reach beyond it, and the draw bead, for it to
+// balance there.
+void CountLonger(const ProfileDesign *d, float balance, EndBalance *e) {
+  ++e->longer;
+  double reach = 0.0;
+  if (ReachBeyondTrace(d, &reach) == 0)
+    e->reach = std::max(e->reach, reach);
+  else
+    ++e->beyond_reach;
+  // The draw bead adds to the material alone, 1.5 times over.
+  e->bead = std::max(e->bead, double(d->shape.drawbead) + balance / 1.5);
+}
+
+// The largest value of a radius of the record, below the one it has, that
+// lands it within the wall-angle limit; -1 when none down to the least does.
+double RadiusThatLands(const ProfileDesign *d, float ProfileShape::*radius) {
+  ProfileDesign copy = *d;
+  double lo = kMinRadius, hi = copy.shape.*radius;
+  copy.shape.*radius = kMinRadius;
+  if (!(hi > lo) || !LandsWithinLimit(&copy)) return -1.0;
+  while (hi - lo > 1e-3 * (1.0 + lo)) {
+    const double mid = 0.5 * (lo + hi);
+    copy.shape.*radius = float(mid);
+    (LandsWithinLimit(&copy) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+// A record with no room at the end of its trace: the radii that land it.
+void CountNoRoom(const ProfileDesign *d, EndBalance *e) {
+  ++e->no_room;
+  const double r1 = RadiusThatLands(d, &ProfileShape::r1), r2 = RadiusThatLands(d, &ProfileShape::r2);
+  if (r1 >= 0.0) e->room_r1 = std::min(e->room_r1, r1);
+  if (r2 >= 0.0) e->room_r2 = std::min(e->room_r2, r2);
+}
+
+// True when every flagged record landed in the re-run.
+bool LandsAll(const Rerun &r, const std::vector<char> &flagged) {
+  for (std::size_t i = 0; i < flagged.size() && i < r.landed.size(); ++i)
+    if (flagged[i] && !r.landed[i]) return false;
+  return true;
+}
+
+// The design's landing re-run with another draw bead, or another largest
+// raise, each as a configuration line gives it; every other value as the
+// run had it.
+Rerun WithBead(const DesignStart &start, const Quill &q, double bead) {
+  return RerunLanding(start, q, AsPrinted(bead), q.max_raise);
+}
+Rerun WithLargestRaise(const DesignStart &start, const Quill &q, double largest) {
+  return RerunLanding(start, q, start.bead, AsPrinted(largest));
+}
+
+// The draw bead that balances the longer records at the ends of their
+// traces, tried in the landing re-run: it must land them all.
+void TryBead(const Quill &q, const DesignStart &start, const std::vector<char> &longer, EndBalance *e) {
+  const Rerun r = WithBead(start, q, e->bead);
+  e->bead_lands = LandsAll(r, longer);
+  e->bead_left = r.failed_first;
+}
+
+// Bit k - 1 set when k more raise steps land the record, k = 1 to tries.
+unsigned RaisesThatLand(const ProfileDesign *d, const Quill &q, long tries) {
+  ProfileDesign raised = *d;
+  raised.next = nullptr;
+  raised.prev = nullptr;
+  unsigned lands = 0;
+  for (long k = 1; k <= tries; ++k) {
+    raised.part_point[2] += q.step;  // as a raise step adds it
+    if (LandingOutOfReach(&raised)) break;
+    ProfileDesign trial = raised;
+    int solved = 0, failed = 0, within = 0;
+    Calculate_2_radii(&trial, nullptr, &solved, &failed, &within);
+    if (solved > 0) lands |= 1u << (k - 1);
+  }
+  return lands;
+}
+
+// The draw beads at which the record lands where the design left it. The
+// material grows by 1.5 times the bead, so the balance at every trace point
+// falls by as much, and the walk lands where the balance changes sign:
+// above the bead that balances it at the end of the trace and below the one
+// that balances it where the walk starts.
+bool BeadWindow(const ProfileDesign *d, double *lo, double *hi) {
+  float first = 0.0f, last = 0.0f;
+  if (StartOfTraceBalance(d, &first) != 0 || EndOfTraceBalance(d, &last) != 0) return false;
+  *lo = double(d->shape.drawbead) + last / 1.5;
+  *hi = double(d->shape.drawbead) + first / 1.5;
+  return *lo < *hi;
+}
+
+// A draw bead inside the window of every record that landed or that a
+// raise lands, rounded to 0.01; -1 when those windows leave none.
+double BeadForAll(const Quill &q, const std::vector<char> &raisable) {
+  double lo = 0.0, hi = 1e30;
+  std::size_t i = 0;
+  for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
+    double a = 0.0, b = 0.0;
+    if ((d->shape.state != 0 || (i < raisable.size() && raisable[i])) && BeadWindow(d, &a, &b)) {
+      lo = std::max(lo, a);
+      hi = std::min(hi, b);
+    }
+  }
+  if (!(hi < 1e29)) return -1.0;  // no window at all
+  const double bead = std::round(50.0 * (lo + hi)) / 100.0;
+  return bead > lo && bead < hi ? bead : -1.0;
+}
+
+// The value of the configuration that lands every raisable record in the
+// landing re-run with it: a largest raise up to the raise that lands them
+// where it lies beyond the largest, else, when the last attempt had the
+// draw bead, a draw bead that every record's window holds.
+void FindMover(const Quill &q, const DesignStart &start, const std::vector<char> &raisable, double highest,
+               RaiseEnd *r) {
+  if (highest > double(q.max_raise) && LandsAll(WithLargestRaise(start, q, highest), raisable)) {
+    r->mover = kMoveLargestRaise;
+    r->mover_value = AsPrinted(highest);
+    return;
+  }
+  if (!r->with_bead) return;
+  const double bead = BeadForAll(q, raisable);
+  if (bead >= 0.0 && LandsAll(WithBead(start, q, bead), raisable)) {
+    r->mover = kMoveBead;
+    r->mover_value = bead;
+  }
+}
+
+}  // namespace
+
+RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, std::vector<char> *raisable) {
+  const long within = StepsLeft(q);
+  RaiseEnd r{true, with_bead, q.raise, q.max_raise, q.step, within > 0, q.stop, 0, -1.0, kMoveNone, 0.0};
+  raisable->assign(std::size_t(q.n), 0);
+  if (q.stop == kRaiseNoneLands || !q.first) return r;
+  const long tries = within > 0 ? std::min(within, kStepsBeyond) : kStepsBeyond;
+  unsigned common = ~0u;
+  long highest = 0;  // the most steps a raisable record needs
+  std::size_t i = 0;
+  for (const ProfileDesign *d = q.first; d && i < raisable->size(); d = d->next, ++i) {
+    if (d->shape.state != 0 || !d->trace || !d->trace->next) continue;
+    const unsigned lands = RaisesThatLand(d, q, tries);
+    if (!lands) continue;
+    (*raisable)[i] = 1;
+    ++r.raisable;
+    common &= lands;
+    long k = 1;
+    while (!(lands & (1u << (k - 1)))) ++k;
+    highest = std::max(highest, k);
+  }
+  if (r.raisable == 0) return r;
+  if (common) {
+    long k = 1;
+    while (!(common & (1u << (k - 1)))) ++k;
+    r.lands_at = q.raise + double(k) * q.step;
+  }
+  FindMover(q, start, *raisable, q.raise + double(highest) * q.step, &r);
+  return r;
+}
+
+double HintUp(double x) { return std::ceil(x * 100.0 - 1e-9) / 100.0; }
+double HintDown(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
+
+EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start) {
+  EndBalance e{true, 0, 0, 0, q.raise, -1.0, 0, 0.0, false, 0, 0, 1e30, 1e30};
+  std::vector<char> longer(std::size_t(q.n), 0);
+  std::size_t i = 0;
+  for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
+    if (d->shape.state != 0) continue;
+    float balance = 0.0f;
+    const int end = EndOfTraceBalance(d, &balance);
+    if (end != 0) {
+      ++e.no_shape;
+      if (end == 1) CountNoRoom(d, &e);
+    } else if (balance > 0.0f) {
+      CountLonger(d, balance, &e);
+      if (i < longer.size()) longer[i] = 1;
+    } else {
+      ++e.shorter;
+    }
+  }
+  if (e.room_r1 > 1e29) e.room_r1 = -1.0;
+  if (e.room_r2 > 1e29) e.room_r2 = -1.0;
+  e.bead = HintUp(e.bead);
+  if (bead_attempt && e.longer > 0 && e.shorter == 0 && e.no_shape == 0) TryBead(q, start, longer, &e);
+  return e;
+}

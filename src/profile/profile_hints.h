@@ -1,0 +1,29 @@
+#ifndef QEN_PROFILE_HINTS_H
+#define QEN_PROFILE_HINTS_H
+// What the console can tell of the sections a design on a binder left
+// without a landing, each value shown to land them: by their balance at the
+// ends of their traces, the binder's reach, the draw bead and the radii;
+// and where the raise left them, with the larger raise and the value of
+// the configuration that lands them.
+
+#include <vector>
+
+#include "profile_quill.h"
+#include "profile_raise.h"
+
+// The records the last pass left without a landing, by their balance at
+// the end of the trace. For the attempt with the draw bead whose failures
+// are all longer than their material, the landing re-run with the draw
+// bead that balances them at the ends of their traces tells whether it
+// lands them.
+EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start);
+
+// Where the last attempt (the first one when with_bead) left the part, why
+// its raise stopped there, and of the records it left without a landing
+// those that a raise it did not try lands (flagged in *raisable, by
+// record): within the largest raise, or four steps beyond it where the
+// steps reached it; with the largest raise or the draw-bead distance that
+// lands them all in the landing re-run with it.
+RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, std::vector<char> *raisable);
+
+#endif
