@@ -65,16 +65,26 @@ bool StandsUnder(const std::string &name, const OutputFile &out) {
          static_cast<unsigned long long>(st.st_dev) == out.dev && static_cast<unsigned long long>(st.st_ino) == out.ino;
 }
 
-// The unnamed file under the final name; the link fails on anything that
-// stands there. Through /proc, which any process may; without /proc by the
-// descriptor itself, where the process is allowed to.
-int LinkUnnamed(int fd, const std::string &path) {
+// The file written through fd under the final name; the link fails on
+// anything that stands there. Through /proc, which any process may; without
+// /proc by the descriptor itself, where the process is allowed to.
+int LinkByDescriptor(int fd, const std::string &path) {
   char proc[64];
   std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
   if (linkat(AT_FDCWD, proc, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return OUTPUT_DONE;
   if (errno == ENOENT && linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return OUTPUT_DONE;
   return errno == EEXIST ? OUTPUT_NAME_TAKEN : OUTPUT_FAILED;
 }
+
+// A link refused for want of hard links on the file system or of /proc,
+// not for the file or the folder.
+bool NoLinkByDescriptor(int error) {
+  return error == EPERM || error == ENOENT || error == EOPNOTSUPP || error == ENOSYS || error == EXDEV ||
+         error == EMLINK;
+}
+
+// The unnamed file can be named at the end only through /proc.
+bool UnnamedFilesCanBeNamed() { return access("/proc/self/fd", X_OK) == 0; }
 
 // The temporary under the final name, a file standing there kept where the
 // file system can refuse to replace it.
@@ -87,13 +97,36 @@ int RenameToFinal(const std::string &temporary, const std::string &path) {
   return std::rename(temporary.c_str(), path.c_str()) == 0 ? OUTPUT_DONE : OUTPUT_FAILED;
 }
 
-// A file another process put under the temporary name stays; the run's own
-// goes unless it was renamed.
+// The test seam's moment just before the final name is made.
+void AtName(const OutputFile &out, const std::string &path) {
+  if (out.seam && out.seam->at_name) out.seam->at_name(path.c_str(), out.seam->user);
+}
+
+// The file written is linked under the final name by its descriptor, so
+// that no file put under the temporary name meanwhile can take that name;
+// renamed only where the file system cannot link it so. A file another
+// process put under the temporary name stays; the run's own goes.
 int FinishNamed(const std::string &path, bool written, const OutputFile &out) {
   const std::string temporary = TemporaryOutputName(path);
   if (!StandsUnder(temporary, out)) return OUTPUT_TEMPORARY_TAKEN;
-  const int rc = written ? RenameToFinal(temporary, path) : OUTPUT_FAILED;
-  if (rc != OUTPUT_DONE && StandsUnder(temporary, out)) {
+  int rc = OUTPUT_FAILED;
+  bool renamed = false;
+  if (written) {
+    AtName(out, path);
+    rc = LinkByDescriptor(out.fd, path);
+    const int error = errno;
+    struct stat st;
+    // A file whose last name went (another process removed it and put its
+    // own there) cannot be linked; nothing then is renamed.
+    if (rc == OUTPUT_FAILED && fstat(out.fd, &st) == 0 && st.st_nlink == 0) {
+      rc = OUTPUT_TEMPORARY_TAKEN;
+    } else if (rc == OUTPUT_FAILED && NoLinkByDescriptor(error)) {
+      renamed = (rc = RenameToFinal(temporary, path)) == OUTPUT_DONE;
+    } else {
+      errno = error;
+    }
+  }
+  if (!renamed && StandsUnder(temporary, out)) {
     const int saved = errno;
     unlink(temporary.c_str());
     errno = saved;
@@ -108,13 +141,16 @@ int BeginOutput(const std::string &path, OutputFile *out) {
   *out = OutputFile{};
   out->seam = seam;
   int fd = -1;
-  if (!seam || !seam->named) {
+  if ((!seam || !seam->named) && UnnamedFilesCanBeNamed()) {
     fd = OpenUnnamedFile(path, kOutputMode);
     if (fd < 0 && !NoUnnamedFiles(errno)) return -1;
   }
   const bool unnamed = fd >= 0;
   if (!unnamed) fd = BeginNamed(path, out);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    out->begin_fault = OutputBeginFault(errno);
+    return -1;
+  }
   const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (held < 0) {
     if (!unnamed) unlink(TemporaryOutputName(path).c_str());
@@ -143,11 +179,14 @@ std::FILE *CreateOutputStream(const std::string &path, const char *mode, OutputF
 }
 
 int FinishOutput(const std::string &path, bool written, OutputFile *out) {
-  if (out->fd < 0) return OUTPUT_FAILED;
+  if (out->fd < 0) return out->begin_fault;
   if (out->seam && out->seam->at_finish) out->seam->at_finish(path.c_str(), out->seam->user);
   int rc = OUTPUT_FAILED;
   if (!out->unnamed) rc = FinishNamed(path, written, *out);
-  else if (written) rc = LinkUnnamed(out->fd, path);
+  else if (written) {
+    AtName(*out, path);
+    rc = LinkByDescriptor(out->fd, path);
+  }
   CloseKeepingError(out->fd);
   out->fd = -1;
   out->unnamed = 0;

@@ -28,6 +28,17 @@ struct OutputSeam {
   // the final name, with the final name.
   void (*at_finish)(const char *path, void *user);
   void *user;
+  // Called once the temporary was found to be the run's, just before the
+  // final name is made.
+  void (*at_name)(const char *path, void *user) = nullptr;
+};
+
+// What the finish of an output gives.
+enum {
+  OUTPUT_DONE = 0,           // the file stands complete under the final name
+  OUTPUT_FAILED = 1,         // not written, or not named (errno set)
+  OUTPUT_TEMPORARY_TAKEN = 2,  // another file stands under the temporary name: left alone
+  OUTPUT_NAME_TAKEN = 3      // another file stands under the final name: left alone
 };
 
 // One output while a run writes it. A copy of the descriptor written
@@ -38,14 +49,7 @@ struct OutputFile {
   int unnamed = 0;   // 1: the file has no name yet
   unsigned long long dev = 0, ino = 0;  // the named temporary made
   const OutputSeam *seam = nullptr;
-};
-
-// What the finish of an output gives.
-enum {
-  OUTPUT_DONE = 0,           // the file stands complete under the final name
-  OUTPUT_FAILED = 1,         // not written, or not named (errno set)
-  OUTPUT_TEMPORARY_TAKEN = 2,  // another file stands under the temporary name: left alone
-  OUTPUT_NAME_TAKEN = 3      // another file stands under the final name: left alone
+  int begin_fault = OUTPUT_FAILED;  // what a finish gives after a failed begin: another file in the way?
 };
 
 // Makes the output's file for path: one without a name in its folder or,
@@ -60,13 +64,15 @@ std::FILE *BeginOutputStream(const std::string &path, const char *mode, OutputFi
 // under path itself.
 std::FILE *CreateOutputStream(const std::string &path, const char *mode, OutputFile *out);
 
-// Gives the file written its final name: links the unnamed file there,
-// which fails when anything stands under the name, or renames the
-// temporary while it is still the file made (without replacing a file
-// under the final name where the file system can refuse that). Not
-// written, or not named, the temporary goes when it is the run's; an
-// unnamed file vanishes. The held descriptor is closed. A record not begun,
-// or finished already, touches no name and gives OUTPUT_FAILED.
+// Gives the file written its final name: links it there by its descriptor
+// (the unnamed file, or the temporary while it is still the file made),
+// which fails when anything stands under the name; where the file system
+// cannot link so, renames the temporary (without replacing a file under
+// the final name where the file system can refuse that). Not written, or
+// not named, the temporary goes when it is the run's; an unnamed file
+// vanishes. The held descriptor is closed. A record not begun, or finished
+// already, touches no name and gives OUTPUT_FAILED, or what its failed
+// begin met (OUTPUT_TEMPORARY_TAKEN).
 int FinishOutput(const std::string &path, bool written, OutputFile *out);
 
 // What a failed begin gives, as a finish would (error: its errno).

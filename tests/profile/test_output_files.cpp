@@ -25,7 +25,7 @@ int OpenDescriptors() {
 }
 
 // Where a plant goes at the moment of the finish.
-enum class Plant { none, temporary, final_file, final_link };
+enum class Plant { none, temporary, final_file, final_link, temporary_after_check };
 
 // Plants under the names of "out.txt" in dir.
 struct Planter {
@@ -41,6 +41,13 @@ struct Planter {
     } else if (p->what == Plant::final_link) {
       symlink(p->dir->Path("elsewhere").c_str(), p->dir->Path("out.txt").c_str());
     }
+  }
+  // The temporary swapped for another file between its check and the name.
+  static void AtName(const char *, void *user) {
+    const Planter *p = static_cast<const Planter *>(user);
+    if (p->what != Plant::temporary_after_check) return;
+    unlink(p->dir->Path("out.txt.tmp").c_str());
+    p->dir->Write("out.txt.tmp", "another process's\n");
   }
 };
 
@@ -68,6 +75,10 @@ TEST(OutputFiles, FinishNamesOnlyTheRunsOwnFileOverNothing) {
       {"the same for an output not written", false, Plant::temporary, OUTPUT_FAILED, OUTPUT_TEMPORARY_TAKEN},
       {"a file put under the final name", true, Plant::final_file, OUTPUT_NAME_TAKEN, OUTPUT_NAME_TAKEN},
       {"a link put under the final name", true, Plant::final_link, OUTPUT_NAME_TAKEN, OUTPUT_NAME_TAKEN},
+      // Named by its descriptor, the file written cannot be taken for what
+      // then stands under the temporary name.
+      {"a file put under the temporary name after its check", true, Plant::temporary_after_check, OUTPUT_DONE,
+       OUTPUT_TEMPORARY_TAKEN},
   };
   for (const auto &c : cases)
     for (const bool named : {false, true}) {
@@ -76,7 +87,7 @@ TEST(OutputFiles, FinishNamesOnlyTheRunsOwnFileOverNothing) {
       dir.Write("elsewhere", "kept\n");
       const std::string path = dir.Path("out.txt");
       Planter planter{c.plant, &dir};
-      const OutputSeam seam = {named ? 1 : 0, &Planter::AtFinish, &planter};
+      const OutputSeam seam = {named ? 1 : 0, &Planter::AtFinish, &planter, &Planter::AtName};
       const int before = OpenDescriptors();
       OutputFile out;
       out.seam = &seam;
@@ -96,7 +107,8 @@ TEST(OutputFiles, FinishNamesOnlyTheRunsOwnFileOverNothing) {
       if (c.plant == Plant::final_file) final_text = "another process's\n";
       if (c.plant == Plant::final_link) final_text = "kept\n";
       EXPECT_EQ(dir.Read("out.txt"), final_text);
-      EXPECT_EQ(dir.Read("out.txt.tmp"), c.plant == Plant::temporary ? "another process's\n" : "");
+      const bool planted_temporary = c.plant == Plant::temporary || c.plant == Plant::temporary_after_check;
+      EXPECT_EQ(dir.Read("out.txt.tmp"), planted_temporary ? "another process's\n" : "");
       EXPECT_EQ(dir.Read("elsewhere"), "kept\n");
       struct stat st;
       if (rc == OUTPUT_DONE) {
@@ -111,7 +123,7 @@ TEST(OutputFiles, FinishNamesOnlyTheRunsOwnFileOverNothing) {
       // A second finish, as an error path may make, touches no name.
       EXPECT_EQ(FinishOutput(path, false, &out), OUTPUT_FAILED);
       EXPECT_EQ(dir.Read("out.txt"), final_text);
-      EXPECT_EQ(dir.Read("out.txt.tmp"), c.plant == Plant::temporary ? "another process's\n" : "");
+      EXPECT_EQ(dir.Read("out.txt.tmp"), planted_temporary ? "another process's\n" : "");
       EXPECT_EQ(planted_final || rc == OUTPUT_DONE, dir.Exists("out.txt"));
     }
 }
@@ -127,6 +139,15 @@ TEST(OutputFiles, RecordNeverBegunTouchesNoName) {
   EXPECT_EQ(FinishOutput(path, false, &out), OUTPUT_FAILED);
   EXPECT_EQ(dir.Read("out.txt.tmp"), "another process's\n");
   EXPECT_FALSE(dir.Exists("out.txt"));
+  // A begin on a file put under the temporary name makes nothing; its
+  // finish names that file as in the way and leaves it.
+  const OutputSeam named = {1, nullptr, nullptr};
+  out.seam = &named;
+  EXPECT_EQ(BeginOutputStream(path, "w", &out), nullptr);
+  EXPECT_EQ(FinishOutput(path, true, &out), OUTPUT_TEMPORARY_TAKEN);
+  EXPECT_EQ(dir.Read("out.txt.tmp"), "another process's\n");
+  EXPECT_FALSE(dir.Exists("out.txt"));
+  out = OutputFile{};
   // A folder that is not there: nothing made, nothing held.
   const int before = OpenDescriptors();
   EXPECT_EQ(BeginOutputStream(dir.Path("no/such/out.txt"), "w", &out), nullptr);

@@ -684,6 +684,27 @@ TEST(MainPMXLibrary, FilesPutUnderTheOutputNamesStay) {
       }
 }
 
+// On a file system without unnamed files, a file put under testlin.lin's
+// temporary name before the run makes it (as the profile file's finish
+// begins) stays, and the line names it as in the way.
+TEST(MainPMXLibrary, TemporaryNameTakenBeforeTheOutputIsMadeIsNamed) {
+  RunDir t;
+  t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+  t.Write("QEN_config_pfg.txt", ConfigText("./"));
+  OutputPlant plant{"testlin.lin.tmp", "QEN_profile_pfg.txt", &t};
+  const OutputSeam seam = plant.Seam(1);
+  t.outputs = &seam;
+  t.Run("QEN_profile_pfg.txt");
+  EXPECT_EQ(t.rc, 4);
+  EXPECT_NE(t.out.find("ERROR: could not write testlin.lin: something this run did not write stands under "
+                       "testlin.lin.tmp; it is left as it is \n"),
+            std::string::npos)
+      << t.out;
+  EXPECT_EQ(t.Read("testlin.lin.tmp"), "another process's\n");
+  EXPECT_FALSE(t.Exists("testlin.lin"));
+  EXPECT_EQ(t.Read("QEN_profile_pfg.txt").rfind(kProfileHeader, 0), 0u);
+}
+
 // A UTF-8 byte-order mark before the first line of the part mesh, the
 // binder mesh or the configuration gives the run of the same files without
 // it: the same lines and the same outputs, byte for byte. Each mesh starts
