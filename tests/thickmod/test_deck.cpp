@@ -465,8 +465,9 @@ TEST(DynaDeck, CurveFirstCardFieldsNearTheLastField) {
 }
 
 TEST(DynaDeck, NodeListsWithCommasBlanksAndZeroPadding) {
+  // Each run of digits is one id, wherever it stands in the card's columns.
   const char *cards[] = {"11, 12,13", "11 12 13", "        11        12        13         0         0",
-                         "11\t12,,13 0"};
+                         "11\t12,,13 0", "         11        12        13"};
   for (const char *card : cards) {
     SCOPED_TRACE(card);
     DynaPtr d = ReadDeckText(Lines({"*SET_NODE_LIST", "4", card, "$ c", "14", "*END"}));
@@ -899,15 +900,23 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
       // A run-together fixed card is read by blanks: the value that is no
       // number is named, not the id run into the next field.
       {mat + "         17.90000E-9  207x00.0\n", "207x00.0", 4},
-      // An id past 2^31 - 1 is out of range, named by its field: a list
-      // card read by its 10-column fields quotes the field, not the digits
-      // of two fields run together.
+      // A whole number past 2^31 - 1 is out of range, named by the deck's
+      // field: where two full 10-column fields run together into one number
+      // (on a list card or a card read by blanks), the field that is out of
+      // range by itself; else the number as written.
       {"*SET_PART_LIST\n3000000000\n", "3000000000", 4, DYNA_ID_OUT_OF_RANGE},
       {"*SET_PART_LIST\n5\n         44294967298\n", "4294967298", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n44294967298\n", "4429496729", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n         2 3000000000\n", "3000000000", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n   3000000000\n", "3000000000", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n         4, 44294967298\n", "44294967298", 5, DYNA_ID_OUT_OF_RANGE},
       {"*SET_PART_LIST_GENERATE_INCREMENT\n5\n2 -3000000000 1\n", "-3000000000", 5, DYNA_ID_OUT_OF_RANGE},
       {"*SET_NODE_LIST\n9\n2147483648\n", "2147483648", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_NODE_LIST\n9\n10000000011000000002\n", "10000000011000000002", 5, DYNA_ID_OUT_OF_RANGE},
       {"*PART\nheading\n2147483648         1         1\n", "2147483648", 5, DYNA_ID_OUT_OF_RANGE},
       {"*SECTION_SHELL\n1 3e10\n", "3e10", 4, DYNA_ID_OUT_OF_RANGE},
+      {"*SECTION_SHELL\n         1300000000000     1.000\n", "3000000000", 4, DYNA_ID_OUT_OF_RANGE},
+      {"*DEFINE_CURVE\n5 -3000000000\n", "-3000000000", 4, DYNA_ID_OUT_OF_RANGE},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.cards);
@@ -927,23 +936,28 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
   EXPECT_DOUBLE_EQ(d->materials->records[0].yield, 200.0);
 }
 
-// An id out of range is named with the field and the range; ids that fill
-// their 10-column fields on a list card run together.
+// The line of a number out of range gives the range of every whole number
+// of the deck, on the side the number passes.
 TEST(DynaDeck, IdsOutOfRangeNameTheirField) {
   const std::string punch = Lines({kRuler, "$             PUNCH"});
-  int rc = -1;
-  DynaPtr d = ReadDeckText(punch + "*SET_PART_LIST\n5\n         44294967298\n*END\n", &rc);
-  testing::internal::CaptureStdout();
-  DynaMessage(d.get(), rc);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            " Failed to transfer from TORVANEX to QEN:\n --- ID_OUT_OF_RANGE: \"4294967298\" in the deck line 5 is out "
-            "of range: an id runs up to 2147483647 (2^31 - 1) ---\n");
-  // Ids that fill their fields run together; on a card whose fields are
-  // not each one number the ids are parted by blanks.
-  DynaPtr fields = ReadDeckText(Lines({"*SET_NODE_LIST", "4", "10000000011000000002         3", "*SET_NODE_LIST",
-                                       "5", "   123456789 5", "*END"}));
-  EXPECT_EQ(SetNodes(fields.get(), 4), (std::vector<int>{1000000001, 1000000002, 3}));
-  EXPECT_EQ(SetNodes(fields.get(), 5), (std::vector<int>{123456789, 5}));
+  const struct {
+    const char *cards;
+    const char *line;
+  } cases[] = {
+      {"*SET_PART_LIST\n5\n         44294967298\n",
+       "\"4294967298\" in the deck line 5 is out of range: a whole number of the deck runs up to 2147483647 (2^31 - 1)"},
+      {"*SECTION_SHELL\n1 -3000000000\n",
+       "\"-3000000000\" in the deck line 4 is out of range: a whole number of the deck runs down to -2147483648 (-2^31)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cards);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(punch + c.cards + "*END\n", &rc);
+    testing::internal::CaptureStdout();
+    DynaMessage(d.get(), rc);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string(" Failed to transfer from TORVANEX to QEN:\n --- ID_OUT_OF_RANGE: ") + c.line + " ---\n");
+  }
 }
 
 }  // namespace
