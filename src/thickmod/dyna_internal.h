@@ -188,8 +188,9 @@ int BuildIdIndex(const T *records, int count, int *minId, int *maxId, DynaIdInde
 
 // The tool of the block in hand, shared by a file and the files it
 // includes. A tool line of another tool under a ruler that is a column
-// guide puts the tool of the keywords after those cards in doubt until the
-// next comment block: a keyword read by its tool is then refused (68).
+// guide puts the tool of the keyword whose cards these are, and of the
+// keywords after them until the next comment block, in doubt: a keyword
+// read by its tool is then refused (68).
 struct DeckTool {
   int cls = DYNA_CLASS_NONE;
   int doubt_line = 0;  // of that ruler (0: no doubt)

@@ -603,8 +603,9 @@ std::vector<int> PartIds(const DynaPartList *list) {
 // opens a comment block, whose class the keywords after it take, and a
 // keyword of fixed cards ends at it. A tool line of the block's form that
 // names another tool under a guide leaves the tool of a part, set,
-// material or section keyword after those cards in doubt: refused by the
-// ruler's line, unless a comment block names the tool first.
+// material or section keyword in doubt, whose cards those are (read or
+// passed over) or that follows them: refused by the ruler's line, unless a
+// comment block names the tool of the keyword after them first.
 TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
   const std::vector<std::string> punch = {kRuler, "$             PUNCH"};
   const std::vector<std::string> set = {"*SET_PART_LIST", "7", "1"}, part9 = {"*PART", "p", "9 1 1"};
@@ -653,6 +654,12 @@ TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
        {}, DYNA_TOOL_IN_DOUBT, 5},
       {"another tool's line and a card, then a comment block",
        deck({punch, {"*DEFINE_CURVE", "5", kRuler, "$             DIE", "0 1"}, punch, part9}), {9}, 0, 0},
+      {"another tool's line among a part's cards, then a comment block",
+       deck({punch, {"*PART", "p", kRuler, "$             DIE", "9 1 1"}, punch}), {}, DYNA_TOOL_IN_DOUBT, 5},
+      {"another tool's line among the cards of a material passed over, then a comment block",
+       deck({{kRuler, "$             DIE", "*MAT_RIGID", kRuler, "$             PUNCH", "5 7.85e-9 210000 0.3"},
+             punch, part9}),
+       {}, DYNA_TOOL_IN_DOUBT, 4},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
