@@ -360,6 +360,31 @@ TEST(DynaDeck, SetDefinitionsComparedByWhatTheyName) {
       {"an add of itself", punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_ADD", 10, "10"),
        DYNA_PART_SET_NOT_READ, {}, {},
        "the punch's *SET_PART_ADD 10 adds part set 10, which adds it in turn: a cycle of *SET_PART_ADD sets"},
+      // Each set of a chain given in two forms is expanded once: the
+      // second form of a set takes the first's expansion of those it adds.
+      {"a chain given twice",
+       punch + add1 + set("*SET_PART_ADD", 10, "11") + set("*SET_PART_ADD", 11, "12") +
+           set("*SET_PART_LIST", 12, "2") + die + set("*SET_PART_LIST", 13, "2") +
+           set("*SET_PART_ADD", 10, "11 12") + set("*SET_PART_ADD", 11, "12 13"),
+       0, {2}, {}, ""},
+      {"a chain given twice, its last set of another part",
+       punch + add1 + set("*SET_PART_ADD", 10, "11") + set("*SET_PART_ADD", 11, "12") +
+           set("*SET_PART_LIST", 12, "2") + die + set("*SET_PART_LIST", 13, "3") +
+           set("*SET_PART_ADD", 10, "11 12") + set("*SET_PART_ADD", 11, "12 13"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "part set 11 is defined twice with other contents: by the *SET_PART_ADD on the deck line 9 and by this "
+       "*SET_PART_ADD; give each set an id of its own"},
+      // Of the ranges with a step, the same are listed whatever their order.
+      {"long steps in either order",
+       punch + set("*SET_PART_LIST_GENERATE_INCREMENT", 10, "1 79999 2 100001 179999 2") + die +
+           set("*SET_PART_ADD", 10, "11 12") + set("*SET_PART_LIST_GENERATE_INCREMENT", 11, "100001 179999 2") +
+           set("*SET_PART_LIST_GENERATE_INCREMENT", 12, "1 79999 2"),
+       0, {}, {1, 79999, 2, 100001, 179999, 2}, ""},
+      {"adds of each other by their second definitions",
+       punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_LIST", 11, "2") +
+           set("*SET_PART_ADD", 10, "11") + set("*SET_PART_ADD", 11, "10"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "the punch's *SET_PART_ADD 11 adds part set 10, which adds it in turn: a cycle of *SET_PART_ADD sets"},
       // The sets only the other definition reaches are checked too.
       {"two definitions below an add",
        punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_ADD", 10, "11") +
