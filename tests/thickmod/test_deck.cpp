@@ -490,14 +490,16 @@ TEST(DynaDeck, CurveFirstCardFieldsNearTheLastField) {
 }
 
 TEST(DynaDeck, NodeListsWithCommasBlanksAndZeroPadding) {
-  // Each run of digits is one id, wherever it stands in the card's columns.
   const char *cards[] = {"11, 12,13", "11 12 13", "        11        12        13         0         0",
-                         "11\t12,,13 0", "         11        12        13"};
+                         "11\t12,,13 0"};
   for (const char *card : cards) {
     SCOPED_TRACE(card);
     DynaPtr d = ReadDeckText(Lines({"*SET_NODE_LIST", "4", card, "$ c", "14", "*END"}));
     EXPECT_EQ(SetNodes(d.get(), 4), (std::vector<int>{11, 12, 13, 14}));
   }
+  // Each run of digits is one id, wherever it stands in the card's columns.
+  DynaPtr across = ReadDeckText(Lines({"*SET_NODE_LIST", "4", "        102", "       2101         3", "*END"}));
+  EXPECT_EQ(SetNodes(across.get(), 4), (std::vector<int>{102, 2101, 3}));
   // A later list of the same set replaces its nodes.
   DynaPtr d = ReadDeckText(Lines({"*SET_NODE_LIST", "4", "1 2", "*SET_NODE_LIST", "4", "3", "*END"}));
   EXPECT_EQ(SetNodes(d.get(), 4), (std::vector<int>{3}));

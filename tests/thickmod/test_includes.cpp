@@ -882,3 +882,24 @@ TEST(DeckForms, OneSetInTwoFormsReadsAsOne) {
     ExpectBlankAs(f.files, want);
   }
 }
+
+// Each run of digits of a list card is one id, wherever it stands in the
+// card's columns: the drawbead's node set with each id on a card of its own
+// after eight blanks, the ids of three digits across the tenth column,
+// converts and unfolds as the plain deck does.
+TEST(DeckForms, ListIdsAcrossTheColumnsReadAsThePlainDeck) {
+  const std::string deck = ThickmodCase::Text(DataPath("thickmod/cup_drawbead.dyn"));
+  const std::string mesh = ThickmodCase::Text(DataPath("thickmod/cup_drawbead_mesh.mod"));
+  const std::string head = "*SET_NODE_LIST\n$      sid\n        10\n";
+  const std::size_t from = deck.find(head) + head.size(), to = deck.find("*DEFINE_CURVE", from);
+  ASSERT_LT(from, to);
+  std::istringstream ids(deck.substr(from, to - from));
+  std::string cards;
+  for (std::string id; ids >> id;) cards += "        " + id + "\n";
+  ASSERT_NE(cards.find("\n        102\n"), std::string::npos);
+  std::string layout = deck;
+  layout.replace(from, to - from, cards);
+  const Blank want = SolveOn({{"QEN_blank_est.dyn", deck}, {"cup_drawbead_mesh.mod", mesh}});
+  ASSERT_EQ(want.rc, 0) << want.out;
+  ExpectBlankAs({{"QEN_blank_est.dyn", layout}, {"cup_drawbead_mesh.mod", mesh}}, want);
+}
