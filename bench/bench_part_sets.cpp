@@ -1,7 +1,8 @@
 // The punch's part set joined through *SET_PART_ADD sets: a chain of adds
-// each adding the next, and levels of adds that share their sets (each of
-// a level's two sets adds both of the next). Each set is expanded once, so
-// the time grows with the sets, not with the paths through them. And the
+// each adding the next, given once or in two forms, and levels of adds
+// that share their sets (each of a level's two sets adds both of the
+// next). Each set is expanded once, so the time grows with the sets, not
+// with the paths through them. And the
 // punch's set under a run of rulers before its card: the run is decided
 // once, so the time grows with the rulers, not with their square.
 #include <benchmark/benchmark.h>
@@ -35,6 +36,22 @@ File ChainDeck(int sets) {
   std::fprintf(f.get(), "*KEYWORD\n%s$             PUNCH\n%s", kRuler, kRuler);
   for (int k = 1; k < sets; ++k) AddCard(f.get(), k, k + 1, 0);
   std::fprintf(f.get(), "*SET_PART_LIST\n%10d\n%10d\n*END\n", sets, 2);
+  return f;
+}
+
+// The chain with each add given twice, as an add of the next set and as
+// an add of the next two: each definition compared by what it names, each
+// set's expansion made once, so the time grows with the sets as for the
+// chain given once.
+File ChainInTwoFormsDeck(int sets) {
+  File f(std::tmpfile());
+  if (!f) return f;
+  std::fprintf(f.get(), "*KEYWORD\n%s$             PUNCH\n%s", kRuler, kRuler);
+  for (int k = 1; k < sets; ++k) {
+    AddCard(f.get(), k, k + 1, 0);
+    AddCard(f.get(), k, k + 1, k + 2);
+  }
+  std::fprintf(f.get(), "*SET_PART_LIST\n%10d\n%10d\n*SET_PART_LIST\n%10d\n%10d\n*END\n", sets, 2, sets + 1, 2);
   return f;
 }
 
@@ -87,6 +104,11 @@ void BM_PartSetChain(benchmark::State &state) {
   ReadDeck(state, deck.get(), 1);
 }
 
+void BM_PartSetChainInTwoForms(benchmark::State &state) {
+  File deck = ChainInTwoFormsDeck(static_cast<int>(state.range(0)));
+  ReadDeck(state, deck.get(), 1);
+}
+
 void BM_PartSetSharedAdds(benchmark::State &state) {
   File deck = SharedDeck(static_cast<int>(state.range(0)));
   ReadDeck(state, deck.get(), 2);
@@ -101,4 +123,5 @@ void BM_RulersBeforeACard(benchmark::State &state) {
 
 BENCHMARK(BM_RulersBeforeACard)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartSetChain)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartSetChainInTwoForms)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartSetSharedAdds)->Arg(28)->Arg(40)->Unit(benchmark::kMillisecond);

@@ -8,9 +8,10 @@ namespace {
 // The embeddings and overrides (U+202A-U+202E), the isolates
 // (U+2066-U+2069) and the marks (U+200E, U+200F, U+061C): unseen, yet
 // they change the order in which a terminal shows the text around them.
-bool DirectionControl(unsigned code) {
+// And the byte-order mark (U+FEFF), unseen before a keyword it spoils.
+bool UnseenControl(unsigned code) {
   return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x200E ||
-         code == 0x200F || code == 0x061C;
+         code == 0x200F || code == 0x061C || code == 0xFEFF;
 }
 
 // Bytes of the well-formed UTF-8 character that starts at `at`, or 0.
@@ -38,10 +39,10 @@ std::size_t CharacterBytes(const std::string &s, std::size_t at) {
     code = (code << 6) | (b & 0x3Fu);
   }
   // Overlong forms, surrogates, the C1 controls (a terminal acts on those
-  // as on ESC sequences) and the direction controls (which reorder what
-  // the line shows) are shown byte by byte.
+  // as on ESC sequences), the direction controls (which reorder what the
+  // line shows) and the byte-order mark are shown byte by byte.
   const bool c1 = code >= 0x80 && code <= 0x9F;
-  if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || c1 || DirectionControl(code))
+  if (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF || c1 || UnseenControl(code))
     return 0;
   return n;
 }

@@ -1,4 +1,5 @@
 // Lines and data cards of the keyword files.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -93,6 +94,7 @@ bool NextToken(Card &card, std::string *value) {
   std::size_t start = i;
   while (i < t.size() && !IsBlank(t[i])) ++i;
   *value = t.substr(start, i - start);
+  card.token = start;
   card.cursor = i;
   return true;
 }
@@ -216,6 +218,7 @@ bool IsBlankLine(const std::string &line) {
 Card MakeCard(const std::string &line, CardWidths widths) {
   Card card;
   card.text = line;
+  card.widths = widths;
   if (line.find(',') != std::string::npos) {
     card.fixed = true;
     card.fields = SplitCommas(line);
@@ -261,9 +264,30 @@ int CardTextInt(Card &card, const std::string &text, int fallback) {
   double v = 0.0;
   const bool number = ParseNumber(text, &v);
   // An id or count is a whole number: "1.7" is no node 1.
-  if (number && v == std::trunc(v) && v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
-  MarkBad(card, text, number);
+  const bool whole = number && v == std::trunc(v);
+  if (whole && v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+  // A card read by blanks may hold fields run together: the one out of
+  // range is named.
+  const bool token = !card.fixed && card.text.compare(card.token, text.size(), text) == 0;
+  MarkBad(card, whole && token ? OutOfRangeText(card.text, card.token, card.token + text.size(), card.widths) : text,
+          number);
   return fallback;
+}
+
+std::string OutOfRangeText(const std::string &card, std::size_t start, std::size_t end, CardWidths w) {
+  const std::string written = card.substr(start, end - start);
+  // A card with commas is read by the fields between them.
+  if (card.find(',') != std::string::npos || !w.widths || w.count <= 0) return written;
+  std::size_t at = 0;
+  for (int k = 0; at < end; ++k) {
+    const std::size_t width = static_cast<std::size_t>(w.widths[k < w.count ? k : w.count - 1]);
+    const std::size_t a = std::max(at, start), b = std::min(at + width, end);
+    double v = 0.0;
+    if (a < b && b - a < written.size() && ParseNumber(card.substr(a, b - a), &v) && (v > INT_MAX || v < INT_MIN))
+      return card.substr(a, b - a);
+    at += width;
+  }
+  return written;
 }
 
 int CardInt(Card &card, int fallback) {

@@ -140,10 +140,11 @@ void DynaMessage(const Dyna *dyna, int code) {
                   IsParameterReference(f->text) ? "; *PARAMETER values are not substituted" : "");
       break;
     case DYNA_ID_OUT_OF_RANGE:
-      std::printf(
-          "%s --- ID_OUT_OF_RANGE: \"%s\" in %s line %d is out of range: an id runs up to 2147483647 (2^31 - 1) "
-          "---\n",
-          kHead, text, file, f->line);
+      // Every whole-number field of the deck (an id, a count, a formulation) is a 32-bit one.
+      std::printf("%s --- ID_OUT_OF_RANGE: \"%s\" in %s line %d is out of range: a whole number of the deck runs "
+                  "%s ---\n",
+                  kHead, text, file, f->line,
+                  text[0] == '-' ? "down to -2147483648 (-2^31)" : "up to 2147483647 (2^31 - 1)");
       break;
     case DYNA_INCLUDE_NOT_A_MESH:
       std::printf("%s --- INCLUDE_NOT_A_MESH: %s %s ---\n", kHead, file, text);

@@ -288,6 +288,9 @@ int ReadDeckLines(Dyna *dyna, DeckReader &r) {
     } else {
       NextLine(r);
     }
+    // A doubt that arose among the cards of the keyword in hand is of that
+    // keyword's own cards too.
+    if (rc == 0) rc = ToolDoubtFault(dyna, r);
     if (rc != 0) return rc;
   }
   return r.too_long ? LineTooLongFault(dyna, r.name, r.line_number + 1) : 0;

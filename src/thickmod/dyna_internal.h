@@ -64,22 +64,6 @@ bool ElementBlockHasExtraCard(const std::string &keyword);
 enum MeshBlock { BLOCK_NONE, BLOCK_NODE, BLOCK_ELEMENT, BLOCK_SPC };
 int MeshKeywordBlock(const std::string &keyword);
 
-// One data card. A card with a comma is read by its comma-separated
-// fields. A card without comma whose fixed fields are each blank or one
-// whole number is read by those fields (a blank field gives the default);
-// for an id card the first field must hold its number. Any other card is
-// read as numbers separated by blanks or tabs.
-struct Card {
-  std::string text;
-  bool fixed = false;               // read by fields (fixed or comma)
-  std::vector<std::string> fields;  // fixed: trimmed field texts
-  std::size_t next_field = 0;       // fixed: next field to read
-  std::size_t cursor = 0;           // free: position after the last value read
-  bool bad = false;                 // a value read was not a number
-  std::string bad_text;             // the first such value, or the first number where a whole one was due
-  bool bad_is_number = false;       // bad_text is a number, not a whole one
-};
-
 // Field widths of a card kind: the last width repeats to the end of the line.
 struct CardWidths {
   const int *widths;
@@ -95,6 +79,24 @@ extern const CardWidths kThicknessCard; // 16 columns (an element's thickness ca
 extern const CardWidths kI10NodeCard;   // 10, 16, 16, 16, 10, 10 ("*NODE %")
 extern const CardWidths kI10ElementCard;  // 10 columns ("*ELEMENT_SHELL %")
 extern const CardWidths kWideElementCard;  // 20 columns ("*ELEMENT_SHELL +")
+
+// One data card. A card with a comma is read by its comma-separated
+// fields. A card without comma whose fixed fields are each blank or one
+// whole number is read by those fields (a blank field gives the default);
+// for an id card the first field must hold its number. Any other card is
+// read as numbers separated by blanks or tabs.
+struct Card {
+  std::string text;
+  bool fixed = false;               // read by fields (fixed or comma)
+  std::vector<std::string> fields;  // fixed: trimmed field texts
+  std::size_t next_field = 0;       // fixed: next field to read
+  std::size_t cursor = 0;           // free: position after the last value read
+  std::size_t token = 0;            // free: where the last value read starts
+  CardWidths widths{};              // the fields it was read by, or tried
+  bool bad = false;                 // a value read was not a number
+  std::string bad_text;             // the first such value, or the first number where a whole one was due
+  bool bad_is_number = false;       // bad_text is a number, not a whole one
+};
 
 // True for a keyword line whose "%" after the name asks for 10-column ids.
 bool IsI10Keyword(const std::string &line);
@@ -121,6 +123,12 @@ double CardTextReal(Card &card, const std::string &text, double fallback = 0.0);
 // card) or stands in the next field (a fixed card); with numberFirst the
 // first non-blank character must start a number (a digit, a sign or a point).
 bool CardNear(Card &card, bool numberFirst, std::string *value);
+// The text that names the number out of range at [start, end) of a card:
+// on a card without commas, where it crosses the edge of a field of the
+// widths, its part in the first field that is out of range by itself (two
+// full fields run together: "4294967298" of "         44294967298");
+// else the number as written.
+std::string OutOfRangeText(const std::string &card, std::size_t start, std::size_t end, CardWidths widths);
 // A complete finite decimal number (sign, digits with an optional point, an
 // optional exponent with letter E or D or a sign alone).
 bool ParseNumber(const std::string &text, double *value);
@@ -180,8 +188,9 @@ int BuildIdIndex(const T *records, int count, int *minId, int *maxId, DynaIdInde
 
 // The tool of the block in hand, shared by a file and the files it
 // includes. A tool line of another tool under a ruler that is a column
-// guide puts the tool of the keywords after those cards in doubt until the
-// next comment block: a keyword read by its tool is then refused (68).
+// guide puts the tool of the keyword whose cards these are, and of the
+// keywords after them until the next comment block, in doubt: a keyword
+// read by its tool is then refused (68).
 struct DeckTool {
   int cls = DYNA_CLASS_NONE;
   int doubt_line = 0;  // of that ruler (0: no doubt)
@@ -289,7 +298,8 @@ int SetNodeListBlock(Dyna *dyna, DeckReader &r);
 int NodeList(Dyna *dyna, DeckReader &r, std::vector<int> *ids);
 // The numbers of a card, parted by blanks, tabs or commas, zeros kept; with
 // signs a number may carry one. False, with the text, when one is not a
-// whole number of digits.
+// whole number of digits or is past 2^31 - 1 (its text as OutOfRangeText
+// gives it).
 bool CardNumbers(const std::string &card, bool signs, std::vector<long long> *values, std::string *bad);
 int DefineCurveBlock(Dyna *dyna, DeckReader &r);
 int CurveData(Dyna *dyna, DeckReader &r, DynaCurve *curve);

@@ -19,54 +19,30 @@ bool CardIds(const std::string &card, std::vector<int> *ids, std::string *bad) {
   return true;
 }
 
-// A whole number of digits, with a sign when signs is set.
-bool IsDigits(const std::string &text, bool signs) {
-  std::size_t i = signs && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  if (i == text.size()) return false;
-  for (; i < text.size(); ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
+}  // namespace
 
-// The values of a list card as written: its 10-column fields when it has
-// no comma and each field is blank or one whole number, so that ids that
-// fill their fields may run together; else the runs between blanks, tabs
-// and commas.
-std::vector<std::string> ListValues(const std::string &card, bool signs) {
-  std::vector<std::string> values;
-  bool fixed = card.find(',') == std::string::npos;
-  for (std::size_t at = 0; fixed && at < card.size(); at += 10) {
-    const std::string field = TrimBlanks(card.substr(at, 10));
-    fixed = field.empty() || IsDigits(field, signs);
-    if (!field.empty()) values.push_back(field);
-  }
-  if (fixed) return values;
-  values.clear();
-  for (std::size_t i = 0; i < card.size();) {
+bool CardNumbers(const std::string &card, bool signs, std::vector<long long> *values, std::string *bad) {
+  std::size_t i = 0;
+  while (i < card.size()) {
     if (IsIdSeparator(card[i])) {
       ++i;
       continue;
     }
     const std::size_t start = i;
-    while (i < card.size() && !IsIdSeparator(card[i])) ++i;
-    values.push_back(card.substr(start, i - start));
-  }
-  return values;
-}
-
-}  // namespace
-
-bool CardNumbers(const std::string &card, bool signs, std::vector<long long> *values, std::string *bad) {
-  for (const std::string &text : ListValues(card, signs)) {
-    const bool negative = text[0] == '-';
+    bool digits = true, negative = signs && card[i] == '-';
+    if (signs && (card[i] == '-' || card[i] == '+')) ++i;
     long long v = 0;
-    bool digits = IsDigits(text, signs);
-    for (std::size_t k = text[0] == '-' || text[0] == '+' ? 1 : 0; digits && k < text.size(); ++k) {
-      v = v * 10 + (text[k] - '0');
-      digits = v <= INT_MAX;
+    std::size_t count = 0;
+    for (; i < card.size() && !IsIdSeparator(card[i]); ++i, ++count) {
+      digits = digits && card[i] >= '0' && card[i] <= '9';
+      if (digits && v <= INT_MAX) v = v * 10 + (card[i] - '0');
     }
-    if (!digits) {
-      *bad = text;
+    if (!digits || count == 0) {
+      *bad = card.substr(start, i - start);
+      return false;
+    }
+    if (v > INT_MAX) {
+      *bad = OutOfRangeText(card, start, i, kDeckCard);
       return false;
     }
     values->push_back(negative ? -v : v);

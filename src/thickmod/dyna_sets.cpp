@@ -164,88 +164,250 @@ struct Named {
 // The places in order of one id's definitions.
 using Group = std::pair<std::size_t, std::size_t>;
 
-// Which ids' definitions are checked: each once, the main expansion's in
-// place and those a comparison of two definitions reaches afterwards.
-struct Checks {
-  std::vector<char> done;  // by a group's first place
-  std::vector<Group> later;
-};
+const char kUndefined[] = ", which no *SET_PART keyword of the files read defines";
 
-// The expansion of a set: each set once, depth first with a stack of its
-// own, so that a deep chain of adds needs no deep calls.
-struct Expansion {
-  Dyna *dyna;
-  const SetsById &sets;
-  const DynaPartSet &top;
-  Checks &checks;
-  bool check;               // the definitions of each id reached are checked in place
-  std::vector<char> state;  // by record: 0 not reached, 1 its adds in hand, 2 expanded
-  struct Frame {
-    const DynaPartSet *set;
-    int next;  // of its values
-  };
-  std::vector<Frame> stack;
-  Named named;
-};
-
-int Expand(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Checks &checks, bool check, Named *named);
-
-// The fault of a set value that is not a number, or an id out of range.
-int ValueFault(Dyna *dyna, const DynaPartSet &set) {
-  return ShownNumberFault(dyna, set.bad_text, ConsoleTextOfKept(set.bad_text, set.bad_bytes), set.bad_line, set.file);
-}
-
-// What a set names as one set of ids: runs of consecutive ids, merged and
-// sorted, and the ranges with a step of too many ids to list.
+// What a set names as one set of ids: runs of consecutive ids and the
+// ranges with a step above 1 as written, each sorted, the runs that touch
+// merged, the ranges once.
 struct IdSet {
   std::vector<std::pair<long long, long long>> runs;
   std::vector<std::array<int, 3>> steps;
   bool operator==(const IdSet &o) const { return runs == o.runs && steps == o.steps; }
 };
 
-IdSet IdsOf(const Named &n) {
-  const long long kListed = 1 << 16;
-  IdSet s;
-  long long listed = 0;
-  for (const int id : n.ids) s.runs.push_back({id, id});
-  for (std::size_t k = 0; k + 2 < n.ranges.size(); k += 3) {
-    const long long first = n.ranges[k], last = n.ranges[k + 1], step = n.ranges[k + 2];
-    const long long count = step > 0 ? (last - first) / step + 1 : 0;
-    if (step == 1) {
-      s.runs.push_back({first, last});
-    } else if (count > 0 && listed + count <= kListed) {
-      for (long long id = first; id <= last; id += step) s.runs.push_back({id, id});
-      listed += count;
+// The ids of a list, or the ranges of a range form, joined to s.
+void AddValues(const DynaPartSet &set, IdSet *s) {
+  if (set.kind == DYNA_SET_LIST) {
+    for (int k = 0; k < set.count; ++k) s->runs.push_back({set.values[k], set.values[k]});
+    return;
+  }
+  for (int k = 0; k + 2 < set.count; k += 3) {
+    const int first = set.values[k], last = set.values[k + 1], step = set.values[k + 2];
+    if (step == 1 || first == last) {
+      s->runs.push_back({first, last});
     } else {
-      s.steps.push_back({n.ranges[k], n.ranges[k + 1], n.ranges[k + 2]});
+      s->steps.push_back({first, last, step});
     }
   }
-  std::sort(s.runs.begin(), s.runs.end());
+}
+
+void AddAll(const IdSet &from, IdSet *to) {
+  to->runs.insert(to->runs.end(), from.runs.begin(), from.runs.end());
+  to->steps.insert(to->steps.end(), from.steps.begin(), from.steps.end());
+}
+
+void Settle(IdSet *s) {
+  std::sort(s->runs.begin(), s->runs.end());
   std::size_t kept = 0;
-  for (const auto &run : s.runs) {
-    if (kept > 0 && run.first <= s.runs[kept - 1].second + 1) {
-      s.runs[kept - 1].second = std::max(s.runs[kept - 1].second, run.second);
+  for (const auto &run : s->runs) {
+    if (kept > 0 && run.first <= s->runs[kept - 1].second + 1) {
+      s->runs[kept - 1].second = std::max(s->runs[kept - 1].second, run.second);
     } else {
-      s.runs[kept++] = run;
+      s->runs[kept++] = run;
     }
   }
-  s.runs.resize(kept);
-  std::sort(s.steps.begin(), s.steps.end());
-  s.steps.erase(std::unique(s.steps.begin(), s.steps.end()), s.steps.end());
+  s->runs.resize(kept);
+  std::sort(s->steps.begin(), s->steps.end());
+  s->steps.erase(std::unique(s->steps.begin(), s->steps.end()), s->steps.end());
+}
+
+long long StepCount(const std::array<int, 3> &r) { return (static_cast<long long>(r[1]) - r[0]) / r[2] + 1; }
+
+// The form in which two definitions are compared: the shortest ranges
+// with a step, as many as name 65536 ids in all, listed id by id, the
+// others as written. Which are listed depends on the ranges alone, not
+// on the order the deck gives them in.
+IdSet Compared(IdSet s) {
+  const long long kListed = 1 << 16;
+  std::sort(s.steps.begin(), s.steps.end(), [](const std::array<int, 3> &a, const std::array<int, 3> &b) {
+    const long long m = StepCount(a), n = StepCount(b);
+    return m != n ? m < n : a < b;
+  });
+  long long listed = 0;
+  std::size_t k = 0;
+  for (; k < s.steps.size() && listed + StepCount(s.steps[k]) <= kListed; ++k) {
+    const std::array<int, 3> &r = s.steps[k];
+    for (long long id = r[0]; id <= r[1]; id += r[2]) s.runs.push_back({id, id});
+    listed += StepCount(r);
+  }
+  s.steps.erase(s.steps.begin(), s.steps.begin() + static_cast<std::ptrdiff_t>(k));
+  Settle(&s);
   return s;
+}
+
+// The definitions of the ids reached, each id's checked once, and the
+// expansions of the sets that two definitions or two adds share, each made
+// once for the run; those of the others are made where their one add is.
+struct Checks {
+  std::vector<char> done;  // by a group's first place
+  std::vector<Group> later;
+  std::vector<char> kept, expanded;  // by a group's first place: the set's expansion is kept, and made
+  std::vector<IdSet> expansion;
+};
+
+Checks MakeChecks(const SetsById &s) {
+  const std::size_t n = s.order.size();
+  Checks c{std::vector<char>(n, 0), {}, std::vector<char>(n, 0), std::vector<char>(n, 0), std::vector<IdSet>(n)};
+  std::vector<char> adds(n, 0);  // by a group's first place: the add values naming it, up to 2
+  for (int i = 0; i < s.table->count; ++i) {
+    const DynaPartSet &set = s.table->records[i];
+    for (int k = 0; set.kind == DYNA_SET_ADD && k < set.count; ++k) {
+      const Group g = SetGroup(s, set.values[k]);
+      if (g.first < g.second && adds[g.first] < 2) ++adds[g.first];
+    }
+  }
+  for (std::size_t p = 0; p < n;) {
+    const Group g = SetGroup(s, s.table->records[s.order[p]].id);
+    c.kept[g.first] = g.second - g.first > 1 || adds[g.first] > 1;
+    p = g.second;
+  }
+  return c;
+}
+
+// The fault of a set value that is not a number, or an id out of range.
+int ValueFault(Dyna *dyna, const DynaPartSet &set) {
+  return ShownNumberFault(dyna, set.bad_text, ConsoleTextOfKept(set.bad_text, set.bad_bytes), set.bad_line, set.file);
+}
+
+// 66 for a set of a form not read that the expansion of top reaches.
+int NotReadFault(Dyna *dyna, const DynaPartSet &top, const DynaPartSet &set) {
+  return SetFault(dyna, top.file, top.line,
+                  "the punch's " + Shown(top) + " " + std::to_string(top.id) + " adds part set " +
+                      std::to_string(set.id) + ", a " + Shown(set) + " (" + ConsoleText(set.file) + " line " +
+                      std::to_string(set.line) + "); " + kFormsRead);
+}
+
+// 66 for an add's set id, on the add's line.
+int AddFault(Dyna *dyna, const DynaPartSet &add, int id, const char *why) {
+  return SetFault(dyna, add.file, add.line,
+                  "the punch's " + Shown(add) + " " + std::to_string(add.id) + " adds part set " +
+                      std::to_string(id) + why);
+}
+
+// 66 for adds that add each other, through any definition of the sets the
+// punch's set reaches; found before the sets are expanded, whose walks
+// then need no watch for cycles. Each set is looked at once, depth first
+// with a stack of its own.
+int CycleFault(Dyna *dyna, const SetsById &s, const DynaPartSet &top) {
+  std::vector<char> state(s.order.size(), 0);  // by a group's first place: 1 on the path, 2 done
+  struct Frame {
+    Group group;
+    std::size_t at;  // the definition in hand
+    int next;        // of its values
+  };
+  const Group first = SetGroup(s, top.id);
+  std::vector<Frame> stack{{first, first.first, 0}};
+  state[first.first] = 1;
+  while (!stack.empty()) {
+    Frame &f = stack.back();
+    if (f.at == f.group.second) {
+      state[f.group.first] = 2;
+      stack.pop_back();
+      continue;
+    }
+    const DynaPartSet &set = s.table->records[s.order[f.at]];
+    // A set that does not read gives its own fault where it is expanded.
+    if (set.kind != DYNA_SET_ADD || set.bad_line > 0 || f.next == set.count) {
+      ++f.at;
+      f.next = 0;
+      continue;
+    }
+    const int id = set.values[f.next++];
+    const Group g = SetGroup(s, id);
+    if (g.first == g.second || state[g.first] == 2) continue;
+    if (state[g.first] == 1) return AddFault(dyna, set, id, ", which adds it in turn: a cycle of *SET_PART_ADD sets");
+    state[g.first] = 1;
+    stack.push_back({g, g.first, 0});
+  }
+  return 0;
+}
+
+const std::size_t kNotKept = static_cast<std::size_t>(-1);
+
+// The expansion of one definition through the sets it adds, depth first
+// with a stack of its own; a kept set's expansion is made once and then
+// taken whole. The adds form no cycle (CycleFault).
+struct Union {
+  Dyna *dyna;
+  const SetsById &sets;
+  const DynaPartSet &root;
+  Checks &checks;
+  struct Frame {
+    const DynaPartSet *set;
+    int next;           // of its values
+    std::size_t place;  // of a kept set's group, else kNotKept
+  };
+  std::vector<Frame> stack;
+  std::vector<IdSet> open;  // the root's, then one for each kept set in hand
+};
+
+// A kept set's expansion made, and joined to the one it is part of.
+void Keep(Union &u, std::size_t place) {
+  IdSet &made = u.checks.expansion[place];
+  made = std::move(u.open.back());
+  u.open.pop_back();
+  Settle(&made);
+  u.checks.expanded[place] = 1;
+  AddAll(made, &u.open.back());
+}
+
+int Open(Union &u, const DynaPartSet &set, std::size_t place) {
+  if (set.bad_line > 0) return ValueFault(u.dyna, set);
+  if (set.kind == DYNA_SET_NOT_READ) return NotReadFault(u.dyna, u.root, set);
+  if (place != kNotKept) u.open.emplace_back();
+  if (set.kind == DYNA_SET_ADD) {
+    u.stack.push_back({&set, 0, place});
+    return 0;
+  }
+  AddValues(set, &u.open.back());
+  if (place != kNotKept) Keep(u, place);
+  return 0;
+}
+
+// The next set the add on top of the stack names, or the add done.
+int Next(Union &u) {
+  Union::Frame &f = u.stack.back();
+  const DynaPartSet &set = *f.set;
+  if (f.next == set.count) {
+    const std::size_t place = f.place;
+    u.stack.pop_back();
+    if (place != kNotKept) Keep(u, place);
+    return 0;
+  }
+  const int id = set.values[f.next++];
+  const Group group = SetGroup(u.sets, id);
+  if (group.first == group.second) return AddFault(u.dyna, set, id, kUndefined);
+  const std::size_t place = group.first;
+  if (u.checks.expanded[place]) {
+    AddAll(u.checks.expansion[place], &u.open.back());
+    return 0;
+  }
+  u.checks.later.push_back(group);
+  return Open(u, u.sets.table->records[u.sets.order[place]], u.checks.kept[place] ? place : kNotKept);
 }
 
 // The ids a definition names, through the sets it adds; 0 or the fault of
 // a set it reaches.
-int NamedBy(Dyna *dyna, const SetsById &sets, const DynaPartSet &set, Checks &checks, IdSet *ids) {
-  Named named;
-  if (set.kind == DYNA_SET_ADD) {
-    if (const int rc = Expand(dyna, sets, set, checks, false, &named)) return rc;
-  } else {
-    if (set.bad_line > 0) return ValueFault(dyna, set);
-    (set.kind == DYNA_SET_LIST ? named.ids : named.ranges).assign(set.values, set.values + set.count);
+int ExpansionOf(Dyna *dyna, const SetsById &sets, const DynaPartSet &set, Checks &checks, IdSet *ids) {
+  Union u{dyna, sets, set, checks, {}, std::vector<IdSet>(1)};
+  int rc = Open(u, set, kNotKept);
+  while (rc == 0 && !u.stack.empty()) rc = Next(u);
+  if (rc != 0) return rc;
+  *ids = std::move(u.open.front());
+  Settle(ids);
+  return 0;
+}
+
+// The expansion of the definition the id names, made once.
+int NamedExpansion(Dyna *dyna, const SetsById &s, Group group, Checks &checks, IdSet *ids) {
+  const std::size_t place = group.first;
+  if (!checks.expanded[place]) {
+    IdSet made;
+    if (const int rc = ExpansionOf(dyna, s, s.table->records[s.order[place]], checks, &made)) return rc;
+    checks.expansion[place] = std::move(made);
+    checks.expanded[place] = 1;
   }
-  *ids = IdsOf(named);
+  *ids = checks.expansion[place];
   return 0;
 }
 
@@ -263,14 +425,15 @@ int CheckDefinitions(Dyna *dyna, const SetsById &s, Group group, Checks &checks)
     if (contents.empty()) contents = Contents(first);
     if (other.kind == first.kind && other.bad_line == 0 && Contents(other) == contents) continue;
     const bool read = first.kind != DYNA_SET_NOT_READ && other.kind != DYNA_SET_NOT_READ;
-    IdSet ids;
     if (read && !expanded) {
-      if (const int rc = NamedBy(dyna, s, first, checks, &named)) return rc;
+      if (const int rc = NamedExpansion(dyna, s, group, checks, &named)) return rc;
+      named = Compared(std::move(named));
       expanded = true;
     }
     if (read) {
-      if (const int rc = NamedBy(dyna, s, other, checks, &ids)) return rc;
-      if (ids == named) continue;
+      IdSet ids;
+      if (const int rc = ExpansionOf(dyna, s, other, checks, &ids)) return rc;
+      if (Compared(std::move(ids)) == named) continue;
     }
     return SetFault(dyna, other.file, other.line,
                     "part set " + std::to_string(first.id) + " is defined twice with other contents: by the " +
@@ -280,35 +443,36 @@ int CheckDefinitions(Dyna *dyna, const SetsById &s, Group group, Checks &checks)
   return 0;
 }
 
+// The expansion of the punch's set, its parts in the order named: each set
+// once, depth first with a stack of its own, so that a deep chain of adds
+// needs no deep calls; the definitions of each id reached are checked
+// there.
+struct Expansion {
+  Dyna *dyna;
+  const SetsById &sets;
+  const DynaPartSet &top;
+  Checks &checks;
+  std::vector<char> reached;  // by record
+  struct Frame {
+    const DynaPartSet *set;
+    int next;  // of its values
+  };
+  std::vector<Frame> stack;
+  Named named;
+};
+
 int Visit(Expansion &x, const DynaPartSet &set, Group group) {
   if (set.bad_line > 0) return ValueFault(x.dyna, set);
-  if (set.kind == DYNA_SET_NOT_READ)
-    return SetFault(x.dyna, x.top.file, x.top.line,
-                    "the punch's " + Shown(x.top) + " " + std::to_string(x.top.id) + " adds part set " +
-                        std::to_string(set.id) + ", a " + Shown(set) + " (" + ConsoleText(set.file) + " line " +
-                        std::to_string(set.line) + "); " + kFormsRead);
-  if (!x.check) {
-    x.checks.later.push_back(group);
-  } else if (const int rc = CheckDefinitions(x.dyna, x.sets, group, x.checks)) {
-    return rc;
-  }
-  char &state = x.state[static_cast<std::size_t>(&set - x.sets.table->records)];
+  if (set.kind == DYNA_SET_NOT_READ) return NotReadFault(x.dyna, x.top, set);
+  if (const int rc = CheckDefinitions(x.dyna, x.sets, group, x.checks)) return rc;
+  x.reached[static_cast<std::size_t>(&set - x.sets.table->records)] = 1;
   if (set.kind == DYNA_SET_ADD) {
-    state = 1;
     x.stack.push_back({&set, 0});
     return 0;
   }
   std::vector<int> &to = set.kind == DYNA_SET_LIST ? x.named.ids : x.named.ranges;
   to.insert(to.end(), set.values, set.values + set.count);
-  state = 2;
   return 0;
-}
-
-// 66 for an add's set id, on the add's line.
-int AddFault(Dyna *dyna, const DynaPartSet &add, int id, const char *why) {
-  return SetFault(dyna, add.file, add.line,
-                  "the punch's " + Shown(add) + " " + std::to_string(add.id) + " adds part set " +
-                      std::to_string(id) + why);
 }
 
 // The next set the add on top of the stack names, or the add done.
@@ -316,41 +480,29 @@ int Step(Expansion &x) {
   Expansion::Frame &f = x.stack.back();
   const DynaPartSet &set = *f.set;
   if (f.next == set.count) {
-    x.state[static_cast<std::size_t>(&set - x.sets.table->records)] = 2;
     x.stack.pop_back();
     return 0;
   }
   const int id = set.values[f.next++];
-  const auto group = SetGroup(x.sets, id);
-  if (group.first == group.second)
-    return AddFault(x.dyna, set, id, ", which no *SET_PART keyword of the files read defines");
+  const Group group = SetGroup(x.sets, id);
+  if (group.first == group.second) return AddFault(x.dyna, set, id, kUndefined);
   const DynaPartSet &added = x.sets.table->records[x.sets.order[group.first]];
-  const char state = x.state[static_cast<std::size_t>(&added - x.sets.table->records)];
-  // The set the expansion started from is reached again through its own
-  // adds, whichever of its definitions that was.
-  if (state == 1 || id == x.top.id)
-    return AddFault(x.dyna, set, id, ", which adds it in turn: a cycle of *SET_PART_ADD sets");
-  return state == 2 ? 0 : Visit(x, added, group);
-}
-
-int Expand(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Checks &checks, bool check, Named *named) {
-  Expansion x{dyna, sets, top, checks, check, {}, {}, {}};
-  x.state.assign(static_cast<std::size_t>(sets.table->count), 0);
-  int rc = Visit(x, top, SetGroup(sets, top.id));
-  while (rc == 0 && !x.stack.empty()) rc = Step(x);
-  if (rc == 0) *named = std::move(x.named);
-  return rc;
+  return x.reached[static_cast<std::size_t>(&added - x.sets.table->records)] ? 0 : Visit(x, added, group);
 }
 
 // The punch's set expanded, each id's definitions checked once.
 int ExpandPunchSet(Dyna *dyna, const SetsById &sets, const DynaPartSet &top, Named *named) {
-  Checks checks{std::vector<char>(sets.order.size(), 0), {}};
-  int rc = Expand(dyna, sets, top, checks, true, named);
+  if (const int rc = CycleFault(dyna, sets, top)) return rc;
+  Checks checks = MakeChecks(sets);
+  Expansion x{dyna, sets, top, checks, std::vector<char>(static_cast<std::size_t>(sets.table->count), 0), {}, {}};
+  int rc = Visit(x, top, SetGroup(sets, top.id));
+  while (rc == 0 && !x.stack.empty()) rc = Step(x);
   while (rc == 0 && !checks.later.empty()) {
     const Group group = checks.later.back();
     checks.later.pop_back();
     rc = CheckDefinitions(dyna, sets, group, checks);
   }
+  if (rc == 0) *named = std::move(x.named);
   return rc;
 }
 

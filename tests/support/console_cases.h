@@ -29,6 +29,8 @@ inline std::vector<ConsoleCase> ConsoleCases() {
       {"an isolate and its pop", "\xe2\x81\xa7x\xe2\x81\xa9", "\\xE2\\x81\\xA7x\\xE2\\x81\\xA9", false, false},
       {"a right-to-left and an Arabic letter mark", "m\xe2\x80\x8fn\xd8\x9c",
        "m\\xE2\\x80\\x8Fn\\xD8\\x9C", false, false},
+      {"a byte-order mark before a keyword", "\xef\xbb\xbf*ELEMENT_SHELL", "\\xEF\\xBB\\xBF*ELEMENT_SHELL", false,
+       false},
       {"1 MB", mb, std::string(256, 'd') + "... (1048576 bytes)", false, true},
   };
 }

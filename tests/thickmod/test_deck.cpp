@@ -360,6 +360,31 @@ TEST(DynaDeck, SetDefinitionsComparedByWhatTheyName) {
       {"an add of itself", punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_ADD", 10, "10"),
        DYNA_PART_SET_NOT_READ, {}, {},
        "the punch's *SET_PART_ADD 10 adds part set 10, which adds it in turn: a cycle of *SET_PART_ADD sets"},
+      // Each set of a chain given in two forms is expanded once: the
+      // second form of a set takes the first's expansion of those it adds.
+      {"a chain given twice",
+       punch + add1 + set("*SET_PART_ADD", 10, "11") + set("*SET_PART_ADD", 11, "12") +
+           set("*SET_PART_LIST", 12, "2") + die + set("*SET_PART_LIST", 13, "2") +
+           set("*SET_PART_ADD", 10, "11 12") + set("*SET_PART_ADD", 11, "12 13"),
+       0, {2}, {}, ""},
+      {"a chain given twice, its last set of another part",
+       punch + add1 + set("*SET_PART_ADD", 10, "11") + set("*SET_PART_ADD", 11, "12") +
+           set("*SET_PART_LIST", 12, "2") + die + set("*SET_PART_LIST", 13, "3") +
+           set("*SET_PART_ADD", 10, "11 12") + set("*SET_PART_ADD", 11, "12 13"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "part set 11 is defined twice with other contents: by the *SET_PART_ADD on the deck line 9 and by this "
+       "*SET_PART_ADD; give each set an id of its own"},
+      // Of the ranges with a step, the same are listed whatever their order.
+      {"long steps in either order",
+       punch + set("*SET_PART_LIST_GENERATE_INCREMENT", 10, "1 79999 2 100001 179999 2") + die +
+           set("*SET_PART_ADD", 10, "11 12") + set("*SET_PART_LIST_GENERATE_INCREMENT", 11, "100001 179999 2") +
+           set("*SET_PART_LIST_GENERATE_INCREMENT", 12, "1 79999 2"),
+       0, {}, {1, 79999, 2, 100001, 179999, 2}, ""},
+      {"adds of each other by their second definitions",
+       punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_LIST", 11, "2") +
+           set("*SET_PART_ADD", 10, "11") + set("*SET_PART_ADD", 11, "10"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "the punch's *SET_PART_ADD 11 adds part set 10, which adds it in turn: a cycle of *SET_PART_ADD sets"},
       // The sets only the other definition reaches are checked too.
       {"two definitions below an add",
        punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_ADD", 10, "11") +
@@ -472,6 +497,9 @@ TEST(DynaDeck, NodeListsWithCommasBlanksAndZeroPadding) {
     DynaPtr d = ReadDeckText(Lines({"*SET_NODE_LIST", "4", card, "$ c", "14", "*END"}));
     EXPECT_EQ(SetNodes(d.get(), 4), (std::vector<int>{11, 12, 13, 14}));
   }
+  // Each run of digits is one id, wherever it stands in the card's columns.
+  DynaPtr across = ReadDeckText(Lines({"*SET_NODE_LIST", "4", "        102", "       2101         3", "*END"}));
+  EXPECT_EQ(SetNodes(across.get(), 4), (std::vector<int>{102, 2101, 3}));
   // A later list of the same set replaces its nodes.
   DynaPtr d = ReadDeckText(Lines({"*SET_NODE_LIST", "4", "1 2", "*SET_NODE_LIST", "4", "3", "*END"}));
   EXPECT_EQ(SetNodes(d.get(), 4), (std::vector<int>{3}));
@@ -602,8 +630,9 @@ std::vector<int> PartIds(const DynaPartList *list) {
 // opens a comment block, whose class the keywords after it take, and a
 // keyword of fixed cards ends at it. A tool line of the block's form that
 // names another tool under a guide leaves the tool of a part, set,
-// material or section keyword after those cards in doubt: refused by the
-// ruler's line, unless a comment block names the tool first.
+// material or section keyword in doubt, whose cards those are (read or
+// passed over) or that follows them: refused by the ruler's line, unless a
+// comment block names the tool of the keyword after them first.
 TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
   const std::vector<std::string> punch = {kRuler, "$             PUNCH"};
   const std::vector<std::string> set = {"*SET_PART_LIST", "7", "1"}, part9 = {"*PART", "p", "9 1 1"};
@@ -652,6 +681,12 @@ TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
        {}, DYNA_TOOL_IN_DOUBT, 5},
       {"another tool's line and a card, then a comment block",
        deck({punch, {"*DEFINE_CURVE", "5", kRuler, "$             DIE", "0 1"}, punch, part9}), {9}, 0, 0},
+      {"another tool's line among a part's cards, then a comment block",
+       deck({punch, {"*PART", "p", kRuler, "$             DIE", "9 1 1"}, punch}), {}, DYNA_TOOL_IN_DOUBT, 5},
+      {"another tool's line among the cards of a material passed over, then a comment block",
+       deck({{kRuler, "$             DIE", "*MAT_RIGID", kRuler, "$             PUNCH", "5 7.85e-9 210000 0.3"},
+             punch, part9}),
+       {}, DYNA_TOOL_IN_DOUBT, 4},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -899,15 +934,23 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
       // A run-together fixed card is read by blanks: the value that is no
       // number is named, not the id run into the next field.
       {mat + "         17.90000E-9  207x00.0\n", "207x00.0", 4},
-      // An id past 2^31 - 1 is out of range, named by its field: a list
-      // card read by its 10-column fields quotes the field, not the digits
-      // of two fields run together.
+      // A whole number past 2^31 - 1 is out of range, named by the deck's
+      // field: where two full 10-column fields run together into one number
+      // (on a list card or a card read by blanks), the field that is out of
+      // range by itself; else the number as written.
       {"*SET_PART_LIST\n3000000000\n", "3000000000", 4, DYNA_ID_OUT_OF_RANGE},
       {"*SET_PART_LIST\n5\n         44294967298\n", "4294967298", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n44294967298\n", "4429496729", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n         2 3000000000\n", "3000000000", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n   3000000000\n", "3000000000", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_PART_LIST\n5\n         4, 44294967298\n", "44294967298", 5, DYNA_ID_OUT_OF_RANGE},
       {"*SET_PART_LIST_GENERATE_INCREMENT\n5\n2 -3000000000 1\n", "-3000000000", 5, DYNA_ID_OUT_OF_RANGE},
       {"*SET_NODE_LIST\n9\n2147483648\n", "2147483648", 5, DYNA_ID_OUT_OF_RANGE},
+      {"*SET_NODE_LIST\n9\n10000000011000000002\n", "10000000011000000002", 5, DYNA_ID_OUT_OF_RANGE},
       {"*PART\nheading\n2147483648         1         1\n", "2147483648", 5, DYNA_ID_OUT_OF_RANGE},
       {"*SECTION_SHELL\n1 3e10\n", "3e10", 4, DYNA_ID_OUT_OF_RANGE},
+      {"*SECTION_SHELL\n         1300000000000     1.000\n", "3000000000", 4, DYNA_ID_OUT_OF_RANGE},
+      {"*DEFINE_CURVE\n5 -3000000000\n", "-3000000000", 4, DYNA_ID_OUT_OF_RANGE},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.cards);
@@ -927,23 +970,28 @@ TEST(DynaDeck, FieldsThatAreNoNumbersStopTheDeck) {
   EXPECT_DOUBLE_EQ(d->materials->records[0].yield, 200.0);
 }
 
-// An id out of range is named with the field and the range; ids that fill
-// their 10-column fields on a list card run together.
+// The line of a number out of range gives the range of every whole number
+// of the deck, on the side the number passes.
 TEST(DynaDeck, IdsOutOfRangeNameTheirField) {
   const std::string punch = Lines({kRuler, "$             PUNCH"});
-  int rc = -1;
-  DynaPtr d = ReadDeckText(punch + "*SET_PART_LIST\n5\n         44294967298\n*END\n", &rc);
-  testing::internal::CaptureStdout();
-  DynaMessage(d.get(), rc);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            " Failed to transfer from TORVANEX to QEN:\n --- ID_OUT_OF_RANGE: \"4294967298\" in the deck line 5 is out "
-            "of range: an id runs up to 2147483647 (2^31 - 1) ---\n");
-  // Ids that fill their fields run together; on a card whose fields are
-  // not each one number the ids are parted by blanks.
-  DynaPtr fields = ReadDeckText(Lines({"*SET_NODE_LIST", "4", "10000000011000000002         3", "*SET_NODE_LIST",
-                                       "5", "   123456789 5", "*END"}));
-  EXPECT_EQ(SetNodes(fields.get(), 4), (std::vector<int>{1000000001, 1000000002, 3}));
-  EXPECT_EQ(SetNodes(fields.get(), 5), (std::vector<int>{123456789, 5}));
+  const struct {
+    const char *cards;
+    const char *line;
+  } cases[] = {
+      {"*SET_PART_LIST\n5\n         44294967298\n",
+       "\"4294967298\" in the deck line 5 is out of range: a whole number of the deck runs up to 2147483647 (2^31 - 1)"},
+      {"*SECTION_SHELL\n1 -3000000000\n",
+       "\"-3000000000\" in the deck line 4 is out of range: a whole number of the deck runs down to -2147483648 (-2^31)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cards);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(punch + c.cards + "*END\n", &rc);
+    testing::internal::CaptureStdout();
+    DynaMessage(d.get(), rc);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string(" Failed to transfer from TORVANEX to QEN:\n --- ID_OUT_OF_RANGE: ") + c.line + " ---\n");
+  }
 }
 
 }  // namespace

@@ -733,11 +733,11 @@ std::string SetOnly(const TwoParts &c) { return With(c.Die(c.part3), c.part2 + c
 
 // A ruler among a keyword's cards is a column guide whatever comment lines
 // follow it, a tool word among them: in the punch's part set, a curve's
-// points, under *INCLUDE, between a part's heading and card, among a
-// section's cards and a mesh's node cards, each layout converts and
-// unfolds as the plain deck does. A tool line of another tool under such a
-// ruler is refused by its line where a part, set, material or section
-// keyword follows the cards before the next comment block.
+// points, under *INCLUDE, between a part's heading and card and among a
+// mesh's node cards, each layout converts and unfolds as the plain deck
+// does. A tool line of another tool under such a ruler is refused by its
+// line where the cards are a part's, a set's, a material's or a section's,
+// or such a keyword follows them before the next comment block.
 TEST(DeckForms, RulersAmongCardsReadAsThePlainDeck) {
   const TwoParts c;
   const std::string r = kRulerLine, sid = "$      sid\n", pids = "$     pid1      pid2\n";
@@ -769,8 +769,6 @@ TEST(DeckForms, RulersAmongCardsReadAsThePlainDeck) {
        deck(With(c.deck, c.include, "*INCLUDE\n" + r + "$ die mesh\ncup_two_parts_mesh.mod\n")), plain},
       {"a tool word between a part's heading and card",
        deck(With(c.deck, "punch flange\n", "punch flange\n" + r + "$ die side\n")), plain},
-      {"another tool's line among a section's cards, a comment block after them",
-       deck(With(c.deck, "$       t1", r + "$             DIE\n" + r + "$       t1")), plain},
       {"a tool word among the nodes of a mesh read before the punch's keywords",
        {{"QEN_blank_est.dyn", early}, {"cup_two_parts_mesh.mod", nodesWith(r + "$ die nodes\n")}},
        {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", nodesWith(r + "$ die nodes\n")}}},
@@ -786,7 +784,15 @@ TEST(DeckForms, RulersAmongCardsReadAsThePlainDeck) {
   } refused[] = {
       {"another tool's line above the set's parts", deck(With(setOnly, pids, r + "$             DIE\n" + r)),
        "QEN_blank_est.dyn line 24: the ruler is a column guide, as cards of its keyword follow it, but its tool line "
-       "25 names the DIE: the *PART on line 28 is the PUNCH's by its block and the DIE's by that line"},
+       "25 names the DIE: the *SET_PART_LIST on line 21 is the PUNCH's by its block and the DIE's by that line"},
+      {"another tool's line between a part's keyword and heading, a comment block after its card",
+       deck(With(c.deck, c.part3, "*PART\n" + r + "$             DIE\n" + r + c.part3.substr(6))),
+       "QEN_blank_est.dyn line 31: the ruler is a column guide, as cards of its keyword follow it, but its tool line "
+       "32 names the DIE: the *PART on line 30 is the PUNCH's by its block and the DIE's by that line"},
+      {"another tool's line among a section's cards, a comment block after them",
+       deck(With(c.deck, "$       t1", r + "$             DIE\n" + r + "$       t1")),
+       "QEN_blank_est.dyn line 16: the ruler is a column guide, as cards of its keyword follow it, but its tool line "
+       "17 names the DIE: the *SECTION_SHELL on line 13 is the BLANK's by its block and the DIE's by that line"},
       {"another tool's line among the nodes of a mesh read before the punch's keywords",
        {{"QEN_blank_est.dyn", early}, {"cup_two_parts_mesh.mod", nodesWith(r + "$             DIE\n")}},
        "cup_two_parts_mesh.mod line 6: the ruler is a column guide, as cards of its keyword follow it, but its tool "
@@ -875,4 +881,25 @@ TEST(DeckForms, OneSetInTwoFormsReadsAsOne) {
     SCOPED_TRACE(f.name);
     ExpectBlankAs(f.files, want);
   }
+}
+
+// Each run of digits of a list card is one id, wherever it stands in the
+// card's columns: the drawbead's node set with each id on a card of its own
+// after eight blanks, the ids of three digits across the tenth column,
+// converts and unfolds as the plain deck does.
+TEST(DeckForms, ListIdsAcrossTheColumnsReadAsThePlainDeck) {
+  const std::string deck = ThickmodCase::Text(DataPath("thickmod/cup_drawbead.dyn"));
+  const std::string mesh = ThickmodCase::Text(DataPath("thickmod/cup_drawbead_mesh.mod"));
+  const std::string head = "*SET_NODE_LIST\n$      sid\n        10\n";
+  const std::size_t from = deck.find(head) + head.size(), to = deck.find("*DEFINE_CURVE", from);
+  ASSERT_LT(from, to);
+  std::istringstream ids(deck.substr(from, to - from));
+  std::string cards;
+  for (std::string id; ids >> id;) cards += "        " + id + "\n";
+  ASSERT_NE(cards.find("\n        102\n"), std::string::npos);
+  std::string layout = deck;
+  layout.replace(from, to - from, cards);
+  const Blank want = SolveOn({{"QEN_blank_est.dyn", deck}, {"cup_drawbead_mesh.mod", mesh}});
+  ASSERT_EQ(want.rc, 0) << want.out;
+  ExpectBlankAs({{"QEN_blank_est.dyn", layout}, {"cup_drawbead_mesh.mod", mesh}}, want);
 }
