@@ -83,18 +83,58 @@ bool NoLinkByDescriptor(int error) {
          error == EMLINK;
 }
 
+// A link by name refused because the file system has no hard links.
+bool NoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
+
 // The unnamed file can be named at the end only through /proc.
 bool UnnamedFilesCanBeNamed() { return access("/proc/self/fd", X_OK) == 0; }
 
-// The temporary under the final name, a file standing there kept where the
-// file system can refuse to replace it.
-int RenameToFinal(const std::string &temporary, const std::string &path) {
+// A file whose last name went: another process removed the temporary or
+// put its own under that name.
+bool LostItsName(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
+
+bool SameFile(const std::string &a, const std::string &b) {
+  struct stat sa, sb;
+  return lstat(a.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The temporary linked by its name, where the descriptor cannot be. A file
+// swapped in under the temporary name between its check and the link is
+// another's: the final name this run made for it goes again, and it keeps
+// the name its process gave it.
+int LinkByName(const std::string &temporary, const std::string &path, const OutputFile &out) {
+  if (out.seam && out.seam->links_refused >= 2) {
+    errno = EPERM;
+    return OUTPUT_FAILED;
+  }
+  if (link(temporary.c_str(), path.c_str()) != 0) return errno == EEXIST ? OUTPUT_NAME_TAKEN : OUTPUT_FAILED;
+  if (StandsUnder(path, out)) return OUTPUT_DONE;
+  if (SameFile(path, temporary)) unlink(path.c_str());
+  return OUTPUT_TEMPORARY_TAKEN;
+}
+
+// A rename that replaces nothing where the file system can refuse that.
+int RenameOverNothing(const std::string &from, const std::string &to) {
 #ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return OUTPUT_DONE;
-  if (errno == EEXIST) return OUTPUT_NAME_TAKEN;
-  if (errno != EINVAL && errno != ENOSYS) return OUTPUT_FAILED;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
-  return std::rename(temporary.c_str(), path.c_str()) == 0 ? OUTPUT_DONE : OUTPUT_FAILED;
+  return std::rename(from.c_str(), to.c_str());
+}
+
+// The temporary under the final name, where the file system has no hard
+// links. Another's file swapped in under the temporary name goes back
+// there, so that it keeps the name its process gave it.
+int RenameToFinal(const std::string &temporary, const std::string &path, const OutputFile &out) {
+  if (RenameOverNothing(temporary, path) != 0) return errno == EEXIST ? OUTPUT_NAME_TAKEN : OUTPUT_FAILED;
+  if (StandsUnder(path, out)) return OUTPUT_DONE;
+  struct stat st;
+  if (lstat(temporary.c_str(), &st) != 0 && errno == ENOENT) RenameOverNothing(path, temporary);
+  return OUTPUT_TEMPORARY_TAKEN;
 }
 
 // The test seam's moment just before the final name is made.
@@ -102,31 +142,37 @@ void AtName(const OutputFile &out, const std::string &path) {
   if (out.seam && out.seam->at_name) out.seam->at_name(path.c_str(), out.seam->user);
 }
 
-// The file written is linked under the final name by its descriptor, so
+// The named temporary under the final name: linked by its descriptor, so
 // that no file put under the temporary name meanwhile can take that name;
-// renamed only where the file system cannot link it so. A file another
-// process put under the temporary name stays; the run's own goes.
+// where the process cannot link so, by its name, and renamed only where
+// the file system has no hard links, each checked to have named the run's
+// own file.
+int NameTemporary(const std::string &temporary, const std::string &path, const OutputFile &out) {
+  const int refused = out.seam ? out.seam->links_refused : 0;
+  if (refused < 1) {
+    AtName(out, path);
+    const int rc = LinkByDescriptor(out.fd, path);
+    const int error = errno;
+    if (rc != OUTPUT_FAILED) return rc;
+    if (LostItsName(out.fd)) return OUTPUT_TEMPORARY_TAKEN;
+    errno = error;
+    if (!NoLinkByDescriptor(error)) return OUTPUT_FAILED;
+  } else {
+    if (LostItsName(out.fd)) return OUTPUT_TEMPORARY_TAKEN;
+    AtName(out, path);
+  }
+  const int rc = LinkByName(temporary, path, out);
+  if (rc != OUTPUT_FAILED || !NoHardLinks(errno)) return rc;
+  return RenameToFinal(temporary, path, out);
+}
+
+// A file another process put under the temporary name stays; the run's
+// own goes.
 int FinishNamed(const std::string &path, bool written, const OutputFile &out) {
   const std::string temporary = TemporaryOutputName(path);
   if (!StandsUnder(temporary, out)) return OUTPUT_TEMPORARY_TAKEN;
-  int rc = OUTPUT_FAILED;
-  bool renamed = false;
-  if (written) {
-    AtName(out, path);
-    rc = LinkByDescriptor(out.fd, path);
-    const int error = errno;
-    struct stat st;
-    // A file whose last name went (another process removed it and put its
-    // own there) cannot be linked; nothing then is renamed.
-    if (rc == OUTPUT_FAILED && fstat(out.fd, &st) == 0 && st.st_nlink == 0) {
-      rc = OUTPUT_TEMPORARY_TAKEN;
-    } else if (rc == OUTPUT_FAILED && NoLinkByDescriptor(error)) {
-      renamed = (rc = RenameToFinal(temporary, path)) == OUTPUT_DONE;
-    } else {
-      errno = error;
-    }
-  }
-  if (!renamed && StandsUnder(temporary, out)) {
+  const int rc = written ? NameTemporary(temporary, path, out) : OUTPUT_FAILED;
+  if (StandsUnder(temporary, out)) {
     const int saved = errno;
     unlink(temporary.c_str());
     errno = saved;
@@ -153,8 +199,10 @@ int BeginOutput(const std::string &path, OutputFile *out) {
   }
   const int held = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (held < 0) {
-    if (!unnamed) unlink(TemporaryOutputName(path).c_str());
-    CloseKeepingError(fd);
+    const int saved = errno;
+    if (!unnamed && StandsUnder(TemporaryOutputName(path), *out)) unlink(TemporaryOutputName(path).c_str());
+    close(fd);
+    errno = saved;
     return -1;
   }
   out->fd = held;

@@ -31,6 +31,9 @@ struct OutputSeam {
   // Called once the temporary was found to be the run's, just before the
   // final name is made.
   void (*at_name)(const char *path, void *user) = nullptr;
+  // 1: no link by the descriptor, as without /proc and the right to link
+  // so; 2: no hard links either, as on a file system without them.
+  int links_refused = 0;
 };
 
 // What the finish of an output gives.
@@ -66,9 +69,12 @@ std::FILE *CreateOutputStream(const std::string &path, const char *mode, OutputF
 
 // Gives the file written its final name: links it there by its descriptor
 // (the unnamed file, or the temporary while it is still the file made),
-// which fails when anything stands under the name; where the file system
-// cannot link so, renames the temporary (without replacing a file under
-// the final name where the file system can refuse that). Not written, or
+// which fails when anything stands under the name; where the process
+// cannot link so, links the temporary by its name, and only where the
+// file system has no hard links renames it (without replacing a file under
+// the final name where the file system can refuse that). A name so made
+// that turns out to be another's file is undone: that file stays where
+// its process put it. Not written, or
 // not named, the temporary goes when it is the run's; an unnamed file
 // vanishes. The held descriptor is closed. A record not begun, or finished
 // already, touches no name and gives OUTPUT_FAILED, or what its failed

@@ -1,7 +1,8 @@
 #ifndef QEN_TEST_OUTPUT_PLANT_H
 #define QEN_TEST_OUTPUT_PLANT_H
 // The test seam of a run's outputs that plays another process: a file put
-// under a name of one output as that output's finish begins.
+// under a name of one output as that output's finish begins, or once the
+// finish has checked the temporary, just before it makes the final name.
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ struct OutputPlant {
   std::string at;      // the name planted under, in dir
   std::string output;  // the output whose finish plants it
   const TempDir *dir;
+  bool after_check = false;
   static void AtFinish(const char *path, void *user) {
     const OutputPlant *p = static_cast<const OutputPlant *>(user);
     if (p->output != path) return;
@@ -21,7 +23,9 @@ struct OutputPlant {
     p->dir->Write(p->at, "another process's\n");
   }
   // named: the temporary name and the rename, as without unnamed files.
-  OutputSeam Seam(int named) { return OutputSeam{named, &AtFinish, this}; }
+  OutputSeam Seam(int named) {
+    return after_check ? OutputSeam{named, nullptr, this, &AtFinish} : OutputSeam{named, &AtFinish, this};
+  }
 };
 
 #endif
