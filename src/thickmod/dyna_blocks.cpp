@@ -189,7 +189,7 @@ int Mat37Block(Dyna *dyna, DeckReader &r) {
   mat->yield = CardReal(c);
   mat->tangent = CardReal(c);
   mat->r = CardReal(c);
-  mat->curve_id = CardReal(c);
+  mat->curve_id = CardIdReal(c);
   return CheckedCard(dyna, r, c);
 }
 

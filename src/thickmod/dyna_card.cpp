@@ -143,29 +143,40 @@ CardWidths ElementCardWidths(const std::string &keyword) {
   return IsI10Keyword(keyword) ? kI10ElementCard : kElementCard;
 }
 
-bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong, bool *bom) {
+namespace {
+
+// Reads the byte-order marks before a line: editors that save "UTF-8 with
+// BOM" put one before a file's first line, and files joined end to end
+// leave it before any line. They are no part of the line; bytes that only
+// begin a mark are the line's own. The number of marks read.
+int ReadMarks(std::FILE *stream, std::string *line) {
+  static const char kMark[] = "\xEF\xBB\xBF";
+  int marks = 0;
+  for (;;) {
+    int c = EOF;
+    std::size_t k = 0;
+    while (k < 3 && (c = std::getc(stream)) == static_cast<unsigned char>(kMark[k])) ++k;
+    if (k < 3) {
+      line->append(kMark, k);
+      if (c != EOF) std::ungetc(c, stream);
+      return marks;
+    }
+    if (marks < INT_MAX) ++marks;
+  }
+}
+
+}  // namespace
+
+bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong, int *marks) {
   line->clear();
   end->clear();
   if (tooLong) *tooLong = false;
-  if (bom) *bom = false;
+  if (marks) *marks = 0;
   if (!stream) return false;
+  const int read = ReadMarks(stream, line);
+  if (marks) *marks = read;
   int c = 0;
-  bool any = false;
-  if (bom) {
-    // Editors that save "UTF-8 with BOM" put these bytes before the first
-    // line; they are no part of it. Bytes that only begin the mark are the
-    // line's own.
-    static const char kMark[] = "\xEF\xBB\xBF";
-    std::size_t k = 0;
-    while (k < 3 && (c = std::getc(stream)) == static_cast<unsigned char>(kMark[k])) ++k;
-    if (k == 3) {
-      *bom = true;
-    } else {
-      line->append(kMark, k);
-      any = k > 0;
-      if (c != EOF) std::ungetc(c, stream);
-    }
-  }
+  bool any = !line->empty();
   while ((c = std::getc(stream)) != EOF) {
     any = true;
     if (c == '\n') break;
@@ -185,9 +196,9 @@ bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, boo
   return true;
 }
 
-bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong, bool *bom) {
+bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong) {
   std::string end;
-  return DynaReadLineEnd(stream, line, &end, tooLong, bom);
+  return DynaReadLineEnd(stream, line, &end, tooLong);
 }
 
 std::string TrimBlanks(const std::string &text) { return Trim(text); }
@@ -298,6 +309,16 @@ int CardInt(Card &card, int fallback) {
 double CardReal(Card &card, double fallback) {
   std::string v;
   return CardNext(card, &v) ? CardTextReal(card, v, fallback) : fallback;
+}
+
+double CardIdReal(Card &card, double fallback) {
+  std::string v;
+  if (!CardNext(card, &v)) return fallback;
+  double id = 0.0;
+  // Out of range as a whole number is out of range as an id, and named so.
+  if (ParseNumber(v, &id) && id == std::trunc(id) && (id > INT_MAX || id < INT_MIN))
+    return CardTextInt(card, v, static_cast<int>(fallback));
+  return CardTextReal(card, v, fallback);
 }
 
 bool CardNear(Card &card, bool numberFirst, std::string *value) {

@@ -75,8 +75,8 @@ int BlankOrToolMaterial(Dyna *dyna, DeckReader &r, bool blank) {
 }  // namespace
 
 bool NextLine(DeckReader &r) {
-  bool tooLong = false, bom = false;
-  if (r.eof || !DynaReadLine(r.stream, &r.line, &tooLong, r.line_number == 0 ? &bom : nullptr)) {
+  bool tooLong = false;
+  if (r.eof || !DynaReadLine(r.stream, &r.line, &tooLong)) {
     r.eof = true;
     r.too_long = r.too_long || tooLong;
     r.line.clear();

@@ -1,5 +1,5 @@
 // *INCLUDE: the named file's cards are read where the card stands, as the
-// deck's own, with the tool class of the block it stands in.
+// deck's own, starting in the tool class of the block it stands in.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -46,18 +46,16 @@ int CycleFault(Dyna *dyna, const DeckReader &r, int line, const std::string &nam
                       ConsoleText(name) + ", which is being read (" + ConsoleText(chain) + ")");
 }
 
-// The include folders as a list for a message, as the console shows it.
+// The include folders as a list for a message, as the console shows it:
+// each name cut as a name is.
 std::string PathsText(const DynaFileTable *t) {
   std::string text;
-  for (int i = 0; i < t->path_count; ++i) text += std::string(i ? ", " : "") + t->paths[i];
-  return ConsoleText(text);
+  for (int i = 0; i < t->path_count; ++i) text += std::string(i ? ", " : "") + ConsoleText(t->paths[i]);
+  return text;
 }
 
 // Reads the named file where the include stands.
 int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &card, int line) {
-  if (card.empty())
-    return IncludeFault(dyna, DYNA_MESH_NOT_OPENED, r.name, line,
-                        "the *INCLUDE on line " + std::to_string(line) + " names no file");
   const std::string name = FindInclude(dyna, card);
   std::string cause;
   bool notRegular = false;
@@ -88,9 +86,18 @@ int ReadInclude(Dyna *dyna, DeckReader &r, const std::string &card, int line) {
   in.stream = f.get();
   in.name = dyna->files->records[in.file].name;
   in.parent = &r;
-  in.tool = r.tool;
+  // The file's comment blocks set the tool of its own keywords only: the
+  // block of the *INCLUDE goes on after it in its class, and a block of the
+  // file does not end the doubt of the *INCLUDE's block. A doubt the file
+  // leaves open, which no block of its own ended, stays.
+  DeckTool tool = *r.tool;
+  in.tool = &tool;
   in.target = r.target;
   const int rc = ReadDeckLines(dyna, in);
+  if (r.tool->doubt_line == 0 && tool.doubt_line != 0) {
+    tool.cls = r.tool->cls;
+    *r.tool = tool;
+  }
   DynaFile &read = dyna->files->records[in.file];
   if (in.line_number > read.lines) read.lines = in.line_number;
   return rc;
@@ -141,15 +148,21 @@ bool IncludeNameCard(const std::string &card, std::string *name) {
 
 int IncludeBlock(Dyna *dyna, DeckReader &r) {
   const int line = r.line_number;
-  std::string name;
-  if (!IncludeName(r, &name)) return 0;
-  int rc = ReadInclude(dyna, r, name, line);
-  // Each further name card of the block names one more file, read in turn;
-  // a blank card names none.
-  for (name.clear(); rc == 0 && !r.eof && !IsKeywordLine(r.line) && !IsRulerLine(r.line) && IncludeName(r, &name);
-       name.clear()) {
-    if (!name.empty()) rc = ReadInclude(dyna, r, name, line);
+  // Each name card of the block names one more file, read in turn; a blank
+  // card names none.
+  bool carded = false, named = false;
+  int rc = 0;
+  for (std::string name; rc == 0 && IncludeName(r, &name); name.clear()) {
+    carded = true;
+    if (!name.empty()) {
+      named = true;
+      rc = ReadInclude(dyna, r, name, line);
+    }
+    if (r.eof || IsKeywordLine(r.line) || IsRulerLine(r.line)) break;
   }
+  if (rc == 0 && carded && !named)
+    return IncludeFault(dyna, DYNA_MESH_NOT_OPENED, r.name, line,
+                        "the *INCLUDE on line " + std::to_string(line) + " names no file");
   return rc;
 }
 

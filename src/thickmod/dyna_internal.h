@@ -13,13 +13,13 @@
 
 // Reads one whole line and strips its "\n" or "\r\n"; false at end of file
 // when nothing was read, and false with tooLong set (when given) for a line
-// longer than DYNA_LINE_CAP, which is not read further. With bom given the
-// line is the file's first: a UTF-8 byte-order mark before it is read as
-// nothing, and bom tells whether it stood there.
-bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong = nullptr, bool *bom = nullptr);
-// The same, giving the line end that was stripped ("", "\n" or "\r\n").
+// longer than DYNA_LINE_CAP, which is not read further. UTF-8 byte-order
+// marks before the line, the file's first or any other, are read as nothing.
+bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong = nullptr);
+// The same, giving the line end that was stripped ("", "\n" or "\r\n") and
+// (when asked) how many marks stood before the line.
 bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong = nullptr,
-                     bool *bom = nullptr);
+                     int *marks = nullptr);
 
 bool IsKeywordLine(const std::string &line);
 bool IsCommentLine(const std::string &line);
@@ -116,6 +116,9 @@ bool CardNext(Card &card, std::string *value);
 // fallback.
 int CardInt(Card &card, int fallback = 0);
 double CardReal(Card &card, double fallback = 0.0);
+// A real that gives an id: a whole number past the range of int marks the
+// card bad as CardInt does.
+double CardIdReal(Card &card, double fallback = 0.0);
 // The value of a text taken with CardNext or CardNear, with the same rule.
 int CardTextInt(Card &card, const std::string &text, int fallback = 0);
 double CardTextReal(Card &card, const std::string &text, double fallback = 0.0);
@@ -186,11 +189,12 @@ int BuildIdIndex(const T *records, int count, int *minId, int *maxId, DynaIdInde
   return 0;
 }
 
-// The tool of the block in hand, shared by a file and the files it
-// includes. A tool line of another tool under a ruler that is a column
-// guide puts the tool of the keyword whose cards these are, and of the
-// keywords after them until the next comment block, in doubt: a keyword
-// read by its tool is then refused (68).
+// The tool of the block in hand; an included file starts with that of
+// its *INCLUDE and keeps what its own blocks set to itself. A tool line of
+// another tool under a ruler that is a column guide puts the tool of the
+// keyword whose cards these are, and of the keywords after them until the
+// next comment block, in doubt: a keyword read by its tool is then refused
+// (68).
 struct DeckTool {
   int cls = DYNA_CLASS_NONE;
   int doubt_line = 0;  // of that ruler (0: no doubt)
@@ -199,8 +203,8 @@ struct DeckTool {
 };
 
 // Deck reading state of one file: the line in hand and whether the file
-// has ended. An include reads its file with a reader of its own, which
-// shares the tool with the file that includes it.
+// has ended. An include reads its file with a reader of its own, and a
+// tool of its own that starts as the including file's.
 struct DeckReader {
   std::FILE *stream = nullptr;
   std::string line;

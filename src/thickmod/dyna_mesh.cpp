@@ -34,8 +34,8 @@ struct MeshScanner {
 };
 
 bool ScanLine(MeshScanner &s) {
-  bool tooLong = false, bom = false;
-  if (!DynaReadLine(s.stream, &s.line, &tooLong, s.line_number == 0 ? &bom : nullptr)) {
+  bool tooLong = false;
+  if (!DynaReadLine(s.stream, &s.line, &tooLong)) {
     s.too_long = s.too_long || tooLong;
     return false;
   }

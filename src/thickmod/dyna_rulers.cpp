@@ -97,14 +97,13 @@ int ToolDoubtFault(Dyna *dyna, const DeckReader &r) {
   DynaFault &f = dyna->fault;
   f.line = tool.doubt_line;
   SetFaultField(f.file, sizeof f.file, tool.doubt_file);
-  // Names cut so that the line fits its field whole.
-  const std::size_t cut = 80;
-  const std::string where = r.name == tool.doubt_file ? std::string() : ConsoleText(r.name, cut) + " ";
+  const std::string where = r.name == tool.doubt_file ? std::string() : ConsoleText(r.name) + " ";
+  const std::string owner = tool.cls == DYNA_CLASS_NONE ? "no tool's" : "the " + ToolName(tool.cls) + "'s";
   std::snprintf(f.text, sizeof f.text,
                 "the ruler is a column guide, as cards of its keyword follow it, but its tool line %d names the %s: "
-                "the %s on %sline %d is the %s's by its block and the %s's by that line; put the comment block "
+                "the %s on %sline %d is %s by its block and the %s's by that line; put the comment block "
                 "before a keyword",
-                tool.doubt_tool_line, ToolName(tool.doubt_tool).c_str(), ConsoleText(r.keyword, cut).c_str(),
-                where.c_str(), r.keyword_line, ToolName(tool.cls).c_str(), ToolName(tool.doubt_tool).c_str());
+                tool.doubt_tool_line, ToolName(tool.doubt_tool).c_str(), ConsoleText(r.keyword).c_str(),
+                where.c_str(), r.keyword_line, owner.c_str(), ToolName(tool.doubt_tool).c_str());
   return DYNA_TOOL_IN_DOUBT;
 }

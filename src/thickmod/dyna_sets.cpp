@@ -434,6 +434,14 @@ int CheckDefinitions(Dyna *dyna, const SetsById &s, Group group, Checks &checks)
       IdSet ids;
       if (const int rc = ExpansionOf(dyna, s, other, checks, &ids)) return rc;
       if (Compared(std::move(ids)) == named) continue;
+    } else {
+      // A form not read names parts this reader does not see.
+      const char *form = ", a part set form not read";
+      return SetFault(dyna, other.file, other.line,
+                      "part set " + std::to_string(first.id) + " is defined twice: by the " + Shown(first) + " on " +
+                          ConsoleText(first.file) + " line " + std::to_string(first.line) +
+                          (first.kind == DYNA_SET_NOT_READ ? form : "") + " and by this " + Shown(other) +
+                          (other.kind == DYNA_SET_NOT_READ ? form : "") + "; " + kFormsRead);
     }
     return SetFault(dyna, other.file, other.line,
                     "part set " + std::to_string(first.id) + " is defined twice with other contents: by the " +
@@ -633,8 +641,12 @@ int ResolvePunchSet(Dyna *dyna, int targetTool) {
     DynaFault &f = dyna->fault;
     f.line = tops[1]->line;
     SetFaultField(f.file, sizeof f.file, tops[1]->file);
-    std::snprintf(f.text, sizeof f.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line %d already",
-                  tops[0]->line);
+    // The first set's file is named where it is not the second's.
+    const std::string where =
+        std::strcmp(tops[0]->file, tops[1]->file) == 0 ? std::string() : ConsoleText(tops[0]->file) + " ";
+    SetShownField(f.text, sizeof f.text,
+                  "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on " + where + "line " +
+                      std::to_string(tops[0]->line) + " already");
     return DYNA_TWO_PART_SETS;
   }
   if (tops.empty())

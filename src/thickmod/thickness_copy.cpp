@@ -19,6 +19,7 @@
 
 namespace {
 
+const char kMark[] = "\xEF\xBB\xBF";
 const char kCreated[] = "$   Created by QEN Blank Size and Thickness Module \n";
 const char kThicknessKeyword[] = "*ELEMENT_SHELL_THICKNESS \n";
 const char kThicknessKeywordI10[] = "*ELEMENT_SHELL_THICKNESS %\n";
@@ -47,6 +48,7 @@ struct Copy {
   const FileIds *copied = nullptr;  // the files whose lines the copy holds
   bool first = false;               // the copy's first file: its byte-order mark is kept
   std::string line;  // whole, as the mesh reader reads it
+  std::string mark;  // the byte-order marks before it that the copy keeps
   std::string end;   // its line end as read: "\n", "\r\n" or none
   std::string eol = "\n";  // the file's line end, for the lines written here
   int line_number = 0;
@@ -60,11 +62,16 @@ struct Copy {
   RulerRun rulers;  // the decision on the last ruler's run, as the deck reader made it
 
   void Next() {
-    bool cut = false, bom = false;
-    eof = !DynaReadLineEnd(in, &line, &end, &cut, line_number == 0 ? &bom : nullptr);
-    // The copy starts as the file it copies first does; a mark further on
-    // would be no mark but bytes before a keyword.
-    if (bom && first) std::fputs("\xEF\xBB\xBF", out);
+    bool cut = false;
+    int marks = 0;
+    eof = !DynaReadLineEnd(in, &line, &end, &cut, &marks);
+    // The copy starts as the file it copies first does; a later file's
+    // first mark would be no mark but bytes before a keyword. The other
+    // marks stay with their line, as it stands.
+    const int lead = line_number == 0 && marks > 0 ? 1 : 0;
+    if (lead && first) std::fputs(kMark, out);
+    mark.clear();
+    for (int k = lead; k < marks; ++k) mark += kMark;
     too_long = too_long || cut;
     if (eof) return;
     ++line_number;
@@ -82,7 +89,10 @@ struct Copy {
     std::fwrite(text.data(), 1, text.size(), out);
     std::fputs(lineEnd.empty() ? eol.c_str() : lineEnd.c_str(), out);
   }
-  void PutLine() { PutText(line, end); }
+  void PutLine() {
+    std::fputs(mark.c_str(), out);
+    PutText(line, end);
+  }
   bool Copies(const std::string &name) const;
   void Include();
   double At(int node_id) const {
@@ -172,7 +182,7 @@ void Copy::Include() {
     bool card;  // a name card, not a comment
     bool commented;
   };
-  std::vector<Held> held{{line, end, true, false}};
+  std::vector<Held> held{{mark + line, end, true, false}};
   std::size_t from = 1;  // the cards of the name being read
   std::string name;
   bool any = false, all = true;  // of the names: one read, each copied
@@ -192,7 +202,7 @@ void Copy::Include() {
                !(IsRulerLine(line) && RulerKind(&rulers, in, line_number, DYNA_CLASS_NONE) != RULER_GUIDE);
        Next()) {
     const bool comment = IsCommentLine(line);
-    held.push_back({line, end, !comment, false});
+    held.push_back({mark + line, end, !comment, false});
     if (!comment && !IncludeNameCard(line, &name)) named();
   }
   named();

@@ -232,6 +232,8 @@ TEST(DynaConvert, IncludeFaultsSayWhich) {
   } cases[] = {
       {"absent.k\n", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: absent.k: No such file or directory ---\n"},
       {"  \n", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: inc.dyn: the *INCLUDE on line 66 names no file ---\n"},
+      {"  \n\n", 14, " --- NO_DYNA_INPUT_FILE2_OPENED: inc.dyn: the *INCLUDE on line 66 names no file ---\n"},
+      {"  \n" + mesh, 0, ""},
       {"inc.dyn\n", 13,
        " --- NO_DYNA_INPUT_FILE2: inc.dyn names no mesh file and holds no *NODE or *ELEMENT_SHELL keyword ---\n"},
       {"notes.txt\n", 13,

@@ -92,35 +92,33 @@ TEST(DynaDeck, CommentLineClassesInAllThreeForms) {
   }
 }
 
-// A byte-order mark before a file's first line is read as nothing; bytes
-// that only begin one, and a mark on a later line, are the line's own.
-TEST(DynaDeck, ByteOrderMarkBeforeTheFirstLineOnly) {
+// Byte-order marks before any line of a file, its first or another (files
+// joined end to end leave them), are read as nothing; bytes that only begin
+// one are the line's own, and a file of a mark alone has no line.
+TEST(DynaDeck, ByteOrderMarksBeforeAnyLineReadAsNothing) {
+  const std::string m = "\xEF\xBB\xBF";
   const struct {
     std::string text;
-    bool read;
-    const char *line;
-    bool bom;
+    std::vector<std::pair<std::string, int>> lines;  // each line and the marks before it
   } cases[] = {
-      {"\xEF\xBB\xBF*NODE\r\nx", true, "*NODE", true},
-      {"\xEF\xBB*NODE\n", true, "\xEF\xBB*NODE", false},
-      {"\xEF\n", true, "\xEF", false},
-      {"\xEF\xBB\xBF", false, "", true},
-      {"\xEF\xBB\xBF\n", true, "", true},
-      {"", false, "", false},
+      {m + "*NODE\r\nx", {{"*NODE", 1}, {"x", 0}}},
+      {"\xEF\xBB*NODE\n", {{"\xEF\xBB*NODE", 0}}},
+      {"\xEF\n", {{"\xEF", 0}}},
+      {m, {}},
+      {m + "\n", {{"", 1}}},
+      {"", {}},
+      {"*NODE\n" + m + "*END\n", {{"*NODE", 0}, {"*END", 1}}},
+      {m + m + "*END\n" + m + "\xEF\xBB$\n" + m, {{"*END", 2}, {"\xEF\xBB$", 1}}},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(ConsoleText(c.text));
     File f = TextStream(c.text);
-    std::string line;
-    bool bom = false;
-    EXPECT_EQ(DynaReadLine(f.get(), &line, nullptr, &bom), c.read);
-    EXPECT_EQ(line, c.line);
-    EXPECT_EQ(bom, c.bom);
+    std::vector<std::pair<std::string, int>> lines;
+    std::string line, end;
+    int marks = -1;
+    while (DynaReadLineEnd(f.get(), &line, &end, nullptr, &marks)) lines.emplace_back(line, marks);
+    EXPECT_EQ(lines, c.lines);
   }
-  File f = TextStream("*NODE\n\xEF\xBB\xBF*END\n");
-  std::string first, second;
-  ASSERT_TRUE(DynaReadLine(f.get(), &first) && DynaReadLine(f.get(), &second));
-  EXPECT_EQ(second, "\xEF\xBB\xBF*END");
 }
 
 // A material and a section in each class, read with several targets.
@@ -308,11 +306,29 @@ TEST(DynaDeck, PartSetFaultsNameTheirLines) {
   EXPECT_STREQ(after->fault.text,
                "PART_SET_AFTER_PART: the punch's *SET_PART_LIST follows its *PART on line 3; put the set first");
   EXPECT_EQ(after->fault.line, 6);
-  DynaPtr two = ReadDeckText(punch + Lines({"*SET_PART_LIST", "7", "*PART", "a", "1 1 1", "*SET_PART_LIST", "8",
-                                            "*END"}), &rc);
-  EXPECT_EQ(rc, DYNA_TWO_PART_SETS);
-  EXPECT_STREQ(two->fault.text, "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line 3 already");
-  EXPECT_EQ(two->fault.line, 8);
+  // The first set's file is named where it is not the second's.
+  IncludeDir dir;
+  dir.dir.Write("set.k", Lines({"*SET_PART_LIST", "9"}));
+  const struct {
+    std::string deck;
+    const char *text, *file;
+    int line;
+  } cases[] = {
+      {punch + Lines({"*SET_PART_LIST", "7", "*PART", "a", "1 1 1", "*SET_PART_LIST", "8", "*END"}),
+       "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on line 3 already", "the deck", 8},
+      {punch + Lines({"*INCLUDE", "set.k", "*SET_PART_LIST", "8", "*END"}),
+       "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on set.k line 1 already", "the deck", 5},
+      {punch + Lines({"*SET_PART_LIST", "8", "*INCLUDE", "set.k", "*END"}),
+       "TWO_PART_SET_FOUND: the punch has a *SET_PART_LIST on the deck line 3 already", "set.k", 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.deck);
+    DynaPtr two = ReadDeckText(c.deck, &rc);
+    EXPECT_EQ(rc, DYNA_TWO_PART_SETS);
+    EXPECT_STREQ(two->fault.text, c.text);
+    EXPECT_STREQ(two->fault.file, c.file);
+    EXPECT_EQ(two->fault.line, c.line);
+  }
 }
 
 // Two definitions of a set id are one set when they name the same parts,
@@ -324,6 +340,14 @@ TEST(DynaDeck, SetDefinitionsComparedByWhatTheyName) {
     return std::string(keyword) + "\n" + std::to_string(id) + "\n" + card + "\n";
   };
   const std::string add1 = set("*SET_PART_ADD", 1, "10");
+  // Sets 100 + 2k and 101 + 2k each add both sets of level k + 1, down to
+  // part 2: 2^40 paths, each set expanded once, in both definitions of 10.
+  std::string lattice;
+  for (int k = 0; k < 40; ++k) {
+    const std::string next = std::to_string(102 + 2 * k) + " " + std::to_string(103 + 2 * k);
+    lattice += set("*SET_PART_ADD", 100 + 2 * k, next.c_str()) + set("*SET_PART_ADD", 101 + 2 * k, next.c_str());
+  }
+  lattice += set("*SET_PART_LIST", 180, "2") + set("*SET_PART_LIST", 181, "2");
   struct Case {
     const char *name;
     std::string deck;
@@ -385,6 +409,17 @@ TEST(DynaDeck, SetDefinitionsComparedByWhatTheyName) {
            set("*SET_PART_ADD", 10, "11") + set("*SET_PART_ADD", 11, "10"),
        DYNA_PART_SET_NOT_READ, {}, {},
        "the punch's *SET_PART_ADD 11 adds part set 10, which adds it in turn: a cycle of *SET_PART_ADD sets"},
+      {"a lattice of shared adds, both definitions of its head",
+       punch + add1 + set("*SET_PART_ADD", 10, "100 101") + lattice + die + set("*SET_PART_LIST", 99, "2") +
+           set("*SET_PART_ADD", 10, "99 100 101"),
+       0, {2}, {}, ""},
+      // A form not read is no contents to compare.
+      {"a second definition of a form not read",
+       punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_TREE", 10, "2"), DYNA_PART_SET_NOT_READ,
+       {}, {},
+       "part set 10 is defined twice: by the *SET_PART_LIST on the deck line 6 and by this *SET_PART_TREE, a part set "
+       "form not read; thickmod reads *SET_PART, *SET_PART_LIST, *SET_PART_LIST_GENERATE, "
+       "*SET_PART_LIST_GENERATE_INCREMENT and *SET_PART_ADD"},
       // The sets only the other definition reaches are checked too.
       {"two definitions below an add",
        punch + add1 + set("*SET_PART_LIST", 10, "2") + die + set("*SET_PART_ADD", 10, "11") +
@@ -716,20 +751,31 @@ TEST(DynaDeck, RulerBeforeACardIsAColumnGuide) {
 }
 
 // The refusal names the ruler, the tool line and the keyword in doubt, in
-// the file of each.
+// the file of each, and the tool of the keyword's block, or none.
 TEST(DynaDeck, ToolInDoubtNamesItsLines) {
   IncludeDir dir;
   dir.dir.Write("die.k", Lines({"*NODE", kRuler, "$             DIE", "1 0 0 0", "*END"}));
-  int rc = -1;
-  DynaPtr d = ReadDeckText(Lines({kRuler, "$             PUNCH", kRuler, "*INCLUDE", "die.k", "*PART", "p", "9 1 1"}),
-                           &rc);
-  ASSERT_EQ(rc, DYNA_TOOL_IN_DOUBT);
-  testing::internal::CaptureStdout();
-  DynaMessage(d.get(), rc);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            " Failed to transfer from TORVANEX to QEN:\n --- TOOL_IN_DOUBT: die.k line 2: the ruler is a column guide, "
-            "as cards of its keyword follow it, but its tool line 3 names the DIE: the *PART on the deck line 6 is "
-            "the PUNCH's by its block and the DIE's by that line; put the comment block before a keyword ---\n");
+  const struct {
+    std::string deck;
+    const char *keyword;
+  } cases[] = {
+      {Lines({kRuler, "$             PUNCH", kRuler, "*INCLUDE", "die.k", "*PART", "p", "9 1 1"}),
+       "the *PART on the deck line 6 is the PUNCH's"},
+      {Lines({"*INCLUDE", "die.k", "*PART", "p", "9 1 1"}), "the *PART on the deck line 3 is no tool's"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.deck);
+    int rc = -1;
+    DynaPtr d = ReadDeckText(c.deck, &rc);
+    ASSERT_EQ(rc, DYNA_TOOL_IN_DOUBT);
+    testing::internal::CaptureStdout();
+    DynaMessage(d.get(), rc);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              " Failed to transfer from TORVANEX to QEN:\n --- TOOL_IN_DOUBT: die.k line 2: the ruler is a column "
+              "guide, as cards of its keyword follow it, but its tool line 3 names the DIE: " +
+                  std::string(c.keyword) + " by its block and the DIE's by that line; put the comment block before a "
+                  "keyword ---\n");
+  }
 }
 
 // Every include is read where it stands, to the deck's end; its name is
@@ -753,6 +799,8 @@ TEST(DynaDeck, IncludeNamesAndDeckEnd) {
       {"*INCLUDE\nsum+\n", {"sum+"}},
       // A file included twice is one file of the table.
       {"*INCLUDE\nmesh.k\n*INCLUDE\n./mesh.k\n", {"mesh.k"}},
+      // A blank card names no file, first or between names.
+      {"*INCLUDE\n   \n$ c\nfirst.k\n\nsecond.k\n", {"first.k", "second.k"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.deck);
@@ -982,6 +1030,13 @@ TEST(DynaDeck, IdsOutOfRangeNameTheirField) {
        "\"4294967298\" in the deck line 5 is out of range: a whole number of the deck runs up to 2147483647 (2^31 - 1)"},
       {"*SECTION_SHELL\n1 -3000000000\n",
        "\"-3000000000\" in the deck line 4 is out of range: a whole number of the deck runs down to -2147483648 (-2^31)"},
+      // A material's curve id, read as a real, is out of range as a whole number.
+      {"*MAT_037\n1,7.85e-9,210000,0.3,180,0,1.6,4294967396\n",
+       "\"4294967396\" in the deck line 4 is out of range: a whole number of the deck runs up to 2147483647 (2^31 - 1)"},
+      {"*MAT_037\n         1 7.850E-09  210000.0     0.300     180.0       0.0     1.6009999999999\n",
+       "\"9999999999\" in the deck line 4 is out of range: a whole number of the deck runs up to 2147483647 (2^31 - 1)"},
+      {"*MAT_037\n1 7.85e-9 210000 0.3 180 0 1.6 -1e10\n",
+       "\"-1e10\" in the deck line 4 is out of range: a whole number of the deck runs down to -2147483648 (-2^31)"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.cards);

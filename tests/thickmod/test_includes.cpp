@@ -809,22 +809,33 @@ TEST(DeckForms, RulersAmongCardsReadAsThePlainDeck) {
   }
 }
 
-// A UTF-8 byte-order mark before the first line of the deck or of an
-// included file is no part of that line: before the deck's first ruler, a
-// mesh file's *NODE or a second element file's *ELEMENT_SHELL, the layout
-// reads as without it. The thickness copy keeps the mark of the file it
-// copies first, at its start; a mark of a later file would stand before a
-// keyword in the middle of the copy and is left out.
+// A UTF-8 byte-order mark before a line of the deck or of an included file
+// is no part of that line: before the deck's first ruler, a mesh file's
+// *NODE or a second element file's *ELEMENT_SHELL, and before a keyword,
+// a ruler, a tool line or a card further on (as files joined end to end
+// leave it), the layout reads as without it. The thickness copy keeps the
+// mark of the file it copies first, at its start; a later file's first
+// mark would stand before a keyword in the middle of the copy and is left
+// out. The others stay with their lines, as they stand.
 TEST(DeckForms, ByteOrderMarksReadAsNothing) {
   const TwoParts c;
   const std::string fromRuler = c.deck.substr(c.deck.find(kRulerLine));
   const std::string fromNode = c.mesh.substr(c.mesh.find("*NODE"));
   const std::string twoFiles = With(c.deck, c.include, "*INCLUDE\na.k\nb.k\n");
   const std::string a = c.head + c.nodes + c.PunchOf(2), b = c.PunchOf(3) + c.blank + c.end;
+  const Files plain = {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}};
+  const auto marked = [&](const std::string &deckLine, const std::string &meshLine) {
+    return Files{{"QEN_blank_est.dyn", deckLine.empty() ? c.deck : With(c.deck, deckLine, kMark + deckLine)},
+                 {"cup_two_parts_mesh.mod", meshLine.empty() ? c.mesh : With(c.mesh, meshLine, kMark + meshLine)}};
+  };
+  const std::size_t n2 = c.nodes.find("       2 ");
+  const std::string node = c.nodes.substr(n2, c.nodes.find('\n', n2) + 1 - n2);
+  const std::string r = kRulerLine, punch = r + "$             PUNCH\n";
   const struct {
     const char *name;
     Files files, reference;
     std::string mark;  // before the reference's copy
+    std::string kept = "";  // a line of the copy that keeps its mark
   } forms[] = {
       {"before the deck's first ruler",
        {{"QEN_blank_est.dyn", kMark + fromRuler}, {"cup_two_parts_mesh.mod", c.mesh}},
@@ -842,13 +853,68 @@ TEST(DeckForms, ByteOrderMarksReadAsNothing) {
        {{"QEN_blank_est.dyn", twoFiles}, {"a.k", kMark + a}, {"b.k", kMark + b}},
        {{"QEN_blank_est.dyn", twoFiles}, {"a.k", a}, {"b.k", b}},
        kMark},
+      {"before the blank's *SECTION_SHELL", marked("*SECTION_SHELL", ""), plain, ""},
+      {"before the punch's ruler and tool line",
+       {{"QEN_blank_est.dyn", With(c.deck, punch, kMark + r + kMark + "$             PUNCH\n")},
+        {"cup_two_parts_mesh.mod", c.mesh}},
+       plain, ""},
+      {"before the deck's *PART card", marked("         2         1         1\n", ""), plain, ""},
+      {"before the blank's *ELEMENT_SHELL further on in the mesh", marked("", c.blank), plain, ""},
+      {"before a node card", marked("", node), plain, "", node},
   };
   for (const auto &f : forms) {
     SCOPED_TRACE(f.name);
-    const Blank want = SolveOn(f.reference);
+    Blank want = SolveOn(f.reference);
     ASSERT_EQ(want.rc, 0) << want.out;
+    if (!f.kept.empty()) want.copy = With(want.copy, f.kept, kMark + f.kept);
     ExpectBlankAs(f.files, want, f.mark);
   }
+}
+
+// The comment blocks of an included file set the tool of its own keywords:
+// after the file, the keywords of the block that holds the *INCLUDE keep
+// that block's tool, whether the file ends with a ruler or opens with a
+// title framed by rulers. A doubt of that block goes on through the file.
+TEST(DeckForms, BlocksOfAnIncludedFileSetItsOwnToolOnly) {
+  const TwoParts c;
+  const std::string r = kRulerLine;
+  const std::size_t m = c.deck.find("*MAT_"), s = c.deck.find("*SECTION_SHELL");
+  const std::string material = c.deck.substr(m, s - m);
+  const std::string set = "*SET_PART_LIST\n$      sid\n         2\n$     pid1      pid2\n         2         3\n";
+  // Part 3 is the punch's by its *PART after the include alone.
+  const std::string set2 = With(set, "         2         3\n", "         2\n");
+  const std::string titled = r + "$ Mesh of the cup\n" + r + c.mesh.substr(c.mesh.find('\n') + 1);
+  const std::string punchBlock = "$             PUNCH\n" + r;
+  const std::string early = With(With(c.deck, c.include, ""), punchBlock, punchBlock + c.include);
+  const Form forms[] = {
+      {"the punch's set in a file that ends with a ruler",
+       {{"QEN_blank_est.dyn", With(c.deck, set, "*INCLUDE\nset.k\n")}, {"set.k", set2 + r},
+        {"cup_two_parts_mesh.mod", c.mesh}},
+       {{"QEN_blank_est.dyn", With(c.deck, set, set2)}, {"cup_two_parts_mesh.mod", c.mesh}}},
+      {"the blank's material in a file that ends with a ruler and a comment",
+       {{"QEN_blank_est.dyn", With(c.deck, material, "*INCLUDE\nmat.k\n")},
+        {"mat.k", material + r + "$ end of the material\n"},
+        {"cup_two_parts_mesh.mod", c.mesh}},
+       {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}}},
+      {"the mesh first in the punch's block, its file's title framed by rulers",
+       {{"QEN_blank_est.dyn", early}, {"cup_two_parts_mesh.mod", titled}},
+       {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", titled}}},
+  };
+  for (const Form &f : forms) {
+    SCOPED_TRACE(f.name);
+    const Blank want = SolveOn(f.reference);
+    ASSERT_EQ(want.rc, 0) << want.out;
+    ExpectBlankAs(f.files, want);
+  }
+  const Blank got = SolveOn({{"QEN_blank_est.dyn", With(c.deck, set, "*INCLUDE\n" + r + "$             DIE\nhead.k\n" + set)},
+                             {"head.k", r + "$ the cup's curves\n" + r + "*KEYWORD\n"},
+                             {"cup_two_parts_mesh.mod", c.mesh}});
+  EXPECT_EQ(got.rc, DYNA_TOOL_IN_DOUBT);
+  EXPECT_EQ(got.out,
+            " Failed to transfer from TORVANEX to QEN:\n --- TOOL_IN_DOUBT: QEN_blank_est.dyn line 22: the ruler is a "
+            "column guide, as cards of its keyword follow it, but its tool line 23 names the DIE: the *SET_PART_LIST "
+            "on line 25 is the PUNCH's by its block and the DIE's by that line; put the comment block before a "
+            "keyword ---\n");
 }
 
 // One set in two forms, in the punch's block or another, is one set: the

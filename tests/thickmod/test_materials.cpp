@@ -170,6 +170,9 @@ TEST(DynaMaterials, HardeningCurveFaultsAreNamed) {
       {"a negative id", "-100", "*DEFINE_CURVE\n100\n0 180\n0.1 290\n",
        "material 1's hardening curve -100 is not defined: no *DEFINE_CURVE has that id"},
       {"an id not defined", "7", "", "material 1's hardening curve 7 is not defined: no *DEFINE_CURVE has that id"},
+      // Past the range of ids only a whole number is out of range (69).
+      {"an id past the range, no whole number", "4294967296.5", "",
+       "material 1's hardening curve 4.29497e+09 is not defined: no *DEFINE_CURVE has that id"},
       {"one point", "100", "*DEFINE_CURVE\n100\n0 180\n", "material 1's hardening curve 100 has one point; it needs "
                                                           "two or more"},
       {"no point", "100", "*DEFINE_CURVE\n100\n", "material 1's hardening curve 100 has no points; it needs two or "

@@ -85,61 +85,69 @@ TEST(ThickmodWorkingFiles, FilesPutUnderTheOutputNamesStay) {
                  {"QEN_blank_est_thickness.mod", " Failed to write the thickness file QEN_blank_est_thickness.mod: "}};
   for (const auto &o : outputs)
     for (const bool temporary : {true, false})
-      for (const int named : {0, 1}) {
-        const std::string at = std::string(o.output) + (temporary ? ".tmp" : "");
-        SCOPED_TRACE(at + (named ? ", named" : ", unnamed"));
-        ThickmodCase c("thickmod/cup_plain");
-        OutputPlant plant{at, o.output, &c.dir};
-        const OutputSeam outputs = plant.Seam(named);
-        ThickmodSolverSeam seam{nullptr, nullptr};
-        seam.outputs = &outputs;
-        testing::internal::CaptureStdout();
-        const int rc = ThickmodProgramWith(&seam);
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ("another process's\n", c.dir.Read(at));
-        const bool written = temporary && !named;
-        EXPECT_EQ(written ? 0 : 1, rc) << out;
-        EXPECT_EQ(written ? "" : o.line + std::string("something this run did not write stands under ") + at +
-                                     "; it is left as it is\n",
-                  out);
-        const bool outline = written || o.output != std::string("QEN_blank_est.lin");
-        if (at != "QEN_blank_est.lin") {
-          EXPECT_EQ(outline, Has(c.dir.Read("QEN_blank_est.lin"), "TOLV DATA"));
-        }
-        if (at != "QEN_blank_est_thickness.mod") {
-          EXPECT_EQ(written, c.dir.Exists("QEN_blank_est_thickness.mod"));
-        }
-        for (const char *name : {"QEN_blank_est.lin.tmp", "QEN_blank_est_thickness.mod.tmp"}) {
-          if (at != name) {
-            EXPECT_FALSE(c.dir.Exists(name)) << name;
+      for (const int named : {0, 1})
+        for (const bool after_check : {false, true}) {
+          const std::string at = std::string(o.output) + (temporary ? ".tmp" : "");
+          SCOPED_TRACE(at + (named ? ", named" : ", unnamed") + (after_check ? ", after the check" : ""));
+          ThickmodCase c("thickmod/cup_plain");
+          OutputPlant plant{at, o.output, &c.dir, after_check};
+          const OutputSeam outputs = plant.Seam(named);
+          ThickmodSolverSeam seam{nullptr, nullptr};
+          seam.outputs = &outputs;
+          testing::internal::CaptureStdout();
+          const int rc = ThickmodProgramWith(&seam);
+          const std::string out = testing::internal::GetCapturedStdout();
+          EXPECT_EQ("another process's\n", c.dir.Read(at));
+          const bool written = temporary && !named;
+          EXPECT_EQ(written ? 0 : 1, rc) << out;
+          EXPECT_EQ(written ? "" : o.line + std::string("something this run did not write stands under ") + at +
+                                       "; it is left as it is\n",
+                    out);
+          const bool outline = written || o.output != std::string("QEN_blank_est.lin");
+          if (at != "QEN_blank_est.lin") {
+            EXPECT_EQ(outline, Has(c.dir.Read("QEN_blank_est.lin"), "TOLV DATA"));
+          }
+          if (at != "QEN_blank_est_thickness.mod") {
+            EXPECT_EQ(written, c.dir.Exists("QEN_blank_est_thickness.mod"));
+          }
+          for (const char *name : {"QEN_blank_est.lin.tmp", "QEN_blank_est_thickness.mod.tmp"}) {
+            if (at != name) {
+              EXPECT_FALSE(c.dir.Exists(name)) << name;
+            }
           }
         }
-      }
 }
 
 // Files another process puts under the outline's names while the solve
-// runs stay when the solve fails: the outline of a failed solve never had
-// a name.
+// runs stay when the solve fails, the unnamed outline's and the named
+// temporary's alike: the outline of a failed solve never had a name.
 TEST(ThickmodWorkingFiles, FailedSolveLeavesFilesPutUnderTheOutlineNames) {
-  ThickmodCase c("thickmod/cup_plain");
-  const ThickmodSolverSeam seam = {[](const ThickmodSolve *s, void *) {
-                                     for (const char *name : {"QEN_blank_est.lin", "QEN_blank_est.lin.tmp"}) {
-                                       std::FILE *f = std::fopen(name, "w");
-                                       if (!f) continue;
-                                       std::fputs("another process's\n", f);
-                                       std::fclose(f);
-                                     }
-                                     // The outline as the hook writes it, with no name.
-                                     std::FILE *f = BeginOutputStream(s->call.outline_path, "w", s->call.outline_file);
-                                     if (f) std::fclose(f);
-                                     return 146;
-                                   },
-                                   nullptr};
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(146, ThickmodProgramWith(&seam));
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ("another process's\n", c.dir.Read("QEN_blank_est.lin"));
-  EXPECT_EQ("another process's\n", c.dir.Read("QEN_blank_est.lin.tmp"));
+  for (const int named : {0, 1}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    ThickmodCase c("thickmod/cup_plain");
+    const OutputSeam outputs = {named, nullptr, nullptr};
+    ThickmodSolverSeam seam = {[](const ThickmodSolve *s, void *) {
+                                 // The outline as the hook writes it, then the other process.
+                                 std::FILE *f =
+                                     BeginOutputStream(s->call.outline_path, "w", s->call.outline_file);
+                                 for (const char *name : {"QEN_blank_est.lin", "QEN_blank_est.lin.tmp"}) {
+                                   unlink(name);
+                                   std::FILE *p = std::fopen(name, "w");
+                                   if (!p) continue;
+                                   std::fputs("another process's\n", p);
+                                   std::fclose(p);
+                                 }
+                                 if (f) std::fclose(f);
+                                 return 146;
+                               },
+                               nullptr};
+    seam.outputs = &outputs;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(146, ThickmodProgramWith(&seam));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ("another process's\n", c.dir.Read("QEN_blank_est.lin"));
+    EXPECT_EQ("another process's\n", c.dir.Read("QEN_blank_est.lin.tmp"));
+  }
 }
 
 // A solve that ran out of memory says so in one line, with the solver's

@@ -60,6 +60,11 @@ struct FakeSolver {
   }
 };
 
+// An *INCLUDE of the name, its card indented: a byte-order mark before a
+// line is read as nothing, so a name that begins with one must not start
+// the card.
+std::string IncludeOf(const std::string &name) { return "*INCLUDE\n " + name + "\n"; }
+
 }  // namespace
 
 TEST(ThickmodRun, SuccessLeavesOnlyTheOutputs) {
@@ -191,7 +196,7 @@ TEST(ThickmodRun, EchoedTextShownEscapedAndCut) {
     ThickmodCase deck("thickmod");
     std::string text = deck.dir.Read("QEN_blank_est.dyn");
     const std::string mesh = "*INCLUDE\nQEN_blank_est_mesh.mod\n";
-    text.replace(text.find(mesh), mesh.size(), "*INCLUDE\n" + name + "\n");
+    text.replace(text.find(mesh), mesh.size(), IncludeOf(name));
     deck.dir.Write("QEN_blank_est.dyn", text);
     DynaPtr job(CreateDyna());
     SetUnitFactors(job.get(), 1);
@@ -256,7 +261,7 @@ void EditDeck(TempDir &d, const std::string &from, const std::string &to) {
 void MeshUnder(TempDir &d, const std::string &name, const std::string &from = "", const std::string &to = "") {
   const std::string mesh = d.Read("cup_plain_mesh.mod");
   d.Write(name, from.empty() ? mesh : Replaced(mesh, from, to));
-  EditDeck(d, "*INCLUDE\ncup_plain_mesh.mod\n", "*INCLUDE\n" + name + "\n");
+  EditDeck(d, "*INCLUDE\ncup_plain_mesh.mod\n", IncludeOf(name));
 }
 const char kPunchPart[] = "*PART\npunch\n$      pid     secid       mid\n         2         1         1\n";
 
@@ -278,7 +283,7 @@ TEST(ThickmodRun, ConverterLinesShowIncludedNamesEscapedAndCut) {
   } layouts[] = {
       {"a punch *PART without elements",
        [](TempDir &d, const std::string &n) {
-         EditDeck(d, kPunchPart, kPunchPart + ("*INCLUDE\n" + n + "\n"));
+         EditDeck(d, kPunchPart, kPunchPart + IncludeOf(n));
          d.Write(n, "*PART\nextra\n         9         1         1\n");
        },
        false},
@@ -304,19 +309,19 @@ TEST(ThickmodRun, ConverterLinesShowIncludedNamesEscapedAndCut) {
        false},
       {"59",
        [&](TempDir &d, const std::string &n) {
-         EditDeck(d, "*INCLUDE\ncup_plain_mesh.mod\n", "*INCLUDE\ncup_plain_mesh.mod\n*INCLUDE\n" + n + "\n");
+         EditDeck(d, "*INCLUDE\ncup_plain_mesh.mod\n", "*INCLUDE\ncup_plain_mesh.mod\n" + IncludeOf(n));
          d.Write(n, "*NODE\n" + Replaced(node, "0.000000       0", "5.000000       0"));
        },
        false},
       {"61",
        [](TempDir &d, const std::string &n) {
          MeshUnder(d, n, "*END", "*INCLUDE\nb.k\n*END");
-         d.Write("b.k", "*INCLUDE\n" + n + "\n");
+         d.Write("b.k", IncludeOf(n));
        },
        true},
       {"65",
        [](TempDir &d, const std::string &n) {
-         EditDeck(d, kPunchPart, kPunchPart + ("*INCLUDE\n" + n + "\n"));
+         EditDeck(d, kPunchPart, kPunchPart + IncludeOf(n));
          d.Write(n, "*PART\nsheet\n         1         1         1\n");
        },
        false},
