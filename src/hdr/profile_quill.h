@@ -22,11 +22,17 @@ struct EndBalance {
   int shorter;   // below 0
   int no_shape;  // no room or no wall at the end of the trace
   double raise;
-  // Of the longer ones: the most any needs the binder to reach beyond its
-  // trace, of those that balance on the line of its last chord (-1: none
-  // does), and how many find no wall on that line before they balance.
+  // Of the longer ones: how much further, in top view, the binder must
+  // reach beyond their traces, on the line of their last chords, for the
+  // design's landing re-run on the traces so carried on to land every one
+  // of them that balances on that line (-1: none does, or no reach tried
+  // lands them), and how many find no wall on that line before they
+  // balance. Where the re-runs land them at no reach: the most tried and
+  // how many it left without a landing.
   double reach;
   int beyond_reach;
+  double reach_tried;
+  int reach_left;
   // The draw-bead distance that balances every longer one at the end of
   // its trace, rounded up as printed; when the attempt's failures are all
   // longer, whether the design re-run at it lands them all (the attempt
@@ -42,6 +48,11 @@ struct EndBalance {
   int no_room;
   double room_r1;
   double room_r2;
+  // The least largest raise, up to four steps beyond the run's, at which
+  // the re-run lands every shorter one, or where none does the most of
+  // them (-1: none lands one), and how many it lands.
+  double shorter_raise;
+  int shorter_landed;
 };
 
 // Why the raise loops of a design's last attempt stopped where they did.
@@ -54,7 +65,7 @@ enum RaiseStop {
 
 // A value of the configuration that the design, re-run with it, shows to
 // land a set of sections.
-enum DesignMover { kMoveNone, kMoveBead, kMoveLargestRaise };
+enum DesignMover { kMoveNone, kMoveBead, kMoveLargestRaise, kMoveWallLimit };
 
 // Where the last attempt of a design on a binder left the part, why its
 // raise stopped there, and of the records it left without a landing those
@@ -72,6 +83,28 @@ struct RaiseEnd {
   double lands_at;
   int mover;       // DesignMover
   double mover_value;
+  // Of those the mover lands, how many the redesigns then leave without a
+  // profile: steeper than the wall-angle limit with no shelf, or with a
+  // shelf too long and no bump.
+  int mover_steep, mover_shelf;
+  // Of the records left without a landing that no raise of the attempt's
+  // own lands: the largest raise, up to four steps beyond the run's, at
+  // which the design's landing re-run lands them all (-1: none does), and
+  // how many of them the redesigns then leave without a profile.
+  double rest_raise;
+  int rest_steep, rest_shelf;
+};
+
+// For the records the shelf search left steep whose upper block alone falls
+// below the landing: the value the design's re-run with it (landing and
+// redesigns) designs every one of them with: a largest raise up to four
+// steps beyond the run's, or a wall-angle limit of 90; what was tried.
+struct UpperBlockMover {
+  int count;
+  int mover;             // kMoveLargestRaise, kMoveWallLimit or kMoveNone
+  double value;
+  double largest_tried;  // the largest raise tried (0: none)
+  bool limit_tried;
 };
 
 // What a design ended with: the records, the counters of the last landing
@@ -97,6 +130,7 @@ struct QuillReport {
   EndBalance with_bead;
   EndBalance without_bead;
   RaiseEnd raise_end;
+  UpperBlockMover upper_block;
 };
 // Interface_Quill, also filling the report when one is given.
 int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,

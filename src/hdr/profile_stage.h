@@ -69,6 +69,7 @@ struct ProfileStageReport {
   EndBalance with_bead;     // without a landing after the first attempt, by the end balance
   EndBalance without_bead;  // the same after the second attempt
   RaiseEnd raise_end;       // where the last attempt left the part and why
+  UpperBlockMover upper_block;  // what designs the steep ones whose upper block falls below the landing
   int designed;            // profiles with a chain after completion
   int unsound;             // designs undone as not fit to be written
   int failed_chain;        // designs undone as failing the chain tests

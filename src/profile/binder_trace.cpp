@@ -22,7 +22,11 @@ bool AppendPoint(Curve *curve, float x, float y, float z) {
   return true;
 }
 
-// A free-standing two-point line from a to b, looked at from above.
+// A free-standing two-point line from a to b, looked at from above, at
+// a's height: the cut is the vertical plane through both either way, but
+// a line that climbs steeply to b (the top of a binder's skirt) would lie
+// too close to the view for the cut, and the walk that stands in for it
+// strays from the section.
 BCLine *SectionLine(const GeometryPoint *a, const GeometryPoint *b) {
   BCLine *line = QenMake<BCLine>();
   BCPoint *pa = QenMake<BCPoint>(), *pb = QenMake<BCPoint>();
@@ -37,7 +41,7 @@ BCLine *SectionLine(const GeometryPoint *a, const GeometryPoint *b) {
   for (int i = 0; i < 2; ++i) {
     dst[i]->pos[0] = src[i]->x;
     dst[i]->pos[1] = src[i]->y;
-    dst[i]->pos[2] = src[i]->z;
+    dst[i]->pos[2] = a->z;
     dst[i]->view_dir[2] = 1.0;
     dst[i]->flag = static_cast<unsigned char>(i + 1);
     dst[i]->point_num = dst[i]->user_point_num = i + 1;

@@ -131,7 +131,7 @@ void StoreNumbers(const float v[kConfigNumbers], DesignParameters *dp, RunMateri
 
 void Say(std::string *problem, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void Say(std::string *problem, const char *format, ...) {
-  char text[512];
+  char text[2048];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
@@ -147,6 +147,12 @@ int ReadTexts(In *in, std::string *first_text, std::string *second_text, std::st
   for (int k = 0; k < 3; ++k) {
     if (ReadLine(in->f, texts[k]) != 0) {
       Say(problem, "the file ends before line %d, %s", k + 2, names[k]);
+      return 2;
+    }
+    // A folder name ends at a NUL: the run would write somewhere else.
+    if (texts[k] == work_dir && texts[k]->find('\0') != std::string::npos) {
+      Say(problem, "%s on the file's line %d, \"%s\", holds a NUL byte, which no folder name can", names[k],
+          in->line, ConsoleText(*texts[k]).c_str());
       return 2;
     }
     ++in->line;

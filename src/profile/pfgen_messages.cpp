@@ -112,7 +112,17 @@ std::string LongerMover(const EndBalance &e, bool bead, const DesignParameters &
   const bool tried = bead && e.shorter == 0 && e.no_shape == 0;
   char text[256];
   std::string mover;
-  if (e.reach < 0.0) {
+  if (e.reach < 0.0 && e.reach_tried > 0.0) {
+    std::snprintf(text, sizeof text,
+                  "no reach of the binder is found that lands them: with a binder that reaches %g further along "
+                  "their sections, the design's landing re-run leaves %d of %s without a landing",
+                  e.reach_tried, e.reach_left, e.beyond_reach > 0 ? "those with a figure" : "them");
+    mover = text;
+    if (e.beyond_reach > 0) {
+      std::snprintf(text, sizeof text, "; for %d none is found: %s", e.beyond_reach, kNoReach);
+      mover += text;
+    }
+  } else if (e.reach < 0.0) {
     std::snprintf(text, sizeof text, "no reach of the binder is found for them: %s", kNoReach);
     mover = text;
   } else if (e.beyond_reach > 0) {
@@ -138,6 +148,18 @@ std::string LongerMover(const EndBalance &e, bool bead, const DesignParameters &
   return mover + text;
 }
 
+// What lands the shorter ones: a larger raise deepens their chains, where
+// the design's landing re-run shows a largest raise that lands them all.
+std::string ShorterMover(const EndBalance &e, const DesignParameters &dp) {
+  if (e.shorter_raise < 0.0 || e.shorter_landed <= 0) return "";
+  char count[32] = "them";
+  if (e.shorter_landed < e.shorter) std::snprintf(count, sizeof count, "%d of them", e.shorter_landed);
+  char text[160];
+  std::snprintf(text, sizeof text, ": a largest raise (line 6, value 3, now %g) of %g lands %s", dp.max_raise,
+                e.shorter_raise, count);
+  return text;
+}
+
 // Which way the run's own length balance points for the profiles an
 // attempt left without a landing, each kind with what the run's numbers
 // show moves it, as the refused attempt names them: the longer ones the
@@ -152,7 +174,8 @@ void PrintEndBalance(const EndBalance &e, bool bead, const DesignParameters &dp,
     std::fprintf(out, "  %s, %d %s longer, %s, so they would land beyond the binder's edge: %s \n", attempt, e.longer,
                  side, material, LongerMover(e, bead, dp).c_str());
   if (e.shorter > 0)
-    std::fprintf(out, "  %s, %d %s shorter, %s \n", attempt, e.shorter, side, material);
+    std::fprintf(out, "  %s, %d %s shorter, %s%s \n", attempt, e.shorter, side, material,
+                 ShorterMover(e, dp).c_str());
   if (e.no_shape > 0)
     std::fprintf(out, "  %s, %d profiles without a landing have no room or no wall for their shape at the end of "
                       "their traces%s\n", attempt, e.no_shape, RoomHint(e, dp).c_str());
@@ -229,8 +252,8 @@ void PrintAttemptSections(const EndBalance &e, bool bead, const DesignParameters
     std::fprintf(out, "    %s%d %s would land beyond the binder's edge: %s \n", attempt, e.longer, side,
                  LongerMover(e, bead, dp).c_str());
   if (e.shorter > 0)
-    std::fprintf(out, "    %s%d %s are shorter than the material they balance wherever they land \n", attempt,
-                 e.shorter, side);
+    std::fprintf(out, "    %s%d %s are shorter than the material they balance wherever they land%s \n", attempt,
+                 e.shorter, side, ShorterMover(e, dp).c_str());
   if (e.no_shape > 0)
     std::fprintf(out, "    %s%d %s have no room or no wall for their shape at the binder's edge%s\n", attempt,
                  e.no_shape, side, RoomHint(e, dp).c_str());
@@ -289,9 +312,57 @@ std::string WhereTheRaiseStopped(const RaiseEnd &e, int sections) {
   return line + text;
 }
 
+// Of the sections a value lands, those the redesigns then leave without a
+// profile, by why.
+std::string NoProfileThere(int steep, int shelf) {
+  std::string text;
+  char part[160];
+  if (steep > 0) {
+    std::snprintf(part, sizeof part, "; %d of them land there beyond the wall-angle limit, where no shelf fits", steep);
+    text += part;
+  }
+  if (shelf > 0) {
+    std::snprintf(part, sizeof part, "; %d of them land there with a shelf too long, where no bump lands balanced",
+                  shelf);
+    text += part;
+  }
+  return text;
+}
+
+// What designs the steep sections whose upper block alone falls below the
+// landing, as the design's re-run shows it; else what was tried.
+std::string UpperBlockHint(const UpperBlockMover &m, const DesignParameters &dp) {
+  char text[320];
+  if (m.count == 0) return "";
+  if (m.mover == kMoveLargestRaise) {
+    std::snprintf(text, sizeof text, "a largest raise (line 6, value 3, now %g) of %g designs them", dp.max_raise,
+                  m.value);
+  } else if (m.mover == kMoveWallLimit) {
+    std::snprintf(text, sizeof text, "a wall-angle limit (line 7, value 3, now %g) of 90 designs them",
+                  dp.wall_angle_limit);
+  } else {
+    std::string raise, limit;
+    if (m.largest_tried > 0.0) {
+      std::snprintf(text, sizeof text, "a largest raise (line 6, value 3, now %g) up to %g", dp.max_raise,
+                    m.largest_tried);
+      raise = text;
+    }
+    if (m.limit_tried) limit = "a wall-angle limit (line 7, value 3) of 90";
+    std::string tried = !raise.empty() && !limit.empty() ? "neither " + raise + " nor " + limit
+                                                         : "no " + (raise.empty() ? limit : raise).substr(2);
+    if (raise.empty() && limit.empty()) tried = "no value tried";
+    std::snprintf(text, sizeof text,
+                  "%s designs them all in the design's re-run; smaller radii 1 and 2 (line 6, values 1 and 2) "
+                  "shorten the upper block's fall",
+                  tried.c_str());
+  }
+  return text;
+}
+
 }  // namespace
 
 void RaiseCauseLines(const ProfileStageReport &r, const DesignParameters &dp, CauseLines *lines) {
+  lines->hint[kCauseUpperBlock] = UpperBlockHint(r.upper_block, dp);
   const RaiseEnd &e = r.raise_end;
   if (!e.counted) return;
   const std::string where = WhereTheRaiseStopped(e, r.sections);
@@ -311,7 +382,12 @@ void RaiseCauseLines(const ProfileStageReport &r, const DesignParameters &dp, Ca
   else
     std::snprintf(text, sizeof text,
                   "no value of the largest raise or the draw-bead distance is found that lands them");
-  lines->hint[kCauseRaiseNotTried] = text;
+  lines->hint[kCauseRaiseNotTried] = text + NoProfileThere(e.mover_steep, e.mover_shelf);
+  if (e.rest_raise >= 0.0) {
+    std::snprintf(text, sizeof text, "a largest raise (line 6, value 3, now %g) of %g lands them", dp.max_raise,
+                  e.rest_raise);
+    lines->hint[kCauseNoLanding] = text + NoProfileThere(e.rest_steep, e.rest_shelf);
+  }
 }
 
 void PrintPrescribedStrainNode(const Model *part, int configured_node, std::FILE *out) {

@@ -152,7 +152,9 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
   run->binder = LoadRunMesh(console, binder_path, &run_report, &reason, &no_memory);
   if (no_memory) return NoMemoryReading(console, binder_path);
   if (!run->binder) {
-    std::fprintf(console, "No binder exists \n");
+    // The same for a binder: one that is there is not used, the run goes on
+    // as without it.
+    std::fprintf(console, reason.empty() ? "No binder exists \n" : "No binder used \n");
     SayWhyNotUsed(console, binder_path, reason);
     return 0;
   }

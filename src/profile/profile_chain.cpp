@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "binder_surface.h"
 #include "chain_vectors.h"
@@ -98,35 +99,44 @@ void CheckEndOnLandingSlope(const BinderSurface *surface, const ProfileChain &p,
                       Num(lo) + " to " + Num(hi) + ")");
 }
 
+// A value as the profile file carries it: six decimals, read back as the
+// checker reads them, so that pfgen judges the chain the file will hold.
+float AsWritten(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", v);
+  return std::strtof(text, nullptr);
+}
+
+void PutWritten(const GeometryPoint *p, float to[3]) {
+  to[0] = AsWritten(p->x);
+  to[1] = AsWritten(p->y);
+  to[2] = AsWritten(p->z);
+}
+
 }  // namespace
 
 bool ChainOfProfile(const Profile *profile, ProfileChain *chain) {
   if (!profile || !profile->start || !profile->end || !profile->first_seg) return false;
-  const GeometryPoint *ends[2] = {profile->start, profile->end};
-  float *to[2] = {chain->start, chain->end};
-  for (int k = 0; k < 2; ++k) {
-    to[k][0] = ends[k]->x;
-    to[k][1] = ends[k]->y;
-    to[k][2] = ends[k]->z;
-  }
+  PutWritten(profile->start, chain->start);
+  PutWritten(profile->end, chain->end);
   for (int i = 0; i < 3; ++i) {
-    chain->dir[i] = profile->direction[i];
-    chain->axis[i] = profile->axis[i];
-    chain->vertical[i] = profile->vertical[i];
-    chain->normal[i] = profile->normal[i];
+    chain->dir[i] = AsWritten(profile->direction[i]);
+    chain->axis[i] = AsWritten(profile->axis[i]);
+    chain->vertical[i] = AsWritten(profile->vertical[i]);
+    chain->normal[i] = AsWritten(profile->normal[i]);
   }
   chain->label = profile->start_label;
   chain->arcs = profile->arc_count;
   chain->segs.clear();
   for (const Line_Arc *s = profile->first_seg; s; s = s->next) {
     if (!s->start || !s->end) return false;
-    ChainSegment c{{s->start->x, s->start->y, s->start->z}, {s->end->x, s->end->y, s->end->z}, 0.0f, {}, false};
+    ChainSegment c{};
+    PutWritten(s->start, c.a);
+    PutWritten(s->end, c.b);
     if (s->centre) {
       c.arc = true;
-      c.radius = s->radius;
-      c.centre[0] = s->centre->x;
-      c.centre[1] = s->centre->y;
-      c.centre[2] = s->centre->z;
+      c.radius = AsWritten(s->radius);
+      PutWritten(s->centre, c.centre);
     }
     chain->segs.push_back(c);
   }

@@ -34,6 +34,7 @@ void TakeDesignCounts(const QuillReport &q, bool on_binder, ProfileStageReport *
   report->with_bead = q.with_bead;
   report->without_bead = q.without_bead;
   report->raise_end = q.raise_end;
+  report->upper_block = q.upper_block;
 }
 
 }  // namespace

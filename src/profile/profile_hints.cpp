@@ -31,15 +31,18 @@ float AsPrinted(double value) {
 // A record longer than its material at the end of its trace: how far the
 // binder would have to reach beyond it, and the draw bead, for it to
 // balance there.
-void CountLonger(const ProfileDesign *d, float balance, EndBalance *e) {
+// True when it has a figure.
+bool CountLonger(const ProfileDesign *d, float balance, EndBalance *e) {
   ++e->longer;
-  double reach = 0.0;
-  if (ReachBeyondTrace(d, &reach) == 0)
-    e->reach = std::max(e->reach, reach);
-  else
-    ++e->beyond_reach;
   // The draw bead adds to the material alone, 1.5 times over.
   e->bead = std::max(e->bead, double(d->shape.drawbead) + balance / 1.5);
+  const double reach = TopViewReach(d);
+  if (reach >= 0.0) {
+    e->reach = std::max(e->reach, reach);
+    return true;
+  }
+  ++e->beyond_reach;
+  return false;
 }
 
 // The largest value of a radius of the record, below the one it has, that
@@ -65,33 +68,77 @@ void CountNoRoom(const ProfileDesign *d, EndBalance *e) {
   if (r2 >= 0.0) e->room_r2 = std::min(e->room_r2, r2);
 }
 
-// True when every flagged record landed in the re-run.
-bool LandsAll(const Rerun &r, const std::vector<char> &flagged) {
-  for (std::size_t i = 0; i < flagged.size() && i < r.landed.size(); ++i)
-    if (flagged[i] && !r.landed[i]) return false;
+// The design's landing re-run with another draw bead, or another largest
+// raise (then with the redesigns too), each as a configuration line gives
+// it; every other value as the run had it.
+Rerun WithBead(const DesignStart &start, const Quill &q, double bead) {
+  return RerunLanding(start, q, RerunValues{AsPrinted(bead), q.max_raise});
+}
+Rerun WithLargestRaise(const DesignStart &start, const Quill &q, double largest) {
+  RerunValues v{start.bead, AsPrinted(largest)};
+  v.max_shelf = start.max_shelf;
+  return RerunLanding(start, q, v);
+}
+
+// True when every flagged record landed: in the first attempt, or when the
+// landing ends.
+bool LandsAll(const std::vector<char> &landed, const std::vector<char> &flagged) {
+  for (std::size_t i = 0; i < flagged.size() && i < landed.size(); ++i)
+    if (flagged[i] && !landed[i]) return false;
   return true;
 }
 
-// The design's landing re-run with another draw bead, or another largest
-// raise, each as a configuration line gives it; every other value as the
-// run had it.
-Rerun WithBead(const DesignStart &start, const Quill &q, double bead) {
-  return RerunLanding(start, q, AsPrinted(bead), q.max_raise);
+// Of the flagged records, how many the redesigns of a re-run left steep
+// without a shelf and with a shelf too long.
+void Undesigned(const Rerun &r, const std::vector<char> &flagged, int *steep, int *shelf) {
+  *steep = *shelf = 0;
+  for (std::size_t i = 0; i < flagged.size() && i < r.state.size(); ++i) {
+    if (!flagged[i]) continue;
+    if (r.state[i] == 2) ++*steep;
+    if (r.state[i] == 3) ++*shelf;
+  }
 }
-Rerun WithLargestRaise(const DesignStart &start, const Quill &q, double largest) {
-  return RerunLanding(start, q, start.bead, AsPrinted(largest));
+
+// How many flagged records landed.
+int LandedCount(const std::vector<char> &landed, const std::vector<char> &flagged) {
+  int n = 0;
+  for (std::size_t i = 0; i < flagged.size() && i < landed.size(); ++i) n += flagged[i] && landed[i] ? 1 : 0;
+  return n;
+}
+
+// The least largest raise, one to four steps beyond the run's, whose
+// re-run lands every flagged record (in the first attempt when asked), or
+// where none does the least that lands the most of them (*landed: how
+// many); -1 when none lands one.
+double LargestRaiseThatLands(const Quill &q, const DesignStart &start, const std::vector<char> &flagged,
+                             bool first_attempt, Rerun *found, int *landed = nullptr) {
+  const int all = LandedCount(flagged, flagged);
+  double best = -1.0;
+  int most = 0;
+  for (long k = 1; k <= kStepsBeyond && most < all; ++k) {
+    const double largest = double(q.max_raise) + double(k) * q.step;
+    Rerun r = WithLargestRaise(start, q, largest);
+    const int n = LandedCount(first_attempt ? r.landed_first : r.landed, flagged);
+    if (n > most) {
+      most = n;
+      best = AsPrinted(largest);
+      if (found) *found = std::move(r);
+    }
+  }
+  if (landed) *landed = most;
+  return landed || most == all ? best : -1.0;
 }
 
 // The draw bead that balances the longer records at the ends of their
 // traces, tried in the landing re-run: it must land them all.
 void TryBead(const Quill &q, const DesignStart &start, const std::vector<char> &longer, EndBalance *e) {
   const Rerun r = WithBead(start, q, e->bead);
-  e->bead_lands = LandsAll(r, longer);
+  e->bead_lands = LandsAll(r.landed, longer);
   e->bead_left = r.failed_first;
 }
 
 // Bit k - 1 set when k more raise steps land the record, k = 1 to tries.
-unsigned RaisesThatLand(const ProfileDesign *d, const Quill &q, long tries) {
+unsigned RaisesThatLand(const ProfileDesign *d, const Quill &q, long tries, bool steep) {
   ProfileDesign raised = *d;
   raised.next = nullptr;
   raised.prev = nullptr;
@@ -102,6 +149,8 @@ unsigned RaisesThatLand(const ProfileDesign *d, const Quill &q, long tries) {
     ProfileDesign trial = raised;
     int solved = 0, failed = 0, within = 0;
     Calculate_2_radii(&trial, nullptr, &solved, &failed, &within);
+    // As the first attempt lands where the roots jump after its raises.
+    if (solved == 0 && steep) LandSteepWhereRootsJump(&trial, &solved, &failed, &within);
     if (solved > 0) lands |= 1u << (k - 1);
   }
   return lands;
@@ -140,27 +189,93 @@ double BeadForAll(const Quill &q, const std::vector<char> &raisable) {
 // The value of the configuration that lands every raisable record in the
 // landing re-run with it: a largest raise up to the raise that lands them
 // where it lies beyond the largest, else, when the last attempt had the
-// draw bead, a draw bead that every record's window holds.
+// draw bead, a draw bead that every record's window holds; with how many
+// of them the redesigns then leave without a profile.
 void FindMover(const Quill &q, const DesignStart &start, const std::vector<char> &raisable, double highest,
                RaiseEnd *r) {
-  if (highest > double(q.max_raise) && LandsAll(WithLargestRaise(start, q, highest), raisable)) {
-    r->mover = kMoveLargestRaise;
-    r->mover_value = AsPrinted(highest);
-    return;
+  if (highest > double(q.max_raise)) {
+    const Rerun rerun = WithLargestRaise(start, q, highest);
+    if (LandsAll(rerun.landed, raisable)) {
+      r->mover = kMoveLargestRaise;
+      r->mover_value = AsPrinted(highest);
+      Undesigned(rerun, raisable, &r->mover_steep, &r->mover_shelf);
+      return;
+    }
   }
   if (!r->with_bead) return;
   const double bead = BeadForAll(q, raisable);
-  if (bead >= 0.0 && LandsAll(WithBead(start, q, bead), raisable)) {
+  if (bead < 0.0) return;
+  RerunValues v{AsPrinted(bead), q.max_raise};
+  v.max_shelf = start.max_shelf;
+  const Rerun rerun = RerunLanding(start, q, v);
+  if (LandsAll(rerun.landed, raisable)) {
     r->mover = kMoveBead;
     r->mover_value = bead;
+    Undesigned(rerun, raisable, &r->mover_steep, &r->mover_shelf);
   }
+}
+
+// The records the last pass left without a landing that no raise of their
+// own lands: a larger largest raise may still land them where the raise
+// ended at the largest, through the other records' landings.
+void FindRestMover(const Quill &q, const DesignStart &start, const std::vector<char> &raisable, RaiseEnd *r) {
+  if (q.stop != kRaiseAtLargest) return;
+  std::vector<char> rest(raisable.size(), 0);
+  bool any = false;
+  std::size_t i = 0;
+  for (const ProfileDesign *d = q.first; d && i < rest.size(); d = d->next, ++i)
+    if (d->shape.state == 0 && !raisable[i] && d->trace && d->trace->next) {
+      rest[i] = 1;
+      any = true;
+    }
+  if (!any) return;
+  Rerun found;
+  r->rest_raise = LargestRaiseThatLands(q, start, rest, false, &found);
+  if (r->rest_raise >= 0.0) Undesigned(found, rest, &r->rest_steep, &r->rest_shelf);
+}
+
+// The binder's reach, as printed, at which the landing re-run on the traces
+// carried on that far lands every flagged record in the attempt: first the
+// most any needs where the attempt left the part, then more by what the
+// re-run's own failures still need (a reach moves the raise too), a few
+// times over.
+constexpr int kReachTries = 6;
+void VerifyReach(const Quill &q, const DesignStart &start, bool first_attempt, const std::vector<char> &flagged,
+                 EndBalance *e) {
+  double reach = HintUp(e->reach);
+  for (int k = 0; k < kReachTries; ++k) {
+    RerunValues v{start.bead, q.max_raise};
+    v.reach = reach;
+    const Rerun r = RerunLanding(start, q, v);
+    const std::vector<char> &landed = first_attempt ? r.landed_first : r.landed;
+    const std::vector<double> &more = first_attempt ? r.more_first : r.more;
+    double need = 0.0;
+    int left = 0;
+    bool figure = true;
+    for (std::size_t i = 0; i < flagged.size() && i < landed.size(); ++i) {
+      if (!flagged[i] || landed[i]) continue;
+      ++left;
+      if (more[i] > 0.0) need = std::max(need, more[i]);
+      else figure = false;
+    }
+    if (left == 0) {
+      e->reach = reach;
+      return;
+    }
+    e->reach_tried = reach;
+    e->reach_left = left;
+    if (!figure || !(need > 0.0)) break;
+    reach = HintUp(reach + need);
+  }
+  e->reach = -1.0;
 }
 
 }  // namespace
 
 RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, std::vector<char> *raisable) {
   const long within = StepsLeft(q);
-  RaiseEnd r{true, with_bead, q.raise, q.max_raise, q.step, within > 0, q.stop, 0, -1.0, kMoveNone, 0.0};
+  RaiseEnd r{true, with_bead, q.raise, q.max_raise, q.step, within > 0, q.stop, 0, -1.0, kMoveNone, 0.0,
+             0,    0,         -1.0,    0,           0};
   raisable->assign(std::size_t(q.n), 0);
   if (q.stop == kRaiseNoneLands || !q.first) return r;
   const long tries = within > 0 ? std::min(within, kStepsBeyond) : kStepsBeyond;
@@ -169,7 +284,7 @@ RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, st
   std::size_t i = 0;
   for (const ProfileDesign *d = q.first; d && i < raisable->size(); d = d->next, ++i) {
     if (d->shape.state != 0 || !d->trace || !d->trace->next) continue;
-    const unsigned lands = RaisesThatLand(d, q, tries);
+    const unsigned lands = RaisesThatLand(d, q, tries, with_bead);
     if (!lands) continue;
     (*raisable)[i] = 1;
     ++r.raisable;
@@ -178,6 +293,7 @@ RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, st
     while (!(lands & (1u << (k - 1)))) ++k;
     highest = std::max(highest, k);
   }
+  FindRestMover(q, start, *raisable, &r);
   if (r.raisable == 0) return r;
   if (common) {
     long k = 1;
@@ -191,9 +307,9 @@ RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, st
 double HintUp(double x) { return std::ceil(x * 100.0 - 1e-9) / 100.0; }
 double HintDown(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
 
-EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start) {
-  EndBalance e{true, 0, 0, 0, q.raise, -1.0, 0, 0.0, false, 0, 0, 1e30, 1e30};
-  std::vector<char> longer(std::size_t(q.n), 0);
+EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start, bool shown) {
+  EndBalance e{true, 0, 0, 0, q.raise, -1.0, 0, 0.0, 0, 0.0, false, 0, 0, 1e30, 1e30, -1.0, 0};
+  std::vector<char> longer(std::size_t(q.n), 0), figured(std::size_t(q.n), 0), shorter(std::size_t(q.n), 0);
   std::size_t i = 0;
   for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
     if (d->shape.state != 0) continue;
@@ -203,15 +319,55 @@ EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart
       ++e.no_shape;
       if (end == 1) CountNoRoom(d, &e);
     } else if (balance > 0.0f) {
-      CountLonger(d, balance, &e);
-      if (i < longer.size()) longer[i] = 1;
+      const bool figure = CountLonger(d, balance, &e);
+      if (i < longer.size()) {
+        longer[i] = 1;
+        figured[i] = figure ? 1 : 0;
+      }
     } else {
       ++e.shorter;
+      if (i < shorter.size()) shorter[i] = 1;
     }
   }
   if (e.room_r1 > 1e29) e.room_r1 = -1.0;
   if (e.room_r2 > 1e29) e.room_r2 = -1.0;
   e.bead = HintUp(e.bead);
+  if (!shown) return e;
+  if (e.reach >= 0.0) VerifyReach(q, start, bead_attempt, figured, &e);
   if (bead_attempt && e.longer > 0 && e.shorter == 0 && e.no_shape == 0) TryBead(q, start, longer, &e);
+  if (e.shorter > 0)
+    e.shorter_raise = LargestRaiseThatLands(q, start, shorter, bead_attempt, nullptr, &e.shorter_landed);
   return e;
+}
+
+UpperBlockMover DesignerOfUpperBlocks(const Quill &q, const DesignStart &start, const std::vector<char> &flagged,
+                                      float wall_limit_degrees) {
+  UpperBlockMover m{0, kMoveNone, 0.0, 0.0, false};
+  for (char f : flagged) m.count += f ? 1 : 0;
+  if (m.count == 0) return m;
+  const auto designs = [&](const RerunValues &v) {
+    const Rerun r = RerunLanding(start, q, v);
+    return LandsAll(r.designed, flagged);
+  };
+  for (long k = 1; k <= kStepsBeyond; ++k) {
+    RerunValues v{start.bead, AsPrinted(double(q.max_raise) + double(k) * q.step)};
+    v.max_shelf = start.max_shelf;
+    m.largest_tried = v.max_raise;
+    if (designs(v)) {
+      m.mover = kMoveLargestRaise;
+      m.value = v.max_raise;
+      return m;
+    }
+  }
+  if (wall_limit_degrees < 90.0f) {
+    RerunValues v{start.bead, q.max_raise};
+    v.max_shelf = start.max_shelf;
+    v.wall_limit = float(90.0 * kShapeDegree);
+    m.limit_tried = true;
+    if (designs(v)) {
+      m.mover = kMoveWallLimit;
+      m.value = 90.0;
+    }
+  }
+  return m;
 }

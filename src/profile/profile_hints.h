@@ -16,7 +16,10 @@
 // are all longer than their material, the landing re-run with the draw
 // bead that balances them at the ends of their traces tells whether it
 // lands them.
-EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start);
+// The binder's reach is the one the landing re-run on traces carried on
+// that far shows to land them, and the largest raise that lands the
+// shorter ones is sought, only where the lines are shown.
+EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start, bool shown);
 
 // Where the last attempt (the first one when with_bead) left the part, why
 // its raise stopped there, and of the records it left without a landing
@@ -25,5 +28,12 @@ EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart
 // steps reached it; with the largest raise or the draw-bead distance that
 // lands them all in the landing re-run with it.
 RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, std::vector<char> *raisable);
+
+// What designs every flagged record (the steep ones whose upper block falls
+// below the landing) in the design's re-run with the landing and the
+// redesigns: a largest raise up to four steps beyond the run's, else a
+// wall-angle limit of 90 where the limit is below it.
+UpperBlockMover DesignerOfUpperBlocks(const Quill &q, const DesignStart &start, const std::vector<char> &flagged,
+                                      float wall_limit_degrees);
 
 #endif

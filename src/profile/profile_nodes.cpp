@@ -69,9 +69,7 @@ const char *ProfileCauseText(int cause) {
 
 const char *ProfileCauseHint(int cause) {
   if (cause != kCauseUpperBlock) return nullptr;
-  return "smaller radii 1 and 2 (line 6, values 1 and 2) shorten that fall, a wall-angle limit of 90 (line 7, "
-         "value 3) keeps the walls as they land, and the draw-bead distance (line 7, value 5) moves the landing; "
-         "the largest raise and the largest shelf length do not move these nodes";
+  return "smaller radii 1 and 2 (line 6, values 1 and 2) shorten the upper block's fall";
 }
 
 std::string LabelRanges(std::vector<int> labels) {

@@ -44,31 +44,6 @@ void Redesign(Quill *q, float max_shelf) {
   Calculate_6_radii_new(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
 }
 
-// What a design on a binder tells beyond its records: the first attempt's
-// failures, the end balances of each attempt, where the raise left the
-// part, and by record whether a raise it did not try lands it.
-struct BinderDesign {
-  int failed_with_bead = 0;
-  EndBalance with_bead{}, without_bead{};
-  RaiseEnd raise_end{};
-  std::vector<char> raisable;
-};
-
-// Designs the records with a binder; returns accepted.
-bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange h, BinderDesign *out) {
-  const DesignStart start = StartOfDesign(q->first, r1, h, dp.drawbead_distance);
-  const bool accepted = FirstAttempt(q, start, start.bead);
-  out->failed_with_bead = q->counts.failed;
-  out->with_bead = CountEndBalances(*q, true, start);
-  if (!accepted) {
-    SecondAttempt(q);
-    out->without_bead = CountEndBalances(*q, false, start);
-  }
-  out->raise_end = EndOfRaise(*q, accepted, start, &out->raisable);
-  Redesign(q, dp.max_shelf_length);
-  return accepted;
-}
-
 // Where the shelf search of a record left steep ended, its upper block
 // alone, with a wall of length 0, falls below the landing: no lower wall
 // fits under it, whatever the shelf.
@@ -106,6 +81,35 @@ void SetDesignCauses(const ProfileDesign *first, Profile *first_profile, const s
   std::size_t i = 0;
   for (const ProfileDesign *d = first; d && p; d = d->next, p = p->next, ++i)
     p->cause = DesignCause(d, i < raisable.size() && raisable[i]);
+}
+
+// What a design on a binder tells beyond its records: the first attempt's
+// failures, the end balances of each attempt, where the raise left the
+// part, and by record whether a raise it did not try lands it.
+struct BinderDesign {
+  int failed_with_bead = 0;
+  EndBalance with_bead{}, without_bead{};
+  RaiseEnd raise_end{};
+  UpperBlockMover upper_block{};
+  std::vector<char> raisable;
+};
+
+// Designs the records with a binder; returns accepted.
+bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange h, BinderDesign *out) {
+  const DesignStart start = StartOfDesign(q->first, r1, h, dp.drawbead_distance, dp.max_shelf_length);
+  const bool accepted = FirstAttempt(q, start, start.bead);
+  out->failed_with_bead = q->counts.failed;
+  out->with_bead = CountEndBalances(*q, true, start, !accepted);
+  if (!accepted) {
+    SecondAttempt(q);
+    out->without_bead = CountEndBalances(*q, false, start, true);
+  }
+  out->raise_end = EndOfRaise(*q, accepted, start, &out->raisable);
+  Redesign(q, dp.max_shelf_length);
+  std::vector<char> upper;
+  for (const ProfileDesign *d = q->first; d; d = d->next) upper.push_back(DesignCause(d, false) == kCauseUpperBlock);
+  out->upper_block = DesignerOfUpperBlocks(*q, start, upper, dp.wall_angle_limit);
+  return accepted;
 }
 
 }  // namespace
@@ -154,7 +158,7 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
   if (report)
     *report = QuillReport{q.n,     q.counts.solved, q.counts.failed, q.counts.within, accepted,
                           q.raise, h.min,           h.max,           b.failed_with_bead, level,
-                          q.raise_stopped, b.with_bead, b.without_bead, b.raise_end};
+                          q.raise_stopped, b.with_bead, b.without_bead, b.raise_end, b.upper_block};
   return QualityCode(accepted, q.n, q.counts.solved, q.counts.failed, q.raise, h.max - h.min);
 }
 

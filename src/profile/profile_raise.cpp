@@ -129,22 +129,102 @@ void SecondAttempt(Quill *q) {
   RaiseUntilFewFail(q, q->n / 10);
 }
 
-DesignStart StartOfDesign(const ProfileDesign *first, float r1, HeightRange h, float bead) {
-  DesignStart start{{}, r1, h, bead};
+DesignStart StartOfDesign(const ProfileDesign *first, float r1, HeightRange h, float bead, float max_shelf) {
+  DesignStart start{{}, r1, h, bead, max_shelf};
   for (const ProfileDesign *d = first; d; d = d->next) start.records.push_back(*d);
   Relink(&start.records);
   return start;
 }
 
-Rerun RerunLanding(const DesignStart &start, const Quill &run, float bead, float max_raise) {
+namespace {
+
+// Copies of the records' traces carried on `reach` further in top view,
+// beyond the last point on the line of the last chord, as over a binder
+// that reaches that much further; the records point into them. A trace
+// whose last chord stands vertical has no such line and stays as it is.
+struct CarriedTraces {
+  std::vector<std::vector<SectionPoint>> points;
+};
+
+void CarryOn(std::vector<ProfileDesign> *records, double reach, CarriedTraces *c) {
+  c->points.resize(records->size());
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    ProfileDesign &d = (*records)[i];
+    if (!d.trace || !d.trace->next) continue;
+    std::vector<SectionPoint> &pts = c->points[i];
+    int cursor = -1;
+    for (const SectionPoint *p = d.trace; p; p = p->next) {
+      if (p == d.cursor) cursor = int(pts.size());
+      pts.push_back(*p);
+    }
+    const SectionPoint last = pts.back(), prev = pts[pts.size() - 2];
+    const double dx = double(last.x) - prev.x, dy = double(last.y) - prev.y, dz = double(last.z) - prev.z;
+    const double run = std::hypot(dx, dy);
+    if (run > 0.0) {
+      const double k = reach / run;
+      SectionPoint end = last;
+      end.x = float(last.x + k * dx);
+      end.y = float(last.y + k * dy);
+      end.z = float(last.z + k * dz);
+      end.length = float(last.length + k * std::sqrt(dx * dx + dy * dy + dz * dz));
+      pts.back().slope = prev.slope;
+      end.slope = prev.slope;
+      pts.push_back(end);
+    }
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+      pts[k].prev = k > 0 ? &pts[k - 1] : nullptr;
+      pts[k].next = k + 1 < pts.size() ? &pts[k + 1] : nullptr;
+    }
+    d.trace = &pts[0];
+    d.cursor = cursor >= 0 ? &pts[std::size_t(cursor)] : nullptr;
+  }
+}
+
+// By record: landed, and for one without a landing the reach it needs.
+void NoteLandings(const std::vector<ProfileDesign> &records, std::vector<char> *landed, std::vector<double> *more) {
+  for (const ProfileDesign &d : records) {
+    landed->push_back(d.shape.state != 0 ? 1 : 0);
+    more->push_back(d.shape.state != 0 ? 0.0 : TopViewReach(&d));
+  }
+}
+
+}  // namespace
+
+double TopViewReach(const ProfileDesign *d) {
+  double reach = 0.0;
+  if (ReachBeyondTrace(d, &reach) != 0) return -1.0;
+  const SectionPoint *last = d->trace;
+  while (last->next) last = last->next;
+  const SectionPoint &prev = *last->prev;
+  const double dx = double(last->x) - prev.x, dy = double(last->y) - prev.y, dz = double(last->z) - prev.z;
+  const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (!(chord > 0.0)) return -1.0;
+  return reach * std::hypot(dx, dy) / chord;
+}
+
+Rerun RerunLanding(const DesignStart &start, const Quill &run, const RerunValues &v) {
   std::vector<ProfileDesign> records = start.records;
   Relink(&records);
-  Quill q{nullptr, nullptr, nullptr, records.empty() ? nullptr : &records[0], nullptr, run.n, run.step, max_raise,
+  CarriedTraces carried;
+  if (v.reach > 0.0) CarryOn(&records, v.reach, &carried);
+  if (v.wall_limit >= 0.0f)
+    for (ProfileDesign &d : records) d.shape.wall_limit = v.wall_limit;
+  Quill q{nullptr, nullptr, nullptr, records.empty() ? nullptr : &records[0], nullptr, run.n, run.step, v.max_raise,
           0.0,     0,       Counts{}, false, kRaiseFewFailed};
   Rerun r{};
-  r.accepted = FirstAttempt(&q, start, bead);
+  r.accepted = FirstAttempt(&q, start, v.bead);
   r.failed_first = q.counts.failed;
+  NoteLandings(records, &r.landed_first, &r.more_first);
   if (!r.accepted) SecondAttempt(&q);
-  for (const ProfileDesign &d : records) r.landed.push_back(d.shape.state != 0 ? 1 : 0);
+  NoteLandings(records, &r.landed, &r.more);
+  if (v.max_shelf >= 0.0f && q.first) {
+    int solved = 0, failed = 0, within = 0;
+    Calculate_4_radii(q.first, nullptr, &solved, &failed, &within, v.max_shelf);
+    Calculate_6_radii_new(q.first, nullptr, &solved, &failed, &within, v.max_shelf);
+    for (const ProfileDesign &d : records) {
+      r.designed.push_back(d.shape.state == 1 ? 1 : 0);
+      r.state.push_back(d.shape.state);
+    }
+  }
   return r;
 }

@@ -54,9 +54,10 @@ struct DesignStart {
   std::vector<ProfileDesign> records;  // copies, linked among themselves
   float r1;
   HeightRange h;
-  float bead;  // word 17
+  float bead;       // word 17
+  float max_shelf;  // word 20, for the redesigns
 };
-DesignStart StartOfDesign(const ProfileDesign *first, float r1, HeightRange h, float bead);
+DesignStart StartOfDesign(const ProfileDesign *first, float r1, HeightRange h, float bead, float max_shelf);
 
 // The attempt with the draw bead: the part raised to r1 above the lowest
 // trace start, every record given the draw bead, landing passes while the
@@ -66,15 +67,41 @@ bool FirstAttempt(Quill *q, const DesignStart &start, float bead);
 // The attempt without it, from the height before the first one's steps.
 void SecondAttempt(Quill *q);
 
+// What a re-run of the design's landing is given in place of the run's
+// values: the draw bead and the largest raise (each as a configuration
+// line gives it), how much further the binder reaches beyond the ends of
+// the traces (in top view, on the line of their last chords; 0: as they
+// are), and, where max_shelf is not negative, the shelf and bump
+// redesigns that follow the landing, with that largest shelf length.
+struct RerunValues {
+  float bead;
+  float max_raise;
+  double reach = 0.0;
+  float max_shelf = -1.0f;
+  float wall_limit = -1.0f;  // radians, for every record; < 0: as they have it
+};
+
 // The record states the design's landing would end with (both attempts as
-// the run makes them, no redesign) when run from its start with another
-// draw bead or largest raise. The copies share the traces, which the
-// landing only reads.
+// the run makes them) when run from its start with those values. The
+// copies share the traces, which the landing only reads; traces carried on
+// are copies of their own.
 struct Rerun {
   bool accepted;
-  int failed_first;           // the first attempt's sections without a landing
-  std::vector<char> landed;   // by record: state not 0
+  int failed_first;                 // the first attempt's sections without a landing
+  std::vector<char> landed_first;   // by record: landed by the first attempt
+  std::vector<char> landed;         // by record: landed when the landing ends
+  std::vector<char> designed;       // by record: a design after the redesigns (asked for)
+  std::vector<int> state;           // by record: the state the redesigns leave (asked for)
+  // By record without a landing after the first attempt, and when the
+  // landing ends: how much further, in top view, the binder must reach
+  // beyond its carried trace for it to balance (-1: no figure; 0 landed).
+  std::vector<double> more_first, more;
 };
-Rerun RerunLanding(const DesignStart &start, const Quill &run, float bead, float max_raise);
+Rerun RerunLanding(const DesignStart &start, const Quill &run, const RerunValues &values);
+
+// Of a record longer than its material at the end of its trace: the reach
+// beyond it, in top view, at which its shape balances on the line of the
+// last chord; -1 when it has none.
+double TopViewReach(const ProfileDesign *d);
 
 #endif

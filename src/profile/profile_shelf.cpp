@@ -228,7 +228,12 @@ int ExactShelf_1(ProfileShape *shape, const ProfileDesign *design, const Section
   ProfileShape fits = *shape;
   float fits_balance = f_b;
   for (int n = 0; n < kSearchMidpoints; ++n) {
-    if (!(double(dist(pa, pb)) > 0.001)) break;
+    // Where the lower wall meets a steep face nearly along it, the balance
+    // moves many times faster than the landing: past 0.001 the bracket
+    // closes on until the balance lies within half the tolerance, so that
+    // the written chain, rounded, still balances.
+    const double span = dist(pa, pb);
+    if (!(span > 0.001) && (!(span > 1e-6) || std::fabs(fits_balance) <= 0.5 * kBalanceTolerance)) break;
     float pm[3];
     for (int i = 0; i < 3; ++i) pm[i] = (pa[i] + pb[i]) / 2.0f;
     shape->depth = part[2] - pm[2];

@@ -132,6 +132,30 @@ float LandingRoot(double a, double b, double d, double p, double q, double s, bo
   return -1.0f;
 }
 
+// The height within which a landing must lie on its face: half the
+// landing search's width.
+constexpr double kLandingHeight = 0.5e-3;
+
+// A root's miss, within the rounding, lies along the section: on a landing
+// face steeper than 45 degrees it grows in height by the face's slope, and
+// the chain would end off the binder. There Newton steps on the miss polish
+// the root; elsewhere it stays as found.
+float Polished(float alpha, double p, double q, double s, double gamma) {
+  if (alpha < 0.0f) return alpha;
+  const auto miss = [&](double a) { return (q * std::cos(a) - p * std::sin(a) - s) / std::cos(a); };
+  const double steep = std::fabs(std::tan(gamma));
+  const double found = miss(alpha);
+  if (!(std::fabs(found) * steep > kLandingHeight)) return alpha;
+  double a = alpha;
+  for (int i = 0; i < 4; ++i) {
+    const double slope = -q * std::sin(a) - p * std::cos(a);
+    if (slope == 0.0) break;
+    a -= (q * std::cos(a) - p * std::sin(a) - s) / slope;
+  }
+  if (!(a >= 0.0 && a <= kShapeHalfPi) || !(std::fabs(miss(a)) < std::fabs(found))) return alpha;
+  return static_cast<float>(a);
+}
+
 // first +1: first arc forward (down), -1: backward; last +1: the landing
 // arc turns up, -1: down. With s = first*r1 + last*r2 every case reads the
 // same quadratic. Of its roots at or below pi/2 the first that lands the
@@ -157,9 +181,9 @@ float WallAngle(float r1, float r2, float beta, float gamma, float x, float z, f
   // small discriminant is no rounding, and its real roots are tried.
   if (std::fabs(disc) <= kRoundedDiscriminant * b * b) {
     const float alpha = LandingRoot(a, b, 0.0, p, q, s, tested);
-    if (alpha >= 0.0f) return alpha;
+    if (alpha >= 0.0f) return Polished(alpha, p, q, s, gamma);
   }
-  return d >= 0.0f ? LandingRoot(a, b, d, p, q, s, tested) : -1.0f;
+  return d >= 0.0f ? Polished(LandingRoot(a, b, d, p, q, s, tested), p, q, s, gamma) : -1.0f;
 }
 
 }  // namespace

@@ -112,6 +112,19 @@ float bisection_alfa(ProfileShape *a, const ProfileShape *b, float ca, float cb)
     *a = given;
     return -1.0f;
   }
+  // The B end and the last midpoint lie up to the search's width apart in
+  // height; where they lie further than half of it (a steep face), the
+  // bracket closes on, so that the landing stays on the binder as the
+  // file's six decimals carry it.
+  const double rise = std::fabs(double(s.z[1]) - s.z[0]);
+  if (!run.stopped && rise * std::fabs(run.b - run.mid) > 0.5 * kSearchWidth) {
+    Bisection fine;
+    double value = 0.0;
+    if (bisect(run.a, run.b, 2.0 * rise, TraceBalance, &s, &fine) == 0)
+      run = fine;
+    else
+      TraceBalance(run.mid, &s, &value);
+  }
   if (run.stopped) {
     // No wall lands at the midpoint: settle on the A end.
     double value = 0.0;

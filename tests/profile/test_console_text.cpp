@@ -28,10 +28,15 @@ TEST(ConsoleText, ShowsOnlyWellFormedCharactersAsTheyAre) {
   const struct {
     const char *what, *raw, *shown;
   } cases[] = {
+      {"1F: the last C0 control", "\x1f", "\\x1F"},
+      {"20: the space after them", " ", " "},
       {"C0 80: an overlong NUL", "\xc0\x80", "\\xC0\\x80"},
       {"C1 BF: an overlong DEL", "\xc1\xbf", "\\xC1\\xBF"},
+      {"C2 80: the first C1 control", "\xc2\x80", "\\xC2\\x80"},
       {"C2 9F: the last C1 control", "\xc2\x9f", "\\xC2\\x9F"},
       {"C2 A0: the first after the C1 controls", "\xc2\xa0", "\xc2\xa0"},
+      {"DF BF: U+07FF, the last of two bytes", "\xdf\xbf", "\xdf\xbf"},
+      {"C3 C3: a lead byte where a continuation byte belongs", "\xc3\xc3", "\\xC3\\xC3"},
       {"E0 80 80: an overlong NUL", "\xe0\x80\x80", "\\xE0\\x80\\x80"},
       {"E0 9F BF: U+07FF overlong", "\xe0\x9f\xbf", "\\xE0\\x9F\\xBF"},
       {"E0 A0 80: U+0800, the first of three bytes", "\xe0\xa0\x80", "\xe0\xa0\x80"},
@@ -39,6 +44,7 @@ TEST(ConsoleText, ShowsOnlyWellFormedCharactersAsTheyAre) {
       {"ED A0 80: the first surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},
       {"ED BF BF: the last surrogate", "\xed\xbf\xbf", "\\xED\\xBF\\xBF"},
       {"EE 80 80: U+E000, after the surrogates", "\xee\x80\x80", "\xee\x80\x80"},
+      {"EF 80 80: U+F000, the last lead byte of three", "\xef\x80\x80", "\xef\x80\x80"},
       {"F0 80 80 80: an overlong NUL", "\xf0\x80\x80\x80", "\\xF0\\x80\\x80\\x80"},
       {"F0 8F BF BF: U+FFFF overlong", "\xf0\x8f\xbf\xbf", "\\xF0\\x8F\\xBF\\xBF"},
       {"F0 90 80 80: U+10000, the first of four bytes", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
@@ -63,8 +69,11 @@ TEST(ConsoleText, ShowsOnlyWellFormedCharactersAsTheyAre) {
       {"U+061C, the Arabic letter mark", "\xd8\x9c", "\\xD8\\x9C"},
       {"U+061D after it", "\xd8\x9d", "\xd8\x9d"},
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
     EXPECT_EQ(ConsoleText(std::string("<") + c.raw + ">"), std::string("<") + c.shown + ">") << c.what;
+    // The same where the text ends with it.
+    EXPECT_EQ(ConsoleText(std::string("<") + c.raw), std::string("<") + c.shown) << c.what;
+  }
 }
 
 // A text of which only the first bytes were kept shows as the whole text

@@ -163,6 +163,9 @@ TEST(ReadConfigParameters, IncompleteFiles) {
        "line 1, \"1e30\" on the file's line 2, is not a whole number"},
       {"line 1 not a number", std::string("nan\nfirst\nsecond\n./\n") + kNumbers,
        "line 1, \"nan\" on the file's line 1, is not a whole number"},
+      // The folder's name would end at the NUL: the run would write elsewhere.
+      {"a NUL in the working directory", std::string("1\nfirst\nsecond\nwork\0/dir/\n", 26) + kNumbers,
+       "the working directory on the file's line 4, \"work\\x00/dir/\", holds a NUL byte, which no folder name can"},
       {"beyond a float", std::string(kTexts) + "1e39 2 3 4 5\n6 7 8 9 10\n11 12 13 14 15\n16 17 18 19 20\n",
        "value 1 of line 5, \"1e39\" on the file's line 5, is out of range: a float holds 0 and magnitudes from "
        "1.4e-45 to 3.4e38"},

@@ -124,14 +124,15 @@ TEST(PrintRefusedDrawBead, OneLinePerKindOfSectionWithoutALanding) {
       " sections without a landing are shorter than the material they balance wherever they land \n";
   const std::string no_shape =
       " sections without a landing have no room or no wall for their shape at the binder's edge";
-  // counted, longer, shorter, no shape, raise, reach, beyond reach, bead, bead lands, bead left, no room,
-  // radius 1, radius 2
-  const EndBalance mixed{true, 4, 3, 2, 1.0, 0.123, 0, 1.9, false, 0, 2, -1.0, 0.304};
-  const EndBalance no_reach{true, 4, 0, 0, 1.0, -1.0, 4, 1.55, true, 0, 0, -1.0, -1.0};
-  const EndBalance bead_lands{true, 4, 0, 0, 1.0, 0.2, 0, 1.55, true, 0, 0, -1.0, -1.0};
-  const EndBalance bead_fails{true, 4, 0, 0, 1.0, 0.2, 0, 1.89, false, 28, 0, -1.0, -1.0};
-  const EndBalance some_reach{true, 6, 0, 1, 0.5, 2.001, 2, 0.7, false, 0, 1, 0.25, 0.9};
-  const EndBalance none{true, 0, 0, 0, 1.0, -1.0, 0, 0.0, false, 0, 0, -1.0, -1.0};
+  // counted, longer, shorter, no shape, raise, reach, beyond reach, reach tried, reach left, bead, bead lands,
+  // bead left, no room, radius 1, radius 2, shorter raise, shorter landed
+  const EndBalance mixed{true, 4, 3, 2, 1.0, 0.123, 0, 0.0, 0, 1.9, false, 0, 2, -1.0, 0.304, -1.0, 0};
+  const EndBalance no_reach{true, 4, 0, 0, 1.0, -1.0, 4, 0.0, 0, 1.55, true, 0, 0, -1.0, -1.0, -1.0, 0};
+  const EndBalance bead_lands{true, 4, 0, 0, 1.0, 0.2, 0, 0.0, 0, 1.55, true, 0, 0, -1.0, -1.0, -1.0, 0};
+  const EndBalance bead_fails{true, 4, 0, 0, 1.0, 0.2, 0, 0.0, 0, 1.89, false, 28, 0, -1.0, -1.0, -1.0, 0};
+  const EndBalance some_reach{true, 6, 0, 1, 0.5, 2.001, 2, 0.0, 0, 0.7, false, 0, 1, 0.25, 0.9, -1.0, 0};
+  const EndBalance reach_left{true, 5, 0, 0, 1.0, -1.0, 1, 3.5, 2, 0.0, false, 0, 0, -1.0, -1.0, -1.0, 0};
+  const EndBalance none{true, 0, 0, 0, 1.0, -1.0, 0, 0.0, 0, 0.0, false, 0, 0, -1.0, -1.0, -1.0, 0};
   const struct {
     int sections;
     EndBalance with, without;
@@ -156,6 +157,11 @@ TEST(PrintRefusedDrawBead, OneLinePerKindOfSectionWithoutALanding) {
            reaches + "0.2 further along their sections moves them onto it; " + bead +
            "does not: at 1.89, which balances them at the ends of their traces, the attempt with the draw bead "
            "leaves 28 sections without a landing \n"},
+      {250, none, reach_left,
+       head + "9 of its 250 sections found no landing, where 2 (one in a hundred) may" + went_on +
+           "    without the draw bead, 5" + beyond + "no reach of the binder is found that lands them: with a binder "
+           "that reaches 3.5 further along their sections, the design's landing re-run leaves 2 of those with a "
+           "figure without a landing; for 1 none is found: " + no_wall + " \n"},
       {80, none, none,
        head + "9 of its 80 sections found no landing, where 0 (one in a hundred) may: below 100 sections one "
               "without a landing refuses the attempt" + went_on},
@@ -193,7 +199,7 @@ TEST(PrintNoProfileCounts, RadiusWhenTheShapesFindNoRoom) {
   r.on_binder = true;
   r.sections = 152;
   r.no_landing_no_bead = -1;
-  r.with_bead = EndBalance{true, 0, 0, 152, 1.0, -1.0, 0, 0.0, false, 0, 150, -1.0, 0.171};
+  r.with_bead = EndBalance{true, 0, 0, 152, 1.0, -1.0, 0, 0.0, 0, 0.0, false, 0, 150, -1.0, 0.171, -1.0, 0};
   DesignParameters dp = Sound();
   dp.radius2 = 20.0f;
   int lines = 0;
@@ -232,10 +238,10 @@ TEST(PrintNoProfileCounts, ReachWhenTheSectionsWouldLandBeyondTheBinder) {
   r.sections = 80;
   r.no_landing_bead = 18;
   r.no_landing_no_bead = 80;
-  // counted, longer, shorter, no shape, raise, reach, beyond reach, bead, bead lands, bead left, no room,
-  // radius 1, radius 2
-  r.with_bead = EndBalance{true, 18, 0, 0, 1.0, 1.081, 0, 1.88, true, 0, 0, -1.0, -1.0};
-  r.without_bead = EndBalance{true, 80, 0, 0, 1.0, 5.531, 0, 9.0, false, 0, 0, -1.0, -1.0};
+  // counted, longer, shorter, no shape, raise, reach, beyond reach, reach tried, reach left, bead, bead lands,
+  // bead left, no room, radius 1, radius 2, shorter raise, shorter landed
+  r.with_bead = EndBalance{true, 18, 0, 0, 1.0, 1.081, 0, 0.0, 0, 1.88, true, 0, 0, -1.0, -1.0, -1.0, 0};
+  r.without_bead = EndBalance{true, 80, 0, 0, 1.0, 5.531, 0, 0.0, 0, 9.0, false, 0, 0, -1.0, -1.0, -1.0, 0};
   const DesignParameters dp = Sound();
   const std::string material =
       " profiles without a landing are longer, at the end of their traces, than 1.5 times the material that feeds "
@@ -293,31 +299,40 @@ TEST(RaiseCauseLines, TheRaiseAndWhyItStopped) {
   // counted, with bead, raise, largest, step, steps left, stop, raisable, lands at, mover, its value
   const struct {
     RaiseEnd end;
-    std::string text, not_tried, hint;
+    std::string text, not_tried, hint, rest = "";
   } cases[] = {
-      {{true, false, 1.0, 1.0f, 0.25f, false, kRaiseAtLargest, 4, 1.5, kMoveLargestRaise, 1.5},
+      {{true, false, 1.0, 1.0f, 0.25f, false, kRaiseAtLargest, 4, 1.5, kMoveLargestRaise, 1.5, 0, 0, -1.0, 0, 0},
        "no landing at the largest raise (1)", "; a raise of 1.5 lands them",
        "a largest raise (line 6, value 3, now 1) of 1.5 lands them"},
-      {{true, true, 1.0, 1.0f, 0.25f, false, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
+      {{true, true, 1.0, 1.0f, 0.25f, false, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0, 0, 0, -1.0, 0, 0},
        "no landing at the largest raise (1)", "", ""},
-      {{true, true, 1.0, 1.1f, 0.25f, false, kRaiseAtLargest, 0, -1.0, kMoveNone, 0.0},
+      {{true, true, 1.0, 1.1f, 0.25f, false, kRaiseAtLargest, 0, -1.0, kMoveNone, 0.0, 0, 0, -1.0, 0, 0},
        "no landing at the raise 1 (one more step of 0.25 would pass the largest raise 1.1)",
        "; a larger raise lands each of them",
        "no value of the largest raise or the draw-bead distance is found that lands them"},
-      {{true, true, 0.75, 1.0f, 0.25f, true, kRaiseFewFailed, 1, 1.0, kMoveBead, 1.21},
+      {{true, true, 0.75, 1.0f, 0.25f, true, kRaiseFewFailed, 1, 1.0, kMoveBead, 1.21, 0, 0, -1.0, 0, 0},
        short_of + "the design stops raising once no more than one in a hundred of its sections, 2 of 250, finds no "
                   "landing with the draw bead)",
        "; a raise of 1 lands them", "a draw-bead distance (line 7, value 5, now 1.5) of 1.21 lands them"},
-      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
+      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0, 0, 0, -1.0, 0, 0},
        short_of + "the design stops raising once no more than one in ten of its sections, 25 of 250, finds no "
                   "landing without the draw bead)",
        "; a larger raise lands each of them", ""},
-      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseTakenBack, 0, -1.0, kMoveNone, 0.0},
+      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseTakenBack, 0, -1.0, kMoveNone, 0.0, 0, 0, -1.0, 0, 0},
        short_of + "the next raise, 1, landed fewer sections and was taken back)", "", ""},
-      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseNoneLands, 0, -1.0, kMoveNone, 0.0},
+      {{true, false, 0.75, 1.0f, 0.25f, true, kRaiseNoneLands, 0, -1.0, kMoveNone, 0.0, 0, 0, -1.0, 0, 0},
        short_of + "no larger raise lands them)", "", ""},
-      {{true, true, 2.0, 1.0f, 0.625f, false, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0},
+      {{true, true, 2.0, 1.0f, 0.625f, false, kRaiseFewFailed, 0, -1.0, kMoveNone, 0.0, 0, 0, -1.0, 0, 0},
        "no landing at the raise 2 (radius 1, where the raise starts, beyond the largest raise 1)", "", ""},
+      // Of those the mover lands, the redesigns leave 3 steep and 1 with a
+      // shelf too long; of the rest, no raise of the attempt's own lands,
+      // a largest raise of 1.25 lands them all, 26 beyond the limit.
+      {{true, false, 1.0, 1.0f, 0.25f, false, kRaiseAtLargest, 4, 1.5, kMoveLargestRaise, 1.5, 3, 1, 1.25, 26, 0},
+       "no landing at the largest raise (1)", "; a raise of 1.5 lands them",
+       "a largest raise (line 6, value 3, now 1) of 1.5 lands them; 3 of them land there beyond the wall-angle "
+       "limit, where no shelf fits; 1 of them land there with a shelf too long, where no bump lands balanced",
+       "a largest raise (line 6, value 3, now 1) of 1.25 lands them; 26 of them land there beyond the wall-angle "
+       "limit, where no shelf fits"},
   };
   DesignParameters dp = Sound();
   dp.max_raise = 1.0f;
@@ -334,9 +349,39 @@ TEST(RaiseCauseLines, TheRaiseAndWhyItStopped) {
     if (!c.hint.empty()) {
       EXPECT_EQ(lines.hint[kCauseRaiseNotTried], c.hint);
     }
+    EXPECT_EQ(lines.hint[kCauseNoLanding], c.rest);
   }
   // Without a design on a binder the fixed words stand.
   CauseLines lines;
   RaiseCauseLines(ProfileStageReport{}, dp, &lines);
   EXPECT_EQ(lines.text[kCauseNoLanding], "");
+}
+
+// What designs the nodes whose upper block alone falls below the landing,
+// as the design's re-run shows it, else what it tried.
+TEST(RaiseCauseLines, WhatDesignsTheUpperBlockFall) {
+  const std::string radii = "smaller radii 1 and 2 (line 6, values 1 and 2) shorten the upper block's fall";
+  const std::string all = " designs them all in the design's re-run; ";
+  const struct {
+    UpperBlockMover mover;
+    std::string hint;
+  } cases[] = {
+      {{3, kMoveLargestRaise, 1.5, 1.5, false}, "a largest raise (line 6, value 3, now 1) of 1.5 designs them"},
+      {{3, kMoveWallLimit, 90.0, 2.0, true}, "a wall-angle limit (line 7, value 3, now 80) of 90 designs them"},
+      {{3, kMoveNone, 0.0, 2.0, true},
+       "neither a largest raise (line 6, value 3, now 1) up to 2 nor a wall-angle limit (line 7, value 3) of 90" +
+           all + radii},
+      {{3, kMoveNone, 0.0, 2.0, false}, "no largest raise (line 6, value 3, now 1) up to 2" + all + radii},
+      {{3, kMoveNone, 0.0, 0.0, true}, "no wall-angle limit (line 7, value 3) of 90" + all + radii},
+      {{0, kMoveNone, 0.0, 0.0, false}, ""},
+  };
+  DesignParameters dp = Sound();
+  dp.max_raise = 1.0f;
+  for (const auto &c : cases) {
+    ProfileStageReport r{};
+    r.upper_block = c.mover;
+    CauseLines lines;
+    RaiseCauseLines(r, dp, &lines);
+    EXPECT_EQ(lines.hint[kCauseUpperBlock], c.hint);
+  }
 }

@@ -141,12 +141,13 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       "beyond the largest raise 1): 16, GRID 1-6, 10-11, \n    15-16, 20-25 \n";
   // The first attempt refused for its failures: on these grids it left all
   // short of their material; then what the second attempt left.
-  auto refused = [](const char *failed, const char *sections, const std::string &second) {
+  auto refused = [](const char *failed, const char *sections, const std::string &second,
+                    const std::string &first_mover = "") {
     return std::string("  the attempt with the draw bead was refused: ") + failed + " of its " + sections +
            " sections found no landing, where 0 (one in a hundred) may: below 100 sections one without a landing "
            "refuses the attempt; the design went on without the draw bead \n" +
            "    " + sections + " sections without a landing are shorter than the material they balance wherever "
-           "they land \n    without the draw bead, " + second + " \n";
+           "they land" + first_mover + " \n    without the draw bead, " + second + " \n";
   };
   const std::string second_short = " sections without a landing are shorter than the material they balance "
                                    "wherever they land";
@@ -166,12 +167,15 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
            window;
   };
   // Both attempts leave them short of their material: no mover named.
-  auto shorter = [](const char *n) {
+  auto shorter = [](const char *n, const std::string &without_mover) {
     const std::string side = std::string(", ") + n +
                              " profiles without a landing are shorter, at the end of their traces, than 1.5 times "
-                             "the material that feeds them \n";
-    return "  with the draw bead" + side + "  without it" + side;
+                             "the material that feeds them";
+    return "  with the draw bead" + side + " \n  without it" + side + without_mover + " \n";
   };
+  // The least largest raise the re-run shows to land those short of their
+  // material, or the most of them.
+  const std::string raise_lands = ": a largest raise (line 6, value 3, now 1) of 1.25 lands them";
   const std::string single_node =
       "Prescribed strain at node 1 of the part file (GRID 1 at 0.000000 0.000000 0.000000): line 7 names node 13, "
       "which the part file does not have, so the centroid node is used \n";
@@ -193,7 +197,8 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"no binder", Part::flat, false, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder + progress + flat_node + flat_nodes, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
-       progress + dish_node + dish_nodes + refused("16", "52", second_beyond("12", "0.53")),
+       progress + dish_node + dish_nodes + refused("16", "52", second_beyond("12", "0.53"),
+                                                  ": a largest raise (line 6, value 3, now 1) of 2 lands 4 of them"),
        {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"negative yield stress", Part::flat, false, negative_yield.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder +
@@ -232,9 +237,9 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        all_gone},
       // No success without a profile: the file keeps its header alone.
       {"flat part on its binder lands nothing", Part::flat, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
-       progress + flat_node + none_land + refused("16", "52", "52" + second_short) +
+       progress + flat_node + none_land + refused("16", "52", "52" + second_short + raise_lands) +
            counts("52 sections; the last design pass landed 0, 0 of them",
-                  "no landing: 16 with the draw bead, 16 without it", shorter("52"), "0", "0"),
+                  "no landing: 16 with the draw bead, 16 without it", shorter("52", raise_lands), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       // No room for such an arc anywhere: no failure counted, so the first
       // attempt stands.
@@ -249,8 +254,8 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"a single element lands nothing", Part::single, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + single_node +
            "Boundary nodes with a profile: 0 of 4 \n" + largest + "4, GRID 1-4 \n" + larger_largest +
-           refused("28", "40", "40" + second_short) + counts("40 sections; the last design pass landed 0, 0 of them",
-                  "no landing: 28 with the draw bead, 28 without it", shorter("40"), "0", "0"),
+           refused("28", "40", "40" + second_short + raise_lands) + counts("40 sections; the last design pass landed 0, 0 of them",
+                  "no landing: 28 with the draw bead, 28 without it", shorter("40", raise_lands), "0", "0"),
        {"QEN_profile_pfg.txt"}, header_only},
       // Designed, but too large for the files: dropped as malformed.
       {"third line 1e30 out", Part::dish, true, huge_third_line.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
@@ -465,14 +470,19 @@ struct GeneratedPan {
   double tilt, rx, ry;     // the binder: tilt in degrees, curvatures in x and y
   const char *line, *as;   // the configuration line as written, and as run
   int at_least;            // boundary nodes with a profile, of 152
+  // The binder's overhang, and a skirt that wide turning up at that angle.
+  double margin = 8.0, skirt = 0.0, skirt_angle = 0.0;
 };
 
 // A landing has a wall: with the die radius 2 the landing search once took
 // roots of a wall leaning back over the part, or with a wall shorter than
 // zero, and designed chains that missed their landings (dropped as unsound
 // or failing the file's tests; over the saddle none stayed, code 3); the
-// saddle at wall-angle limits of 85 and 89 degrees did the same. Every run
-// ends with 0, drops no design and writes files that pass the checker.
+// saddle at wall-angle limits of 85 and 89 degrees did the same. Over a
+// skirt at 89 degrees the traces strayed from their sections, and the
+// landings on it missed the binder; at 87 or 83 degrees the chains landed
+// 0.01 below it, or a shelf ended 0.010001 off its balance. Every run ends
+// with 0, drops no design and writes files that pass the checker.
 TEST(MainPMXLibrary, GeneratedPansLandWithAWall) {
   const char *radii = "0.5 0.5 1.0 1.0 0.0\n", *limits = " 2.0 80 1.0 1.5\n";
   const GeneratedPan cases[] = {
@@ -481,6 +491,9 @@ TEST(MainPMXLibrary, GeneratedPansLandWithAWall) {
       {"crowned, die radius 2", 0, -60, 0, radii, "0.5 2.0 1.0 1.0 0.0\n", 100},
       {"saddle, wall-angle limit 85", 0, 60, -80, limits, " 2.0 85 1.0 1.5\n", 80},
       {"saddle, wall-angle limit 89", 0, 60, -80, limits, " 2.0 89 1.0 1.5\n", 100},
+      {"skirt at 89 degrees 1 beyond the rim, draw bead 1", 0, 0, 0, limits, " 2.0 80 1.0 1.0\n", 30, 1.0, 1.0, 89.0},
+      {"skirt at 87 degrees 1 beyond the rim, draw bead 1", 0, 0, 0, limits, " 2.0 80 1.0 1.0\n", 44, 1.0, 3.0, 87.0},
+      {"skirt at 83 degrees 3 beyond the rim", 0, 0, 0, limits, limits, 62, 3.0, 2.0, 83.0},
   };
   for (const GeneratedPan &c : cases) {
     SCOPED_TRACE(c.what);
@@ -489,6 +502,9 @@ TEST(MainPMXLibrary, GeneratedPansLandWithAWall) {
     o.binderTilt = c.tilt;
     o.binderRx = c.rx;
     o.binderRy = c.ry;
+    o.margin = c.margin;
+    o.binderSkirt = c.skirt;
+    o.binderSkirtAngle = c.skirt_angle;
     meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
     meshgen::ShapeBinder(o, &binder);
     const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
@@ -638,50 +654,51 @@ TEST(MainPMXLibrary, LinksUnderTheOutputNamesAreLeftAlone) {
   }
 }
 
-// A file put under an output's temporary name as the run checks it, or
-// under its final name as the run links it, by each output, on a file
-// system with unnamed files and on one without (the temporary name and
-// the rename): the file put there stays as it is, and the run either
-// writes its outputs regardless (the unnamed file never had the temporary
-// name) or says which is not written, with code 4. No temporary of the
-// run's stays.
+// A file put under an output's temporary name or its final name as the
+// run's finish of that output begins, or once it has checked the
+// temporary, by each output, on a file system with unnamed files and on
+// one without (the temporary name): the file put there stays as it is, and
+// the run either writes its outputs regardless (the unnamed file never had
+// the temporary name) or says which is not written, with code 4. No
+// temporary of the run's stays.
 TEST(MainPMXLibrary, FilesPutUnderTheOutputNamesStay) {
   for (const char *output : {"QEN_profile_pfg.txt", "testlin.lin"})
     for (const bool temporary : {true, false})
-      for (const int named : {0, 1}) {
-        const std::string at = std::string(output) + (temporary ? ".tmp" : "");
-        SCOPED_TRACE(at + (named ? ", named" : ", unnamed"));
-        RunDir t;
-        t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
-        t.Write("QEN_config_pfg.txt", ConfigText("./"));
-        OutputPlant plant{at, output, &t};
-        const OutputSeam seam = plant.Seam(named);
-        t.outputs = &seam;
-        t.Run("QEN_profile_pfg.txt");
-        EXPECT_EQ(t.Read(at), "another process's\n");
-        const bool written = temporary && !named;
-        EXPECT_EQ(t.rc, written ? 0 : 4) << t.out;
-        if (!written) {
-          EXPECT_NE(t.out.find(std::string("ERROR: could not write ") + output +
-                               ": something this run did not write stands under " + at + "; it is left as it is \n"),
-                    std::string::npos)
-              << t.out;
-        }
-        // The profile file is whole when it was written, the line file only
-        // after it.
-        const bool profile_file = written || output != std::string("QEN_profile_pfg.txt");
-        if (at != "QEN_profile_pfg.txt") {
-          EXPECT_EQ(t.Read("QEN_profile_pfg.txt").rfind(kProfileHeader, 0), profile_file ? 0u : std::string::npos);
-        }
-        if (at != "testlin.lin") {
-          EXPECT_EQ(t.Exists("testlin.lin"), written);
-        }
-        for (const char *name : {"QEN_profile_pfg.txt.tmp", "testlin.lin.tmp"}) {
-          if (at != name) {
-            EXPECT_FALSE(t.Exists(name)) << name;
+      for (const int named : {0, 1})
+        for (const bool after_check : {false, true}) {
+          const std::string at = std::string(output) + (temporary ? ".tmp" : "");
+          SCOPED_TRACE(at + (named ? ", named" : ", unnamed") + (after_check ? ", after the check" : ""));
+          RunDir t;
+          t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+          t.Write("QEN_config_pfg.txt", ConfigText("./"));
+          OutputPlant plant{at, output, &t, after_check};
+          const OutputSeam seam = plant.Seam(named);
+          t.outputs = &seam;
+          t.Run("QEN_profile_pfg.txt");
+          EXPECT_EQ(t.Read(at), "another process's\n");
+          const bool written = temporary && !named;
+          EXPECT_EQ(t.rc, written ? 0 : 4) << t.out;
+          if (!written) {
+            EXPECT_NE(t.out.find(std::string("ERROR: could not write ") + output +
+                                 ": something this run did not write stands under " + at + "; it is left as it is \n"),
+                      std::string::npos)
+                << t.out;
+          }
+          // The profile file is whole when it was written, the line file only
+          // after it.
+          const bool profile_file = written || output != std::string("QEN_profile_pfg.txt");
+          if (at != "QEN_profile_pfg.txt") {
+            EXPECT_EQ(t.Read("QEN_profile_pfg.txt").rfind(kProfileHeader, 0), profile_file ? 0u : std::string::npos);
+          }
+          if (at != "testlin.lin") {
+            EXPECT_EQ(t.Exists("testlin.lin"), written);
+          }
+          for (const char *name : {"QEN_profile_pfg.txt.tmp", "testlin.lin.tmp"}) {
+            if (at != name) {
+              EXPECT_FALSE(t.Exists(name)) << name;
+            }
           }
         }
-      }
 }
 
 // On a file system without unnamed files, a file put under testlin.lin's
@@ -761,8 +778,9 @@ void WritePan(const RunDir &t, const meshgen::Options &o, const std::string &fro
 // a binder short of the rim on one side, a read-only output of an earlier
 // run, a binder that ends too soon for the draw bead (5 beyond the rim is
 // enough), one that ends so soon nothing lands, with the reaches it names,
-// and a tilted binder whose rising side gets no shelf (smaller
-// radii lift it, a shorter draw bead does not).
+// and a tilted binder whose rising side gets no shelf: the wall-angle
+// limit named designs those nodes, as smaller radii or a shorter draw bead
+// do; a longer shelf does not.
 TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
   const std::string refused =
       "  the attempt with the draw bead was refused: 6 of its 80 sections found no landing, where 0 (one in a "
@@ -770,10 +788,7 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
       "draw bead \n";
   const std::string upper_block =
       "  beyond the wall-angle limit, no shelf fits: the upper block alone falls below the landing: ";
-  const std::string hint =
-      "    smaller radii 1 and 2 (line 6, values 1 and 2) shorten that fall, a wall-angle limit of 90 (line 7, "
-      "value 3) keeps the walls as they land, and the draw-bead distance (line 7, value 5) moves the landing; "
-      "the largest raise and the largest shelf length do not move these nodes \n";
+  const std::string hint = "    a wall-angle limit (line 7, value 3, now 80) of 90 designs them \n";
   const std::string longer =
       " profiles without a landing are longer, at the end of their traces, than 1.5 times the material that feeds "
       "them, so they would land beyond the binder's edge: a binder that reaches ";
@@ -818,6 +833,10 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
        "0.5 0.25 1.0", false, 0, {"Boundary nodes with a profile: 67 of 80 \n"}, {"wall-angle limit, no shelf"}},
       {"tilted binder, draw bead 1", [](meshgen::Options *o) { o->binderTilt = 5.0; }, " 1.0 1.5\n", " 1.0 1.0\n",
        false, 0, {"Boundary nodes with a profile: 69 of 80 \n"}, {"wall-angle limit, no shelf"}},
+      {"tilted binder, wall-angle limit 90", [](meshgen::Options *o) { o->binderTilt = 5.0; }, "13 2.0 80 ",
+       "13 2.0 90 ", false, 0,
+       {"Boundary nodes with a profile: 69 of 80 \n  trimmed as a near-duplicate of a neighbour: 11, GRID 1313, 1315, "},
+       {"wall-angle limit, no shelf"}},
       {"tilted binder, largest shelf 3", [](meshgen::Options *o) { o->binderTilt = 5.0; }, "\n2.0 0.01", "\n3.0 0.01",
        false, 0, {upper_block + "3, GRID 1313-1315 \n" + hint}, {}},
   };
@@ -912,7 +931,8 @@ TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
 // with it stand; where the re-run does not (3 beyond), the run at that
 // bead leaves the sections the line says, and the binder's reach it names
 // instead lands them. Over a binder tilted 8 degrees, rising away on +x,
-// the reach comes with its figure for the sections it moves. On an L-shaped
+// the reach comes with its figure for the sections it moves, and the
+// figure for those the attempt with the draw bead leaves makes it stand. On an L-shaped
 // pan (a notch of corner radius 1) the raise stops at 0.75, where one of
 // its 124 sections is left without a landing; a raise of 1 lands it, and
 // so does the draw bead named.
@@ -947,9 +967,13 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
        "    18 sections", kReach, "", true},
       {"reach, tilted 8 degrees", [](meshgen::Options *o) { o->margin = 3.0, o->binderTilt = 8.0; },
        "    without the draw bead, 78 sections without a landing would land beyond the binder's edge: a binder that "
-       "reaches 6.51 further along their sections moves 63 of them onto it; for the other 15 none is found: on the "
+       "reaches 6.45 further along their sections moves 63 of them onto it; for the other 15 none is found: on the "
        "line of the binder's edge their shapes find no wall before they balance \n",
        reach, "    without the draw bead", kReach, "", true},
+      {"reach with the draw bead, tilted 8 degrees", [](meshgen::Options *o) { o->margin = 2.75, o->binderTilt = 8.0; },
+       "    13 sections without a landing would land beyond the binder's edge: a binder that reaches 2.67 further "
+       "along their sections moves them onto it; ",
+       reach, "    13 sections", kReach, "Boundary nodes with a profile: 64 of 80 \n", true},
       {"draw bead for a raise not tried, L-shaped pan", lpan,
        "  no landing at the raise 0.75, short of the largest raise 1 (the design stops raising once no more than one "
        "in a hundred of its sections, 1 of 124, finds no landing with the draw bead); a raise of 1 lands them: 1, GRID "

@@ -99,7 +99,7 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "Error processing Nastran file.\nElement cards not read: CQUAD9 2\n"},
       {"binder with a CQUADR card", kGood.c_str(), kQuadR.c_str(), NO_REPORT, 0, true, false,
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder exists \n"
+       "No binder used \n"
        "QEN_binder_pfg.nas not used: element cards that are not read: CQUADR 1\n",
        "Error processing Nastran file.\nElement cards not read: CQUADR 1\n"},
       {"CBAR cards beside the shells", kWithBars.c_str(), kGood.c_str(), NO_REPORT, 0, true, true, "", nullptr},
@@ -111,13 +111,13 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        " In Element: 2, Node: 2 missed in the node list \n"},
       {"garbage binder", kGood.c_str(), kGarbage.c_str(), NO_REPORT, 0, true, false,
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder exists \n"
+       "No binder used \n"
        "QEN_binder_pfg.nas not used: no elements found\n",
        garbage_report.c_str()},
       {"both faulty", kOneDropped.c_str(), kGarbage.c_str(), STALE_REPORT, 0, true, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder exists \n"
+       "No binder used \n"
        "QEN_binder_pfg.nas not used: no elements found\n",
        both_report.c_str()},
       {"report path not writable", kOneDropped.c_str(), kGood.c_str(), REPORT_IS_DIRECTORY, 0, true, true,

@@ -392,6 +392,10 @@ TEST(FinishProfiles, DropsChainsFailingTheFileTests) {
        "end at z 0.990000, off the line through the landing at the binder's slope there (0.250000 to 0.250000)"},
       {"end off the level without binder", nullptr, -10.0, {{0, 0, -10}, {2, 0, -10}},
        {{0, 2, -10}, {2, 2, -9.99f}}, "final straight off the level -10.000000"},
+      // 0.0009996 above the level lies within 0.001; the file's six decimals
+      // carry it as 0.001000, which the checker reads as just beyond.
+      {"end off the level as the file carries it", nullptr, 0.0, {{0, 0, 0}, {2, 0, 0}},
+       {{0, 2, 0}, {2, 2, 0.0009996f}}, "final straight off the level 0.000000"},
       // A wall leaning back over the part, (-0.25, 0, 1): it turns by
       // 90 + atan(0.25) = 104.036243 degrees from and to the straights along x.
       {"a segment running back towards the part", nullptr, none, {{0, 0, 0}, {2, 0, 0}},

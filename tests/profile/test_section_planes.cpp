@@ -288,6 +288,36 @@ TEST(SectionPlanes, TracesAreThoseOverEveryBinderEdge) {
   ExpectTracesOfTheFullScan(run);
 }
 
+// Over a binder whose edge turns up into a skirt 3 wide at 87 degrees,
+// 57 high, the section line climbs nearly straight up to the edge: cut at
+// the start's height, each trace still runs in its section's plane, from
+// the start out to the binder's edge.
+TEST(SectionPlanes, TracesUpASteepSkirtStayInTheirSections) {
+  meshgen::Options o;
+  o.nx = 18, o.ny = 10, o.nz = 8, o.ncorner = 6, o.nring = 2, o.nfillet = 2, o.binderN = 15;
+  o.margin = 1.0, o.binderSkirt = 3.0, o.binderSkirtAngle = 87.0;
+  TempDir dir;
+  const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+  meshgen::Mesh binder = meshgen::BuildBinder(o);
+  meshgen::ShapeBinder(o, &binder);
+  ASSERT_TRUE(meshgen::WriteNas(dir.Path("part.nas"), h, meshgen::BuildPart(o)));
+  ASSERT_TRUE(meshgen::WriteNas(dir.Path("binder.nas"), h, binder));
+  Sections run(LoadNASFile(dir.Path("part.nas").c_str(), nullptr), LoadNASFile(dir.Path("binder.nas").c_str(), nullptr));
+  ASSERT_EQ(run.Run(), 0);
+  ASSERT_EQ(run.All().size(), 80u);
+  for (const Profile *p : run.All()) {
+    SCOPED_TRACE(p->start_label);
+    ASSERT_NE(p->trace, nullptr);
+    ASSERT_GE(p->trace->num_points, 2);
+    EXPECT_GT(p->end->z - p->start->z, 50.0f);
+    const double ux = p->end->x - p->start->x, uy = p->end->y - p->start->y, run_xy = std::hypot(ux, uy);
+    for (const GeometryPoint *q = p->trace->first; q; q = q->next)
+      EXPECT_NEAR(((q->x - p->start->x) * uy - (q->y - p->start->y) * ux) / run_xy, 0.0, 1e-4);
+    EXPECT_LT(TopDistance(p->trace->last, p->end), 1e-3f);
+    EXPECT_NEAR(p->trace->last->z, p->end->z, 1e-2);
+  }
+}
+
 TEST(SectionPlanes, ExamplePartOverItsBinder) {
   Sections run(LoadNASFile(QEN_EXAMPLES "/pfgen/QEN_punch_pfg.nas", nullptr),
                LoadNASFile(QEN_EXAMPLES "/pfgen/QEN_binder_pfg.nas", nullptr));

@@ -287,6 +287,21 @@ TEST(ShapeBlock, WallAngleOfALandingAboveTheArcs) {
   EXPECT_NEAR(L2_1(&s), x, 1e-4);
 }
 
+// A landing on a binder skirt rising at 87 degrees beyond a flat of 1 in,
+// as the landing search stored it: R1 = R2 = 0.5, edge 1.39632297,
+// landing slope -1.51843643 (tan 19.08), X 1.02011108, Z 0.116256393. The
+// single-precision root lets the block end up to 7e-4 along the section
+// off the point, which the face multiplies by 19 in height: the chain
+// ended 0.0105 below the binder. A miss of 2e-5 along the section is
+// 4e-4 in height there.
+TEST(ShapeBlock, WallAngleOfALandingOnASteepFace) {
+  const float x = 1.02011108f, z = 0.116256393f, beta = 1.39632297f, gamma = -1.51843643f;
+  const float alpha = angle_alfa(0.5f, 0.5f, beta, gamma, x, z, 0.0f);
+  ASSERT_GE(alpha, 0.0f);
+  const ProfileShape s = BlockShape(0.5f, 0.5f, beta, gamma, alpha, z);
+  EXPECT_NEAR(L2_1(&s), x, 2e-5);
+}
+
 // A landing of the dense pan on a 40 in cylinder (GRID 29396): R1 = R2 =
 // 0.5, a nose-up edge at 1.36497259, a level binder, X 2.52352, Z 0.500368.
 // The trial without R1 takes the first arc forward, and that quadratic's

@@ -325,20 +325,25 @@ TEST(ShapeSearch, LandingAngleAtTheBEnd) {
 
 TEST(ShapeSearch, LandingOnAFaceSteeperThan45DegreesLiesOnIt) {
   // The landing takes the B end's reach and the depth of the last
-  // midpoint, here the A end: on a face rising at 60 or 70 degrees the
-  // bracket closes until its rise, not only its run, is within 0.001, so
-  // the landing lies on the face within that. A bracket run just under
-  // 2.048 leaves a last run just under 0.001, a rise of 0.0017 at 60
-  // degrees.
-  for (const double degrees : {60.0, 70.0}) {
+  // midpoint, here the A end: on a face rising at 60, 70 or 87 degrees
+  // the bracket closes until its rise, not only its run, is within half
+  // of 0.001, so the landing lies on the face within that. A bracket run
+  // just under 2.048 leaves a last run just under 0.001, a rise of 0.0017
+  // at 60 degrees; at 87 a run of 0.1 rises 1.9, on a face that stands
+  // at the depth 40 where x is 30.
+  const struct {
+    double degrees, run, x0;
+  } faces[] = {{60.0, 2.047, 20.0}, {70.0, 2.047, 20.0}, {87.0, 0.1, 30.0}};
+  for (const auto &[degrees, run, x0] : faces) {
     SCOPED_TRACE(degrees);
     Trace t;
+    t.x0 = x0;
     t.k = -std::tan(degrees * M_PI / 180.0);
     ProfileShape s = Landing();
     s.gamma = float(std::atan(t.k));
     const ProfileShape p = At(s, t, 31.3);
     s.available = float(L1_1(&p) / 1.5 - t.C(31.3) - s.drawbead);
-    const double xb = 31.3 + 0.0002, xa = xb - 2.047;
+    const double xb = 31.3 + 0.0002, xa = xb - run;
     ASSERT_GT(TraceBalance(s, t, xa) * TraceBalance(s, t, 31.3 - 1e-4), 0.0);
     ASSERT_LT(TraceBalance(s, t, xa) * TraceBalance(s, t, xb), 0.0);
     ProfileShape a = At(s, t, xa), b = At(s, t, xb);
@@ -350,7 +355,7 @@ TEST(ShapeSearch, LandingOnAFaceSteeperThan45DegreesLiesOnIt) {
     landing.alpha = alpha;
     const double reach = L2_1(&landing) - landing.available - landing.drawbead;
     EXPECT_NEAR(reach, xb, 1e-3);
-    EXPECT_NEAR(a.depth, t.Z(reach), 1e-3);
+    EXPECT_NEAR(a.depth, t.Z(reach), 0.5e-3);
   }
 }
 
