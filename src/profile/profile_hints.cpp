@@ -68,6 +68,14 @@ void CountNoRoom(const ProfileDesign *d, EndBalance *e) {
   if (r2 >= 0.0) e->room_r2 = std::min(e->room_r2, r2);
 }
 
+// Values of a re-run that goes on through the redesigns, with the run's
+// largest shelf length.
+RerunValues Redesigned(const DesignStart &start, float bead, float max_raise) {
+  RerunValues v{bead, max_raise};
+  v.max_shelf = start.max_shelf;
+  return v;
+}
+
 // The design's landing re-run with another draw bead, or another largest
 // raise (then with the redesigns too), each as a configuration line gives
 // it; every other value as the run had it.
@@ -75,9 +83,7 @@ Rerun WithBead(const DesignStart &start, const Quill &q, double bead) {
   return RerunLanding(start, q, RerunValues{AsPrinted(bead), q.max_raise});
 }
 Rerun WithLargestRaise(const DesignStart &start, const Quill &q, double largest) {
-  RerunValues v{start.bead, AsPrinted(largest)};
-  v.max_shelf = start.max_shelf;
-  return RerunLanding(start, q, v);
+  return RerunLanding(start, q, Redesigned(start, start.bead, AsPrinted(largest)));
 }
 
 // True when every flagged record landed: in the first attempt, or when the
@@ -205,9 +211,7 @@ void FindMover(const Quill &q, const DesignStart &start, const std::vector<char>
   if (!r->with_bead) return;
   const double bead = BeadForAll(q, raisable);
   if (bead < 0.0) return;
-  RerunValues v{AsPrinted(bead), q.max_raise};
-  v.max_shelf = start.max_shelf;
-  const Rerun rerun = RerunLanding(start, q, v);
+  const Rerun rerun = RerunLanding(start, q, Redesigned(start, AsPrinted(bead), q.max_raise));
   if (LandsAll(rerun.landed, raisable)) {
     r->mover = kMoveBead;
     r->mover_value = bead;
@@ -350,8 +354,7 @@ UpperBlockMover DesignerOfUpperBlocks(const Quill &q, const DesignStart &start, 
     return LandsAll(r.designed, flagged);
   };
   for (long k = 1; k <= kStepsBeyond; ++k) {
-    RerunValues v{start.bead, AsPrinted(double(q.max_raise) + double(k) * q.step)};
-    v.max_shelf = start.max_shelf;
+    const RerunValues v = Redesigned(start, start.bead, AsPrinted(double(q.max_raise) + double(k) * q.step));
     m.largest_tried = v.max_raise;
     if (designs(v)) {
       m.mover = kMoveLargestRaise;
@@ -360,8 +363,7 @@ UpperBlockMover DesignerOfUpperBlocks(const Quill &q, const DesignStart &start, 
     }
   }
   if (wall_limit_degrees < 90.0f) {
-    RerunValues v{start.bead, q.max_raise};
-    v.max_shelf = start.max_shelf;
+    RerunValues v = Redesigned(start, start.bead, q.max_raise);
     v.wall_limit = float(90.0 * kShapeDegree);
     m.limit_tried = true;
     if (designs(v)) {

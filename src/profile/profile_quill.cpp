@@ -38,12 +38,6 @@ HeightRange Heights(const ProfileDesign *first) {
   return r;
 }
 
-void Redesign(Quill *q, float max_shelf) {
-  Counts &c = q->counts;
-  Calculate_4_radii(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
-  Calculate_6_radii_new(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
-}
-
 // Where the shelf search of a record left steep ended, its upper block
 // alone, with a wall of length 0, falls below the landing: no lower wall
 // fits under it, whatever the shelf.

@@ -129,6 +129,12 @@ void SecondAttempt(Quill *q) {
   RaiseUntilFewFail(q, q->n / 10);
 }
 
+void Redesign(Quill *q, float max_shelf) {
+  Counts &c = q->counts;
+  Calculate_4_radii(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
+  Calculate_6_radii_new(q->first, q->first_profile, &c.solved, &c.failed, &c.within, max_shelf);
+}
+
 DesignStart StartOfDesign(const ProfileDesign *first, float r1, HeightRange h, float bead, float max_shelf) {
   DesignStart start{{}, r1, h, bead, max_shelf};
   for (const ProfileDesign *d = first; d; d = d->next) start.records.push_back(*d);
@@ -218,9 +224,7 @@ Rerun RerunLanding(const DesignStart &start, const Quill &run, const RerunValues
   if (!r.accepted) SecondAttempt(&q);
   NoteLandings(records, &r.landed, &r.more);
   if (v.max_shelf >= 0.0f && q.first) {
-    int solved = 0, failed = 0, within = 0;
-    Calculate_4_radii(q.first, nullptr, &solved, &failed, &within, v.max_shelf);
-    Calculate_6_radii_new(q.first, nullptr, &solved, &failed, &within, v.max_shelf);
+    Redesign(&q, v.max_shelf);
     for (const ProfileDesign &d : records) {
       r.designed.push_back(d.shape.state == 1 ? 1 : 0);
       r.state.push_back(d.shape.state);

@@ -67,6 +67,10 @@ bool FirstAttempt(Quill *q, const DesignStart &start, float bead);
 // The attempt without it, from the height before the first one's steps.
 void SecondAttempt(Quill *q);
 
+// The shelf and bump redesigns that follow the landing, for the run and
+// its re-runs alike.
+void Redesign(Quill *q, float max_shelf);
+
 // What a re-run of the design's landing is given in place of the run's
 // values: the draw bead and the largest raise (each as a configuration
 // line gives it), how much further the binder reaches beyond the ends of
