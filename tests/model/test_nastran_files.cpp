@@ -69,7 +69,9 @@ TEST(NastranFiles, ReadAsTheSameMeshInSmallField) {
        {"Line 4 is longer than 499 characters; the rest is dropped.", "Error processing Nastran file."}},
       {"quad4_patch_labels.nas", "quad4_patch_small.nas", 9, 4,
        {"Element label out of range on line 15.", "Error processing Nastran file.",
-        " In Element: 5, Node: 99999999999 missed in the node list "}},
+        " In Element: 5, Node: 99999999999 missed in the node list ",
+        "CQUAD4 99999999999 has an id larger than 2147483647, the largest the run carries",
+        "5 elements read, 1 of them name nodes the file does not have"}},
   };
   for (const FileCase &c : cases) {
     Loaded ref(c.reference);

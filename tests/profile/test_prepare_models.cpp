@@ -27,8 +27,11 @@ const char kStrip[] =
     "CQUAD4  2       1       2       3       6       5\n";
 
 const std::string kGood = kStrip;
-// One element names a node that no GRID card defines; the rest is used.
+// One element names a node that no GRID card defines: the mesh is not the
+// file's.
 const std::string kOneDropped = kGood + "CQUAD4  3       1       1       2       99      4\n";
+// A problem that leaves the mesh whole: the mesh is used.
+const std::string kLongComment = kGood + "$" + std::string(600, '-') + "\n";
 const std::string kAllDropped = "GRID    1               0.0     0.0     0.0\n"
                                 "CQUAD4  1       1       1       2       3       4\n"
                                 "CTRIA3  2       1       1       2       3\n";
@@ -75,7 +78,8 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
       "No connectivity information found in file.\n";
   // The binder's report goes under the part's, the stale one is replaced.
   const std::string both_report =
-      " In Element: 3, Node: 99 missed in the node list \nReading QEN_binder_pfg.nas:\n" + garbage_report;
+      "Line 9 is longer than 499 characters; the rest is dropped.\nError processing Nastran file.\n"
+      "Reading QEN_binder_pfg.nas:\n" + garbage_report;
   std::ifstream fixture(DataPath("nastran/quad9_tria6_order2.nas"));
   const std::string order2((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
   const RunCase cases[] = {
@@ -114,13 +118,19 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "No binder used \n"
        "QEN_binder_pfg.nas not used: no elements found\n",
        garbage_report.c_str()},
-      {"both faulty", kOneDropped.c_str(), kGarbage.c_str(), STALE_REPORT, 0, true, false,
+      {"one part element dropped", kOneDropped.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not use part file \n"
+       "QEN_punch_pfg.nas not used: 3 elements read, 1 of them name nodes the file does not have\n",
+       " In Element: 3, Node: 99 missed in the node list \n"
+       "3 elements read, 1 of them name nodes the file does not have\n"},
+      {"both faulty", kLongComment.c_str(), kGarbage.c_str(), STALE_REPORT, 0, true, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
        "No binder used \n"
        "QEN_binder_pfg.nas not used: no elements found\n",
        both_report.c_str()},
-      {"report path not writable", kOneDropped.c_str(), kGood.c_str(), REPORT_IS_DIRECTORY, 0, true, true,
+      {"report path not writable", kLongComment.c_str(), kGood.c_str(), REPORT_IS_DIRECTORY, 0, true, true,
        "problems reading QEN_punch_pfg.nas: could not write NasReadError.txt\n", nullptr},
       {"stale report of an earlier run", kGood.c_str(), kGood.c_str(), STALE_REPORT, 0, true, true, "", nullptr},
   };
