@@ -205,6 +205,11 @@ TEST(LoadNASFile, ShellElementCardNamesNotRead) {
       {"large and free field, lower case", "CQUAD9* 6               1               1               2\n*\n"
                                            "ctria6,7,1,1,2,3,4,5,6\n",
        "CQUAD9 1, ctria6 1"},
+      // Names that merely hold a kept one are no such card: their elements
+      // are lost, and named with the bytes before the name.
+      {"stray bytes before a name", "\xBB\xBF""CQUAD4 2       1       1       2       3       4\n"
+                                    "XCTRIA3 3       1       1       2       3\n",
+       "\xBB\xBF""CQUAD4 1, XCTRIA3 1"},
       {"cards of no shell element", "CBAR    8       1       1       2\nCHEXA   9       1       1       2\n"
                                     "RBE2    10      1       123456  2\n",
        ""},

@@ -40,6 +40,13 @@ const std::string kLowerCase = "grid    1               0.0     0.0     0.0\n"
 const std::string kQuadR = kGood + "CQUADR  3       1       1       2       5       4\n";
 const std::string kWithBars = kGood + "CBAR    3       1       1       2\nCBAR    4       1       2       3\n";
 const std::string kGarbage = "not a mesh at all\nGRID    7               x\n";
+// Forms read as something else: a GRID in a coordinate system of its own,
+// an INCLUDE, an element id the part's solve cannot carry back (a binder's
+// is never read back).
+const std::string kFrame = kGood.substr(0, kGood.find("GRID    5")) + "GRID    5       7       1.0     1.0     0.0\n" +
+                           kGood.substr(kGood.find("GRID    6"));
+const std::string kInclude = kGood + "INCLUDE 'more.bdf'\n";
+const std::string kWideElementId = kGood + "CQUAD4,100000000,1,1,2,5,4\n";
 
 enum Before { NO_REPORT, STALE_REPORT, REPORT_IS_DIRECTORY };
 
@@ -106,6 +113,26 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "No binder used \n"
        "QEN_binder_pfg.nas not used: element cards that are not read: CQUADR 1\n",
        "Error processing Nastran file.\nElement cards not read: CQUADR 1\n"},
+      {"part GRID in a coordinate system of its own", kFrame.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not use part file \n"
+       "QEN_punch_pfg.nas not used: GRID 5 is given in coordinate system 7 (its third field), which the reader does "
+       "not read\n",
+       "Error processing Nastran file.\n"
+       "GRID 5 is given in coordinate system 7 (its third field), which the reader does not read\n"},
+      {"binder with an INCLUDE", kGood.c_str(), kInclude.c_str(), NO_REPORT, 0, true, false,
+       "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
+       "No binder used \n"
+       "QEN_binder_pfg.nas not used: INCLUDE 'more.bdf' on line 9 names a file the reader does not follow\n",
+       "Error processing Nastran file.\nINCLUDE 'more.bdf' on line 9 names a file the reader does not follow\n"},
+      {"element id 100000000 in the part", kWideElementId.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not use part file \n"
+       "QEN_punch_pfg.nas not used: CQUAD4 100000000 has an id larger than 99999999, the largest the run carries\n",
+       "Error processing Nastran file.\n"
+       "CQUAD4 100000000 has an id larger than 99999999, the largest the run carries\n"},
+      {"element id 100000000 in the binder", kGood.c_str(), kWideElementId.c_str(), NO_REPORT, 0, true, true, "",
+       nullptr},
       {"CBAR cards beside the shells", kWithBars.c_str(), kGood.c_str(), NO_REPORT, 0, true, true, "", nullptr},
       {"every part element dropped", kAllDropped.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
