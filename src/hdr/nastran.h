@@ -105,7 +105,7 @@ struct NastranState {
   int largest_element_id;   // the element ids the run carries
   int smallest_element_id;
   int card_line;            // the line on which the card in hand begins
-  char card_first[NAS_LINE_SIZE];  // that line as read
+  char card_first[NAS_LINE_SIZE];  // that line as read, when it is an INCLUDE
 };
 
 struct LabelPair {
@@ -194,7 +194,7 @@ void NasSkippedCardsText(const NastranState *state, char *out, int out_size);
 // True for field 1 of a card of this name: leading blanks, the name, then
 // nothing but blanks or a large-field '*'.
 bool NasCardIs(const char *field, const char *name);
-// True for field 1 of an INCLUDE statement (any case).
+// True for field 1 (or the first line) of an INCLUDE statement, any case.
 bool NasIncludeCard(const char *field);
 // The text of a label as written (sign and digits after leading blanks),
 // for a message about a label no int holds.

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "model.h"
 #include "nastran.h"
@@ -42,15 +41,24 @@ void RefuseId(NastranState *state, int kind, const char *card, const char *field
 
 // Field 3 of a GRID names the coordinate system its coordinates are given
 // in; blank or 0 is the basic one, the only one the reader reads.
+bool BasicSystem(const char *field) {
+  const char *p = field + std::strspn(field, " \n");
+  if (*p == '\0') return true;
+  if (*p == '+' || *p == '-') ++p;
+  const std::size_t zeros = std::strspn(p, "0");
+  p += zeros;
+  return zeros > 0 && p[std::strspn(p, " \n")] == '\0';
+}
+
 void CheckCoordinateSystem(NastranState *state, int label, const NasField *fields, int count) {
-  if (count < 3) return;
-  std::string cp;
-  for (const char *p = fields[2]; *p; ++p)
-    if (*p != ' ' && *p != '\n') cp += *p;
-  const std::size_t digits = cp[0] == '+' || cp[0] == '-' ? 1 : 0;
-  if (cp.empty() || (cp.size() > digits && cp.find_first_not_of('0', digits) == std::string::npos)) return;
-  char text[NAS_MESSAGE_SIZE];
-  NasPrintable(cp.c_str(), 24, text, sizeof text);
+  if (count < 3 || BasicSystem(fields[2])) return;
+  char squeezed[NAS_CARD_NAME_SIZE];
+  std::size_t n = 0;
+  for (const char *q = fields[2]; *q && n + 1 < sizeof squeezed; ++q)
+    if (*q != ' ' && *q != '\n') squeezed[n++] = *q;
+  squeezed[n] = '\0';
+  char text[NAS_CARD_NAME_SIZE];
+  NasPrintable(squeezed, NAS_CARD_NAME_SIZE, text, sizeof text);
   NasRefuse(state, NAS_REFUSE_FRAME,
             "GRID %d is given in coordinate system %s (its third field), which the reader does not read", label, text);
 }
@@ -178,8 +186,8 @@ void RefuseInclude(NastranState *state) {
   NasPrintable(p, 60, name, sizeof name);
   std::size_t n = std::strlen(name);
   while (n > 0 && name[n - 1] == ' ') name[--n] = '\0';
-  NasRefuse(state, NAS_REFUSE_INCLUDE, "INCLUDE %s on line %i names a file the reader does not follow", name,
-            state->card_line);
+  NasRefuse(state, NAS_REFUSE_INCLUDE, "INCLUDE%s%s on line %i names a file the reader does not follow", n ? " " : "",
+            name, state->card_line);
 }
 
 void DispatchCard(NastranState *state, Model *model, NasField *fields, int count) {

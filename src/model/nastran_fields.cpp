@@ -259,7 +259,7 @@ int Getline(NastranState *state, NasField *fields, int slots) {
   if (!NasTakeLine(state, buf)) return 0;
   SetCurrentLine(state, buf);
   state->card_line = state->line_number;
-  std::memcpy(state->card_first, state->line, sizeof state->card_first);
+  if (NasIncludeCard(buf)) std::memcpy(state->card_first, state->line, sizeof state->card_first);
   if (IsComment(buf) || IsContinuationLine(buf)) return 0;
   int base = 0;
   int count = 0;
