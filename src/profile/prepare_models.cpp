@@ -156,11 +156,16 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
   run->binder = LoadRunMesh(console, binder_path, false, &run_report, &reason, &no_memory);
   if (no_memory) return NoMemoryReading(console, binder_path);
   if (!run->binder) {
-    // The same for a binder: one that is there is not used, the run goes on
-    // as without it.
-    std::fprintf(console, reason.empty() ? "No binder exists \n" : "No binder used \n");
+    // No binder file: the design goes on without one. A binder file that is
+    // there but not used stops the run as a part does: profiles designed as
+    // if there were none are not the die face of the binder given.
+    if (reason.empty()) {
+      std::fprintf(console, "No binder exists \n");
+      return 0;
+    }
+    std::fprintf(console, "ERROR: did not use binder file \n");
     SayWhyNotUsed(console, binder_path, reason);
-    return 0;
+    return 1;
   }
   if (PrepareRunModel(run->binder) != 0) return NoMemory(console, "the binder's mesh status", 10);
   if (GroupBinder(run->part, run->binder) != 0) return NoMemory(console, "the binder's container", 1);

@@ -102,15 +102,15 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "Error processing Nastran file.\nZero nodes found in file.\nNo connectivity information found in file.\n"
        "Element cards not read: cquad4 1\n"},
       // A mesh that lost elements to cards the reader does not read is not
-      // the part: the run stops, naming the cards.
+      // the part, nor the binder: the run stops, naming the cards.
       {"second-order quadrilaterals in the part", order2.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "ERROR: did not use part file \n"
        "QEN_punch_pfg.nas not used: element cards that are not read: CQUAD9 2\n",
        "Error processing Nastran file.\nElement cards not read: CQUAD9 2\n"},
-      {"binder with a CQUADR card", kGood.c_str(), kQuadR.c_str(), NO_REPORT, 0, true, false,
+      {"binder with a CQUADR card", kGood.c_str(), kQuadR.c_str(), NO_REPORT, 1, true, false,
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder used \n"
+       "ERROR: did not use binder file \n"
        "QEN_binder_pfg.nas not used: element cards that are not read: CQUADR 1\n",
        "Error processing Nastran file.\nElement cards not read: CQUADR 1\n"},
       {"part GRID in a coordinate system of its own", kFrame.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
@@ -120,9 +120,9 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "not read\n",
        "Error processing Nastran file.\n"
        "GRID 5 is given in coordinate system 7 (its third field), which the reader does not read\n"},
-      {"binder with an INCLUDE", kGood.c_str(), kInclude.c_str(), NO_REPORT, 0, true, false,
+      {"binder with an INCLUDE", kGood.c_str(), kInclude.c_str(), NO_REPORT, 1, true, false,
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder used \n"
+       "ERROR: did not use binder file \n"
        "QEN_binder_pfg.nas not used: INCLUDE 'more.bdf' on line 9 names a file the reader does not follow\n",
        "Error processing Nastran file.\nINCLUDE 'more.bdf' on line 9 names a file the reader does not follow\n"},
       {"element id 100000000 in the part", kWideElementId.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
@@ -140,9 +140,9 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "QEN_punch_pfg.nas not used: every element was dropped (2 read)\n",
        " In Element: 1, Node: 2 missed in the node list \n"
        " In Element: 2, Node: 2 missed in the node list \n"},
-      {"garbage binder", kGood.c_str(), kGarbage.c_str(), NO_REPORT, 0, true, false,
+      {"garbage binder", kGood.c_str(), kGarbage.c_str(), NO_REPORT, 1, true, false,
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder used \n"
+       "ERROR: did not use binder file \n"
        "QEN_binder_pfg.nas not used: no elements found\n",
        garbage_report.c_str()},
       {"one part element dropped", kOneDropped.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
@@ -151,10 +151,10 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "QEN_punch_pfg.nas not used: 3 elements read, 1 of them name nodes the file does not have\n",
        " In Element: 3, Node: 99 missed in the node list \n"
        "3 elements read, 1 of them name nodes the file does not have\n"},
-      {"both faulty", kLongComment.c_str(), kGarbage.c_str(), STALE_REPORT, 0, true, false,
+      {"both faulty", kLongComment.c_str(), kGarbage.c_str(), STALE_REPORT, 1, true, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder used \n"
+       "ERROR: did not use binder file \n"
        "QEN_binder_pfg.nas not used: no elements found\n",
        both_report.c_str()},
       {"report path not writable", kLongComment.c_str(), kGood.c_str(), REPORT_IS_DIRECTORY, 0, true, true,
