@@ -180,6 +180,15 @@ int FinishNamed(const std::string &path, bool written, const OutputFile &out) {
   return rc;
 }
 
+// The test seam's full disk: the descriptor written through becomes one of
+// the device that takes no byte, the file itself stays held.
+void FillDisk(int fd) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) return;
+  dup3(full, fd, O_CLOEXEC);
+  close(full);
+}
+
 }  // namespace
 
 int BeginOutput(const std::string &path, OutputFile *out) {
@@ -207,6 +216,7 @@ int BeginOutput(const std::string &path, OutputFile *out) {
   }
   out->fd = held;
   out->unnamed = unnamed ? 1 : 0;
+  if (seam && seam->full_disk && path == seam->full_disk) FillDisk(fd);
   return fd;
 }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct Model;
 
@@ -26,7 +27,29 @@ enum {
   // Shell element card names the reader does not read, each with its count.
   NAS_MAX_SKIPPED_NAMES = 16,
   NAS_CARD_NAME_SIZE = 24,
-  NAS_SKIPPED_TEXT_SIZE = 1024
+  NAS_SKIPPED_TEXT_SIZE = 1024,
+  NAS_REFUSED_TEXT_SIZE = 1024
+};
+
+// The largest node id the run carries: the solver files carry node labels
+// in eight columns. The part's element ids go there too, and come back.
+const int NAS_LARGEST_SOLVER_ID = 99999999;
+const int NAS_SMALLEST_SOLVER_ID = -9999999;
+
+// Forms of a card that the reader does not read as they mean: a mesh that
+// holds one is not the mesh the file describes. The first card of each
+// kind is named, the others counted.
+enum {
+  NAS_REFUSE_FRAME,       // a GRID in a coordinate system of its own
+  NAS_REFUSE_INCLUDE,     // an INCLUDE, which the reader does not follow
+  NAS_REFUSE_NODE_ID,     // a GRID id beyond what the run carries
+  NAS_REFUSE_ELEMENT_ID,  // an element id beyond what the run carries
+  NAS_REFUSE_KINDS
+};
+
+struct NasRefusal {
+  int count;
+  char first[NAS_MESSAGE_SIZE];  // the line that names the first such card
 };
 
 typedef char NasField[NAS_FIELD_SIZE];
@@ -77,6 +100,12 @@ struct NastranState {
   int num_skipped_names;
   int skipped_cards;        // all of them
   int skipped_other;        // those of names beyond the table
+  NasRefusal refused[NAS_REFUSE_KINDS];
+  int element_cards;        // element cards read, dropped ones included
+  int largest_element_id;   // the element ids the run carries
+  int smallest_element_id;
+  int card_line;            // the line on which the card in hand begins
+  char card_first[NAS_LINE_SIZE];  // that line as read, when it is an INCLUDE
 };
 
 struct LabelPair {
@@ -154,14 +183,30 @@ bool NasTakeLine(NastranState *state, char *buf);
 // first other character. 0 converted, 1 no digits (value 0), 2 outside the
 // 32-bit range (value clamped).
 int NasFieldToInt(const char *text, int *value);
-// True for a card name of the shell element families (CQUAD..., CTRIA...,
-// any case) that no dispatch reads.
+// True for a card name that holds a shell element family's (CQUAD...,
+// CTRIA..., any case, stray bytes before it too) that no dispatch reads.
 bool NasSkippedElementName(const char *field);
 // Counts one such card under its name.
 void NasCountSkippedCard(NastranState *state, const char *field);
 // "CQUAD9 1147, CQUADR 3" (and the cards of names beyond the table); empty
 // when none was passed over.
 void NasSkippedCardsText(const NastranState *state, char *out, int out_size);
+// True for field 1 of a card of this name: leading blanks, the name, then
+// nothing but blanks or a large-field '*'.
+bool NasCardIs(const char *field, const char *name);
+// True for field 1 (or the first line) of an INCLUDE statement, any case.
+bool NasIncludeCard(const char *field);
+// The text of a label as written (sign and digits after leading blanks),
+// for a message about a label no int holds.
+void NasLabelText(const char *field, char *out, int out_size);
+// Records one card of a refused kind; the first one's line is formatted.
+void NasRefuse(NastranState *state, int kind, const char *format, ...) __attribute__((format(printf, 3, 4)));
+// The lines that say why the mesh read is not the file's: one per refused
+// kind met, then, when some elements were kept but others dropped for
+// nodes the file does not have, their count. Empty when none.
+std::vector<std::string> NasRefusalLines(const NastranState *state);
+// Those lines joined by "; " (empty when none), cut to out_size.
+void NasRefusalText(const NastranState *state, char *out, int out_size);
 // Name of the report beside the input file.
 std::string NasReportPath(const char *path);
 // Writes the stored messages to a report made anew beside the input (a link
@@ -181,6 +226,9 @@ struct NasLoadInfo {
   // could not be written whole.
   std::FILE *report;
   int keep_report;    // in
+  // in: the run's solver carries the mesh's element ids in its output and
+  // reads them back (the part): ids it cannot carry are refused.
+  int solver_element_ids;
   int opened;         // out: the file could be opened
   int messages;       // out: report lines; 0 when the read had no problem
   int report_failed;  // out: the report could not be written
@@ -190,6 +238,9 @@ struct NasLoadInfo {
   int open_error;     // out: the system's error of an open that failed, else 0
   int skipped_cards;  // out: shell element cards not read (their elements are lost)
   char skipped_names[NAS_SKIPPED_TEXT_SIZE];  // out: their names and counts
+  // out: why the mesh read is not the one the file describes (the refusal
+  // lines joined); empty when it is.
+  char refused[NAS_REFUSED_TEXT_SIZE];
 };
 // LoadNASFile that writes the report as asked and fills info (may be null).
 Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info);

@@ -34,6 +34,8 @@ struct OutputSeam {
   // 1: no link by the descriptor, as without /proc and the right to link
   // so; 2: no hard links either, as on a file system without them.
   int links_refused = 0;
+  // The output whose writes fail as on a full disk (ENOSPC); null: none.
+  const char *full_disk = nullptr;
 };
 
 // What the finish of an output gives.

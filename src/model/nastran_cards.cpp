@@ -8,7 +8,6 @@
 #include "model.h"
 #include "nastran.h"
 #include "qalloc.h"
-#include "textio.h"
 
 namespace {
 
@@ -27,6 +26,43 @@ bool MakeRoom(T ***array, int *capacity, int count) {
   return true;
 }
 
+// An id outside smallest..largest, or one no int holds (wide; the value
+// clamped tells its sign), is refused, named as written.
+void RefuseId(NastranState *state, int kind, const char *card, const char *field, int id, bool wide, int smallest,
+              int largest) {
+  if (!wide && id >= smallest && id <= largest) return;
+  char text[NAS_MESSAGE_SIZE];
+  NasLabelText(field, text, 24);
+  if (id > largest || (wide && id > 0))
+    NasRefuse(state, kind, "%s %s has an id larger than %d, the largest the run carries", card, text, largest);
+  else
+    NasRefuse(state, kind, "%s %s has an id smaller than %d, the smallest the run carries", card, text, smallest);
+}
+
+// Field 3 of a GRID names the coordinate system its coordinates are given
+// in; blank or 0 is the basic one, the only one the reader reads.
+bool BasicSystem(const char *field) {
+  const char *p = field + std::strspn(field, " \n");
+  if (*p == '\0') return true;
+  if (*p == '+' || *p == '-') ++p;
+  const std::size_t zeros = std::strspn(p, "0");
+  p += zeros;
+  return zeros > 0 && p[std::strspn(p, " \n")] == '\0';
+}
+
+void CheckCoordinateSystem(NastranState *state, int label, const NasField *fields, int count) {
+  if (count < 3 || BasicSystem(fields[2])) return;
+  char squeezed[NAS_CARD_NAME_SIZE];
+  std::size_t n = 0;
+  for (const char *q = fields[2]; *q && n + 1 < sizeof squeezed; ++q)
+    if (*q != ' ' && *q != '\n') squeezed[n++] = *q;
+  squeezed[n] = '\0';
+  char text[NAS_CARD_NAME_SIZE];
+  NasPrintable(squeezed, NAS_CARD_NAME_SIZE, text, sizeof text);
+  NasRefuse(state, NAS_REFUSE_FRAME,
+            "GRID %d is given in coordinate system %s (its third field), which the reader does not read", label, text);
+}
+
 void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count) {
   if (!MakeRoom(&model->nodes, &state->node_capacity, model->num_nodes)) {
     NasAddMessage(state, "Out of memory reading the node on line %i.", state->line_number);
@@ -37,6 +73,7 @@ void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count
   int label = 0;
   if (NasFieldToInt(fields[1], &label) == 2) {
     NasAddMessage(state, "Node label out of range on line %i.", state->line_number);
+    if (label > 0) RefuseId(state, NAS_REFUSE_NODE_ID, "GRID", fields[1], label, true, 0, NAS_LARGEST_SOLVER_ID);
     return;
   }
   // A negative label has no place in the label index.
@@ -44,6 +81,8 @@ void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count
     NasAddMessage(state, "Negative node label %d on line %i.", label, state->line_number);
     return;
   }
+  RefuseId(state, NAS_REFUSE_NODE_ID, "GRID", fields[1], label, false, 0, NAS_LARGEST_SOLVER_ID);
+  CheckCoordinateSystem(state, label, fields, count);
   Node *node = QenNew<Node>();
   if (!node) {
     NasAddMessage(state, "Out of memory reading the node on line %i.", state->line_number);
@@ -63,16 +102,13 @@ void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count
 
 int ElementKind(int nodes) { return nodes == 3 ? ELEM_TRIA3 : nodes == 6 ? ELEM_TRIA6 : ELEM_QUAD4; }
 
-// The label text as written: sign and digits after leading blanks.
+// Only the first wide label of an element is reported.
 void KeepWideLabel(NastranState *state, int elem_index, const char *field) {
-  if (state->num_wide > 0 && state->wide[state->num_wide - 1].elem == elem_index) return;  // only the first is reported
+  if (state->num_wide > 0 && state->wide[state->num_wide - 1].elem == elem_index) return;
   if (state->num_wide >= NAS_MAX_MESSAGES) return;  // its message would find no slot
   NasWideLabel &w = state->wide[state->num_wide++];
   w.elem = elem_index;
-  const char *p = field + std::strspn(field, " ");
-  std::size_t n = (*p == '-' || *p == '+') ? 1 : 0;
-  n += std::strspn(p + n, "0123456789");
-  NasPrintable(p, static_cast<int>(n), w.text, sizeof w.text);
+  NasLabelText(field, w.text, sizeof w.text);
 }
 
 // A node label of a connectivity field. A label that no int holds as written
@@ -107,9 +143,13 @@ void ReadConnectivity(NastranState *state, int elem_index, Element *elem, NasFie
   }
 }
 
-void ReadElementCard(NastranState *state, Model *model, NasField *fields, int count, int nodes) {
+void ReadElementCard(NastranState *state, Model *model, NasField *fields, int count, const char *name, int nodes) {
   int label = 0;
-  if (NasFieldToInt(fields[1], &label) == 2) {
+  const bool wide = NasFieldToInt(fields[1], &label) == 2;
+  // An id beyond the int range is refused as well: the element is lost.
+  RefuseId(state, NAS_REFUSE_ELEMENT_ID, name, fields[1], label, wide, state->smallest_element_id,
+           state->largest_element_id);
+  if (wide) {
     NasAddMessage(state, "Element label out of range on line %i.", state->line_number);
     return;
   }
@@ -132,31 +172,53 @@ void ReadElementCard(NastranState *state, Model *model, NasField *fields, int co
   ReadConnectivity(state, index, elem, fields, count);
 }
 
-int ElementNodes(const char *name) {
-  if (std::strstr(name, "CQUAD4")) return 4;
-  if (std::strstr(name, "CQUAD8")) return 8;
-  if (std::strstr(name, "CTRIA3")) return 3;
-  if (std::strstr(name, "CTRIA6")) return 6;
-  return 0;
+struct ElementCard {
+  const char *name;
+  int nodes;
+};
+const ElementCard kElementCards[] = {{"CQUAD4", 4}, {"CQUAD8", 8}, {"CTRIA3", 3}, {"CTRIA6", 6}};
+
+// The file an INCLUDE names, as its first line gives it.
+void RefuseInclude(NastranState *state) {
+  const char *p = state->card_first + std::strspn(state->card_first, " \t") + std::strlen("INCLUDE");
+  p += std::strspn(p, " \t");
+  char name[NAS_MESSAGE_SIZE];
+  NasPrintable(p, 60, name, sizeof name);
+  std::size_t n = std::strlen(name);
+  while (n > 0 && name[n - 1] == ' ') name[--n] = '\0';
+  NasRefuse(state, NAS_REFUSE_INCLUDE, "INCLUDE%s%s on line %i names a file the reader does not follow", n ? " " : "",
+            name, state->card_line);
 }
 
 void DispatchCard(NastranState *state, Model *model, NasField *fields, int count) {
-  if (std::strstr(fields[0], "GRID")) {
+  if (NasIncludeCard(fields[0])) {
+    RefuseInclude(state);
+    return;
+  }
+  if (count < 2) return;
+  if (NasCardIs(fields[0], "GRID")) {
     ReadNodeCard(state, model, fields, count);
     return;
   }
-  int nodes = ElementNodes(fields[0]);
-  if (nodes)
-    ReadElementCard(state, model, fields, count, nodes);
-  else if (NasSkippedElementName(fields[0]))
-    NasCountSkippedCard(state, fields[0]);  // a lost element, unlike a CBAR
+  for (const ElementCard &card : kElementCards)
+    if (NasCardIs(fields[0], card.name)) {
+      ReadElementCard(state, model, fields, count, card.name, card.nodes);
+      return;
+    }
+  if (NasSkippedElementName(fields[0])) NasCountSkippedCard(state, fields[0]);  // a lost element, unlike a CBAR
+}
+
+bool AnyRefused(const NastranState *state) {
+  for (const NasRefusal &r : state->refused)
+    if (r.count > 0) return true;
+  return false;
 }
 
 void AddSummary(NastranState *state, const Model *model) {
   // Elements without any node are a problem even when no card was faulty:
   // their connectivity would keep its labels.
   bool orphan_elements = model->num_elems > 0 && model->num_nodes == 0;
-  if (state->num_messages == 0 && !orphan_elements && state->skipped_cards == 0) return;
+  if (state->num_messages == 0 && !orphan_elements && state->skipped_cards == 0 && !AnyRefused(state)) return;
   NasAddMessage(state, "Error processing Nastran file.");
   if (model->num_nodes == 0) NasAddMessage(state, "Zero nodes found in file.");
   if (model->num_elems == 0) NasAddMessage(state, "No connectivity information found in file.");
@@ -169,7 +231,7 @@ int ProcessNastranFile(NastranState *state, Model *model) {
   NasField fields[NAS_MAX_FIELDS];
   for (;;) {
     int count = Getline(state, fields, NAS_MAX_FIELDS);
-    if (count > 1) DispatchCard(state, model, fields, count);
+    if (count > 0) DispatchCard(state, model, fields, count);
     if (!NasPeekLine(state)) break;
   }
   return 0;
@@ -178,8 +240,6 @@ int ProcessNastranFile(NastranState *state, Model *model) {
 int ReadNastranFile(std::FILE *stream, NastranState *state, Model *model) {
   if (!state || !model) return 0;
   state->stream = stream;
-  // A mark an editor put before the first card is no part of it.
-  QenSkipByteOrderMark(stream);
   state->has_pending = 0;
   state->num_wide = 0;
   DestroyModelMeshArrays(model);
@@ -187,6 +247,7 @@ int ReadNastranFile(std::FILE *stream, NastranState *state, Model *model) {
   model->elements = QenNew<Element *>(static_cast<std::size_t>(state->elem_capacity));
   if (model->nodes && model->elements) {
     ProcessNastranFile(state, model);
+    state->element_cards = model->num_elems;
   } else {
     DestroyModelMeshArrays(model);
     NasAddMessage(state, "Out of memory reading the file.");

@@ -220,6 +220,14 @@ void NasPrintable(const char *text, int max, char *out, int out_size) {
   out[n] = '\0';
 }
 
+void NasLabelText(const char *field, char *out, int out_size) {
+  if (!out || out_size < 1) return;
+  const char *p = field ? field + std::strspn(field, " ") : "";
+  std::size_t n = (*p == '-' || *p == '+') ? 1 : 0;
+  n += std::strspn(p + n, "0123456789");
+  NasPrintable(p, static_cast<int>(n), out, out_size);
+}
+
 void NasAddMessage(NastranState *state, const char *format, ...) {
   if (!state || state->num_messages < 0 || state->num_messages >= NAS_MAX_MESSAGES) return;
   va_list args;
@@ -250,6 +258,8 @@ int Getline(NastranState *state, NasField *fields, int slots) {
   char buf[NAS_READ_SIZE];
   if (!NasTakeLine(state, buf)) return 0;
   SetCurrentLine(state, buf);
+  state->card_line = state->line_number;
+  if (NasIncludeCard(buf)) std::memcpy(state->card_first, state->line, sizeof state->card_first);
   if (IsComment(buf) || IsContinuationLine(buf)) return 0;
   int base = 0;
   int count = 0;

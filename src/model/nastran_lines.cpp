@@ -9,13 +9,18 @@ namespace {
 
 enum { KEPT = NAS_READ_SIZE - 1 };
 
+const char kMark[] = "\xEF\xBB\xBF";
+
 // Reads one line into buf, its line end kept when it fits and a carriage
 // return before it dropped. Characters beyond the buffer are read and lost
-// (cut). False when nothing was left to read.
+// (cut). Byte-order marks before the line's text are read as nothing: an
+// editor saves one before a file's first line, and files joined end to end
+// leave it before any line. False when nothing was left to read.
 bool ReadRaw(std::FILE *stream, char *buf, bool *cut) {
   int n = 0;
   int c = EOF;
   bool any = false;
+  bool marks = true;  // nothing but marks read so far
   *cut = false;
   while ((c = std::getc(stream)) != EOF) {
     any = true;
@@ -24,6 +29,8 @@ bool ReadRaw(std::FILE *stream, char *buf, bool *cut) {
       buf[n++] = static_cast<char>(c);
     else if (c != '\r')
       *cut = true;
+    if (marks && n <= 3 && buf[n - 1] != kMark[n - 1]) marks = false;
+    if (marks && n == 3) n = 0;
   }
   if (!any) {
     buf[0] = '\0';

@@ -102,12 +102,14 @@ int PutMessages(const NastranState *state, const char *path, std::FILE *report, 
   if (named) std::fprintf(report, "Reading %s:\n", path);
   for (int i = 0; i < state->num_messages && i < NAS_MAX_MESSAGES; ++i)
     std::fprintf(report, "%s\n", state->messages[i]);
-  // Written apart from the message slots, so that a full list cannot hide it.
+  // Written apart from the message slots, so that a full list cannot hide
+  // them.
   if (state->skipped_cards > 0) {
     char names[NAS_SKIPPED_TEXT_SIZE];
     NasSkippedCardsText(state, names, sizeof names);
     std::fprintf(report, "Element cards not read: %s\n", names);
   }
+  for (const std::string &line : NasRefusalLines(state)) std::fprintf(report, "%s\n", line.c_str());
   const bool written = std::fflush(report) == 0 && !std::ferror(report);
   return written ? 0 : 1;
 }
@@ -158,6 +160,7 @@ int LoadStream(const char *path, std::FILE *stream, NastranState *state, Model *
   info->messages = state->num_messages;
   info->skipped_cards = state->skipped_cards;
   NasSkippedCardsText(state, info->skipped_names, sizeof info->skipped_names);
+  NasRefusalText(state, info->refused, sizeof info->refused);
   if (state->num_messages > 0) Report(state, path, info);
   if (state->failed || state->connectivity_errors >= NAS_CONNECTIVITY_LIMIT) return 1;
   // Connectivity that still holds labels must never leave the reader.
@@ -172,6 +175,8 @@ NastranState *CreateNastranState(void) {
   if (!state) return nullptr;
   state->node_capacity = NAS_INITIAL_CAPACITY;
   state->elem_capacity = NAS_INITIAL_CAPACITY;
+  state->largest_element_id = INT_MAX;
+  state->smallest_element_id = INT_MIN;
   return state;
 }
 
@@ -240,6 +245,7 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
   info->open_error = 0;
   info->skipped_cards = 0;
   info->skipped_names[0] = '\0';
+  info->refused[0] = '\0';
   if (!path) return nullptr;
   std::FILE *stream = OpenInputStream(path, "r");
   if (!stream) {
@@ -260,6 +266,10 @@ Model *LoadNASFileReported(const char *path, Model *tmpl, NasLoadInfo *info) {
     return nullptr;
   }
   model->aux->min_node_label = INT_MAX;
+  if (info->solver_element_ids) {
+    state->largest_element_id = NAS_LARGEST_SOLVER_ID;
+    state->smallest_element_id = NAS_SMALLEST_SOLVER_ID;
+  }
   int rejected = 1;
   try {
     rejected = LoadStream(path, stream, state, model, info);

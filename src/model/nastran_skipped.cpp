@@ -1,5 +1,6 @@
-// Shell element cards the reader does not read: counted by name, so that the
-// report and the console can say which elements the mesh lost.
+// Card names: exact matches for the cards the reader reads, and the shell
+// element cards it does not read, counted by name so that the report and
+// the console can say which elements the mesh lost.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -9,32 +10,57 @@
 
 namespace {
 
-// The card name of field 1: leading blanks passed over, then letters and
-// digits (a large-field '*' or a blank ends it), cut to the table's slot.
+const char *SkipBlanks(const char *field) { return field + std::strspn(field, " \t"); }
+
+// The card name of field 1: leading blanks passed over, then everything up
+// to a blank, a large-field '*' or the line end, control characters left
+// out, cut to the table's slot. Bytes before a name (a stray mark) stay,
+// so that the name shows them.
 void CardName(const char *field, char *out, int out_size) {
   int n = 0;
-  const char *p = field + std::strspn(field, " \t");
-  for (; *p && n + 1 < out_size; ++p) {
+  for (const char *p = SkipBlanks(field); *p && n + 1 < out_size; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (!std::isalnum(c)) break;
-    out[n++] = static_cast<char>(c);
+    if (c == ' ' || c == '*' || c == '\n' || c == '\t') break;
+    if (c >= 32 && c != 127) out[n++] = static_cast<char>(c);
   }
   out[n] = '\0';
 }
 
-bool StartsWithNoCase(const char *text, const char *prefix) {
-  for (; *prefix; ++text, ++prefix)
-    if (std::toupper(static_cast<unsigned char>(*text)) != *prefix) return false;
-  return true;
+bool ContainsNoCase(const char *text, const char *part) {
+  const std::size_t n = std::strlen(part);
+  for (; *text; ++text) {
+    std::size_t k = 0;
+    while (k < n && std::toupper(static_cast<unsigned char>(text[k])) == part[k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
 }
 
 }  // namespace
+
+bool NasCardIs(const char *field, const char *name) {
+  if (!field || !name) return false;
+  const char *p = SkipBlanks(field);
+  const std::size_t n = std::strlen(name);
+  if (std::strncmp(p, name, n) != 0) return false;
+  p += n;
+  if (*p == '*') ++p;
+  return p[std::strspn(p, " \n")] == '\0';
+}
+
+bool NasIncludeCard(const char *field) {
+  if (!field) return false;
+  const char *p = SkipBlanks(field);
+  for (const char *w = "INCLUDE"; *w; ++w, ++p)
+    if (std::toupper(static_cast<unsigned char>(*p)) != *w) return false;
+  return !std::isalnum(static_cast<unsigned char>(*p)) && *p != '_';
+}
 
 bool NasSkippedElementName(const char *field) {
   if (!field) return false;
   char name[NAS_CARD_NAME_SIZE];
   CardName(field, name, sizeof name);
-  return StartsWithNoCase(name, "CQUAD") || StartsWithNoCase(name, "CTRIA");
+  return ContainsNoCase(name, "CQUAD") || ContainsNoCase(name, "CTRIA");
 }
 
 void NasCountSkippedCard(NastranState *state, const char *field) {

@@ -1,5 +1,6 @@
 // One profile run from the meshes and the configuration to the profile
 // files, with the solver files of binder and part removed at the end.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -130,22 +131,30 @@ OutputFile RunOutput(const SolverSeam *seam) {
   return out;
 }
 
-// 0 when the output stands under its name; else 4 with its line: the
-// system's reason is not repeated, another file in the way is named.
-int Finished(int finished, const std::string &name) {
+// 0 when the output stands under its name; else 4 with its line, which
+// names the system's reason (error) or another file in the way.
+int Finished(int finished, const std::string &name, int error) {
   if (finished == OUTPUT_DONE) return 0;
-  if (finished == OUTPUT_FAILED)
+  if (finished == OUTPUT_FAILED && error == 0)
     std::printf("ERROR: could not write %s \n", ConsoleText(name).c_str());
   else
     std::printf("ERROR: could not write %s: %s \n", ConsoleText(name).c_str(),
-                ConsoleText(OutputFaultText(finished, name, 0)).c_str());
+                ConsoleText(OutputFaultText(finished, name, error)).c_str());
   return 4;
+}
+
+// The output's finish and its line: a write that failed gives its own
+// error, a finish that failed the error of the finish.
+int FinishWritten(const std::string &name, bool written, int write_error, OutputFile *made) {
+  const int finished = FinishOutput(name, written, made);
+  return Finished(finished, name, written ? errno : write_error);
 }
 
 // The profile file, named when whole; 0, or 4.
 int WriteProfileFile(GroupOfProfiles *groups, float offset, const std::string &name, OutputFile *made) {
+  errno = 0;
   const bool written = WriteProfilesOut(groups, offset, name.c_str(), made) == 0;
-  return Finished(FinishOutput(name, written, made), name);
+  return FinishWritten(name, written, errno, made);
 }
 
 // The part's die-face design record from the configured words; 0, or 1.
@@ -311,13 +320,18 @@ int MainPMXLibrary(const std::string &part_path, const std::string &binder_path,
   }
   // The line file empties the groups' profile lists; the group nodes stay.
   int line_file = 1;
+  int write_error = 0;
   OutputFile made = RunOutput(seam);
-  const bool no_memory = RanOutOfMemory("writing testlin.lin", &line_file,
-                                        [&] { return TestingOutput(groups, kLineFile, &made); });
+  const bool no_memory = RanOutOfMemory("writing testlin.lin", &line_file, [&] {
+    errno = 0;
+    const int rc = TestingOutput(groups, kLineFile, &made);
+    write_error = errno;
+    return rc;
+  });
   DestroyGroupsOfProfiles(groups);
   if (no_memory) {
     FinishOutput(kLineFile, false, &made);
     return 10;
   }
-  return Finished(FinishOutput(kLineFile, line_file == 0, &made), kLineFile);
+  return FinishWritten(kLineFile, line_file == 0, write_error, &made);
 }

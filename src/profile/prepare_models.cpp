@@ -73,13 +73,15 @@ struct RunReport {
 // goes when this read has no problem. Null when the mesh cannot be used; the
 // reason is then set when the file was there, and *no_memory when memory
 // ran out reading it. A mesh that lost element cards the reader does not
-// read is not used.
-Model *LoadRunMesh(std::FILE *console, const char *path, RunReport *run_report, std::string *reason,
+// read, or that holds a form the reader does not read as it means, is not
+// used. The part's element ids come back in the solver's output.
+Model *LoadRunMesh(std::FILE *console, const char *path, bool part, RunReport *run_report, std::string *reason,
                    bool *no_memory) {
   const std::string report = NasReportPath(path);
   NasLoadInfo info{};
   info.report = report == run_report->path ? run_report->stream : nullptr;
   info.keep_report = 1;
+  info.solver_element_ids = part ? 1 : 0;
   Model *model = LoadNASFileReported(path, nullptr, &info);
   *no_memory = !model && info.no_memory;
   if (info.report && info.report != run_report->stream) {
@@ -96,10 +98,12 @@ Model *LoadRunMesh(std::FILE *console, const char *path, RunReport *run_report, 
     unlink(report.c_str());  // a file only: never a directory of that name
   }
   reason->clear();
-  if (info.skipped_cards > 0) {
-    // Elements lost to cards that are not read leave a mesh whose boundary
-    // and surface are no longer the part's or the binder's: not used.
-    *reason = std::string("element cards that are not read: ") + info.skipped_names;
+  // Elements lost to cards that are not read leave a mesh whose boundary
+  // and surface are no longer the part's or the binder's; so does a form
+  // read as something else: not used.
+  if (info.skipped_cards > 0) *reason = std::string("element cards that are not read: ") + info.skipped_names;
+  if (info.refused[0]) *reason += (reason->empty() ? "" : "; ") + std::string(info.refused);
+  if (!reason->empty()) {
     if (model) DestroyModel(model);
     model = nullptr;
   } else if (!model) {
@@ -140,7 +144,7 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
   std::string reason;
   bool no_memory = false;
   run->binder = nullptr;
-  run->part = LoadRunMesh(console, part_path, &run_report, &reason, &no_memory);
+  run->part = LoadRunMesh(console, part_path, true, &run_report, &reason, &no_memory);
   if (no_memory) return NoMemoryReading(console, part_path);
   if (!run->part) {
     // A file that is there but not used is no file not found.
@@ -149,14 +153,19 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
     return 1;
   }
   if (PrepareRunModel(run->part) != 0) return NoMemory(console, "the part's mesh status", 10);
-  run->binder = LoadRunMesh(console, binder_path, &run_report, &reason, &no_memory);
+  run->binder = LoadRunMesh(console, binder_path, false, &run_report, &reason, &no_memory);
   if (no_memory) return NoMemoryReading(console, binder_path);
   if (!run->binder) {
-    // The same for a binder: one that is there is not used, the run goes on
-    // as without it.
-    std::fprintf(console, reason.empty() ? "No binder exists \n" : "No binder used \n");
+    // No binder file: the design goes on without one. A binder file that is
+    // there but not used stops the run as a part does: profiles designed as
+    // if there were none are not the die face of the binder given.
+    if (reason.empty()) {
+      std::fprintf(console, "No binder exists \n");
+      return 0;
+    }
+    std::fprintf(console, "ERROR: did not use binder file \n");
     SayWhyNotUsed(console, binder_path, reason);
-    return 0;
+    return 1;
   }
   if (PrepareRunModel(run->binder) != 0) return NoMemory(console, "the binder's mesh status", 10);
   if (GroupBinder(run->part, run->binder) != 0) return NoMemory(console, "the binder's container", 1);

@@ -1,8 +1,8 @@
 // Fuzz target of the NASTRAN reader: each input is read from memory through
 // the reader's own stream entry, converted, reported and destroyed. No file
 // is made, so the reader's work, not the file system, sets the pace. The
-// report goes to memory, with the skipped cards' text; that text is also
-// cut to a size the input's last byte picks.
+// report goes to memory, with the skipped cards' text and the refusal text;
+// those are also cut to sizes the input's last and first bytes pick.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +25,8 @@ void Report(const NastranState *state, const std::uint8_t *data, std::size_t siz
   char names[NAS_SKIPPED_TEXT_SIZE];
   const int room = size ? 1 + data[size - 1] % NAS_SKIPPED_TEXT_SIZE : NAS_SKIPPED_TEXT_SIZE;
   NasSkippedCardsText(state, names, room);
+  char refused[NAS_REFUSED_TEXT_SIZE];
+  NasRefusalText(state, refused, size ? 1 + data[0] % NAS_REFUSED_TEXT_SIZE : NAS_REFUSED_TEXT_SIZE);
 }
 
 }  // namespace

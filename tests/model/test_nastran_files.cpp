@@ -69,7 +69,14 @@ TEST(NastranFiles, ReadAsTheSameMeshInSmallField) {
        {"Line 4 is longer than 499 characters; the rest is dropped.", "Error processing Nastran file."}},
       {"quad4_patch_labels.nas", "quad4_patch_small.nas", 9, 4,
        {"Element label out of range on line 15.", "Error processing Nastran file.",
-        " In Element: 5, Node: 99999999999 missed in the node list "}},
+        " In Element: 5, Node: 99999999999 missed in the node list ",
+        "CQUAD4 99999999999 has an id larger than 2147483647, the largest the run carries",
+        "5 elements read, 1 of them name nodes the file does not have"}},
+      // Coordinate system 0 or blank in each form is the basic system.
+      {"grid_cp_zero.nas", "quad4_patch_small.nas", 9, 4, {}},
+      // Byte-order marks before inner lines, as files joined end to end
+      // leave them, read as nothing; GRIDB and XGRID are no GRID cards.
+      {"quad4_patch_marks.nas", "quad4_patch_small.nas", 9, 4, {}},
   };
   for (const FileCase &c : cases) {
     Loaded ref(c.reference);
@@ -81,6 +88,62 @@ TEST(NastranFiles, ReadAsTheSameMeshInSmallField) {
     EXPECT_EQ(got.report, c.report) << c.file;
     EXPECT_TRUE(ref.report.empty()) << c.reference;
     ExpectSameMesh(got.model, ref.model, c.file);
+  }
+}
+
+struct RefusedCase {
+  const char *file;
+  const char *part;    // why the mesh is not the file's, read as a part
+  const char *binder;  // read as a binder, whose element ids the solver never reads back
+  std::vector<std::string> report_end;  // the part's report's last lines
+};
+
+// Forms read as something else: the mesh is read as far as it goes, the
+// report ends with the line naming the card, the field or the id, and the
+// load says why the mesh is not the file's.
+TEST(NastranFiles, FormsNotReadAsTheyMeanAreNamed) {
+  const std::string frame = "GRID 5 is given in coordinate system 7 (its third field), which the reader does not read";
+  const std::string frame12 =
+      "GRID 5 is given in coordinate system 12 (its third field), which the reader does not read (and 1 more such card)";
+  const std::string include = "INCLUDE 'grids.bdf' on line 2 names a file the reader does not follow";
+  const std::string lost = "4 elements read, 2 of them name nodes the file does not have";
+  const std::string include_lost = include + "; " + lost;
+  const std::string more = "INCLUDE '/meshes/more elements.bdf' on line 15 names a file the reader does not follow";
+  const std::string node_id = "GRID 100000000 has an id larger than 99999999, the largest the run carries";
+  const std::string elem_id =
+      "CQUAD4 100000000 has an id larger than 99999999, the largest the run carries (and 1 more such card)";
+  const std::string summary = "Error processing Nastran file.";
+  const RefusedCase cases[] = {
+      {"grid_cp_small.nas", frame.c_str(), frame.c_str(), {summary, frame}},
+      {"grid_cp_large.nas", frame.c_str(), frame.c_str(), {summary, frame}},
+      {"grid_cp_free.nas", frame12.c_str(), frame12.c_str(), {summary, frame12}},
+      {"include_half.nas", include_lost.c_str(), include_lost.c_str(),
+       {" In Element: 4, Node: 9 missed in the node list ", include, lost}},
+      {"include_more.nas", more.c_str(), more.c_str(), {summary, more}},
+      {"grid_id_wide.nas", node_id.c_str(), node_id.c_str(), {summary, node_id}},
+      {"elem_id_wide.nas", elem_id.c_str(), "", {summary, elem_id}},
+  };
+  for (const RefusedCase &c : cases) {
+    for (const int part : {1, 0}) {
+      SCOPED_TRACE(std::string(c.file) + (part ? " as the part" : " as a binder"));
+      TempDir t;
+      std::filesystem::copy_file(DataPath(std::string("nastran/") + c.file), t.dir / c.file);
+      NasLoadInfo info{};
+      info.solver_element_ids = part;
+      Model *m = LoadNASFileReported(t.Path(c.file).c_str(), nullptr, &info);
+      EXPECT_NE(m, nullptr);
+      EXPECT_STREQ(info.refused, part ? c.part : c.binder);
+      std::istringstream in(t.Read("NasReadError.txt"));
+      std::vector<std::string> report;
+      for (std::string line; std::getline(in, line);) report.push_back(line);
+      if (part) {
+        ASSERT_GE(report.size(), c.report_end.size());
+        EXPECT_EQ(std::vector<std::string>(report.end() - c.report_end.size(), report.end()), c.report_end);
+      } else {
+        EXPECT_EQ(report.empty(), !c.binder[0]);
+      }
+      DestroyModel(m);
+    }
   }
 }
 

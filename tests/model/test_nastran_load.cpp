@@ -205,6 +205,11 @@ TEST(LoadNASFile, ShellElementCardNamesNotRead) {
       {"large and free field, lower case", "CQUAD9* 6               1               1               2\n*\n"
                                            "ctria6,7,1,1,2,3,4,5,6\n",
        "CQUAD9 1, ctria6 1"},
+      // Names that merely hold a kept one are no such card: their elements
+      // are lost, and named with the bytes before the name.
+      {"stray bytes before a name", "\xBB\xBF""CQUAD4 2       1       1       2       3       4\n"
+                                    "XCTRIA3 3       1       1       2       3\n",
+       "\xBB\xBF""CQUAD4 1, XCTRIA3 1"},
       {"cards of no shell element", "CBAR    8       1       1       2\nCHEXA   9       1       1       2\n"
                                     "RBE2    10      1       123456  2\n",
        ""},
@@ -288,7 +293,8 @@ TEST(LoadNASFile, ElementWithUnknownNodeIsDropped) {
   EXPECT_EQ(m->num_elems, 2);
   EXPECT_EQ(m->elements[1]->label, 2);
   EXPECT_EQ(*KMILineValue(m->control, 2), 2);
-  EXPECT_EQ(t.Report(), std::vector<std::string>{" In Element: 3, Node: 99 missed in the node list "});
+  EXPECT_EQ(t.Report(), (std::vector<std::string>{" In Element: 3, Node: 99 missed in the node list ",
+                                                  "3 elements read, 1 of them name nodes the file does not have"}));
   DestroyModel(m);
 }
 
@@ -311,8 +317,11 @@ TEST(LoadNASFile, EightyConnectivityErrorsRejectTheFile) {
     Model *m = LoadNASFile(t.Write("errors.nas", text).c_str(), nullptr);
     ASSERT_TRUE(t.HasReport()) << errors;
     std::vector<std::string> report = t.Report();
-    ASSERT_EQ(report.size(), 80u) << errors;
+    // The message slots, then the elements lost, which no full list hides.
+    ASSERT_EQ(report.size(), 81u) << errors;
     EXPECT_EQ(report[0], "Missing connectivity element 100 on line 6.");
+    EXPECT_EQ(report[80], std::to_string(errors + 1) + " elements read, " + std::to_string(errors) +
+                              " of them name nodes the file does not have");
     if (errors == 79) {
       ASSERT_NE(m, nullptr);
       EXPECT_EQ(m->num_elems, 1);  // the faulty ones lose their label 0 nodes

@@ -64,7 +64,7 @@ TEST(NastranRobustness, HostileInputs) {
        true, 1, "Negative node label -5 on line 1."},
       {"label 2147483647",
        "GRID,2147483647,,0.0,0.0,0.0\nGRID,0,,1.0,0.0,0.0\nGRID,1,,1.0,1.0,0.0\nCTRIA3,1,1,0,1,2147483647\n", true,
-       1, ""},
+       1, "GRID 2147483647 has an id larger than 99999999, the largest the run carries"},
       {"label beyond 32 bits", "GRID,99999999999,,0.0,0.0,0.0\n" + kTriangle, true, 1,
        "Node label out of range on line 1."},
       {"element label beyond 32 bits", kTriangle + "CTRIA3,99999999999,1,1,2,3\n", true, 1,

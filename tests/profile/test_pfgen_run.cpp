@@ -722,27 +722,69 @@ TEST(MainPMXLibrary, TemporaryNameTakenBeforeTheOutputIsMadeIsNamed) {
   EXPECT_EQ(t.Read("QEN_profile_pfg.txt").rfind(kProfileHeader, 0), 0u);
 }
 
+// An output the disk has no room for, written as an unnamed file or under
+// its temporary name: the run ends with 4, the line gives the system's
+// reason, and no part of the file stands under either name.
+TEST(MainPMXLibrary, OutputOnAFullDiskGivesTheSystemsReason) {
+  for (const char *output : {"QEN_profile_pfg.txt", "testlin.lin"})
+    for (const int named : {0, 1}) {
+      SCOPED_TRACE(std::string(output) + (named ? ", named" : ", unnamed"));
+      RunDir t;
+      t.Write("QEN_punch_pfg.nas", PartNas(Part::flat));
+      t.Write("QEN_config_pfg.txt", ConfigText("./"));
+      OutputSeam seam{};
+      seam.named = named;
+      seam.full_disk = output;
+      t.outputs = &seam;
+      t.Run("QEN_profile_pfg.txt");
+      EXPECT_EQ(t.rc, 4);
+      EXPECT_NE(t.out.find("ERROR: could not write " + std::string(output) + ": No space left on device \n"),
+                std::string::npos)
+          << t.out;
+      EXPECT_FALSE(t.Exists(output));
+      EXPECT_FALSE(t.Exists(std::string(output) + ".tmp"));
+      // The profile file before it was written whole.
+      EXPECT_EQ(t.Exists("QEN_profile_pfg.txt"), output == std::string("testlin.lin"));
+    }
+}
+
 // A UTF-8 byte-order mark before the first line of the part mesh, the
-// binder mesh or the configuration gives the run of the same files without
-// it: the same lines and the same outputs, byte for byte. Each mesh starts
-// with a card put out of use by a '$', which the mark would make a card.
-TEST(MainPMXLibrary, ByteOrderMarkBeforeAnInputsFirstLineReadsAsAbsent) {
-  const auto run = [](const char *marked) {
+// binder mesh or the configuration, or before inner lines of a mesh (as
+// files joined end to end leave it), gives the run of the same files
+// without it: the same lines and the same outputs, byte for byte. Each
+// mark stands before a card put out of use by a '$', which the mark would
+// make a card, and the inner ones before a card as well.
+TEST(MainPMXLibrary, ByteOrderMarksReadAsAbsent) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string unused = "$GRID,13,,9.0,9.0,9.0\n";
+  const auto run = [&](const char *marked, bool inner) {
     RunDir t;
     const std::pair<const char *, std::string> inputs[] = {
-        {"QEN_punch_pfg.nas", "$GRID          99        9.0     9.0     9.0\n" + PartNas(Part::dish)},
-        {"QEN_binder_pfg.nas", "$GRID          99        9.0     9.0     9.0\n" + GridNas(8, 8, 0.0f, -2.0f, -2.0f)},
+        {"QEN_punch_pfg.nas", unused + PartNas(Part::dish)},
+        {"QEN_binder_pfg.nas", unused + GridNas(8, 8, 0.0f, -2.0f, -2.0f)},
         {"QEN_config_pfg.txt", ConfigText("./")}};
-    for (const auto &in : inputs)
-      t.Write(in.first, (std::string(in.first) == marked ? "\xEF\xBB\xBF" : "") + in.second);
+    for (const auto &in : inputs) {
+      std::string text = in.second;
+      if (std::string(in.first) == marked && !inner) text = mark + text;
+      // After the twentieth GRID: another file's first lines.
+      if (std::string(in.first) == marked && inner) {
+        std::size_t at = 0;
+        for (int k = 0; k <= 20; ++k) at = text.find("GRID,", at) + 1;
+        text.insert(at - 1, mark + unused + mark);
+      }
+      t.Write(in.first, text);
+    }
     t.Run("QEN_profile_pfg.txt");
     return std::vector<std::string>{std::to_string(t.rc), t.out, t.Read("QEN_profile_pfg.txt"), t.Read("testlin.lin")};
   };
-  const std::vector<std::string> plain = run("");
+  const std::vector<std::string> plain = run("", false);
   ASSERT_EQ(plain[0], "0") << plain[1];
-  for (const char *marked : {"QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt"}) {
-    SCOPED_TRACE(marked);
-    const std::vector<std::string> got = run(marked);
+  const std::pair<const char *, bool> marks[] = {{"QEN_punch_pfg.nas", false}, {"QEN_binder_pfg.nas", false},
+                                                 {"QEN_config_pfg.txt", false}, {"QEN_punch_pfg.nas", true},
+                                                 {"QEN_binder_pfg.nas", true}};
+  for (const auto &m : marks) {
+    SCOPED_TRACE(std::string(m.first) + (m.second ? ", inner lines" : ", first line"));
+    const std::vector<std::string> got = run(m.first, m.second);
     EXPECT_EQ(got[0], plain[0]);
     EXPECT_EQ(got[1], plain[1]);
     EXPECT_TRUE(got[2] == plain[2]) << "the profile file differs";

@@ -86,7 +86,7 @@ TEST(PfgenWorkingFiles, InputThatIsAFifoIsNotRead) {
     const char *line;
   } cases[] = {
       {"QEN_punch_pfg.nas", 1, "QEN_punch_pfg.nas not used: it is not a regular file\n"},
-      {"QEN_binder_pfg.nas", 0, "QEN_binder_pfg.nas not used: it is not a regular file\n"},
+      {"QEN_binder_pfg.nas", 1, "QEN_binder_pfg.nas not used: it is not a regular file\n"},
       {"QEN_config_pfg.txt", 1, "ERROR: "},
   };
   alarm(300);

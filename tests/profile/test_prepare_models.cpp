@@ -27,8 +27,11 @@ const char kStrip[] =
     "CQUAD4  2       1       2       3       6       5\n";
 
 const std::string kGood = kStrip;
-// One element names a node that no GRID card defines; the rest is used.
+// One element names a node that no GRID card defines: the mesh is not the
+// file's.
 const std::string kOneDropped = kGood + "CQUAD4  3       1       1       2       99      4\n";
+// A problem that leaves the mesh whole: the mesh is used.
+const std::string kLongComment = kGood + "$" + std::string(600, '-') + "\n";
 const std::string kAllDropped = "GRID    1               0.0     0.0     0.0\n"
                                 "CQUAD4  1       1       1       2       3       4\n"
                                 "CTRIA3  2       1       1       2       3\n";
@@ -37,6 +40,13 @@ const std::string kLowerCase = "grid    1               0.0     0.0     0.0\n"
 const std::string kQuadR = kGood + "CQUADR  3       1       1       2       5       4\n";
 const std::string kWithBars = kGood + "CBAR    3       1       1       2\nCBAR    4       1       2       3\n";
 const std::string kGarbage = "not a mesh at all\nGRID    7               x\n";
+// Forms read as something else: a GRID in a coordinate system of its own,
+// an INCLUDE, an element id the part's solve cannot carry back (a binder's
+// is never read back).
+const std::string kFrame = kGood.substr(0, kGood.find("GRID    5")) + "GRID    5       7       1.0     1.0     0.0\n" +
+                           kGood.substr(kGood.find("GRID    6"));
+const std::string kInclude = kGood + "INCLUDE 'more.bdf'\n";
+const std::string kWideElementId = kGood + "CQUAD4,100000000,1,1,2,5,4\n";
 
 enum Before { NO_REPORT, STALE_REPORT, REPORT_IS_DIRECTORY };
 
@@ -75,7 +85,8 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
       "No connectivity information found in file.\n";
   // The binder's report goes under the part's, the stale one is replaced.
   const std::string both_report =
-      " In Element: 3, Node: 99 missed in the node list \nReading QEN_binder_pfg.nas:\n" + garbage_report;
+      "Line 9 is longer than 499 characters; the rest is dropped.\nError processing Nastran file.\n"
+      "Reading QEN_binder_pfg.nas:\n" + garbage_report;
   std::ifstream fixture(DataPath("nastran/quad9_tria6_order2.nas"));
   const std::string order2((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
   const RunCase cases[] = {
@@ -91,17 +102,37 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "Error processing Nastran file.\nZero nodes found in file.\nNo connectivity information found in file.\n"
        "Element cards not read: cquad4 1\n"},
       // A mesh that lost elements to cards the reader does not read is not
-      // the part: the run stops, naming the cards.
+      // the part, nor the binder: the run stops, naming the cards.
       {"second-order quadrilaterals in the part", order2.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "ERROR: did not use part file \n"
        "QEN_punch_pfg.nas not used: element cards that are not read: CQUAD9 2\n",
        "Error processing Nastran file.\nElement cards not read: CQUAD9 2\n"},
-      {"binder with a CQUADR card", kGood.c_str(), kQuadR.c_str(), NO_REPORT, 0, true, false,
+      {"binder with a CQUADR card", kGood.c_str(), kQuadR.c_str(), NO_REPORT, 1, true, false,
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder used \n"
+       "ERROR: did not use binder file \n"
        "QEN_binder_pfg.nas not used: element cards that are not read: CQUADR 1\n",
        "Error processing Nastran file.\nElement cards not read: CQUADR 1\n"},
+      {"part GRID in a coordinate system of its own", kFrame.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not use part file \n"
+       "QEN_punch_pfg.nas not used: GRID 5 is given in coordinate system 7 (its third field), which the reader does "
+       "not read\n",
+       "Error processing Nastran file.\n"
+       "GRID 5 is given in coordinate system 7 (its third field), which the reader does not read\n"},
+      {"binder with an INCLUDE", kGood.c_str(), kInclude.c_str(), NO_REPORT, 1, true, false,
+       "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not use binder file \n"
+       "QEN_binder_pfg.nas not used: INCLUDE 'more.bdf' on line 9 names a file the reader does not follow\n",
+       "Error processing Nastran file.\nINCLUDE 'more.bdf' on line 9 names a file the reader does not follow\n"},
+      {"element id 100000000 in the part", kWideElementId.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not use part file \n"
+       "QEN_punch_pfg.nas not used: CQUAD4 100000000 has an id larger than 99999999, the largest the run carries\n",
+       "Error processing Nastran file.\n"
+       "CQUAD4 100000000 has an id larger than 99999999, the largest the run carries\n"},
+      {"element id 100000000 in the binder", kGood.c_str(), kWideElementId.c_str(), NO_REPORT, 0, true, true, "",
+       nullptr},
       {"CBAR cards beside the shells", kWithBars.c_str(), kGood.c_str(), NO_REPORT, 0, true, true, "", nullptr},
       {"every part element dropped", kAllDropped.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
@@ -109,18 +140,24 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "QEN_punch_pfg.nas not used: every element was dropped (2 read)\n",
        " In Element: 1, Node: 2 missed in the node list \n"
        " In Element: 2, Node: 2 missed in the node list \n"},
-      {"garbage binder", kGood.c_str(), kGarbage.c_str(), NO_REPORT, 0, true, false,
+      {"garbage binder", kGood.c_str(), kGarbage.c_str(), NO_REPORT, 1, true, false,
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder used \n"
+       "ERROR: did not use binder file \n"
        "QEN_binder_pfg.nas not used: no elements found\n",
        garbage_report.c_str()},
-      {"both faulty", kOneDropped.c_str(), kGarbage.c_str(), STALE_REPORT, 0, true, false,
+      {"one part element dropped", kOneDropped.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not use part file \n"
+       "QEN_punch_pfg.nas not used: 3 elements read, 1 of them name nodes the file does not have\n",
+       " In Element: 3, Node: 99 missed in the node list \n"
+       "3 elements read, 1 of them name nodes the file does not have\n"},
+      {"both faulty", kLongComment.c_str(), kGarbage.c_str(), STALE_REPORT, 1, true, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
-       "No binder used \n"
+       "ERROR: did not use binder file \n"
        "QEN_binder_pfg.nas not used: no elements found\n",
        both_report.c_str()},
-      {"report path not writable", kOneDropped.c_str(), kGood.c_str(), REPORT_IS_DIRECTORY, 0, true, true,
+      {"report path not writable", kLongComment.c_str(), kGood.c_str(), REPORT_IS_DIRECTORY, 0, true, true,
        "problems reading QEN_punch_pfg.nas: could not write NasReadError.txt\n", nullptr},
       {"stale report of an earlier run", kGood.c_str(), kGood.c_str(), STALE_REPORT, 0, true, true, "", nullptr},
   };
