@@ -5,7 +5,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 CMAKE_FLAGS := -DQEN_WERROR=ON
 
-.PHONY: deps configure build test check demo fuzz bench clean
+.PHONY: deps configure build test check demo demo-build fuzz bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -29,12 +29,17 @@ check: test
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The two programs and the output checker alone: no test program is built.
+DEMO_TARGETS := pfgen thickmod pfgen_check
+demo-build: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
+
 # The example with its binder, then a copy without the binder; each run must
 # end with 0, leave none of the solver files and write output files that
 # pass the checker.
 SOLVER_FILES := qenLibPart.kmi qenLibPart.kmo qenLibPart.sum qenLibPart.jad \
   qenLibPart-binder.kmi qenLibPart-binder.kmo qenLibPart-binder.sum qenLibPart-binder.jad
-demo: build
+demo: demo-build
 	rm -rf $(BUILD)/demo $(BUILD)/demo-nobinder && mkdir -p $(BUILD)/demo $(BUILD)/demo-nobinder
 	cp -r examples/pfgen/. $(BUILD)/demo/
 	cp -r examples/pfgen/. $(BUILD)/demo-nobinder/ && rm $(BUILD)/demo-nobinder/QEN_binder_pfg.nas
@@ -50,7 +55,7 @@ demo: build
 # thickmod on a scratch copy of its example, as part of demo.
 .PHONY: demo-thickmod
 demo: demo-thickmod
-demo-thickmod: build
+demo-thickmod: demo-build
 	rm -rf $(BUILD)/demo-thickmod && mkdir -p $(BUILD)/demo-thickmod && cp -r examples/thickmod/. $(BUILD)/demo-thickmod/
 	cd $(BUILD)/demo-thickmod && ../thickmod && ls -l QEN_blank_est.lin QEN_blank_est_thickness.mod
 
