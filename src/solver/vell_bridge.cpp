@@ -41,6 +41,7 @@ struct Fields {
 
 // Copies and checks every text; 1 when one does not fit.
 int FillFields(const vell_call *call, Fields *f) {
+  if (!SolverNamesFit(call->input_path, call->output_path, call->directory, call->job_name)) return 1;
   if (ConvertStringToArray(call->input_path, f->input, SOLVER_TEXT) ||
       ConvertStringToArray(call->job_name, f->job, SOLVER_TEXT) ||
       ConvertStringToArray(call->output_path, f->output, SOLVER_TEXT) ||
@@ -48,9 +49,6 @@ int FillFields(const vell_call *call, Fields *f) {
       ConvertStringToArray(call->version, f->version, SOLVER_VERSION_TEXT))
     return 1;
   if (ConvertStringToArray(call->thickmod ? call->outline_path : "", f->outline, SOLVER_TEXT)) return 1;
-  // The scratch files of the frontal solver are named directory + "zz_" +
-  // job + "_" + hhmmss + a number; that base must fit its field.
-  if (TrimmedLength(f->directory) + 3 + TrimmedLength(f->job) + 1 + HHMMSS > SCRATCH_BASE_LIMIT) return 1;
   char *texts[] = {f->input, f->job, f->output, f->directory, f->outline};
   for (char *t : texts) {
     PadFieldString(t, SOLVER_TEXT);
@@ -62,6 +60,16 @@ int FillFields(const vell_call *call, Fields *f) {
 }
 
 }  // namespace
+
+bool SolverNamesFit(const char *input_path, const char *output_path, const char *directory, const char *job_name) {
+  const char *texts[] = {input_path, output_path, directory, job_name};
+  for (const char *t : texts)
+    if (t && std::strlen(t) >= static_cast<std::size_t>(SOLVER_TEXT)) return false;
+  // The scratch files of the frontal solver are named directory + "zz_" +
+  // job + "_" + hhmmss + a number; that base must fit its field.
+  const std::size_t dir = directory ? TrimmedLength(directory) : 0, job = job_name ? TrimmedLength(job_name) : 0;
+  return dir + 3 + job + 1 + HHMMSS <= SCRATCH_BASE_LIMIT;
+}
 
 int vell3d_bridge(const vell_call *call, const solver_hooks *hooks, int *out_of_memory) {
   int ignored = 0;

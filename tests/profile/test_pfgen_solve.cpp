@@ -100,6 +100,32 @@ TEST(SolveLibraryModel, ResultCodesAndNames) {
   }
 }
 
+// The solver's scratch files are named directory + "zz_" + job + "_" +
+// hhmmss + a number in 254 bytes: a working directory one byte longer than
+// that leaves is refused before anything is written, by name.
+TEST(SolveLibraryModel, WorkingDirectoryTooLongForTheSolversNamesIsNamed) {
+  for (const int over : {0, 1}) {
+    SolvePart probe;
+    const std::size_t room = 254 - (3 + std::string("part.kmi").size() + 1 + 6);
+    const std::string sub = std::string(room - probe.work.size() + over - 1, 'd') + "/";
+    SolvePart t("part.kmi", sub);
+    const std::string work = t.work + sub;
+    ASSERT_EQ(work.size(), room + over);
+    ScriptedSolver s;
+    s.real = false;
+    const SolverSeam seam = s.Seam();
+    std::string cause;
+    EXPECT_EQ(SolveLibraryModel(t.model, "first", work, &seam, &cause), over ? 3 : 0) << over;
+    EXPECT_EQ(s.calls.size(), over ? 0u : 1u) << over;
+    EXPECT_EQ(fs::exists(work + "part.kmi"), over == 0) << over;
+    if (over) {
+      EXPECT_EQ(cause, "the working directory (line 4 of the configuration), " + std::to_string(work.size()) +
+                           " bytes, is too long for the solver's file names in it (its scratch files' take 254 "
+                           "bytes at most): use a shorter one");
+    }
+  }
+}
+
 TEST(SolveLibraryModel, RepeatedSolveKeepsOneOutputRecord) {
   SolvePart t;
   ScriptedSolver s;
