@@ -2,7 +2,7 @@
 // each adding the next, given once or in two forms, and levels of adds
 // that share their sets (each of a level's two sets adds both of the
 // next). Each set is expanded once, so the time grows with the sets, not
-// with the paths through them. And the
+// with the paths through them or the sizes of their expansions. And the
 // punch's set under a run of rulers before its card: the run is decided
 // once, so the time grows with the rulers, not with their square.
 #include <benchmark/benchmark.h>
@@ -39,19 +39,22 @@ File ChainDeck(int sets) {
   return f;
 }
 
-// The chain with each add given twice, as an add of the next set and as
-// an add of the next two: each definition compared by what it names, each
-// set's expansion made once, so the time grows with the sets as for the
-// chain given once.
+// The chain with each set given twice, as two adds of the next set and of
+// a list of its own, the two lists naming the same part of the set's own
+// (parts 10 apart, so that no two join into one run of ids): each set's
+// expansion grows with the chain below it, but the two definitions share
+// all of it but their lists, so the time and memory grow with the sets.
 File ChainInTwoFormsDeck(int sets) {
   File f(std::tmpfile());
   if (!f) return f;
   std::fprintf(f.get(), "*KEYWORD\n%s$             PUNCH\n%s", kRuler, kRuler);
   for (int k = 1; k < sets; ++k) {
-    AddCard(f.get(), k, k + 1, 0);
-    AddCard(f.get(), k, k + 1, k + 2);
+    AddCard(f.get(), k, k + 1, sets + k);
+    AddCard(f.get(), k, k + 1, 2 * sets + k);
+    std::fprintf(f.get(), "*SET_PART_LIST\n%10d\n%10d\n*SET_PART_LIST\n%10d\n%10d\n", sets + k, 10 * k,
+                 2 * sets + k, 10 * k);
   }
-  std::fprintf(f.get(), "*SET_PART_LIST\n%10d\n%10d\n*SET_PART_LIST\n%10d\n%10d\n*END\n", sets, 2, sets + 1, 2);
+  std::fprintf(f.get(), "*SET_PART_LIST\n%10d\n%10d\n*END\n", sets, 10 * sets);
   return f;
 }
 
@@ -105,8 +108,9 @@ void BM_PartSetChain(benchmark::State &state) {
 }
 
 void BM_PartSetChainInTwoForms(benchmark::State &state) {
-  File deck = ChainInTwoFormsDeck(static_cast<int>(state.range(0)));
-  ReadDeck(state, deck.get(), 1);
+  const int sets = static_cast<int>(state.range(0));
+  File deck = ChainInTwoFormsDeck(sets);
+  ReadDeck(state, deck.get(), sets);
 }
 
 void BM_PartSetSharedAdds(benchmark::State &state) {
@@ -123,5 +127,5 @@ void BM_RulersBeforeACard(benchmark::State &state) {
 
 BENCHMARK(BM_RulersBeforeACard)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartSetChain)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PartSetChainInTwoForms)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartSetChainInTwoForms)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartSetSharedAdds)->Arg(28)->Arg(40)->Unit(benchmark::kMillisecond);

@@ -81,7 +81,9 @@ enum {
   DYNA_PART_SET_NOT_READ = 66,    // a part set of the punch in a form not read, or naming a set not read
   DYNA_LONG_FORMAT = 67,          // *KEYWORD LONG=Y or a keyword of the long format (20-column fields)
   DYNA_TOOL_IN_DOUBT = 68,        // a keyword after a column guide whose tool line names another tool
-  DYNA_ID_OUT_OF_RANGE = 69       // an id (or count) past the 32-bit range
+  DYNA_ID_OUT_OF_RANGE = 69,      // an id (or count) past the 32-bit range
+  DYNA_ELEMENT_FORM_NOT_READ = 70,  // a shell element keyword of a form whose cards are not read
+  DYNA_TEXT_ENCODING = 71           // a file of the deck in a text encoding not read (UTF-16, UTF-32)
 };
 
 // Longest line the readers take (an endless line stops with code 63).
@@ -112,6 +114,10 @@ struct DynaOtherPart {
   int tool_class;
   int line;          // of its card
   const char *file;  // its file's name (the file table's)
+  // Of a card in no tool's block: the comment block naming no tool that
+  // ended the punch's block before it, its line (0: none) and file.
+  int cut_line;
+  const char *cut_file;
 };
 
 // Part set forms read: a list of parts, ranges of them (_GENERATE), ranges
@@ -415,7 +421,7 @@ int DynaExitStatus(int code);
 
 // Keyword deck (the target tool's class, 52 for the punch) with every file
 // it includes, read where its *INCLUDE stands: 0, 14, 21, 41, 55, 58, 61,
-// 62 or 63. The deck's name is for the messages and the file table.
+// 62, 63 or 71. The deck's name is for the messages and the file table.
 int ReadDynFile(Dyna *dyna, std::FILE *deck, int targetTool, const char *deckName = nullptr);
 // Links parts, sections, materials, contacts, curves and node sets.
 int SetLink(Dyna *dyna);
@@ -423,10 +429,10 @@ int SetLink(Dyna *dyna);
 // One mesh stream, selection, id maps, bead tables and constraints: 0, 13
 // (no mesh keyword), 21, 31, 32, 33, 52, 55, 56 (several parts, no punch
 // named), 57 (no one orientation), 59 (a node id twice), 60 (a part of the
-// punch's set without element) or 63.
+// punch's set without element), 63, 70 (an element form not read) or 71.
 int ReadModFile(Dyna *dyna, std::FILE *mesh);
 // The nodes and elements of one mesh stream as written, none selected or
-// turned: 0, 13, 21, 55, 59 or 63.
+// turned: 0, 13, 21, 55, 59, 63, 70 or 71.
 int ReadMeshRecords(Dyna *dyna, std::FILE *mesh);
 // The same over every file of the job's file table that holds mesh or
 // constraint keywords, in the table's order; also 14 or 58 for a file that

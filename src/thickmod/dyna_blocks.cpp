@@ -144,6 +144,8 @@ int OtherPartBlock(Dyna *dyna, DeckReader &r, int toolClass) {
     part.tool_class = toolClass;
     part.line = r.line_number;
     part.file = r.name;
+    part.cut_line = toolClass == DYNA_CLASS_NONE ? r.tool->cut_line : 0;
+    part.cut_file = r.tool->cut_file;
     if (!c.bad) {
       DynaOtherPart *kept = AppendTo<DynaOtherPartTable, DynaOtherPart>(&dyna->other_parts);
       if (!kept) return DYNA_NO_MEMORY;
@@ -165,7 +167,7 @@ int BlankPartBlock(Dyna *dyna, DeckReader &r) {
     const DynaPart &p = dyna->blank_parts->parts[i];
     DynaOtherPart *kept = AppendTo<DynaOtherPartTable, DynaOtherPart>(&dyna->other_parts);
     if (!kept) return DYNA_NO_MEMORY;
-    *kept = DynaOtherPart{p.id, p.section_id, p.material_id, DYNA_CLASS_BLANK, p.line, p.file};
+    *kept = DynaOtherPart{p.id, p.section_id, p.material_id, DYNA_CLASS_BLANK, p.line, p.file, 0, ""};
   }
   return rc;
 }

@@ -179,7 +179,7 @@ bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, boo
   bool any = !line->empty();
   while ((c = std::getc(stream)) != EOF) {
     any = true;
-    if (c == '\n') break;
+    if (c == '\n' || c == '\r') break;
     // An endless line (a file of one line without end) must not take all memory.
     if (line->size() >= static_cast<std::size_t>(DYNA_LINE_CAP)) {
       if (tooLong) *tooLong = true;
@@ -187,11 +187,18 @@ bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, boo
     }
     line->push_back(static_cast<char>(c));
   }
-  if (c != '\n') return any;
-  *end = "\n";
-  if (!line->empty() && line->back() == '\r') {
-    line->pop_back();
+  if (c == '\n') {
+    *end = "\n";
+    return true;
+  }
+  if (c != '\r') return any;
+  // A carriage return alone ends a line too, as older editors save them.
+  const int next = std::getc(stream);
+  if (next == '\n') {
     *end = "\r\n";
+  } else {
+    if (next != EOF) std::ungetc(next, stream);
+    *end = "\r";
   }
   return true;
 }

@@ -50,6 +50,8 @@ const CodeText kMessages[] = {
     {DYNA_LONG_FORMAT, " --- LONG_FORMAT ---\n"},
     {DYNA_TOOL_IN_DOUBT, " --- TOOL_IN_DOUBT ---\n"},
     {DYNA_ID_OUT_OF_RANGE, " --- ID_OUT_OF_RANGE ---\n"},
+    {DYNA_ELEMENT_FORM_NOT_READ, " --- ELEMENT_FORM_NOT_READ ---\n"},
+    {DYNA_TEXT_ENCODING, " --- TEXT_ENCODING ---\n"},
 };
 
 const char kHead[] = " Failed to transfer from TORVANEX to QEN:\n";
@@ -166,6 +168,7 @@ void DynaMessage(const Dyna *dyna, int code) {
     case DYNA_PART_SET_NOT_READ:
     case DYNA_LONG_FORMAT:
     case DYNA_TOOL_IN_DOUBT:
+    case DYNA_ELEMENT_FORM_NOT_READ:
       std::printf("%s%s: %s line %d: %s ---\n", kHead, CodeName(code).c_str(), file, f->line, text);
       break;
     case DYNA_LINE_TOO_LONG:

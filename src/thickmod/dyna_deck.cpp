@@ -181,10 +181,19 @@ int CommentLineClass(const std::string &line, int toolClass) {
 
 int ReadDynCommentBlock(Dyna *dyna, DeckReader &r, DeckTool *tool) {
   (void)dyna;
+  const int line = r.line_number;
   int cls = DYNA_CLASS_NONE;
   do {
     cls = CommentLineClass(r.line, cls);
   } while (NextLine(r) && !IsKeywordLine(r.line));
+  // A block naming no tool ends the target's: what it leaves out is named
+  // once the mesh is read.
+  if (cls != DYNA_CLASS_NONE) {
+    tool->cut_line = 0;
+  } else if (tool->cls == r.target && r.target != DYNA_CLASS_NONE) {
+    tool->cut_line = line;
+    tool->cut_file = r.name;
+  }
   tool->cls = cls;
   // The block names the tool of the keywords after it.
   tool->doubt_line = 0;
@@ -278,6 +287,8 @@ int ReadDynBlock(Dyna *dyna, DeckReader &r, int toolClass, int targetTool) {
 }
 
 int ReadDeckLines(Dyna *dyna, DeckReader &r) {
+  // Text of two bytes a character would read as no line of the deck.
+  if (const char *encoding = UnreadEncoding(r.stream)) return EncodingFault(dyna, r.name, encoding);
   NextLine(r);
   while (!r.eof && !StartsWith(r.line, "*END")) {
     int rc = 0;

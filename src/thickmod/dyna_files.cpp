@@ -78,6 +78,33 @@ std::FILE *OpenDeckFile(const char *name, std::string *cause, bool *notRegular) 
   return f;
 }
 
+const char *UnreadEncoding(std::FILE *stream) {
+  const long at = std::ftell(stream);
+  if (at < 0) return nullptr;
+  unsigned char b[4] = {1, 1, 1, 1};
+  const std::size_t n = std::fread(b, 1, sizeof b, stream);
+  std::clearerr(stream);
+  if (std::fseek(stream, at, SEEK_SET) != 0) return nullptr;
+  if (n == 4 && ((b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) ||
+                 (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF)))
+    return "UTF-32";
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) return "UTF-16";
+  // Without a mark: ASCII characters of two bytes, the zero byte after or before.
+  const auto ascii = [](unsigned char c) { return c > 0 && c < 0x80; };
+  const bool little = ascii(b[0]) && b[1] == 0 && (n < 4 || (ascii(b[2]) && b[3] == 0));
+  const bool big = b[0] == 0 && ascii(b[1]) && (n < 4 || (b[2] == 0 && ascii(b[3])));
+  return n >= 2 && (little || big) ? "UTF-16" : nullptr;
+}
+
+int EncodingFault(Dyna *dyna, const char *file, const char *encoding) {
+  DynaFault &f = dyna->fault;
+  f.line = 0;
+  SetFaultField(f.file, sizeof f.file, file);
+  SetShownField(f.text, sizeof f.text,
+                ConsoleText(file) + " is " + encoding + " text: save it as UTF-8 or ASCII");
+  return DYNA_TEXT_ENCODING;
+}
+
 bool FileIdentity(std::FILE *stream, unsigned long long *device, unsigned long long *inode) {
   struct stat st {};
   if (!stream || fstat(fileno(stream), &st) != 0) return false;

@@ -11,12 +11,12 @@
 #include "dyna.h"
 #include "qalloc.h"
 
-// Reads one whole line and strips its "\n" or "\r\n"; false at end of file
+// Reads one whole line and strips its "\n", "\r\n" or "\r"; false at end of file
 // when nothing was read, and false with tooLong set (when given) for a line
 // longer than DYNA_LINE_CAP, which is not read further. UTF-8 byte-order
 // marks before the line, the file's first or any other, are read as nothing.
 bool DynaReadLine(std::FILE *stream, std::string *line, bool *tooLong = nullptr);
-// The same, giving the line end that was stripped ("", "\n" or "\r\n") and
+// The same, giving the line end that was stripped ("", "\n", "\r\n" or "\r") and
 // (when asked) how many marks stood before the line.
 bool DynaReadLineEnd(std::FILE *stream, std::string *line, std::string *end, bool *tooLong = nullptr,
                      int *marks = nullptr);
@@ -55,9 +55,20 @@ bool SameKeyword(const std::string &a, const char *b);
 std::string TrimBlanks(const std::string &text);
 // True when the line holds blanks and tabs only.
 bool IsBlankLine(const std::string &line);
-// True for the element blocks whose element lines are each followed by a
-// card of thicknesses and angle.
-bool ElementBlockHasExtraCard(const std::string &keyword);
+// The cards that follow each element line in a shell element keyword's
+// form: a card of four thicknesses and an angle or a coordinate system id
+// (_THICKNESS, _BETA, _MCID) and a card of the offset (_OFFSET, also after
+// the thickness card). Other forms are not read.
+struct ElementForm {
+  bool read = true;
+  bool thickness = false;
+  bool mcid = false;  // the thickness card's fifth field is a coordinate system id
+  bool offset = false;
+  int Cards() const { return (thickness ? 1 : 0) + (offset ? 1 : 0); }
+};
+ElementForm ElementFormOf(const std::string &keywordLine);
+// 70 naming the element keyword on the line of the file: a form not read.
+int ElementFormFault(Dyna *dyna, const std::string &keywordLine, int lineNumber, const char *file);
 
 // The mesh blocks a keyword line opens: the mesh reader reads their data
 // lines from every file the deck reads.
@@ -200,6 +211,10 @@ struct DeckTool {
   int doubt_line = 0;  // of that ruler (0: no doubt)
   const char *doubt_file = "";
   int doubt_tool = 0, doubt_tool_line = 0;  // the tool line's class and line
+  // The comment block naming no tool that ended the target's block, while
+  // the blocks after it name none: its line (0: none) and file.
+  int cut_line = 0;
+  const char *cut_file = "";
 };
 
 // Deck reading state of one file: the line in hand and whether the file
@@ -335,6 +350,12 @@ using DynaStream = std::unique_ptr<std::FILE, DynaStreamCloser>;
 // and whether the file is there but no regular file (a directory, FIFO or
 // device is not read; a FIFO is not opened for a blocking read).
 std::FILE *OpenDeckFile(const char *name, std::string *cause, bool *notRegular);
+// The encoding of a file that its first bytes show and the readers do not
+// read ("UTF-16", "UTF-32": a byte-order mark, or ASCII letters each with a
+// zero byte), or null; the stream is set back where it was. 71 naming the
+// file and its encoding.
+const char *UnreadEncoding(std::FILE *stream);
+int EncodingFault(Dyna *dyna, const char *file, const char *encoding);
 // Identity of an open stream's file; false when it has none.
 bool FileIdentity(std::FILE *stream, unsigned long long *device, unsigned long long *inode);
 // The same of a named file.
@@ -352,6 +373,11 @@ std::vector<int> MeshPartIds(const Dyna *dyna);
 // Prints a warning for each part of a *PART of the punch's block that no
 // element of the mesh has.
 void WarnPunchPartsWithoutElements(const Dyna *dyna);
+// Prints a warning for each comment block naming no tool that ended the
+// punch's block, naming the parts of the blocks after it (up to one naming
+// a tool) whose elements the punch leaves out and that join its mesh:
+// share a node with it, or with such an element.
+void WarnPartsLeftOutOfThePunch(const Dyna *dyna);
 // The part ids the punch names, ascending, each once.
 std::vector<int> PunchPartIds(const Dyna *dyna);
 // The line of code 13, 31, 32 or 60 from what the deck names and what the

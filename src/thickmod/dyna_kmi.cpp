@@ -200,6 +200,7 @@ int WriteKmiFile(Dyna *dyna, std::FILE *stream, const char *deckName, const char
   KmiEmptyBlock(&w, "block XXXII: Boundary Condition Line Tables\n");
   KmiWarnBlankSheets(&w);
   WarnPunchPartsWithoutElements(w.dyna);
+  WarnPartsLeftOutOfThePunch(w.dyna);
   const int dropped = KmiDroppedEdges(&w);
   if (dropped > 0)
     std::printf(" Warning: %d blankholder-force edge(s) dropped: the solver takes two per element\n", dropped);

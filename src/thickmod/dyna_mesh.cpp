@@ -1,6 +1,7 @@
 // Mesh files: the two passes over the nodes, shell elements and single-point
 // constraints of every file read, and the order of the steps that follow.
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -26,11 +27,13 @@ struct MeshScanner {
   int record_line = 0;  // its line number
   bool pending = false; // line holds a keyword line not yet examined
   int block = BLOCK_NONE;
-  bool extraCard = false;  // thickness or angle card after each element line
+  int cards = 0;           // cards after each element line (thickness, offset)
   bool i10 = false;        // the block's ids fill 10 columns ("*NODE %")
   bool wide = false;       // the block's fields fill 20 columns ("*NODE +")
   CardWidths element_widths = kElementCard;
   bool meshKeyword = false;  // a *NODE or element keyword was seen
+  int refused_line = 0;      // of an element keyword of a form not read (0: none)
+  std::string refused;       // that keyword line
 };
 
 bool ScanLine(MeshScanner &s) {
@@ -53,8 +56,36 @@ MeshScanner ScannerOf(const MeshSource &source) {
 
 }  // namespace
 
-bool ElementBlockHasExtraCard(const std::string &keyword) {
-  return StartsWith(keyword, "*ELEMENT_SHELL_THICKNESS") || StartsWith(keyword, "*ELEMENT_SHELL_BETA");
+ElementForm ElementFormOf(const std::string &keywordLine) {
+  ElementForm form;
+  std::string rest = KeywordName(keywordLine);
+  // A format mark may end the name.
+  if (!rest.empty() && (rest.back() == '%' || rest.back() == '+')) rest.pop_back();
+  rest.erase(0, std::string("*ELEMENT_SHELL").size());
+  for (const char *option : {"_THICKNESS", "_BETA", "_MCID"}) {
+    if (!StartsWith(rest, option)) continue;
+    form.thickness = true;
+    form.mcid = StartsWith(rest, "_MCID");
+    rest.erase(0, std::strlen(option));
+    break;
+  }
+  if (StartsWith(rest, "_OFFSET")) {
+    form.offset = true;
+    rest.erase(0, std::strlen("_OFFSET"));
+  }
+  form.read = rest.empty();
+  return form;
+}
+
+int ElementFormFault(Dyna *dyna, const std::string &keywordLine, int lineNumber, const char *file) {
+  DynaFault &f = dyna->fault;
+  f.line = lineNumber;
+  SetFaultField(f.file, sizeof f.file, file);
+  SetShownField(f.text, sizeof f.text,
+                ConsoleText(KeywordName(keywordLine)) +
+                    " is an element form not read; thickmod reads *ELEMENT_SHELL without option or with _THICKNESS, "
+                    "_BETA, _MCID, _OFFSET, _THICKNESS_OFFSET, _BETA_OFFSET or _MCID_OFFSET");
+  return DYNA_ELEMENT_FORM_NOT_READ;
 }
 
 int MeshKeywordBlock(const std::string &k) {
@@ -71,17 +102,29 @@ void EnterBlock(MeshScanner &s) {
   s.i10 = IsI10Keyword(s.line);
   s.wide = IsLongKeyword(s.line);
   s.element_widths = ElementCardWidths(s.line);
-  s.extraCard = s.block == BLOCK_ELEMENT && ElementBlockHasExtraCard(s.line);
+  const ElementForm form = ElementFormOf(s.line);
+  s.cards = s.block == BLOCK_ELEMENT ? form.Cards() : 0;
   if (s.block == BLOCK_NODE || s.block == BLOCK_ELEMENT) s.meshKeyword = true;
+  if (s.block == BLOCK_ELEMENT && !form.read && s.refused_line == 0) {
+    s.refused_line = s.line_number;
+    s.refused = s.line;
+  }
 }
 
-// Drops the card that follows an element line in a thickness or angle
-// block; a keyword line in its place stays for the scanner.
-void SkipExtraCard(MeshScanner &s) {
-  while (ScanLine(s)) {
-    if (IsCommentLine(s.line)) continue;
-    if (IsKeywordLine(s.line)) s.pending = true;
-    return;
+// Drops the cards that follow an element line in its block's form; a
+// keyword line in the place of one stays for the scanner.
+void SkipElementCards(MeshScanner &s) {
+  for (int k = 0; k < s.cards; ++k) {
+    bool card = false;
+    while (!card && ScanLine(s)) {
+      if (IsCommentLine(s.line)) continue;
+      if (IsKeywordLine(s.line)) {
+        s.pending = true;
+        return;
+      }
+      card = true;
+    }
+    if (!card) return;
   }
 }
 
@@ -94,13 +137,15 @@ bool NextMeshRecord(MeshScanner &s, int *block) {
     if (IsKeywordLine(s.line)) {
       if (StartsWith(s.line, "*END")) return false;
       EnterBlock(s);
+      // Cards of a form not read would be taken for elements.
+      if (s.refused_line != 0) return false;
       continue;
     }
     if (s.block == BLOCK_NONE || IsCommentLine(s.line) || IsBlankLine(s.line)) continue;
     *block = s.block;
     s.record.swap(s.line);
     s.record_line = s.line_number;
-    if (s.block == BLOCK_ELEMENT && s.extraCard) SkipExtraCard(s);
+    if (s.block == BLOCK_ELEMENT) SkipElementCards(s);
     return true;
   }
 }
@@ -184,8 +229,10 @@ int CheckNodeIds(Dyna *dyna, const std::vector<MeshSource> &sources, const std::
   return 0;
 }
 
-// 63 when the scan of a file stopped at a line too long to read.
+// 70 when the scan of a file stopped at an element form not read, 63 at a
+// line too long to read.
 int ScanEnd(Dyna *dyna, const MeshScanner &s) {
+  if (s.refused_line != 0) return ElementFormFault(dyna, s.refused, s.refused_line, s.name);
   return s.too_long ? LineTooLongFault(dyna, s.name, s.line_number + 1) : 0;
 }
 
@@ -195,6 +242,7 @@ int SetSize(Dyna *dyna, const std::vector<MeshSource> &sources) {
   long long nodes = 0, elements = 0, spcs = 0;
   bool meshKeyword = false;
   for (const MeshSource &source : sources) {
+    if (const char *encoding = UnreadEncoding(source.stream)) return EncodingFault(dyna, source.name, encoding);
     MeshScanner s = ScannerOf(source);
     int block = BLOCK_NONE;
     while (NextMeshRecord(s, &block)) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,110 @@ void WarnPunchPartsWithoutElements(const Dyna *dyna) {
     std::printf(" Warning: part %d of the punch's *PART (%s line %d) has no element in the mesh; the punch is its "
                 "other parts\n",
                 p.id, ConsoleText(p.file).c_str(), p.line);
+  }
+}
+
+namespace {
+
+// The parts of no tool's blocks after the punch's: part id and the record
+// of its first card, by id.
+std::vector<std::pair<int, int>> CutParts(const DynaOtherPartTable *others) {
+  std::vector<std::pair<int, int>> cut;
+  for (int i = 0; others && i < others->count; ++i) {
+    const DynaOtherPart &p = others->records[i];
+    if (p.tool_class == DYNA_CLASS_NONE && p.cut_line > 0) cut.emplace_back(p.id, i);
+  }
+  std::sort(cut.begin(), cut.end());
+  cut.erase(std::unique(cut.begin(), cut.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
+            cut.end());
+  return cut;
+}
+
+// The record of the cut part with the id, or -1.
+int CutRecord(const std::vector<std::pair<int, int>> &cut, int id) {
+  const auto it = std::lower_bound(cut.begin(), cut.end(), std::make_pair(id, -1));
+  return it != cut.end() && it->first == id ? it->second : -1;
+}
+
+// Of the elements the punch leaves out whose parts are cut, those that join
+// its mesh through shared nodes, directly or through each other: a walk
+// over the nodes they reach, each element and node taken once.
+std::vector<int> JoinedParts(const Dyna *dyna, const std::vector<std::pair<int, int>> &cut) {
+  const MeshTable *et = dyna->element_table, *nt = dyna->node_table;
+  std::vector<int> elements;
+  for (int i = 0; i < et->count; ++i)
+    if (!et->elements[i].selected && CutRecord(cut, et->elements[i].part_id) >= 0) elements.push_back(i);
+  // The cut elements at each node, by node record.
+  const std::size_t nodes = static_cast<std::size_t>(nt->count);
+  std::vector<int> first(nodes + 1, 0), at;
+  const auto nodeOf = [&](int e, int k) { return MeshIndex(nt, et->elements[e].nodes[k]); };
+  for (int e : elements)
+    for (int k = 0; k < et->elements[e].node_count; ++k)
+      if (const int n = nodeOf(e, k); n >= 0) ++first[static_cast<std::size_t>(n) + 1];
+  for (std::size_t n = 0; n < nodes; ++n) first[n + 1] += first[n];
+  at.resize(static_cast<std::size_t>(first[nodes]));
+  std::vector<int> fill(first.begin(), first.end() - 1);
+  for (int e : elements)
+    for (int k = 0; k < et->elements[e].node_count; ++k)
+      if (const int n = nodeOf(e, k); n >= 0) at[static_cast<std::size_t>(fill[static_cast<std::size_t>(n)]++)] = e;
+  // From the punch's nodes outwards.
+  std::vector<char> reached(nodes, 0), joined(static_cast<std::size_t>(et->count), 0);
+  std::vector<int> queue;
+  for (std::size_t n = 0; n < nodes; ++n)
+    if (nt->nodes[n].selected) {
+      reached[n] = 1;
+      queue.push_back(static_cast<int>(n));
+    }
+  std::vector<int> parts;
+  for (std::size_t q = 0; q < queue.size(); ++q) {
+    const std::size_t n = static_cast<std::size_t>(queue[q]);
+    for (int j = first[n]; j < first[n + 1]; ++j) {
+      const int e = at[static_cast<std::size_t>(j)];
+      if (joined[static_cast<std::size_t>(e)]) continue;
+      joined[static_cast<std::size_t>(e)] = 1;
+      parts.push_back(et->elements[e].part_id);
+      for (int k = 0; k < et->elements[e].node_count; ++k) {
+        const int m = nodeOf(e, k);
+        if (m < 0 || reached[static_cast<std::size_t>(m)]) continue;
+        reached[static_cast<std::size_t>(m)] = 1;
+        queue.push_back(m);
+      }
+    }
+  }
+  std::sort(parts.begin(), parts.end());
+  parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+  return parts;
+}
+
+}  // namespace
+
+void WarnPartsLeftOutOfThePunch(const Dyna *dyna) {
+  const std::vector<std::pair<int, int>> cut = CutParts(dyna->other_parts);
+  if (cut.empty() || !dyna->element_table || !dyna->node_table) return;
+  // The parts by the block that cut them off, in the order the blocks were read.
+  struct Cut {
+    const DynaOtherPart *block = nullptr;  // a card after the block, for its line and file
+    std::vector<int> parts;
+  };
+  std::map<std::pair<const char *, int>, std::size_t> order;
+  for (int i = 0; i < dyna->other_parts->count; ++i) {
+    const DynaOtherPart &p = dyna->other_parts->records[i];
+    if (p.cut_line > 0) order.emplace(std::make_pair(p.cut_file, p.cut_line), order.size());
+  }
+  std::vector<Cut> cuts(order.size());
+  for (int id : JoinedParts(dyna, cut)) {
+    const DynaOtherPart &p = dyna->other_parts->records[CutRecord(cut, id)];
+    Cut &c = cuts[order[std::make_pair(p.cut_file, p.cut_line)]];
+    c.block = &p;
+    c.parts.push_back(id);
+  }
+  for (const Cut &c : cuts) {
+    if (c.parts.empty()) continue;
+    const bool one = c.parts.size() == 1;
+    std::printf(" Warning: %s %s, whose elements join the punch's mesh, %s in no tool's block, as the comment block on "
+                "%s line %d names no tool and ends the punch's block there; the punch is left without %s\n",
+                one ? "part" : "parts", IdList(c.parts).c_str(), one ? "stands" : "stand",
+                ConsoleText(c.block->cut_file).c_str(), c.block->cut_line, one ? "it" : "them");
   }
 }
 

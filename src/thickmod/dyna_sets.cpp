@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "dyna_idtree.h"
 #include "dyna_internal.h"
 
 namespace {
@@ -175,25 +176,34 @@ struct IdSet {
   bool operator==(const IdSet &o) const { return runs == o.runs && steps == o.steps; }
 };
 
-// The ids of a list, or the ranges of a range form, joined to s.
-void AddValues(const DynaPartSet &set, IdSet *s) {
+// The ids of a list, or the ranges of a range form.
+IdTrees ValueTrees(IdForest &f, const DynaPartSet &set) {
+  IdTrees t;
   if (set.kind == DYNA_SET_LIST) {
-    for (int k = 0; k < set.count; ++k) s->runs.push_back({set.values[k], set.values[k]});
-    return;
+    for (int k = 0; k < set.count; ++k) t.runs = IdTreeAddRun(f, t.runs, set.values[k], set.values[k]);
+    return t;
   }
   for (int k = 0; k + 2 < set.count; k += 3) {
     const int first = set.values[k], last = set.values[k + 1], step = set.values[k + 2];
     if (step == 1 || first == last) {
-      s->runs.push_back({first, last});
+      t.runs = IdTreeAddRun(f, t.runs, first, last);
     } else {
-      s->steps.push_back({first, last, step});
+      t.steps = IdTreeAddStep(f, t.steps, {first, last, step});
     }
   }
+  return t;
 }
 
-void AddAll(const IdSet &from, IdSet *to) {
-  to->runs.insert(to->runs.end(), from.runs.begin(), from.runs.end());
-  to->steps.insert(to->steps.end(), from.steps.begin(), from.steps.end());
+// The ids of the trees written out.
+IdSet Written(const IdForest &f, IdTrees t) {
+  std::vector<IdKey> keys;
+  IdTreeKeys(f, t.runs, &keys);
+  IdSet s;
+  for (const IdKey &k : keys) s.runs.push_back({k.lo, k.hi});
+  keys.clear();
+  IdTreeKeys(f, t.steps, &keys);
+  for (const IdKey &k : keys) s.steps.push_back({static_cast<int>(k.lo), static_cast<int>(k.hi), k.step});
+  return s;
 }
 
 void Settle(IdSet *s) {
@@ -236,32 +246,18 @@ IdSet Compared(IdSet s) {
 }
 
 // The definitions of the ids reached, each id's checked once, and the
-// expansions of the sets that two definitions or two adds share, each made
-// once for the run; those of the others are made where their one add is.
+// expansion of each set the checks reach, made once for the run.
 struct Checks {
   std::vector<char> done;  // by a group's first place
   std::vector<Group> later;
-  std::vector<char> kept, expanded;  // by a group's first place: the set's expansion is kept, and made
-  std::vector<IdSet> expansion;
+  std::vector<char> expanded;  // by a group's first place
+  std::vector<IdTrees> expansion;
+  IdForest forest;
 };
 
 Checks MakeChecks(const SetsById &s) {
   const std::size_t n = s.order.size();
-  Checks c{std::vector<char>(n, 0), {}, std::vector<char>(n, 0), std::vector<char>(n, 0), std::vector<IdSet>(n)};
-  std::vector<char> adds(n, 0);  // by a group's first place: the add values naming it, up to 2
-  for (int i = 0; i < s.table->count; ++i) {
-    const DynaPartSet &set = s.table->records[i];
-    for (int k = 0; set.kind == DYNA_SET_ADD && k < set.count; ++k) {
-      const Group g = SetGroup(s, set.values[k]);
-      if (g.first < g.second && adds[g.first] < 2) ++adds[g.first];
-    }
-  }
-  for (std::size_t p = 0; p < n;) {
-    const Group g = SetGroup(s, s.table->records[s.order[p]].id);
-    c.kept[g.first] = g.second - g.first > 1 || adds[g.first] > 1;
-    p = g.second;
-  }
-  return c;
+  return Checks{std::vector<char>(n, 0), {}, std::vector<char>(n, 0), std::vector<IdTrees>(n), IdForest()};
 }
 
 // The fault of a set value that is not a number, or an id out of range.
@@ -325,7 +321,7 @@ int CycleFault(Dyna *dyna, const SetsById &s, const DynaPartSet &top) {
 const std::size_t kNotKept = static_cast<std::size_t>(-1);
 
 // The expansion of one definition through the sets it adds, depth first
-// with a stack of its own; a kept set's expansion is made once and then
+// with a stack of its own; each set's expansion is made once and then
 // taken whole. The adds form no cycle (CycleFault).
 struct Union {
   Dyna *dyna;
@@ -335,32 +331,35 @@ struct Union {
   struct Frame {
     const DynaPartSet *set;
     int next;           // of its values
-    std::size_t place;  // of a kept set's group, else kNotKept
+    std::size_t place;  // of its group, kNotKept for a definition that is not the one its id names
+    IdTrees ids;        // of the sets it adds so far
   };
   std::vector<Frame> stack;
-  std::vector<IdSet> open;  // the root's, then one for each kept set in hand
+  IdTrees root_ids;
 };
 
-// A kept set's expansion made, and joined to the one it is part of.
-void Keep(Union &u, std::size_t place) {
-  IdSet &made = u.checks.expansion[place];
-  made = std::move(u.open.back());
-  u.open.pop_back();
-  Settle(&made);
-  u.checks.expanded[place] = 1;
-  AddAll(made, &u.open.back());
+// A set's expansion made: kept for its group and joined to the add it is
+// part of.
+void Close(Union &u, std::size_t place, IdTrees ids) {
+  if (place != kNotKept) {
+    u.checks.expansion[place] = ids;
+    u.checks.expanded[place] = 1;
+  }
+  if (u.stack.empty()) {
+    u.root_ids = ids;
+  } else {
+    u.stack.back().ids = IdTreesUnion(u.checks.forest, u.stack.back().ids, ids);
+  }
 }
 
 int Open(Union &u, const DynaPartSet &set, std::size_t place) {
   if (set.bad_line > 0) return ValueFault(u.dyna, set);
   if (set.kind == DYNA_SET_NOT_READ) return NotReadFault(u.dyna, u.root, set);
-  if (place != kNotKept) u.open.emplace_back();
   if (set.kind == DYNA_SET_ADD) {
-    u.stack.push_back({&set, 0, place});
+    u.stack.push_back({&set, 0, place, {}});
     return 0;
   }
-  AddValues(set, &u.open.back());
-  if (place != kNotKept) Keep(u, place);
+  Close(u, place, ValueTrees(u.checks.forest, set));
   return 0;
 }
 
@@ -369,9 +368,9 @@ int Next(Union &u) {
   Union::Frame &f = u.stack.back();
   const DynaPartSet &set = *f.set;
   if (f.next == set.count) {
-    const std::size_t place = f.place;
+    const Union::Frame done = f;
     u.stack.pop_back();
-    if (place != kNotKept) Keep(u, place);
+    Close(u, done.place, done.ids);
     return 0;
   }
   const int id = set.values[f.next++];
@@ -379,36 +378,41 @@ int Next(Union &u) {
   if (group.first == group.second) return AddFault(u.dyna, set, id, kUndefined);
   const std::size_t place = group.first;
   if (u.checks.expanded[place]) {
-    AddAll(u.checks.expansion[place], &u.open.back());
+    f.ids = IdTreesUnion(u.checks.forest, f.ids, u.checks.expansion[place]);
     return 0;
   }
   u.checks.later.push_back(group);
-  return Open(u, u.sets.table->records[u.sets.order[place]], u.checks.kept[place] ? place : kNotKept);
+  return Open(u, u.sets.table->records[u.sets.order[place]], place);
 }
 
-// The ids a definition names, through the sets it adds; 0 or the fault of
-// a set it reaches.
-int ExpansionOf(Dyna *dyna, const SetsById &sets, const DynaPartSet &set, Checks &checks, IdSet *ids) {
-  Union u{dyna, sets, set, checks, {}, std::vector<IdSet>(1)};
-  int rc = Open(u, set, kNotKept);
+// The ids a definition names, through the sets it adds, kept for its group
+// at place when it is the one its id names; 0 or the fault of a set it
+// reaches.
+int ExpansionOf(Dyna *dyna, const SetsById &sets, const DynaPartSet &set, std::size_t place, Checks &checks,
+                IdTrees *ids) {
+  Union u{dyna, sets, set, checks, {}, {}};
+  int rc = Open(u, set, place);
   while (rc == 0 && !u.stack.empty()) rc = Next(u);
-  if (rc != 0) return rc;
-  *ids = std::move(u.open.front());
-  Settle(ids);
-  return 0;
+  *ids = u.root_ids;
+  return rc;
 }
 
 // The expansion of the definition the id names, made once.
-int NamedExpansion(Dyna *dyna, const SetsById &s, Group group, Checks &checks, IdSet *ids) {
+int NamedExpansion(Dyna *dyna, const SetsById &s, Group group, Checks &checks, IdTrees *ids) {
   const std::size_t place = group.first;
   if (!checks.expanded[place]) {
-    IdSet made;
-    if (const int rc = ExpansionOf(dyna, s, s.table->records[s.order[place]], checks, &made)) return rc;
-    checks.expansion[place] = std::move(made);
-    checks.expanded[place] = 1;
+    if (const int rc = ExpansionOf(dyna, s, s.table->records[s.order[place]], place, checks, ids)) return rc;
   }
   *ids = checks.expansion[place];
   return 0;
+}
+
+// Two expansions name the same ids: one set is one root of the forest,
+// unless ranges with a step are listed in the comparison.
+bool SameIds(const IdForest &f, IdTrees a, IdTrees b) {
+  if (a == b) return true;
+  if (a.steps == 0 && b.steps == 0) return false;
+  return Compared(Written(f, a)) == Compared(Written(f, b));
 }
 
 // Definitions of one id that name the same parts, in whatever forms, are
@@ -418,7 +422,7 @@ int CheckDefinitions(Dyna *dyna, const SetsById &s, Group group, Checks &checks)
   checks.done[group.first] = 1;
   const DynaPartSet &first = s.table->records[s.order[group.first]];
   std::vector<int> contents;
-  IdSet named;
+  IdTrees named;
   bool expanded = false;
   for (std::size_t k = group.first + 1; k < group.second; ++k) {
     const DynaPartSet &other = s.table->records[s.order[k]];
@@ -427,13 +431,12 @@ int CheckDefinitions(Dyna *dyna, const SetsById &s, Group group, Checks &checks)
     const bool read = first.kind != DYNA_SET_NOT_READ && other.kind != DYNA_SET_NOT_READ;
     if (read && !expanded) {
       if (const int rc = NamedExpansion(dyna, s, group, checks, &named)) return rc;
-      named = Compared(std::move(named));
       expanded = true;
     }
     if (read) {
-      IdSet ids;
-      if (const int rc = ExpansionOf(dyna, s, other, checks, &ids)) return rc;
-      if (Compared(std::move(ids)) == named) continue;
+      IdTrees ids;
+      if (const int rc = ExpansionOf(dyna, s, other, kNotKept, checks, &ids)) return rc;
+      if (SameIds(checks.forest, ids, named)) continue;
     } else {
       // A form not read names parts this reader does not see.
       const char *form = ", a part set form not read";

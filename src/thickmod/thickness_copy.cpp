@@ -21,9 +21,6 @@ namespace {
 
 const char kMark[] = "\xEF\xBB\xBF";
 const char kCreated[] = "$   Created by QEN Blank Size and Thickness Module \n";
-const char kThicknessKeyword[] = "*ELEMENT_SHELL_THICKNESS \n";
-const char kThicknessKeywordI10[] = "*ELEMENT_SHELL_THICKNESS %\n";
-const char kThicknessKeywordLong[] = "*ELEMENT_SHELL_THICKNESS +\n";
 const char kColumns[] = "$          THIC1           THIC2           THIC3           THIC4             PSI \n";
 
 // Fifth field of an old thickness card (its angle), as written there, or
@@ -34,6 +31,15 @@ std::string OldAngle(const std::string &card, bool wide) {
   for (int k = 0; k < 5; ++k)
     if (!CardNext(c, &value)) value.clear();
   return value;
+}
+
+// The keyword of the copy's block: a card of thicknesses follows each
+// element line, the offset card after it when the form has one; a block of
+// coordinate system ids keeps them. The format mark stays.
+std::string CopyKeyword(const ElementForm &form, bool i10, bool wide) {
+  std::string k = form.mcid ? "*ELEMENT_SHELL_MCID" : "*ELEMENT_SHELL_THICKNESS";
+  if (form.offset) k += "_OFFSET";
+  return k + (wide ? " +" : i10 ? " %" : " ") + "\n";
 }
 
 using FileIds = std::vector<std::pair<unsigned long long, unsigned long long>>;
@@ -49,7 +55,7 @@ struct Copy {
   bool first = false;               // the copy's first file: its byte-order mark is kept
   std::string line;  // whole, as the mesh reader reads it
   std::string mark;  // the byte-order marks before it that the copy keeps
-  std::string end;   // its line end as read: "\n", "\r\n" or none
+  std::string end;   // its line end as read: "\n", "\r\n", "\r" or none
   std::string eol = "\n";  // the file's line end, for the lines written here
   int line_number = 0;
   bool eof = false;
@@ -101,13 +107,25 @@ struct Copy {
     const int i = r >= 0 && nodes->nodes[r].selected && nodes->selected_index ? nodes->selected_index[r] : -1;
     return i >= 0 && i < count ? thickness[i] : 0.0;
   }
-  int Element(bool two_cards);
-  int Block(bool two_cards);
+  bool NextCard();
+  int Element(const ElementForm &form);
+  int Block(const ElementForm &form);
   int Run();
 };
 
-// One element line, read as the mesh reader reads it, and its thicknesses.
-int Copy::Element(bool two_cards) {
+// The next card of the element in hand, the comment lines before it
+// copied; false at a keyword line in its place, which ends the block, or at
+// the end.
+bool Copy::NextCard() {
+  for (Next(); !eof && line[0] == '$'; Next()) PutLine();
+  return !eof && line[0] != '*';
+}
+
+// One element line, read as the mesh reader reads it, and its thicknesses;
+// the card the form gives them on is dropped but for its fifth field (the
+// angle or coordinate system id), the offset card kept. -1 when the line in
+// hand ends the block.
+int Copy::Element(const ElementForm &form) {
   DynaElement e{};
   if (!ReadElementLine(line, &e, nullptr, widths)) {
     bad_line = line_number;
@@ -115,13 +133,10 @@ int Copy::Element(bool two_cards) {
   }
   PutLine();
   std::string fifth;
-  bool keyword = false;
-  if (two_cards) {
-    // The old card is the next line that is not a comment (comments before
-    // it stay); a keyword line in its place ends the block.
-    for (Next(); !eof && line[0] == '$'; Next()) PutLine();
-    keyword = !eof && line[0] == '*';
-    if (!eof && !keyword) fifth = OldAngle(line, wide);
+  bool more = true;
+  if (form.thickness) {
+    more = NextCard();
+    if (more) fifth = OldAngle(line, wide);
   }
   const int n4 = e.node_count == 4 ? e.nodes[3] : e.nodes[2];
   char buf[160];
@@ -140,24 +155,25 @@ int Copy::Element(bool two_cards) {
     }
   }
   Put("\n");
-  return keyword || eof ? -1 : 0;
+  if (more && form.offset && (more = NextCard())) PutLine();
+  return more && !eof ? 0 : -1;
 }
 
 // From the line after the keyword to the next keyword line or the end.
-int Copy::Block(bool two_cards) {
+int Copy::Block(const ElementForm &form) {
   Put(kCreated);
-  Put(wide ? kThicknessKeywordLong : i10 ? kThicknessKeywordI10 : kThicknessKeyword);
+  Put(CopyKeyword(form, i10, wide).c_str());
   for (Next(); !eof && line[0] != '*'; Next()) {
     if (line[0] == '$') {
       PutLine();
-      if (!two_cards) Put(kColumns);
+      if (!form.thickness) Put(kColumns);
       continue;
     }
     if (IsBlankLine(line)) {
       PutLine();
       continue;
     }
-    const int rc = Element(two_cards);
+    const int rc = Element(form);
     if (rc > 0) return rc;
     if (rc < 0) break;  // the line in hand ends the block
   }
@@ -226,12 +242,14 @@ int Copy::Run() {
       Next();
       continue;
     }
-    // Blocks with a second card per element: thicknesses (and angle).
-    const bool two_cards = ElementBlockHasExtraCard(line);
+    ElementForm form = ElementFormOf(line);
+    // The mesh reader refuses a form not read; a copy of one alone takes
+    // its lines for the plain form's.
+    if (!form.read) form = ElementForm();
     i10 = IsI10Keyword(line);
     wide = IsLongKeyword(line);
     widths = ElementCardWidths(line);
-    const int rc = Block(two_cards);
+    const int rc = Block(form);
     if (rc) return rc;
   }
   // A read error ends the lines as the end of the file would: not a whole copy.

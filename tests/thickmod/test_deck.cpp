@@ -398,6 +398,18 @@ TEST(DynaDeck, SetDefinitionsComparedByWhatTheyName) {
        DYNA_PART_SET_NOT_READ, {}, {},
        "part set 11 is defined twice with other contents: by the *SET_PART_ADD on the deck line 9 and by this "
        "*SET_PART_ADD; give each set an id of its own"},
+      // Runs of ids of the sets an add names join where they touch.
+      {"an add of runs that touch and a list",
+       punch + add1 + set("*SET_PART_LIST", 10, "2 3 4 5 7") + die + set("*SET_PART_ADD", 10, "11 12 13") +
+           set("*SET_PART_LIST_GENERATE", 11, "5 4") + set("*SET_PART_LIST", 12, "7 2") +
+           set("*SET_PART_LIST_GENERATE", 13, "3 3"),
+       0, {2, 3, 4, 5, 7}, {}, ""},
+      {"an add of runs with a gap and a list",
+       punch + add1 + set("*SET_PART_LIST", 10, "2 3 4 5 6 7") + die + set("*SET_PART_ADD", 10, "11 12") +
+           set("*SET_PART_LIST_GENERATE", 11, "2 3") + set("*SET_PART_LIST_GENERATE", 12, "5 7"),
+       DYNA_PART_SET_NOT_READ, {}, {},
+       "part set 10 is defined twice with other contents: by the *SET_PART_LIST on the deck line 6 and by this "
+       "*SET_PART_ADD; give each set an id of its own"},
       // Of the ranges with a step, the same are listed whatever their order.
       {"long steps in either order",
        punch + set("*SET_PART_LIST_GENERATE_INCREMENT", 10, "1 79999 2 100001 179999 2") + die +

@@ -397,6 +397,91 @@ TEST(DeckForms, LongNodeAndElementCards) {
   EXPECT_NE(both.find("\n                   1                   3                  15"), std::string::npos);
 }
 
+// Lines that end with a carriage return alone, as older editors save them,
+// are lines: such a deck and mesh read as with "\n", and the copy's lines
+// end as the mesh file's do.
+TEST(DeckForms, LinesEndingWithACarriageReturnAlone) {
+  const TwoParts c;
+  const Result plain = RunOn({{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}});
+  ASSERT_EQ(plain.rc, 0) << plain.out;
+  const auto ending = [](const std::string &text, const std::string &end) {
+    std::string out;
+    for (char ch : text) out += ch == '\n' ? end : std::string(1, ch);
+    return out;
+  };
+  for (const char *meshEnd : {"\r", "\r\n", "\n"}) {
+    SCOPED_TRACE(ending(meshEnd, "\\n"));
+    const Result got =
+        RunOn({{"QEN_blank_est.dyn", ending(c.deck, "\r")}, {"cup_two_parts_mesh.mod", ending(c.mesh, meshEnd)}});
+    EXPECT_EQ(got.rc, 0) << got.out;
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.kmi, plain.kmi);
+    EXPECT_EQ(got.copy, ending(plain.copy, meshEnd));
+  }
+}
+
+// Element forms with cards of their own after each element line: a card of
+// thicknesses and a coordinate system id (_MCID), a card of the offset, or
+// both, read as the plain mesh's elements. The copy holds one card of
+// thicknesses per element, the plain copy's, in the form's keyword: the
+// coordinate system id and the offset card (with the comment before it)
+// kept, the angle of a _BETA form too.
+TEST(DeckForms, ElementFormsWithCardsOfTheirOwn) {
+  const TwoParts c;
+  const Result plain = RunOn({{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", c.mesh}});
+  ASSERT_EQ(plain.rc, 0) << plain.out;
+  const std::string columns = "$          THIC1           THIC2           THIC3           THIC4             PSI \n";
+  const std::string offset = "          0.4500\n";
+  const auto isThickness = [](const std::string &l) { return l.size() > 14 && l[3] == '.' && l[13] == 'E'; };
+  const struct {
+    const char *keyword, *copied;  // the mesh's, the copy's
+    const char *fifth;             // of the thickness card, or null without one
+    bool offset;
+  } forms[] = {
+      {"*ELEMENT_SHELL_MCID", "*ELEMENT_SHELL_MCID", "7", false},
+      {"*ELEMENT_SHELL_OFFSET", "*ELEMENT_SHELL_THICKNESS_OFFSET", nullptr, true},
+      {"*ELEMENT_SHELL_THICKNESS_OFFSET", "*ELEMENT_SHELL_THICKNESS_OFFSET", "", true},
+      {"*ELEMENT_SHELL_BETA_OFFSET", "*ELEMENT_SHELL_THICKNESS_OFFSET", "30.0", true},
+      {"*element_shell_mcid_offset", "*ELEMENT_SHELL_MCID_OFFSET", "7", true},
+  };
+  for (const auto &f : forms) {
+    SCOPED_TRACE(f.keyword);
+    // The mesh in the form, and the plain copy as the form's copy reads.
+    std::string mesh, want;
+    std::size_t elements = 0;
+    std::istringstream in(c.mesh), copied(plain.copy);
+    std::string block;
+    for (std::string l; std::getline(in, l);) {
+      if (l[0] == '*') block = l;
+      mesh += (l == "*ELEMENT_SHELL" ? std::string(f.keyword) : l) + "\n";
+      if (block != "*ELEMENT_SHELL" || l[0] == '*' || l[0] == '$') continue;
+      ++elements;
+      if (f.fifth) {
+        const std::string fifth = f.fifth;
+        mesh += "        1.000000        1.000000        1.000000        1.000000" + std::string(16 - fifth.size(), ' ') +
+                fifth + "\n";
+      }
+      if (f.offset) mesh += "$   offset\n" + offset;
+    }
+    for (std::string l; std::getline(copied, l);) {
+      if (l == "*ELEMENT_SHELL_THICKNESS ") l = std::string(f.copied) + " ";
+      if (f.fifth && l + "\n" == columns) continue;
+      if (isThickness(l) && f.fifth && *f.fifth) l += std::string(f.fifth) + " ";
+      want += l + "\n";
+      if (isThickness(l) && f.offset) want += "$   offset\n" + offset;
+    }
+    const Result got = RunOn({{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", mesh}});
+    EXPECT_EQ(got.rc, 0) << got.out;
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.kmi, plain.kmi);
+    EXPECT_EQ(got.copy, want);
+    std::istringstream lines(got.copy);
+    std::size_t cards = 0;
+    for (std::string l; std::getline(lines, l);) cards += isThickness(l);
+    EXPECT_EQ(cards, elements);
+  }
+}
+
 // The punch's set in the other forms it reads: the union of the sets a
 // *SET_PART_ADD names (in its block or another), ranges with a step
 // (BEG, END, INC), and ranges to their last id in either order. Part 3's
@@ -553,6 +638,89 @@ TEST(DeckForms, PunchPartWithoutElementsIsNamed) {
   EXPECT_EQ(got.copy, want.copy);
 }
 
+// A comment block naming no tool between the punch's *PART keywords ends
+// the punch's block: the parts after it up to a block naming a tool are
+// left out, as the deck without them gives, and a warning names those of
+// them whose elements join the punch's mesh (through another such part
+// too), with the line of that block. A part apart from the punch, or one
+// in another tool's block, is not named.
+TEST(DeckForms, PartsAfterABlockNamingNoToolAreNamed) {
+  const TwoParts c;
+  const std::string r = "$---+----1----+----2----+----3----+----4----+----5----+----6----+----7----+----8\n";
+  const std::string noSet =
+      With(c.deck, "*SET_PART_LIST\n$      sid\n         2\n$     pid1      pid2\n         2         3\n", "");
+  const std::string part2Only = With(noSet, c.part3, "");
+  const auto part = [](int id) {
+    return "*PART\npart " + std::to_string(id) + "\n         " + std::to_string(id) + "         1         1\n";
+  };
+  // The punch's top (part 2), its wall (part 4, every element of part 2
+  // below the top) and flange (3), which joins the top through the wall
+  // only; half of the blank's elements part 5, apart from the punch.
+  std::string split;
+  {
+    std::istringstream in(c.mesh);
+    std::vector<double> z;
+    std::string block;
+    int blank = 0;
+    for (std::string l; std::getline(in, l);) {
+      if (l[0] == '*') block = l;
+      if (l[0] != '*' && l[0] != '$' && block == "*NODE") {
+        const int id = std::stoi(l.substr(0, 8));
+        if (z.size() <= static_cast<std::size_t>(id)) z.resize(static_cast<std::size_t>(id) + 1, 0.0);
+        z[static_cast<std::size_t>(id)] = std::stod(l.substr(40, 16));
+      }
+      if (l[0] != '*' && l[0] != '$' && block == "*ELEMENT_SHELL") {
+        const int pid = std::stoi(l.substr(8, 8));
+        bool top = true;
+        for (int k = 2; k < 6; ++k) top = top && z[static_cast<std::size_t>(std::stoi(l.substr(8 * k, 8)))] == 20.0;
+        if (pid == 2 && !top) l.replace(8, 8, "       4");
+        if (pid == 1 && blank++ % 2 == 0) l.replace(8, 8, "       5");
+      }
+      split += l + "\n";
+    }
+  }
+  const struct {
+    const char *name;
+    Files files, reference;
+    std::string warning;
+  } forms[] = {
+      {"a lone ruler between the punch's *PART keywords",
+       {{"QEN_blank_est.dyn", With(noSet, c.part3, r + c.part3)}, {"cup_two_parts_mesh.mod", c.mesh}},
+       {{"QEN_blank_est.dyn", part2Only}, {"cup_two_parts_mesh.mod", c.mesh}},
+       " Warning: part 3, whose elements join the punch's mesh, stands in no tool's block, as the comment block on "
+       "QEN_blank_est.dyn line 25 names no tool and ends the punch's block there; the punch is left without it\n"},
+      {"two blocks naming no tool, the flange joined through the wall, a part apart",
+       {{"QEN_blank_est.dyn", With(noSet, c.part3, r + part(4) + r + "$ flange\n" + r + c.part3 + part(5))},
+        {"cup_two_parts_mesh.mod", split}},
+       {{"QEN_blank_est.dyn", part2Only}, {"cup_two_parts_mesh.mod", split}},
+       " Warning: parts 3, 4, whose elements join the punch's mesh, stand in no tool's block, as the comment block "
+       "on QEN_blank_est.dyn line 25 names no tool and ends the punch's block there; the punch is left without "
+       "them\n"},
+      {"the ruler and the flange in an included file",
+       {{"QEN_blank_est.dyn", With(noSet, c.part3, "*INCLUDE\nflange.k\n")},
+        {"flange.k", r + c.part3},
+        {"cup_two_parts_mesh.mod", c.mesh}},
+       {{"QEN_blank_est.dyn", part2Only}, {"cup_two_parts_mesh.mod", c.mesh}},
+       " Warning: part 3, whose elements join the punch's mesh, stands in no tool's block, as the comment block on "
+       "flange.k line 1 names no tool and ends the punch's block there; the punch is left without it\n"},
+      {"the flange in the die's block",
+       {{"QEN_blank_est.dyn", With(part2Only, r + "$             CONTACTS", r + "$             DIE\n" + r + c.part3 + r +
+                                                                        "$             CONTACTS")},
+        {"cup_two_parts_mesh.mod", c.mesh}},
+       {{"QEN_blank_est.dyn", part2Only}, {"cup_two_parts_mesh.mod", c.mesh}}, ""},
+  };
+  for (const auto &f : forms) {
+    SCOPED_TRACE(f.name);
+    const Result got = RunOn(f.files), want = RunOn(f.reference);
+    ASSERT_EQ(want.rc, 0) << want.out;
+    EXPECT_EQ(want.out, "");
+    EXPECT_EQ(got.rc, 0);
+    EXPECT_EQ(got.out, f.warning);
+    EXPECT_EQ(got.kmi, want.kmi);
+    EXPECT_EQ(got.copy, want.copy);
+  }
+}
+
 // Include names not found in the current directory are looked for in the
 // folders of *INCLUDE_PATH and *INCLUDE_PATH_RELATIVE cards, in their order;
 // a name found nowhere says where it was looked for.
@@ -599,10 +767,25 @@ TEST(DeckForms, IncludePathFolders) {
 }
 
 // Codes 13, 31, 32 and 60 name the files read, and what parts the punch
-// names against those of the mesh's elements.
-TEST(DeckForms, MeshFaultsNameTheFilesAndTheParts) {
+// names against those of the mesh's elements; an element form not read
+// and a file in a text encoding not read are named by their keyword and
+// line, and by the file and its encoding.
+TEST(DeckForms, MeshFaultsNameTheFilesThePartsAndTheForms) {
   const TwoParts c;
   const std::string files = "the files read (QEN_blank_est.dyn, cup_two_parts_mesh.mod)";
+  const std::string formsRead = " is an element form not read; thickmod reads *ELEMENT_SHELL without option or with "
+                                "_THICKNESS, _BETA, _MCID, _OFFSET, _THICKNESS_OFFSET, _BETA_OFFSET or _MCID_OFFSET";
+  const std::string utf = " text: save it as UTF-8 or ASCII";
+  // The text in two or four bytes a character, with the byte-order mark.
+  const auto wide = [](const std::string &text, const std::string &mark, int bytes, bool little) {
+    std::string out = mark;
+    for (char ch : text) {
+      std::string w(static_cast<std::size_t>(bytes), '\0');
+      w[little ? 0 : w.size() - 1] = ch;
+      out += w;
+    }
+    return out;
+  };
   struct Case {
     const char *name;
     Files files;
@@ -638,6 +821,23 @@ TEST(DeckForms, MeshFaultsNameTheFilesAndTheParts) {
        {{"QEN_blank_est.dyn", With(c.deck, c.curves + c.include, "*INCLUDE\ncurves.k\n")}, {"curves.k", c.curves}},
        13,
        "NO_DYNA_INPUT_FILE2: no file read (QEN_blank_est.dyn, curves.k) holds a *NODE or *ELEMENT_SHELL keyword"},
+      {"an element form not read",
+       {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", With(c.mesh, "*ELEMENT_SHELL\n", "*ELEMENT_SHELL_COMPOSITE\n")}},
+       70, "ELEMENT_FORM_NOT_READ: cup_two_parts_mesh.mod line 199: *ELEMENT_SHELL_COMPOSITE" + formsRead},
+      {"options in another order, in lower case",
+       {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", With(c.mesh, "*ELEMENT_SHELL\n", "*element_shell_offset_beta\n")}},
+       70, "ELEMENT_FORM_NOT_READ: cup_two_parts_mesh.mod line 199: *element_shell_offset_beta" + formsRead},
+      {"a UTF-16 deck", {{"QEN_blank_est.dyn", wide(c.deck, "\xFF\xFE", 2, true)}, {"cup_two_parts_mesh.mod", c.mesh}},
+       71, "TEXT_ENCODING: QEN_blank_est.dyn is UTF-16" + utf},
+      {"a UTF-16 deck, big-endian", {{"QEN_blank_est.dyn", wide(c.deck, "\xFE\xFF", 2, false)}}, 71,
+       "TEXT_ENCODING: QEN_blank_est.dyn is UTF-16" + utf},
+      {"a UTF-16 deck without mark", {{"QEN_blank_est.dyn", wide(c.deck, "", 2, true)}}, 71,
+       "TEXT_ENCODING: QEN_blank_est.dyn is UTF-16" + utf},
+      {"a UTF-32 deck", {{"QEN_blank_est.dyn", wide(c.deck, std::string("\xFF\xFE\0\0", 4), 4, true)}}, 71,
+       "TEXT_ENCODING: QEN_blank_est.dyn is UTF-32" + utf},
+      {"a UTF-16 mesh",
+       {{"QEN_blank_est.dyn", c.deck}, {"cup_two_parts_mesh.mod", wide(c.mesh, "\xFF\xFE", 2, true)}}, 71,
+       "TEXT_ENCODING: cup_two_parts_mesh.mod is UTF-16" + utf},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
