@@ -391,6 +391,14 @@ int main(int argc, char **argv) {
   std::filesystem::create_directories(o.out, ec);
   const CupMesh punch = o.plate ? BuildBlank(360.0, 240.0, 12, 8, 0.0) : BuildCup(o.cup);
   const CupShape &s = o.cup;
+  // Punch ids run from 1 (or past kI10PunchIds), the blank's from kBlankIds + 1.
+  if (!o.i10 && punch.nodes.size() > static_cast<std::size_t>(kBlankIds)) {
+    std::fprintf(stderr,
+                 "qen_thickmodgen: --rings %d gives %zu punch nodes, whose ids run into the blank's from %d; "
+                 "--rings 157 is the most without --i10\n",
+                 s.rings, punch.nodes.size(), kBlankIds + 1);
+    return 2;
+  }
   // The solver stops at the first folded element: such a mesh is no example.
   if (const int folded = FoldedQuads(punch)) {
     std::fprintf(stderr,
