@@ -29,7 +29,8 @@ struct solver_mesh_view {
 
 // The first element holding the point in the search positions; result is
 // the target positions interpolated there, (0, 0, 0) when none holds it.
-// Status 100 with its two lines on a degenerate element.
+// Elements without plan area are passed over; where no element holds the
+// point, status 100 with its two lines names the first of them.
 void point_mapping(solver_run *run, const double point[3], const solver_mesh_view &mesh, double result[3],
                    int *found, int *status);
 
@@ -37,7 +38,7 @@ void point_mapping(solver_run *run, const double point[3], const solver_mesh_vie
 // as the search in element order, testing only elements near the point.
 struct solver_mesh_index {
   solver_mesh_view mesh;
-  int first_degenerate;   // first element that point_mapping reports, ne + 1 for none
+  int first_degenerate;   // first element without plan area, ne + 1 for none
   double x0, y0, cell;
   int nx, ny;
   std::vector<int> start, list;    // elements per bucket, ascending

@@ -170,21 +170,29 @@ void point_mapping(solver_run *run, const double point[3], const solver_mesh_vie
                    int *found, int *status) {
   for (int d = 0; d < 3; ++d) result[d] = 0;
   *found = 0;
+  // An element without plan area (a binder's face turning straight down)
+  // holds no point: it is passed over, and named only when no other
+  // element holds the point either.
+  int degenerate = 0;
   for (int e = 1; e <= mesh.ne; ++e) {
     int nodes[4], nlin = 0;
     if (!CornerNodes(mesh, e, nodes, &nlin)) continue;
     double r = 0, s = 0;
-    int in = 0;
-    ElementCoordinates(mesh, e, nodes, nlin, point, &r, &s, &in, status);
-    if (*status == SOLVER_MAPPING_DISTORTED) {
-      Distorted(run, (*mesh.labels)(e));
-      return;
+    int in = 0, flat = 0;
+    ElementCoordinates(mesh, e, nodes, nlin, point, &r, &s, &in, &flat);
+    if (flat == SOLVER_MAPPING_DISTORTED) {
+      if (!degenerate) degenerate = e;
+      continue;
     }
     if (in) {
       Interpolate(mesh, nodes, nlin, r, s, result);
       *found = 1;
       return;
     }
+  }
+  if (degenerate) {
+    *status = SOLVER_MAPPING_DISTORTED;
+    Distorted(run, (*mesh.labels)(degenerate));
   }
 }
 
@@ -223,8 +231,8 @@ void solver_mesh_index_build(solver_mesh_index *ix, const solver_mesh_view &mesh
     // Degeneracy is the element's alone: any point finds it.
     ElementCoordinates(mesh, e, nodes, nlin, P, &r, &s, &in, &status);
     if (status) {
-      ix->first_degenerate = e;
-      break;
+      ix->first_degenerate = std::min(ix->first_degenerate, e);
+      continue;
     }
     b[0] = b[2] = P[0];
     b[1] = b[3] = P[1];
@@ -287,7 +295,7 @@ void point_mapping_indexed(solver_run *run, const double point[3], const solver_
       }
     }
   }
-  // The search in order would have reached the degenerate element.
+  // Held by no element: the search in order names the first degenerate one.
   if (ix.first_degenerate <= mesh.ne) {
     *status = SOLVER_MAPPING_DISTORTED;
     Distorted(run, (*mesh.labels)(ix.first_degenerate));

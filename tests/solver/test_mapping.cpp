@@ -187,10 +187,16 @@ TEST(PointMapping, FirstElementLinearFieldAndCorners) {
   EXPECT_EQ(1, found);
   EXPECT_DOUBLE_EQ(0.25, res[0]);
 
-  // A distorted element stops the search with its label.
+  // An element without plan area (a face standing vertical) is passed
+  // over; a point no element holds then names it with its label.
   Mesh flat({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{2, {1, 2, 3}}, {2, {4, 5, 6}}});
-  const double q[3] = {0.2, 0.2, 0};
+  for (int d = 1; d <= 3; ++d) flat.target(3, d + 3) = 4;
+  const double q[3] = {0.2, 0.2, 0}, off[3] = {0.8, 0.8, 0};
   point_mapping(m.run, q, flat.View(), res, &found, &status);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(1, found);
+  EXPECT_DOUBLE_EQ(4.0, res[2]);
+  point_mapping(m.run, off, flat.View(), res, &found, &status);
   EXPECT_EQ(100, status);
   EXPECT_EQ(0, found);
   EXPECT_EQ(" ERROR:Failure detected in mapping routines\n Elem 101 is probably distorted\n", m.Summary());
