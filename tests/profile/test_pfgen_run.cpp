@@ -347,8 +347,8 @@ TEST(MainPMXLibrary, SolveOrderAndNames) {
   EXPECT_EQ(curved, std::vector<int>{1});
 }
 
-// A working directory too long for the solver's fields: the input is
-// written, the solver refuses the names, and the part solves fail.
+// A working directory too long for the solver's fields is named before
+// anything is written there, and the part solves fail.
 TEST(MainPMXLibrary, LongWorkingDirectory) {
   RunDir t;
   const std::string dir = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(60, 'c') + "/";
@@ -358,11 +358,11 @@ TEST(MainPMXLibrary, LongWorkingDirectory) {
   t.Write("QEN_config_pfg.txt", ConfigText(dir));
   t.Run("QEN_profile_pfg.txt");
   EXPECT_EQ(t.rc, 10);
-  EXPECT_EQ(t.out, "No binder exists \nProfile generation in progress \nERROR: part solve: the solver returned status 1 \n");
-  ASSERT_EQ(t.solver.calls.size(), 1u);
-  EXPECT_EQ(t.solver.calls[0].input, dir + "qenLibPart.kmi");
-  EXPECT_TRUE(t.Exists(dir + "qenLibPart.kmi"));
-  EXPECT_FALSE(t.Exists(dir + "qenLibPart.kmo"));
+  EXPECT_EQ(t.out, "No binder exists \nProfile generation in progress \nERROR: part solve: the working directory (line 4 "
+                   "of the configuration), 263 bytes, is too long for the solver's file names in it (its scratch "
+                   "files' take 254 bytes at most): use a shorter one \n");
+  EXPECT_TRUE(t.solver.calls.empty());
+  EXPECT_FALSE(t.Exists(dir + "qenLibPart.kmi"));
 }
 
 // A solver that fails prints its own line on standard output, after the
