@@ -40,14 +40,14 @@ int WarnOddDesignValues(const DesignParameters &dp, std::FILE *out) {
   lines += Warn(out, dp.radius1 < kLeastRadius, r1, dp.radius1, least);
   lines += Warn(out, dp.radius2 < kLeastRadius, r2, dp.radius2, least);
   lines += Warn(out, dp.wall_angle_limit <= 0.0f, limit, dp.wall_angle_limit,
-                "outside 0 to 90 degrees, used as it stands: every wall leaning outwards is steeper and goes to "
+                "outside 0 to 90 degrees, used as it stands: every wall leaning outwards lies beyond it and goes to "
                 "the shelf redesign");
   lines += Warn(out, dp.wall_angle_limit > 90.0f, limit, dp.wall_angle_limit,
                 "outside 0 to 90 degrees, used as it stands: every wall is within it and none is redesigned");
   lines += Warn(out, dp.drawbead_distance < 0.0f, bead, dp.drawbead_distance,
                 "negative, used as it stands: it shortens the material that each landing balances");
   lines += Warn(out, dp.max_shelf_length < 0.0f, shelf, dp.max_shelf_length,
-                "negative, used as it stands: every shelf is longer, so each steep profile gets a bump");
+                "negative, used as it stands: every shelf is longer, so each profile beyond the wall-angle limit gets a bump");
   lines += Warn(out, dp.trim_tolerance < 0.0f, trim, dp.trim_tolerance,
                 "negative, acts as 0: the neighbour and near-duplicate tests are off");
   return lines;

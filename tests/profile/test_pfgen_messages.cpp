@@ -56,7 +56,7 @@ TEST(WarnOddDesignValues, OneLinePerOddValue) {
       {"radius at the least", [](DesignParameters *d) { d->radius1 = 9.999999747378752e-05f; }, ""},
       {"wall-angle limit 0", [](DesignParameters *d) { d->wall_angle_limit = 0.0f; },
        "WARNING: the wall-angle limit (line 7, value 3) is 0: " + outside +
-           "every wall leaning outwards is steeper and goes to the shelf redesign \n"},
+           "every wall leaning outwards lies beyond it and goes to the shelf redesign \n"},
       {"wall-angle limit 90", [](DesignParameters *d) { d->wall_angle_limit = 90.0f; }, ""},
       {"wall-angle limit 95", [](DesignParameters *d) { d->wall_angle_limit = 95.0f; },
        "WARNING: the wall-angle limit (line 7, value 3) is 95: " + outside +
@@ -67,7 +67,7 @@ TEST(WarnOddDesignValues, OneLinePerOddValue) {
       {"draw-bead distance 0", [](DesignParameters *d) { d->drawbead_distance = 0.0f; }, ""},
       {"negative shelf", [](DesignParameters *d) { d->max_shelf_length = -1.0f; },
        "WARNING: the largest shelf length (line 8, value 1) is -1: negative, used as it stands: every shelf is "
-       "longer, so each steep profile gets a bump \n"},
+       "longer, so each profile beyond the wall-angle limit gets a bump \n"},
       {"negative trimming tolerance", [](DesignParameters *d) { d->trim_tolerance = -0.01f; },
        "WARNING: the trimming tolerance (line 8, value 2) is -0.01: negative, acts as 0: the neighbour and "
        "near-duplicate tests are off \n"},
