@@ -308,12 +308,11 @@ bool MakePlane(const BCPoint *from, const BCPoint *to, CutPlane *pl) {
 // One edge of step 4: a cut point appended to the pool where the plane
 // crosses it. An end that lies on the plane (within the share of the
 // edge's length, as the viewer sees it, that counts a crossing as at its
-// node) gives a point at
-// that node whatever the side of the other end, so that an element the
-// plane touches at one node has it; an edge along the plane gives its
-// high node, as when it lies in the plane exactly, not a crossing
-// somewhere along it that the rounding of its ends chose. False when
-// memory ran out.
+// node) gives a point at that node whatever the side of the other end, so
+// that an element the plane touches at one node has it; an edge along the
+// plane gives its high node, as when it lies in the plane exactly, not a
+// crossing somewhere along it that the rounding of its ends chose. False
+// when memory ran out.
 bool CutEdge(const Model *model, const CutPlane &pl, int set, int i, PointOnEdge **pool, PointOnEdge **tail) {
   Edge *e = model->edges[i];
   const float *h = e ? NodeXYZ(model, e->high, set) : nullptr;
