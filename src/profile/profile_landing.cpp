@@ -185,7 +185,8 @@ void NarrowBracket(const ChordSearch &s, double *ua, double *ub, double fa, doub
   }
 }
 
-bool HasTraceSegment(const ProfileDesign *d) { return d->trace && d->trace->next; }
+// A trace with a segment that a final straight can lie on.
+bool HasTraceSegment(const ProfileDesign *d) { return d->trace && LandingEnd(d->trace); }
 
 // The two-radius shape landing at a trace point as the end of the chord
 // from the point before (the first point as its own start) with that
@@ -268,12 +269,19 @@ WalkEnd WalkTrace(ProfileDesign *d, WallFit fit, int *solved, int *within) {
   const float beta = d->edge_slope;
   bool first = true;
   WalkEnd end = kWalkUnchanged;
-  for (SectionPoint *p = d->trace->next; p; p = p->next) {
+  // No landing lies beyond the last segment a final straight can lie on,
+  // nor on a segment it cannot: a walk goes on over such a segment.
+  const SectionPoint *last = LandingEnd(d->trace);
+  for (SectionPoint *p = d->trace->next; p; p = p == last ? nullptr : p->next) {
     d->cursor = p;
     SectionPoint *prev = p->prev;
     LandAt(d, p, prev, &s);
     const double room = Room(s, beta, s.horizontal);
     if (room < 0.0) continue;
+    if (prev->unlandable) {
+      first = false;
+      continue;
+    }
     FitWall(&s, beta, fit);
     const bool s_balanced = HasWall(s);
     const float f_s = s_balanced ? TraceBalance(s, p->length) : 0.0f;
@@ -309,7 +317,7 @@ WalkEnd WalkTrace(ProfileDesign *d, WallFit fit, int *solved, int *within) {
     // balance alike leaves the record as it was.
     const bool no_landing = !first || bracket || !s_balanced || !t_balanced;
     first = false;
-    if (!p->next && no_landing) end = kWalkFailed;
+    if (p == last && no_landing) end = kWalkFailed;
   }
   return end;
 }
@@ -337,15 +345,22 @@ bool LandingOutOfReach(const ProfileDesign *d) {
   if (!HasTraceSegment(d)) return true;
   ProfileShape s = d->shape;
   s.type = 2;
-  bool room = false;
+  bool room = false, any = false;
   double shallowest = 0.0;
-  const SectionPoint *last = d->trace;
-  for (const SectionPoint *p = d->trace->next; p; p = p->next) {
+  const SectionPoint *last = LandingEnd(d->trace);
+  const auto deepen = [&](double depth) {
+    shallowest = any ? std::min(shallowest, depth) : depth;
+    any = true;
+  };
+  for (const SectionPoint *p = d->trace->next; p; p = p == last ? nullptr : p->next) {
+    // The landings lie on the segments a final straight can lie on: the
+    // depths at their ends, and at the start of one that follows a segment
+    // it cannot.
+    if (p->prev->unlandable) continue;
     LandAt(d, p, p->prev, &s);
     room = room || Room(s, d->edge_slope, s.horizontal) >= 0.0;
-    const double depth = s.depth;
-    shallowest = p == d->trace->next ? depth : std::min(shallowest, depth);
-    last = p;
+    deepen(s.depth);
+    if (p->prev != d->trace && p->prev->prev->unlandable) deepen(d->part_point[2] - p->prev->z);
   }
   // A chain that falls by the depth is at least that long: deeper than the
   // most material the trace feeds, it balances nowhere, and a raise only
@@ -382,11 +397,8 @@ int BalanceOnLastChord(const ProfileDesign *d, const SectionPoint &last, double 
   return 0;
 }
 
-const SectionPoint *LastPoint(const ProfileDesign *d) {
-  const SectionPoint *last = d->trace;
-  while (last->next) last = last->next;
-  return last;
-}
+// Where the landings end: the binder's edge, as the landings take it.
+const SectionPoint *LastPoint(const ProfileDesign *d) { return LandingEnd(d->trace); }
 
 // True where the shape t beyond the trace balances or is shorter.
 bool BalancedBeyond(const ProfileDesign *d, const SectionPoint &last, double t) {
@@ -416,13 +428,24 @@ int StartOfTraceBalance(const ProfileDesign *d, float *balance) {
   if (!HasTraceSegment(d)) return 1;
   ProfileShape s = d->shape;
   s.type = 2;
-  for (const SectionPoint *p = d->trace->next; p; p = p->next) {
+  const SectionPoint *last = LandingEnd(d->trace);
+  bool first = true;
+  for (const SectionPoint *p = d->trace->next; p; p = p == last ? nullptr : p->next) {
     LandAt(d, p, p->prev, &s);
     const double room = Room(s, d->edge_slope, s.horizontal);
     if (room < 0.0) continue;
-    // Where the walk's first fit starts: the point behind where the room is 0.
-    float c = 0.0f;
-    ProfileShape t = ZeroRoomShape(*d, s, *p, room, &c);
+    if (p->prev->unlandable) {
+      first = false;
+      continue;
+    }
+    // Where the walk's first fit starts: the point behind where the room is
+    // 0; after a segment it goes on over, the segment's start.
+    float c = p->prev->length;
+    ProfileShape t = s;
+    if (first)
+      t = ZeroRoomShape(*d, s, *p, room, &c);
+    else
+      LandAt(d, p->prev, p->prev, &t);
     FitWall(&t, d->edge_slope);
     if (!HasWall(t)) return 2;
     *balance = TraceBalance(t, c);

@@ -156,10 +156,13 @@ void CarryOn(std::vector<ProfileDesign> *records, double reach, CarriedTraces *c
   c->points.resize(records->size());
   for (std::size_t i = 0; i < records->size(); ++i) {
     ProfileDesign &d = (*records)[i];
-    if (!d.trace || !d.trace->next) continue;
+    const SectionPoint *end = d.trace ? LandingEnd(d.trace) : nullptr;
+    if (!end) continue;
+    // The binder reaching further carries on from where the landings end:
+    // a face turning down beyond there moves out with its edge.
     std::vector<SectionPoint> &pts = c->points[i];
     int cursor = -1;
-    for (const SectionPoint *p = d.trace; p; p = p->next) {
+    for (const SectionPoint *p = d.trace; p; p = p == end ? nullptr : p->next) {
       if (p == d.cursor) cursor = int(pts.size());
       pts.push_back(*p);
     }
@@ -174,7 +177,9 @@ void CarryOn(std::vector<ProfileDesign> *records, double reach, CarriedTraces *c
       end.z = float(last.z + k * dz);
       end.length = float(last.length + k * std::sqrt(dx * dx + dy * dy + dz * dz));
       pts.back().slope = prev.slope;
+      pts.back().unlandable = false;
       end.slope = prev.slope;
+      end.unlandable = false;
       pts.push_back(end);
     }
     for (std::size_t k = 0; k < pts.size(); ++k) {
@@ -199,8 +204,7 @@ void NoteLandings(const std::vector<ProfileDesign> &records, std::vector<char> *
 double TopViewReach(const ProfileDesign *d) {
   double reach = 0.0;
   if (ReachBeyondTrace(d, &reach) != 0) return -1.0;
-  const SectionPoint *last = d->trace;
-  while (last->next) last = last->next;
+  const SectionPoint *last = LandingEnd(d->trace);
   const SectionPoint &prev = *last->prev;
   const double dx = double(last->x) - prev.x, dy = double(last->y) - prev.y, dz = double(last->z) - prev.z;
   const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
