@@ -48,6 +48,23 @@ void PrintUsage(FILE *f) {
       "                     turning up from it (default 0: none)\n"
       "  --binder-skirt-angle A\n"
       "                     the skirt's rise, degrees above the binder, below 90\n"
+      "  --binder-size S    binder cells of about S in place of --binder-n, the grid\n"
+      "                     lines running through the rim nodes' sections on the\n"
+      "                     straight sides (every one of them at the rim's spacing)\n"
+      "  --binder-mesh K    the binder in quad (quadrilaterals, default) or tri\n"
+      "                     (each cell two triangles)\n"
+      "  --binder-warp W    binder nodes lifted and lowered by W alternately, every\n"
+      "                     quadrilateral warped\n"
+      "  --binder-cone A    the binder alone a cone about the z axis rising away at A\n"
+      "                     degrees (falling for a negative A)\n"
+      "  --bead-height H    a draw-bead ridge on the binder around the rim, H high,\n"
+      "  --bead-width W     W wide, its crest B beyond the rim (all three or none)\n"
+      "  --bead-distance B\n"
+      "  --binder-edge-drop D\n"
+      "                     the binder's outer edge turning down by D\n"
+      "  --binder-edge-angle A\n"
+      "                     its angle below the horizontal, degrees, up to 90\n"
+      "                     (default 90: straight down)\n"
       "  --notch-length A   an L-shaped face: A cut from the face's (+x, +y) corner\n"
       "  --notch-width B    in x and B in y, the inner corner concave (both or neither)\n"
       "  --margin-plus-x M  the binder's overhang beyond the rim on the +x side, in;\n"
@@ -94,7 +111,10 @@ int ParseArgs(int argc, char **argv, Options *o) {
       {"--binder-skirt", &o->binderSkirt}, {"--binder-skirt-angle", &o->binderSkirtAngle},
       {"--notch-length", &o->notchLength}, {"--notch-width", &o->notchWidth},
       {"--margin-plus-x", &o->marginPlusX}, {"--window-length", &o->windowLength},
-      {"--window-width", &o->windowWidth}};
+      {"--window-width", &o->windowWidth}, {"--binder-size", &o->binderSize},
+      {"--binder-warp", &o->binderWarp}, {"--binder-cone", &o->binderCone}, {"--bead-height", &o->beadHeight},
+      {"--bead-width", &o->beadWidth}, {"--bead-distance", &o->beadDistance},
+      {"--binder-edge-drop", &o->edgeDrop}, {"--binder-edge-angle", &o->edgeAngle}};
   const IntOpt ints[] = {
       {"--nx", &o->nx}, {"--ny", &o->ny}, {"--nz", &o->nz}, {"--nfillet", &o->nfillet},
       {"--ncorner", &o->ncorner}, {"--nring", &o->nring}, {"--binder-n", &o->binderN},
@@ -116,6 +136,11 @@ int ParseArgs(int argc, char **argv, Options *o) {
       known = true;
       o->out = v;
       ok = !o->out.empty();
+    }
+    if (std::strcmp(a, "--binder-mesh") == 0) {
+      known = true;
+      ok = std::strcmp(v, "quad") == 0 || std::strcmp(v, "tri") == 0;
+      o->binderTriangles = std::strcmp(v, "tri") == 0;
     }
     for (const RealOpt &r : reals)
       if (std::strcmp(a, r.name) == 0) { known = true; ok = ParseDouble(v, r.dst); }
@@ -165,7 +190,8 @@ int main(int argc, char **argv) {
                            ? "pfgen example binder: doubly curved through the rim"
                        : o.binderRadius != 0.0 || o.binderRadiusY != 0.0
                            ? "pfgen example binder: cylinder through the rim"
-                       : o.binderRx != 0.0 || o.binderRy != 0.0 || o.binderTilt != 0.0 || o.binderSkirt != 0.0
+                       : o.binderRx != 0.0 || o.binderRy != 0.0 || o.binderTilt != 0.0 || o.binderSkirt != 0.0 ||
+                               o.binderWarp != 0.0 || o.binderCone != 0.0 || o.beadHeight != 0.0 || o.edgeDrop != 0.0
                            ? "pfgen example binder: shaped plate under the rim"
                            : "pfgen example binder: flat plate at the level of the rim",
                        opts},
@@ -173,7 +199,8 @@ int main(int argc, char **argv) {
   ok = ok && WriteConfig(JoinPath(o.out, "QEN_config_pfg.txt"), o, centre);
   if (!ok) return 1;
   std::printf("part: %zu nodes, %zu elements; binder: %zu nodes, %zu elements; centre node %d\n",
-              part.nodes.size(), part.quads.size() + part.tris.size(), binder.nodes.size(), binder.quads.size(),
+              part.nodes.size(), part.quads.size() + part.tris.size(), binder.nodes.size(),
+              binder.quads.size() + binder.tris.size(),
               centre);
   return 0;
 }

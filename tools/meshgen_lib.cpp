@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "meshgen_internal.h"
 #include "meshgen_lib.h"
 
 namespace meshgen {
 
-const double kPi = 3.14159265358979323846;
-const double kMaxCoord = 9000.0;     // keeps every coordinate within 8 columns
-const int64_t kMaxCount = 9999999;   // labels must fit an 8-column field
 
 // One node position on the ring family: base point on the rectangle of
 // corner-arc centres plus an outward unit direction in top view. On a
@@ -196,18 +194,6 @@ const char *CheckWindow(const Options &o) {
   return nullptr;
 }
 
-// A skirt has a width and turns up at an angle short of the vertical, and
-// its top stays within 8 columns.
-const char *CheckSkirt(const Options &o) {
-  if (!(o.binderSkirt >= 0.0)) return "binder skirt must not be negative";
-  if (o.binderSkirt == 0.0) return o.binderSkirtAngle == 0.0 ? nullptr : "binder skirt angle needs a binder skirt";
-  if (!(o.binderSkirtAngle > 0.0 && o.binderSkirtAngle < 90.0)) return "binder skirt angle must lie in 0..90 degrees";
-  const double top = 0.5 * std::max(o.length, o.width) + RimOffset(o) + std::max(o.margin, o.marginPlusX);
-  if (!(top + o.binderSkirt < kMaxCoord && 2.0 * o.binderSkirt * std::tan(Radians(o.binderSkirtAngle)) < kMaxCoord))
-    return "binder skirt too large for 8-column coordinates";
-  return nullptr;
-}
-
 const char *CheckGeometry(const Options &o) {
   if (!(o.length > 0.0 && o.width > 0.0 && o.depth > 0.0 && o.radius > 0.0))
     return "length, width, depth and radius must be positive";
@@ -226,7 +212,7 @@ const char *CheckGeometry(const Options &o) {
   for (double r : {o.binderRadius, o.binderRadiusY, o.binderRx, o.binderRy})
     if (!(std::fabs(r) < kMaxCoord)) return "binder radii must lie in -9000..9000";
   if (!(std::fabs(o.binderTilt) <= 30.0)) return "binder tilt must lie in -30..30 degrees";
-  if (const char *skirt = CheckSkirt(o)) return skirt;
+  if (const char *binder = CheckBinderShape(o)) return binder;
   if (const char *notch = CheckNotch(o)) return notch;
   if (const char *window = CheckWindow(o)) return window;
   double hx = 0.0, hy = 0.0;
@@ -234,27 +220,11 @@ const char *CheckGeometry(const Options &o) {
   const double plus = BinderPlusX(o);
   if (!(plus > 0.0 && plus < kMaxCoord)) return "the binder's +x edge must lie beyond the face's middle";
   for (double r : {o.binderRadius, o.binderRx})
-    if (r != 0.0 && !(std::max(hx, plus) + o.binderSkirt < 0.9 * std::fabs(r)))
+    if (r != 0.0 && !(std::max(hx, plus) + o.binderSkirt + EdgeRun(o) < 0.9 * std::fabs(r)))
       return "binder radius too small for the binder";
   for (double r : {o.binderRadiusY, o.binderRy})
-    if (r != 0.0 && !(hy + o.binderSkirt < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
+    if (r != 0.0 && !(hy + o.binderSkirt + EdgeRun(o) < 0.9 * std::fabs(r))) return "binder radius too small for the binder";
   return nullptr;
-}
-
-// Cell counts; the y count keeps the cells square.
-void BinderCells(const Options &o, int *nx, int *ny) {
-  double hx = 0.0, hy = 0.0;
-  BinderSize(o, &hx, &hy);
-  const double half = (hx + BinderPlusX(o)) / 2.0;
-  *nx = o.binderN;
-  *ny = static_cast<int>(std::max(1.0, std::min(1e7, std::round(o.binderN * hy / half))));
-}
-
-// Cells across the skirt, about as wide as the binder's own cells of that
-// size; none without a skirt.
-int SkirtCells(const Options &o, double cell) {
-  if (!(o.binderSkirt > 0.0)) return 0;
-  return static_cast<int>(std::max(1.0, std::min(1e6, std::ceil(o.binderSkirt / cell - 1e-9))));
 }
 
 const char *CheckDensity(const Options &o) {
@@ -273,15 +243,7 @@ const char *CheckDensity(const Options &o) {
   }
   if (PartNodeCount(o) > kMaxCount)
     return "part mesh too large for 8-column labels";
-  int bx = 0, by = 0;
-  BinderCells(o, &bx, &by);
-  double hx = 0.0, hy = 0.0;
-  BinderSize(o, &hx, &hy);
-  const int64_t sx = 2 * int64_t(SkirtCells(o, (hx + BinderPlusX(o)) / bx));
-  const int64_t sy = 2 * int64_t(SkirtCells(o, 2.0 * hy / by));
-  if ((bx + sx + 1) * (by + sy + 1) > kMaxCount)
-    return "binder mesh too large for 8-column labels";
-  return nullptr;
+  return CheckBinderDensity(o);
 }
 
 // --- ring family -----------------------------------------------------------
@@ -630,49 +592,6 @@ int StrainNode(const Options &o, const Mesh &part) {
   return best + 1;
 }
 
-// --- binder ------------------------------------------------------------------
-
-namespace {
-
-// The skirt's grid lines beyond both ends of the lines of one axis, in
-// cells about as wide as the last one.
-void AddSkirtLines(const Options &o, std::vector<double> *lines) {
-  const double lo = lines->front(), hi = lines->back();
-  const int n = SkirtCells(o, (hi - lo) / double(lines->size() - 1));
-  for (int k = 1; k <= n; ++k) {
-    lines->insert(lines->begin(), lo - o.binderSkirt * k / n);
-    lines->push_back(hi + o.binderSkirt * k / n);
-  }
-}
-
-}  // namespace
-
-Mesh BuildBinder(const Options &o) {
-  double hx = 0.0, hy = 0.0;
-  int nx = 0, ny = 0;
-  BinderSize(o, &hx, &hy);
-  BinderCells(o, &nx, &ny);
-  // From -hx to the +x edge; with the same margin on both sides the middle is 0.
-  const double plus = BinderPlusX(o), mid = (plus - hx) / 2.0, half = (plus + hx) / 2.0;
-  std::vector<double> xs, ys;
-  for (int i = 0; i <= nx; ++i) xs.push_back(mid + half * (2.0 * i / nx - 1.0));
-  for (int j = 0; j <= ny; ++j) ys.push_back(hy * (2.0 * j / ny - 1.0));
-  AddSkirtLines(o, &xs);
-  AddSkirtLines(o, &ys);
-  const int cols = static_cast<int>(xs.size());
-  Mesh mesh;
-  for (double y : ys)
-    for (double x : xs) mesh.nodes.push_back({x, y, 0.0});
-  for (std::size_t j = 0; j + 1 < ys.size(); ++j)
-    for (int i = 0; i + 1 < cols; ++i) {
-      int a = static_cast<int>(j) * cols + i;
-      mesh.quads.push_back({a, a + 1, a + cols + 1, a + cols});
-    }
-  return mesh;
-}
-
-namespace {
-
 // The rise of a cylinder of signed radius r at distance t from its lowest
 // (for a negative r, highest) line.
 double CylinderRise(double r, double t) {
@@ -681,25 +600,10 @@ double CylinderRise(double r, double t) {
   return std::copysign(a - std::sqrt(a * a - t * t), r);
 }
 
-}  // namespace
-
 void BendToBinder(const Options &o, Mesh *mesh) {
   for (Vec3 &p : mesh->nodes) p.z += CylinderRise(o.binderRadius, p.x);
   if (o.binderRadiusY != 0.0)
     for (Vec3 &p : mesh->nodes) p.z += CylinderRise(o.binderRadiusY, p.y);
-}
-
-void ShapeBinder(const Options &o, Mesh *binder) {
-  const double slope = std::tan(Radians(o.binderTilt));
-  for (Vec3 &p : binder->nodes) p.z += CylinderRise(o.binderRx, p.x) + CylinderRise(o.binderRy, p.y) + slope * p.x;
-  if (!(o.binderSkirt > 0.0)) return;
-  // The skirt rises with the distance beyond the edge in x and in y: each
-  // of its cells stays plane, a corner's rising both ways.
-  double hx = 0.0, hy = 0.0;
-  BinderSize(o, &hx, &hy);
-  const double plus = BinderPlusX(o), rise = std::tan(Radians(o.binderSkirtAngle));
-  for (Vec3 &p : binder->nodes)
-    p.z += rise * (std::max(0.0, -hx - p.x) + std::max(0.0, p.x - plus) + std::max(0.0, std::fabs(p.y) - hy));
 }
 
 // --- output ------------------------------------------------------------------
@@ -796,6 +700,33 @@ bool WriteConfig(const std::string &path, const Options &o, int centreNode) {
   return CloseChecked(f, path);
 }
 
+namespace {
+
+// The binder's mesh and shapes, each as given.
+std::string BinderOptionText(const Options &o) {
+  std::string text;
+  char buf[64];
+  const struct {
+    const char *name;
+    double value;
+  } shape[] = {{"--binder-size", o.binderSize},  {"--binder-warp", o.binderWarp},   {"--binder-cone", o.binderCone},
+               {"--bead-height", o.beadHeight},  {"--bead-width", o.beadWidth},     {"--bead-distance", o.beadDistance},
+               {"--binder-edge-drop", o.edgeDrop}};
+  for (const auto &s : shape) {
+    if (s.value == 0.0) continue;
+    std::snprintf(buf, sizeof buf, " %s %g", s.name, s.value);
+    text += buf;
+  }
+  if (o.edgeDrop != 0.0) {
+    std::snprintf(buf, sizeof buf, " --binder-edge-angle %g", o.edgeAngle);
+    text += buf;
+  }
+  if (o.binderTriangles) text += " --binder-mesh tri";
+  return text;
+}
+
+}  // namespace
+
 std::string OptionText(const Options &o) {
   char buf[512];
   std::snprintf(buf, sizeof buf,
@@ -828,7 +759,7 @@ std::string OptionText(const Options &o) {
                   o.windowWidth, o.windowRefine);
     text += buf;
   }
-  return text;
+  return text + BinderOptionText(o);
 }
 
 std::string JoinPath(const std::string &dir, const char *name) {

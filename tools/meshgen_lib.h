@@ -41,6 +41,24 @@ struct Options {
   // from it at binderSkirtAngle degrees; 0 for none.
   double binderSkirt = 0.0;
   double binderSkirtAngle = 0.0;
+  // Binder cells of about this size in place of --binder-n, their grid
+  // lines through the rim nodes' section planes on the straight sides; 0
+  // for none.
+  double binderSize = 0.0;
+  bool binderTriangles = false;  // each binder cell two triangles
+  double binderWarp = 0.0;       // binder nodes lifted and lowered by this, alternately
+  // The binder alone a cone about the z axis, rising away from it at this
+  // many degrees (falling for a negative angle); 0 for none.
+  double binderCone = 0.0;
+  // A draw-bead ridge on the binder around the rim: its height, its width
+  // and how far its crest lies beyond the rim; 0 for none.
+  double beadHeight = 0.0;
+  double beadWidth = 0.0;
+  double beadDistance = 0.0;
+  // The binder's outer edge turning down by edgeDrop at edgeAngle degrees
+  // below the horizontal; 0 for none.
+  double edgeDrop = 0.0;
+  double edgeAngle = 90.0;
   // An L-shaped face: this much cut from the face outline's (+x, +y) corner
   // in x and in y, its inner corner concave with the corner radius.
   double notchLength = 0.0;

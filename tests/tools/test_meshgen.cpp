@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -362,6 +364,237 @@ TEST(MeshgenBinder, ShorterOnThePlusXSide) {
   EXPECT_NEAR(x_range(short_side).second, rim - 1.0, 1e-12);
   o.marginPlusX = -(rim + 1.0);  // not past the face's middle
   EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+}
+
+// The plate's half sizes and the binder's nodes shaped as the generator
+// writes them.
+struct Plate {
+  double hx, hy;
+};
+
+Plate PlateOf(const meshgen::Options &o) {
+  const double rim = o.depth * std::tan(o.draft * M_PI / 180.0);
+  return {0.5 * o.length + rim + o.margin, 0.5 * o.width + rim + o.margin};
+}
+
+meshgen::Mesh ShapedBinder(const meshgen::Options &o) {
+  meshgen::Mesh b = meshgen::BuildBinder(o);
+  meshgen::ShapeBinder(o, &b);
+  return b;
+}
+
+// Each element's edges by their two nodes, with how many elements share it.
+std::map<std::pair<int, int>, int> EdgeUses(const meshgen::Mesh &m) {
+  std::map<std::pair<int, int>, int> uses;
+  auto add = [&](int a, int b) { ++uses[{std::min(a, b), std::max(a, b)}]; };
+  for (const auto &q : m.quads)
+    for (int k = 0; k < 4; ++k) add(q[k], q[(k + 1) % 4]);
+  for (const auto &t : m.tris)
+    for (int k = 0; k < 3; ++k) add(t[k], t[(k + 1) % 3]);
+  return uses;
+}
+
+double Area3(const meshgen::Vec3 &a, const meshgen::Vec3 &b, const meshgen::Vec3 &c) {
+  const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+  return 0.5 * std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
+}
+
+// The binder's edge turning down at its angle: beyond the plate every node
+// lies as deep as the slope takes it from the nearest point of the plate's
+// outline (a cone about a corner), down to the drop; straight down, every
+// node stands on the outline and the faces add the outline's length times
+// the drop to the area. Either way one mesh without a fold: each edge in
+// one or two elements, the free ones all at the foot.
+TEST(MeshgenBinder, EdgeTurningDown) {
+  for (double angle : {90.0, 60.0, 30.0}) {
+    SCOPED_TRACE(angle);
+    meshgen::Options o = Small(true);
+    o.margin = 3.0;
+    o.edgeDrop = 2.0;
+    o.edgeAngle = angle;
+    ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+    ASSERT_EQ(meshgen::CheckDensity(o), nullptr);
+    const meshgen::Mesh b = ShapedBinder(o);
+    const Plate plate = PlateOf(o);
+    const double slope = std::tan(angle * M_PI / 180.0);
+    for (const meshgen::Vec3 &p : b.nodes) {
+      const double bx = std::max(0.0, std::fabs(p.x) - plate.hx), by = std::max(0.0, std::fabs(p.y) - plate.hy);
+      if (angle == 90.0) {
+        EXPECT_LT(std::hypot(bx, by), 1e-12) << p.x << " " << p.y;
+        EXPECT_TRUE(p.z >= -2.0 && p.z <= 0.0) << p.z;
+        EXPECT_TRUE(p.z == 0.0 || std::fabs(p.x) == plate.hx || std::fabs(p.y) == plate.hy) << p.x << " " << p.y;
+      } else {
+        EXPECT_NEAR(p.z, -std::min(2.0, slope * std::hypot(bx, by)), 1e-12) << p.x << " " << p.y;
+      }
+    }
+    double area = 0.0;
+    for (const auto &q : b.quads) {
+      const double a = Area3(b.nodes[q[0]], b.nodes[q[1]], b.nodes[q[2]]) + Area3(b.nodes[q[2]], b.nodes[q[3]], b.nodes[q[0]]);
+      EXPECT_GT(a, 1e-6);
+      area += a;
+    }
+    if (angle == 90.0) {
+      EXPECT_NEAR(area, 4.0 * plate.hx * plate.hy + 4.0 * (plate.hx + plate.hy) * 2.0, 1e-9);
+    }
+    int free_edges = 0;
+    for (const auto &e : EdgeUses(b)) {
+      EXPECT_LE(e.second, 2);
+      if (e.second != 1) continue;
+      ++free_edges;
+      EXPECT_EQ(b.nodes[e.first.first].z, -2.0);
+      EXPECT_EQ(b.nodes[e.first.second].z, -2.0);
+    }
+    EXPECT_GT(free_edges, 0);
+  }
+  meshgen::Options o = Small(true);
+  const struct {
+    double drop, angle, skirt;
+  } refused[] = {{-1.0, 90.0, 0.0}, {0.0, 60.0, 0.0}, {2.0, 0.0, 0.0}, {2.0, 95.0, 0.0}, {2.0, 60.0, 1.0}};
+  for (const auto &r : refused) {
+    o.edgeDrop = r.drop;
+    o.edgeAngle = r.angle;
+    o.binderSkirt = r.skirt;
+    o.binderSkirtAngle = r.skirt > 0.0 ? 30.0 : 0.0;
+    EXPECT_NE(meshgen::CheckGeometry(o), nullptr) << r.drop << " " << r.angle << " " << r.skirt;
+  }
+}
+
+// The draw bead around the rim: through the middle of each side its ridge
+// has the section of its cosine, H W / 2 (summed over the binder's nodes
+// along the section by the trapezoid rule), its top no higher than H, and
+// the binder flat away from it.
+TEST(MeshgenBinder, BeadRidgeAroundTheRim) {
+  meshgen::Options o = Small(true);
+  o.binderSize = 0.05;
+  o.beadHeight = 0.2, o.beadWidth = 0.5, o.beadDistance = 1.5;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  ASSERT_EQ(meshgen::CheckDensity(o), nullptr);
+  const meshgen::Mesh b = ShapedBinder(o);
+  const double rim = o.depth * std::tan(o.draft * M_PI / 180.0);
+  const struct {
+    double rim;
+    bool along_x;
+  } sides[] = {{0.5 * o.length + rim, true}, {0.5 * o.width + rim, false}};
+  for (const auto &side : sides) {
+    std::vector<std::pair<double, double>> section;  // distance beyond the rim, height
+    for (const meshgen::Vec3 &p : b.nodes) {
+      const double across = side.along_x ? p.y : p.x, along = side.along_x ? p.x : p.y;
+      if (across == 0.0 && along > side.rim) section.push_back({along - side.rim, p.z});
+    }
+    std::sort(section.begin(), section.end());
+    double area = 0.0;
+    for (std::size_t k = 0; k + 1 < section.size(); ++k)
+      area += 0.5 * (section[k].second + section[k + 1].second) * (section[k + 1].first - section[k].first);
+    EXPECT_NEAR(area, 0.2 * 0.5 / 2.0, 2e-4);
+    for (const auto &s : section) {
+      EXPECT_LE(s.second, 0.2 + 1e-12);
+      if (std::fabs(s.first - 1.5) >= 0.25) {
+        EXPECT_EQ(s.second, 0.0) << s.first;
+      }
+    }
+  }
+  const struct {
+    double height, width, distance, margin;
+  } refused[] = {{0.2, 0.0, 1.5, 8.0}, {-0.2, 0.5, 1.5, 8.0}, {0.2, 0.5, 0.25, 8.0}, {0.2, 0.5, 1.5, 1.7}};
+  for (const auto &r : refused) {
+    meshgen::Options bad = o;
+    bad.beadHeight = r.height, bad.beadWidth = r.width, bad.beadDistance = r.distance, bad.margin = r.margin;
+    EXPECT_NE(meshgen::CheckGeometry(bad), nullptr) << r.height << " " << r.width << " " << r.distance;
+  }
+  o.notchLength = 4.0, o.notchWidth = 3.5;
+  EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+}
+
+// A binder of its own cell size: its grid lines run through the rim nodes
+// of the straight sides, every m-th where m rim spacings come nearest the
+// size, and through both ends of each side; no cell much larger than the
+// size nor a sliver.
+TEST(MeshgenBinder, SizedGridThroughTheRimSections) {
+  for (double size : {1.0 / 3.0, 1.0, 2.0}) {
+    SCOPED_TRACE(size);
+    meshgen::Options o = Small(true);
+    o.binderSize = size;
+    ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+    ASSERT_EQ(meshgen::CheckDensity(o), nullptr);
+    const meshgen::Mesh b = meshgen::BuildBinder(o), part = meshgen::BuildPart(o);
+    const struct {
+      double half;
+      int cells;
+      bool x;
+    } sides[] = {{0.5 * o.length - o.radius, o.nx, true}, {0.5 * o.width - o.radius, o.ny, false}};
+    for (const auto &side : sides) {
+      std::vector<double> lines, rim;
+      for (const meshgen::Vec3 &p : b.nodes) lines.push_back(side.x ? p.x : p.y);
+      std::sort(lines.begin(), lines.end());
+      lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+      // The rim nodes of the -y side (for x) and of the +x side (for y).
+      for (const meshgen::Vec3 &p : part.nodes)
+        if (p.z == 0.0 && (side.x ? p.y < 0.0 && std::fabs(p.x) <= side.half : p.x > 0.0 && std::fabs(p.y) <= side.half))
+          rim.push_back(side.x ? p.x : p.y);
+      std::sort(rim.begin(), rim.end());
+      ASSERT_EQ(rim.size(), std::size_t(side.cells + 1));
+      const double pitch = 2.0 * side.half / side.cells;
+      const int m = std::max(1, int(std::lround(size / pitch)));
+      for (int k = 0; k <= side.cells; ++k)
+        if (k % m == 0 || k == side.cells) {
+          EXPECT_TRUE(std::binary_search(lines.begin(), lines.end(), rim[k])) << "rim node " << k;
+        }
+      for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        EXPECT_LE(lines[k + 1] - lines[k], 1.5 * std::max(size, m * pitch));
+        EXPECT_GE(lines[k + 1] - lines[k], 0.2 * std::min(size, m * pitch));
+      }
+    }
+  }
+}
+
+// The binder's mesh kinds over one set of nodes: triangles two to a cell,
+// counter-clockwise seen from above and covering what the cells cover;
+// warped quadrilaterals whose corners leave the plate by the warp in turn;
+// a cone about the z axis.
+TEST(MeshgenBinder, TrianglesWarpedQuadsAndCone) {
+  meshgen::Options o = Small(true);
+  o.binderSize = 1.0;
+  const meshgen::Mesh quads = ShapedBinder(o);
+  o.binderTriangles = true;
+  const meshgen::Mesh tris = ShapedBinder(o);
+  ASSERT_EQ(tris.nodes.size(), quads.nodes.size());
+  ASSERT_EQ(tris.tris.size(), 2 * quads.quads.size());
+  EXPECT_TRUE(tris.quads.empty());
+  auto top_area = [](const meshgen::Vec3 &a, const meshgen::Vec3 &b, const meshgen::Vec3 &c) {
+    return 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+  };
+  double quad_area = 0.0, tri_area = 0.0;
+  for (const auto &q : quads.quads)
+    quad_area += top_area(quads.nodes[q[0]], quads.nodes[q[1]], quads.nodes[q[2]]) +
+                 top_area(quads.nodes[q[2]], quads.nodes[q[3]], quads.nodes[q[0]]);
+  for (const auto &t : tris.tris) {
+    const double a = top_area(tris.nodes[t[0]], tris.nodes[t[1]], tris.nodes[t[2]]);
+    EXPECT_GT(a, 0.0);
+    tri_area += a;
+  }
+  const Plate plate = PlateOf(o);
+  EXPECT_NEAR(quad_area, 4.0 * plate.hx * plate.hy, 1e-9);
+  EXPECT_NEAR(tri_area, quad_area, 1e-9);
+  o.binderTriangles = false;
+  o.binderWarp = 0.05;
+  const meshgen::Mesh warped = ShapedBinder(o);
+  for (const auto &q : warped.quads) {
+    const double z[4] = {warped.nodes[q[0]].z, warped.nodes[q[1]].z, warped.nodes[q[2]].z, warped.nodes[q[3]].z};
+    EXPECT_NEAR(std::fabs(z[0] - z[1] + z[2] - z[3]), 0.2, 1e-12);
+    for (double h : z) EXPECT_EQ(std::fabs(h), 0.05);
+  }
+  o.binderWarp = 0.0;
+  for (double cone : {5.0, -5.0}) {
+    o.binderCone = cone;
+    ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+    for (const meshgen::Vec3 &p : ShapedBinder(o).nodes)
+      EXPECT_NEAR(p.z, std::tan(cone * M_PI / 180.0) * std::hypot(p.x, p.y), 1e-12);
+  }
+  for (double bad : {-0.1, 40.0}) {
+    meshgen::Options r = o;
+    (bad < 0 ? r.binderWarp : r.binderCone) = bad;
+    EXPECT_NE(meshgen::CheckGeometry(r), nullptr) << bad;
+  }
 }
 
 }  // namespace
