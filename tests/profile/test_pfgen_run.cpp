@@ -932,7 +932,11 @@ TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
 // bead leaves the sections the line says, and the binder's reach it names
 // instead lands them. Over a binder tilted 8 degrees, rising away on +x,
 // the reach comes with its figure for the sections it moves, and the
-// figure for those the attempt with the draw bead leaves makes it stand. On an L-shaped
+// figure for those the attempt with the draw bead leaves makes it stand.
+// Over the deep dish on a binder crowned with radius 60 both ways the
+// reach named for the attempt without the draw bead lands all its 112
+// sections on the binder as it goes on, falling ever steeper, with the
+// blank lying further out on the larger binder. On an L-shaped
 // pan (a notch of corner radius 1) the raise stops at 0.75, where one of
 // its 124 sections is left without a landing; a raise of 1 lands it, and
 // so does the draw bead named.
@@ -940,6 +944,14 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
   enum Follow { kBead, kReach };
   const std::string bead = "a draw-bead distance (line 7, value 5, now 1.5) ";
   const std::string reach = "a binder that reaches ";
+  const auto dish = [](meshgen::Options *o) {
+    // The deep dish on a binder crowned with radius 60 both ways.
+    *o = meshgen::Options{};
+    o->length = 20.0, o->width = 14.0, o->radius = 3.0, o->depth = 2.5, o->fillet = 0.3, o->rimFillet = 0.8;
+    o->nx = 36, o->ny = 22, o->nz = 6, o->ncorner = 12;
+    o->binderRadius = o->binderRadiusY = -60.0;
+    o->margin = 4.0;
+  };
   const auto lpan = [](meshgen::Options *o) {
     o->notchLength = o->notchWidth = 3.0;
     o->radius = 1.0;
@@ -974,6 +986,10 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
        "    13 sections without a landing would land beyond the binder's edge: a binder that reaches 2.67 further "
        "along their sections moves them onto it; ",
        reach, "    13 sections", kReach, "Boundary nodes with a profile: 64 of 80 \n", true},
+      {"reach over a binder crowned both ways", dish,
+       "    without the draw bead, 112 sections without a landing would land beyond the binder's edge: a binder that "
+       "reaches 2.09 further along their sections moves them onto it \n",
+       reach, "    without the draw bead", kReach, "Boundary nodes with a profile: 114 of 164 \n", true},
       {"draw bead for a raise not tried, L-shaped pan", lpan,
        "  no landing at the raise 0.75, short of the largest raise 1 (the design stops raising once no more than one "
        "in a hundred of its sections, 1 of 124, finds no landing with the draw bead); a raise of 1 lands them: 1, GRID "
