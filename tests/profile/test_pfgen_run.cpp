@@ -198,7 +198,10 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        no_binder + progress + flat_node + flat_nodes, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        progress + dish_node + dish_nodes + refused("16", "52", second_beyond("12", "0.53"),
-                                                  ": a largest raise (line 6, value 3, now 1) of 2 lands 4 of them"),
+                                                  ": a largest raise (line 6, value 3, now 1) of 2 lands 4 of them, "
+                                                  "but the attempt with the draw bead is still refused there: it "
+                                                  "leaves 16 of its 52 sections without a landing, and the design "
+                                                  "goes on without the draw bead"),
        {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"negative yield stress", Part::flat, false, negative_yield.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder +
@@ -939,9 +942,14 @@ TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
 // blank lying further out on the larger binder. On an L-shaped
 // pan (a notch of corner radius 1) the raise stops at 0.75, where one of
 // its 124 sections is left without a landing; a raise of 1 lands it, and
-// so does the draw bead named.
+// so does the draw bead named. The largest raise named for the sections
+// the attempt with the draw bead leaves shorter than their material is
+// one at which that attempt stands (the deep dish, its binder 6.06 beyond
+// the rim: at 1.5 four others are left); where none does (the dish 1.2
+// deep) the line says how many sections the attempt is still refused
+// with, and the run that follows it says the same.
 TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
-  enum Follow { kBead, kReach };
+  enum Follow { kBead, kReach, kRaise };
   const std::string bead = "a draw-bead distance (line 7, value 5, now 1.5) ";
   const std::string reach = "a binder that reaches ";
   const auto dish = [](meshgen::Options *o) {
@@ -952,6 +960,16 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
     o->binderRadius = o->binderRadiusY = -60.0;
     o->margin = 4.0;
   };
+  const auto dish_at = [dish](double depth, double margin) {
+    return [=](meshgen::Options *o) {
+      dish(o);
+      o->depth = depth;
+      o->margin = margin;
+    };
+  };
+  const std::string raise = "a largest raise (line 6, value 3, now 1) of ";
+  const std::string shorter = " sections without a landing are shorter than the material they balance wherever "
+                              "they land: " + raise;
   const auto lpan = [](meshgen::Options *o) {
     o->notchLength = o->notchWidth = 3.0;
     o->radius = 1.0;
@@ -995,6 +1013,12 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
        "in a hundred of its sections, 1 of 124, finds no landing with the draw bead); a raise of 1 lands them: 1, GRID "
        "2333 \n    " + bead + "of 1.21 lands them \n",
        bead + "of ", "    ", kBead, "", true},
+      {"largest raise, the attempt with the draw bead standing", dish_at(2.5, 6.06), "    40" + shorter +
+       "1.75 lands them \n", raise, "    40", kRaise, "Boundary nodes with a profile: 84 of 164 \n", true},
+      {"largest raise, the attempt with the draw bead still refused", dish_at(1.2, 8.0), "    164" + shorter +
+       "2 lands 42 of them, but the attempt with the draw bead is still refused there: it leaves 122 of its 164 "
+       "sections without a landing, and the design goes on without the draw bead \n", raise, "    164", kRaise,
+       "  the attempt with the draw bead was refused: 122 of its 164 sections found no landing", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -1011,12 +1035,17 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
     std::snprintf(text, sizeof text, "%g", value);
     if (c.follow == kBead) {
       WritePan(following, o, " 1.0 1.5\n", std::string(" 1.0 ") + text + "\n");
+    } else if (c.follow == kRaise) {
+      WritePan(following, o, "\n0.5 0.5 1.0 ", std::string("\n0.5 0.5 ") + text + " ");
     } else {
       o.margin += value;
       WritePan(following, o);
     }
     following.Run("QEN_profile_pfg.txt");
     EXPECT_NE(following.out.find(c.followed), std::string::npos) << text << "\n" << following.out;
+    if (c.follow == kRaise && c.named_land) {
+      EXPECT_EQ(following.out.find("refused"), std::string::npos) << text << "\n" << following.out;
+    }
     if (c.named_land) {
       EXPECT_EQ(following.rc, 0) << text << "\n" << following.out;
       EXPECT_EQ(following.out.find("  no landing"), std::string::npos) << text << "\n" << following.out;
