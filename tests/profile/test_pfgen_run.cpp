@@ -761,11 +761,13 @@ meshgen::Options CoarsePan() {
   return o;
 }
 
-void WritePan(const RunDir &t, const meshgen::Options &o, const std::string &from = "", const std::string &to = "") {
+void WritePan(const RunDir &t, const meshgen::Options &o, const std::string &from = "", const std::string &to = "",
+              const std::function<void(meshgen::Mesh *)> &binder_edit = nullptr) {
   meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
   meshgen::BendToBinder(o, &part);
   meshgen::BendToBinder(o, &binder);
   meshgen::ShapeBinder(o, &binder);
+  if (binder_edit) binder_edit(&binder);
   const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
   ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), h, part));
   ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_binder_pfg.nas"), h, binder));
@@ -806,7 +808,9 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
       {"binder 1 inside the rim on +x", [](meshgen::Options *o) { o->marginPlusX = -1.0; }, "", "", false, 10,
        {"ERROR: part solve: the solver returned status 511 (./qenLibPart.sum: Nodes detected outside the Curved "
         "Binder, 181 nodes listed; Failure in projecting Part onto Binder; The Binder is too small to cover the "
-        "Part): the binder does not cover the part; use a binder that reaches beyond the part on every side \n"},
+        "Part): 181 of the 181 nodes listed stand over no binder, up to 1 beyond its edge in top view: the solve "
+        "needs a binder under the whole part, and under it as it unfolds; use a binder under the whole part that "
+        "reaches beyond it on every side \n"},
        {}},
       {"read-only output of an earlier run", [](meshgen::Options *) {}, "", "", true, 10,
        {"ERROR: part solve: the solver returned status 2713 (./qenLibPart.sum: Error: output file already exists as "
@@ -856,6 +860,52 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
     EXPECT_EQ(t.rc, c.rc) << c.name << "\n" << t.out;
     for (const std::string &line : c.lines) EXPECT_NE(t.out.find(line), std::string::npos) << c.name << "\n" << t.out;
     for (const std::string &text : c.absent) EXPECT_EQ(t.out.find(text), std::string::npos) << c.name << "\n" << t.out;
+  }
+}
+
+// A binder that does not cover the part as the solve lays the part on it
+// says where the nodes the solver lists stand over it: a pocket 6 deep and
+// 2 wide over a flat binder 5 beyond its rim unfolds beyond the binder,
+// every node listed standing over it; a ring binder, with no cells under
+// the middle of the face, leaves the nodes there over none.
+TEST(MainPMXLibrary, UncoveredPartSaysWhereTheListedNodesStand) {
+  const struct {
+    const char *name;
+    std::function<void(meshgen::Options *)> shape;
+    double hole_x, hole_y;  // half sizes of the binder's hole in top view (0: none)
+    std::string line;
+  } cases[] = {
+      {"deep pocket",
+       [](meshgen::Options *o) { o->depth = 6.0, o->width = 2.0, o->radius = 0.8, o->fillet = 0.2, o->margin = 5.0; },
+       0.0, 0.0,
+       "ERROR: part solve: the solver returned status 19 (./qenLibPart.sum: Some nodes detected outside the Curved "
+       "Binder; Please try to extend the curved binder, 10 nodes listed): the 10 nodes listed stand over the "
+       "binder, the nearest 5 inside its edge in top view, but the solve needs a binder under the part as it "
+       "unfolds it onto the binder, and that carries them beyond its edge; use a binder that reaches further "
+       "beyond them \n"},
+      {"ring binder", [](meshgen::Options *o) { o->margin = 4.0; }, 5.0, 3.0,
+       "Nodes detected outside the Curved Binder, 375 nodes listed; Failure in projecting Part onto Binder; The "
+       "Binder is too small to cover the Part): 375 of the 375 nodes listed stand over no binder, up to 2.85 beyond "
+       "its edge in top view: the solve needs a binder under the whole part, and under it as it unfolds; use a "
+       "binder under the whole part that reaches beyond it on every side \n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RunDir t;
+    meshgen::Options o = CoarsePan();
+    c.shape(&o);
+    WritePan(t, o, "", "", [&](meshgen::Mesh *b) {
+      std::vector<std::array<int, 4>> kept;
+      for (const auto &q : b->quads) {
+        double x = 0.0, y = 0.0;
+        for (int k : q) x += b->nodes[std::size_t(k)].x / 4.0, y += b->nodes[std::size_t(k)].y / 4.0;
+        if (!(std::fabs(x) < c.hole_x && std::fabs(y) < c.hole_y)) kept.push_back(q);
+      }
+      b->quads = kept;
+    });
+    t.Run("QEN_profile_pfg.txt");
+    EXPECT_EQ(t.rc, 10) << t.out;
+    EXPECT_NE(t.out.find(c.line), std::string::npos) << t.out;
   }
 }
 
