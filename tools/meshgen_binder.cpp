@@ -165,11 +165,13 @@ void FoldCoincident(Mesh *mesh) {
   mesh->quads.swap(quads);
 }
 
-// Each cell split along its diagonal from its second to its fourth corner.
+// Each cell split along its diagonal from its first to its third corner,
+// where pfgen takes a warped quadrilateral's surface to bend: the same
+// surface in triangles.
 void SplitIntoTriangles(Mesh *mesh) {
   for (const std::array<int, 4> &q : mesh->quads) {
-    mesh->tris.push_back({q[0], q[1], q[3]});
-    mesh->tris.push_back({q[1], q[2], q[3]});
+    mesh->tris.push_back({q[0], q[1], q[2]});
+    mesh->tris.push_back({q[2], q[3], q[0]});
   }
   mesh->quads.clear();
 }

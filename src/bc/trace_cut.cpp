@@ -83,11 +83,18 @@ void crossing(const float *h, const float *l, float t, float *out) {
   for (int i = 0; i < 3; ++i) out[i] = h[i] + (l[i] - h[i]) * t;
 }
 
-int point_node(const PointOnEdge *p) {
-  if (std::fabs(p->t) < 1e-4f) return p->high;
-  if (std::fabs(p->t - 1.0f) < 1e-4f) return p->low;
+// The share of an edge's length within which a cut point counts as at the
+// edge's end node.
+constexpr float kNodeShare = 1e-4f;
+
+// The end node a cut point at parameter t lies on, else 0.
+int NodeAt(float t, int high, int low) {
+  if (std::fabs(t) < kNodeShare) return high;
+  if (std::fabs(t - 1.0f) < kNodeShare) return low;
   return 0;
 }
+
+int point_node(const PointOnEdge *p) { return NodeAt(p->t, p->high, p->low); }
 
 bool AppendOwner(PointOnEdge *p, int elem) {
   OwnerCell *c = QenMake<OwnerCell>();
@@ -274,6 +281,7 @@ void LinkBefore(TraceElement **head, TraceElement *x) {
 struct CutPlane {
   double from[3], to[3];
   double v[3], n[3], w[3], c;
+  double n_length;  // |n|: n.x + c over it is the distance from the plane
 };
 
 // Steps 1-3: the plane; false when the points or the view do not give one.
@@ -289,6 +297,7 @@ bool MakePlane(const BCPoint *from, const BCPoint *to, CutPlane *pl) {
   const double nn = Dot3(pl->n, pl->n);
   if (nn < 1e-6) return false;
   for (double &x : pl->n) x *= 1.0 / nn;
+  pl->n_length = std::sqrt(Dot3(pl->n, pl->n));
   Cross3(pl->v, pl->n, pl->w);
   Widen(from->pos, pl->from);
   Widen(to->pos, pl->to);
@@ -296,24 +305,45 @@ bool MakePlane(const BCPoint *from, const BCPoint *to, CutPlane *pl) {
   return true;
 }
 
-// One edge of step 4: a cut point appended to the pool when the plane
-// crosses it; false when memory ran out.
+// One edge of step 4: a cut point appended to the pool where the plane
+// crosses it. An end that lies on the plane (within the share of the
+// edge's length, as the viewer sees it, that counts a crossing as at its
+// node) gives a point at
+// that node whatever the side of the other end, so that an element the
+// plane touches at one node has it; an edge along the plane gives its
+// high node, as when it lies in the plane exactly, not a crossing
+// somewhere along it that the rounding of its ends chose. False when
+// memory ran out.
 bool CutEdge(const Model *model, const CutPlane &pl, int set, int i, PointOnEdge **pool, PointOnEdge **tail) {
   Edge *e = model->edges[i];
   const float *h = e ? NodeXYZ(model, e->high, set) : nullptr;
   const float *l = e ? NodeXYZ(model, e->low, set) : nullptr;
   if (!h || !l) return true;
-  double hd[3], ld[3];
+  double hd[3], ld[3], across[3];
   Widen(h, hd);
   Widen(l, ld);
+  // The edge as the viewer sees it: without its extent along the view.
+  const double along = (Dot3(pl.v, ld) - Dot3(pl.v, hd)) / Dot3(pl.v, pl.v);
+  for (int k = 0; k < 3; ++k) across[k] = ld[k] - hd[k] - along * pl.v[k];
   const double fh = Dot3(pl.n, hd) + pl.c, fl = Dot3(pl.n, ld) + pl.c;
-  if (fh * fl > 0.0) return true;
+  const double near = kNodeShare * std::sqrt(Dot3(across, across)) * pl.n_length;
+  const bool high_on = std::fabs(fh) <= near, low_on = std::fabs(fl) <= near;
+  const bool crosses = fh * fl <= 0.0;
+  float t = fh == fl ? 0.0f : static_cast<float>(fh / (fh - fl));
+  if (high_on && low_on) {
+    t = 0.0f;
+  } else if (high_on || low_on) {
+    const int end = high_on ? e->high : e->low;
+    if (!crosses || NodeAt(t, e->high, e->low) != end) t = high_on ? 0.0f : 1.0f;
+  } else if (!crosses) {
+    return true;
+  }
   PointOnEdge *p = QenMake<PointOnEdge>();
   p->edge = e;
   p->edge_index = i;
   p->high = e->high;
   p->low = e->low;
-  p->t = fh == fl ? 0.0f : static_cast<float>(fh / (fh - fl));
+  p->t = t;
   float xyz[3];
   crossing(h, l, p->t, xyz);
   p->x = xyz[0];
@@ -467,7 +497,9 @@ bool BuildComponents(const Model *model, PointOnEdge **pool, PoolTable *table, T
     PointOnEdge *fwd = Follow(model, pool, table, start, true, &comp->chain);
     PointOnEdge *bwd = fwd ? Follow(model, pool, table, start, false, &comp->chain) : nullptr;
     bool ok = fwd && bwd;
-    int elem = ok && comp->chain ? common_element_number(bwd, fwd) : -1;
+    // A loop closes through an element its two ends share; a lone element
+    // is no loop, only the piece across it.
+    int elem = ok && comp->chain && comp->chain->next ? common_element_number(bwd, fwd) : -1;
     if (elem > 0) {
       TraceElement *x = PieceBetween(model, elem, fwd, start);
       if (!x) {

@@ -71,7 +71,9 @@ int GetNormalInPlaneAwayFromEdge(Model *model, int edge_index, int element, floa
                                  float edge_direction_out[3]);
 int FindProjectedEndPoints(Profile *profile, float height);
 struct TraceElement;
-Curve *GetLineOnBinder(TraceElement *chain);
+// The binder trace of the chain as a curve of points; with the binder,
+// its pieces over warped quadrilaterals follow their two triangles.
+Curve *GetLineOnBinder(TraceElement *chain, const Model *binder = nullptr);
 void UpdateProfile(Profile *first, Profile *last, float offset);
 
 #endif

@@ -18,10 +18,15 @@ namespace {
 // shared edge or on the binder's outline still finds its element.
 constexpr double kEdgeSlack = 1e-4;
 constexpr int kMaxCellsPerSide = 2048;
+// Two diagonals closer than this in height cross on one plane: well above
+// the rounding of coordinates in 8 columns, well below the 0.001 the
+// file's tests allow a landing.
+constexpr double kWarpedGap = 4e-4;
 
 // Floats, as the model holds them: half the memory of doubles.
 struct Facet {
   int n;  // 3 or 4 corners
+  bool warped;  // a quadrilateral taken as its two triangles
   float x[4], y[4], z[4];
   float lo[2], hi[2];
 };
@@ -55,6 +60,8 @@ bool MakeFacet(const Model *m, const Element *e, Facet *f) {
     f->y[k] = node->coord[0][1];
     f->z[k] = node->coord[0][2];
   }
+  // The trace follows the triangles of linear quadrilaterals alone.
+  f->warped = e->kind == 1 && QuadIsWarped(f->x, f->y, f->z);
   f->lo[0] = *std::min_element(f->x, f->x + f->n);
   f->hi[0] = *std::max_element(f->x, f->x + f->n);
   f->lo[1] = *std::min_element(f->y, f->y + f->n);
@@ -67,16 +74,24 @@ bool MakeFacet(const Model *m, const Element *e, Facet *f) {
   return true;
 }
 
-bool TriangleHeight(const Facet &f, double px, double py, double *z) {
-  const double x0 = f.x[0], x1 = f.x[1], x2 = f.x[2], y0 = f.y[0], y1 = f.y[1], y2 = f.y[2];
+// The height under (px, py) of the triangle of the corners k; false
+// outside it.
+bool CornerTriangleHeight(const float *x, const float *y, const float *z, const int k[3], double px, double py,
+                          double *h) {
+  const double x0 = x[k[0]], x1 = x[k[1]], x2 = x[k[2]], y0 = y[k[0]], y1 = y[k[1]], y2 = y[k[2]];
   const double d = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
   if (std::fabs(d) < 1e-300) return false;
   const double l0 = ((y1 - y2) * (px - x2) + (x2 - x1) * (py - y2)) / d;
   const double l1 = ((y2 - y0) * (px - x2) + (x0 - x2) * (py - y2)) / d;
   const double l2 = 1.0 - l0 - l1;
   if (l0 < -kEdgeSlack || l1 < -kEdgeSlack || l2 < -kEdgeSlack) return false;
-  *z = l0 * f.z[0] + l1 * f.z[1] + l2 * f.z[2];
+  *h = l0 * z[k[0]] + l1 * z[k[1]] + l2 * z[k[2]];
   return true;
+}
+
+bool TriangleHeight(const Facet &f, double px, double py, double *z) {
+  const int k[3] = {0, 1, 2};
+  return CornerTriangleHeight(f.x, f.y, f.z, k, px, py, z);
 }
 
 // Bilinear map of the corners (r, s) = (-1, -1), (1, -1), (1, 1), (-1, 1),
@@ -153,6 +168,24 @@ void BuildCells(BinderSurface *b) {
 
 }  // namespace
 
+bool QuadIsWarped(const float x[4], const float y[4], const float z[4]) {
+  // Where the diagonal from corner 0 to 2 meets the one from 1 to 3 in top
+  // view: p0 + s (p2 - p0) = p1 + t (p3 - p1).
+  const double ax = double(x[2]) - x[0], ay = double(y[2]) - y[0];
+  const double bx = double(x[3]) - x[1], by = double(y[3]) - y[1];
+  const double cx = double(x[1]) - x[0], cy = double(y[1]) - y[0];
+  const double det = bx * ay - ax * by;
+  if (!(std::fabs(det) > 1e-12 * (ax * ax + ay * ay + bx * bx + by * by))) return false;  // no top view to stand on
+  const double s = (bx * cy - by * cx) / det, t = (ax * cy - ay * cx) / det;
+  const double gap = (double(z[0]) + s * (double(z[2]) - z[0])) - (double(z[1]) + t * (double(z[3]) - z[1]));
+  return std::fabs(gap) > kWarpedGap;
+}
+
+bool WarpedQuadHeight(const float x[4], const float y[4], const float z[4], double px, double py, double *z_out) {
+  const int first[3] = {0, 1, 2}, second[3] = {2, 3, 0};
+  return CornerTriangleHeight(x, y, z, first, px, py, z_out) || CornerTriangleHeight(x, y, z, second, px, py, z_out);
+}
+
 BinderSurface *CreateBinderSurface(const Model *binder, bool *no_memory) {
   if (no_memory) *no_memory = false;
   if (!binder) return nullptr;
@@ -185,9 +218,56 @@ const Facet *FacetUnder(const BinderSurface *b, double x, double y, double *z) {
   for (int k = b->first[c]; k < b->first[c + 1]; ++k) {
     const Facet &f = b->facets[b->items[k]];
     if (x < f.lo[0] || x > f.hi[0] || y < f.lo[1] || y > f.hi[1]) continue;
-    if (f.n == 3 ? TriangleHeight(f, x, y, z) : QuadHeight(f, x, y, z)) return &f;
+    const bool on = f.n == 3 ? TriangleHeight(f, x, y, z)
+                    : f.warped ? WarpedQuadHeight(f.x, f.y, f.z, x, y, z)
+                               : QuadHeight(f, x, y, z);
+    if (on) return &f;
   }
   return nullptr;
+}
+
+// The stretch of the line (x, y) + t (ux, uy), t from t0 to t1, in top view.
+struct Window {
+  double x, y, ux, uy, t0, t1;
+};
+
+// The facets in the cells the window passes, each once.
+std::vector<int> FacetsAlong(const BinderSurface &b, const Window &w) {
+  const double xa = w.x + w.t0 * w.ux, xb = w.x + w.t1 * w.ux, ya = w.y + w.t0 * w.uy, yb = w.y + w.t1 * w.uy;
+  const int i0 = CellAt(b, std::min(xa, xb), b.x0, b.nx), i1 = CellAt(b, std::max(xa, xb), b.x0, b.nx);
+  const int j0 = CellAt(b, std::min(ya, yb), b.y0, b.ny), j1 = CellAt(b, std::max(ya, yb), b.y0, b.ny);
+  std::vector<int> found;
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) {
+      const std::size_t c = static_cast<std::size_t>(j) * b.nx + i;
+      found.insert(found.end(), b.items.begin() + b.first[c], b.items.begin() + b.first[c + 1]);
+    }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+// The slope along the window of the triangle of the facet's corners k,
+// where the window crosses its top view over more than a point; false
+// where it does not or the triangle has no top view.
+bool TriangleSlopeAlong(const Facet &f, const int k[3], const Window &w, double *slope) {
+  const double x0 = f.x[k[0]], x1 = f.x[k[1]], x2 = f.x[k[2]], y0 = f.y[k[0]], y1 = f.y[k[1]], y2 = f.y[k[2]];
+  const double d = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
+  if (std::fabs(d) < 1e-300) return false;
+  // Each area coordinate along the window: a + b t.
+  const double a0 = ((y1 - y2) * (w.x - x2) + (x2 - x1) * (w.y - y2)) / d;
+  const double a1 = ((y2 - y0) * (w.x - x2) + (x0 - x2) * (w.y - y2)) / d;
+  const double b0 = ((y1 - y2) * w.ux + (x2 - x1) * w.uy) / d, b1 = ((y2 - y0) * w.ux + (x0 - x2) * w.uy) / d;
+  const double a[3] = {a0, a1, 1.0 - a0 - a1}, b[3] = {b0, b1, -b0 - b1};
+  double t0 = w.t0, t1 = w.t1;
+  for (int i = 0; i < 3; ++i) {
+    if (b[i] > 0.0) t0 = std::max(t0, -a[i] / b[i]);
+    else if (b[i] < 0.0) t1 = std::min(t1, -a[i] / b[i]);
+    else if (a[i] < 0.0) return false;
+  }
+  if (!(t1 - t0 > 1e-6 * (w.t1 - w.t0))) return false;
+  *slope = b[0] * f.z[k[0]] + b[1] * f.z[k[1]] + b[2] * f.z[k[2]];
+  return true;
 }
 
 }  // namespace
@@ -205,25 +285,21 @@ int BinderSlopesAlong(const BinderSurface *b, double x, double y, double ux, dou
   const double size = std::max(f->hi[0] - f->lo[0], f->hi[1] - f->lo[1]);
   if (!(size > 0.0)) return 1;
   // A section may cross the element along its diagonal, with the point at
-  // either end of the crossing; samples an eighth of the element apart.
-  const int steps = 24;
-  const double from = -1.5 * size, dt = 3.0 * size / steps;
-  bool any = false, had = false;
-  double previous = 0.0;
-  for (int k = 0; k <= steps; ++k) {
-    const double t = from + k * dt;
-    double h = 0.0;
-    const bool on = FacetUnder(b, x + t * ux, y + t * uy, &h) != nullptr;
-    if (on && had) {
-      const double s = (h - previous) / dt;
+  // either end of the crossing: every triangle the line crosses within
+  // one and a half sizes of the element gives its slope, the short ones
+  // where the line passes near a node too.
+  const Window w{x, y, ux, uy, -1.5 * size, 1.5 * size};
+  bool any = false;
+  for (int k : FacetsAlong(*b, w)) {
+    const Facet &g = b->facets[k];
+    const int triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
+    for (int t = 0; t < (g.n == 4 ? 2 : 1); ++t) {
+      double s = 0.0;
+      if (!TriangleSlopeAlong(g, triangles[t], w, &s)) continue;
       *lo = any ? std::min(*lo, s) : s;
       *hi = any ? std::max(*hi, s) : s;
       any = true;
     }
-    had = on;
-    previous = h;
   }
   return any ? 0 : 1;
 }
-
-

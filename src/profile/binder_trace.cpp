@@ -1,8 +1,10 @@
 // End points of the sections and their traces over the binder surface.
 
+#include <cmath>
 #include <cstdlib>
 
 #include "bc.h"
+#include "binder_surface.h"
 #include "geometry3d.h"
 #include "model.h"
 #include "pmx_geometry.h"
@@ -67,25 +69,78 @@ Curve *SectionTrace(Model *binder, TraceIndex *index, const GeometryPoint *start
   // The trace walks the section line itself: cut points inserted into the
   // binder's own line would only have to be taken out again.
   TraceElement *chain = DistanceTraceWithIndex(line, binder, 0, 0, index);
-  Curve *trace = GetLineOnBinder(chain);
+  Curve *trace = GetLineOnBinder(chain, binder);
   FreeElementList(chain);
   BCDestroyLine(line);
   return trace;
 }
 
+// The corners of a warped linear quadrilateral, whose surface is its two
+// triangles (binder_surface.h).
+struct WarpedCorners {
+  float x[4], y[4], z[4];
+};
+
+bool WarpedQuad(const Model *binder, const Element *el, WarpedCorners *q) {
+  if (el == nullptr || el->kind != 1 || el->nodes != 4 || el->conn == nullptr) return false;
+  for (int k = 0; k < 4; ++k) {
+    const Node *n = ModelNode(binder, el->conn[k]);
+    if (n == nullptr) return false;
+    q->x[k] = n->coord[0][0];
+    q->y[k] = n->coord[0][1];
+    q->z[k] = n->coord[0][2];
+  }
+  return QuadIsWarped(q->x, q->y, q->z);
+}
+
+// A point of a piece: on the element's sides as the cut gives it (the
+// triangles meet the sides there), inside it at the triangles' height.
+bool AppendOnTriangles(Curve *curve, const WarpedCorners &q, const double *p, const double *rs) {
+  double z = p[2];
+  const bool inside = std::fabs(rs[0]) < 1.0 && std::fabs(rs[1]) < 1.0;
+  if (inside) WarpedQuadHeight(q.x, q.y, q.z, p[0], p[1], &z);
+  return AppendPoint(curve, float(p[0]), float(p[1]), float(z));
+}
+
+// Where the piece crosses the diagonal between the triangles, strictly
+// between its ends: the point on the diagonal there; nothing to add when it
+// runs along the diagonal or misses it.
+bool AppendDiagonalCrossing(Curve *curve, const WarpedCorners &q, const TraceElement *x) {
+  const double ex = x->entry[0], ey = x->entry[1];
+  const double px = x->exit[0] - ex, py = x->exit[1] - ey;
+  const double dx = double(q.x[2]) - q.x[0], dy = double(q.y[2]) - q.y[0];
+  const double det = dx * py - px * dy;
+  if (!(std::fabs(det) > 1e-12 * (px * px + py * py + dx * dx + dy * dy))) return true;
+  const double cx = double(q.x[0]) - ex, cy = double(q.y[0]) - ey;
+  const double u = (dx * cy - dy * cx) / det, v = (px * cy - py * cx) / det;
+  // Ends of the piece within a millionth of it are its own points.
+  if (!(u > 1e-6 && u < 1.0 - 1e-6 && v >= 0.0 && v <= 1.0)) return true;
+  const double z = q.z[0] + v * (double(q.z[2]) - q.z[0]);
+  return AppendPoint(curve, float(ex + u * px), float(ey + u * py), float(z));
+}
+
 }  // namespace
 
-Curve *GetLineOnBinder(TraceElement *chain) {
+Curve *GetLineOnBinder(TraceElement *chain, const Model *binder) {
   Curve *curve = QenMake<Curve>();
   if (curve == nullptr || chain == nullptr) return curve;
   while (chain->prev != nullptr) chain = chain->prev;
   const TraceElement *last = chain;
   bool ok = true;
   for (const TraceElement *x = chain; x != nullptr && ok; x = x->next) {
-    ok = AppendPoint(curve, float(x->entry[0]), float(x->entry[1]), float(x->entry[2]));
+    WarpedCorners q;
+    if (binder != nullptr && WarpedQuad(binder, x->element, &q)) {
+      ok = AppendOnTriangles(curve, q, x->entry, x->entry_rs) && AppendDiagonalCrossing(curve, q, x);
+    } else {
+      ok = AppendPoint(curve, float(x->entry[0]), float(x->entry[1]), float(x->entry[2]));
+    }
     last = x;
   }
-  if (ok) ok = AppendPoint(curve, float(last->exit[0]), float(last->exit[1]), float(last->exit[2]));
+  WarpedCorners q;
+  if (ok && binder != nullptr && WarpedQuad(binder, last->element, &q))
+    ok = AppendOnTriangles(curve, q, last->exit, last->exit_rs);
+  else if (ok)
+    ok = AppendPoint(curve, float(last->exit[0]), float(last->exit[1]), float(last->exit[2]));
   if (!ok) DeleteACurve(&curve);
   return curve;
 }

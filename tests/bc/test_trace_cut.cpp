@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bc.h"
@@ -166,10 +170,11 @@ TEST(PlaneCut, EliminateDuplicatesMergesRunsInOneElement) {
   }
 }
 
-// A lone element is a component of one element: it closes into the element
-// and its reverse, and both copies are clipped to the segment. Only merge 0
-// joins them.
-TEST(PlaneCut, OneElementComponentGivesAPair) {
+// A lone element is a component of one element: no loop, but the one piece
+// across it from corner to corner, clipped to the segment, whatever the
+// merge (it closed once into the element and its reverse, which merge 0
+// joined into a piece from the start back to the start).
+TEST(PlaneCut, OneElementComponentGivesItsPiece) {
   struct Case {
     const char *what;
     LinePoint a, b;
@@ -177,11 +182,12 @@ TEST(PlaneCut, OneElementComponentGivesAPair) {
     std::vector<std::array<double, 4>> rs;  // entry r, s, exit r, s per piece
   };
   const Case cases[] = {
-      {"inside, merge 1", {0.1f, 0.1f, 0.0f}, {1.9f, 1.9f, 0.0f}, 1, {{-0.9, -0.9, 0.9, 0.9}, {-0.9, -0.9, 0.9, 0.9}}},
+      {"inside, merge 1", {0.1f, 0.1f, 0.0f}, {1.9f, 1.9f, 0.0f}, 1, {{-0.9, -0.9, 0.9, 0.9}}},
       {"inside, merge 0", {0.1f, 0.1f, 0.0f}, {1.9f, 1.9f, 0.0f}, 0, {{-0.9, -0.9, 0.9, 0.9}}},
-      {"corner to corner", {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, 1, {{-1, -1, 1, 1}, {-1, -1, 1, 1}}},
-      {"beyond both corners", {-0.5f, -0.5f, 0.0f}, {2.5f, 2.5f, 0.0f}, 1, {{-1, -1, 1, 1}, {1, 1, -1, -1}}},
-      {"beyond, merged back to the start", {-0.5f, -0.5f, 0.0f}, {2.5f, 2.5f, 0.0f}, 0, {{-1, -1, -1, -1}}},
+      {"corner to corner", {0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, 1, {{-1, -1, 1, 1}}},
+      {"beyond both corners", {-0.5f, -0.5f, 0.0f}, {2.5f, 2.5f, 0.0f}, 1, {{-1, -1, 1, 1}}},
+      {"beyond, merge 0", {-0.5f, -0.5f, 0.0f}, {2.5f, 2.5f, 0.0f}, 0, {{-1, -1, 1, 1}}},
+      {"beyond, the other way", {2.5f, 2.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}, 0, {{1, 1, -1, -1}}},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
@@ -283,6 +289,90 @@ TEST(PlaneCut, AutomaticPointsFollowTheCut) {
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(xs[i], expect[i], 1e-5);
     DestroyModel(m);
   }
+}
+
+// The mesh's height under a point found element by element (the highest
+// of those whose top view holds it); false off the mesh. Its quadrilaterals
+// are plane: rectangles with z = f(x) + g(y).
+bool HeightUnder(const Model *m, double x, double y, double *z) {
+  bool found = false;
+  for (int e = 1; e <= m->num_elems; ++e) {
+    const Element *el = ModelElement(m, e);
+    for (int t = 0; t + 2 < el->nodes; ++t) {
+      const int corner[3] = {0, t + 1, t + 2};
+      double px[3], py[3], pz[3];
+      for (int k = 0; k < 3; ++k) {
+        const float *c = ModelNode(m, el->conn[corner[k]])->coord[0];
+        px[k] = c[0], py[k] = c[1], pz[k] = c[2];
+      }
+      const double d = (py[1] - py[2]) * (px[0] - px[2]) + (px[2] - px[1]) * (py[0] - py[2]);
+      const double l0 = ((py[1] - py[2]) * (x - px[2]) + (px[2] - px[1]) * (y - py[2])) / d;
+      const double l1 = ((py[2] - py[0]) * (x - px[2]) + (px[0] - px[2]) * (y - py[2])) / d;
+      if (l0 < -1e-9 || l1 < -1e-9 || 1.0 - l0 - l1 < -1e-9) continue;
+      const double h = l0 * pz[0] + l1 * pz[1] + (1.0 - l0 - l1) * pz[2];
+      *z = found ? std::max(*z, h) : h;
+      found = true;
+    }
+  }
+  return found;
+}
+
+// A ridge's flank meshed in quadrilaterals and in triangles cut either way,
+// cut by the vertical plane through every two of its nodes: along edges,
+// through nodes, touching elements at one node and clipping a corner
+// element alone. Each trace is the mesh's height along the plane, taken
+// every 0.01 element by element, from where the plane enters the mesh to
+// where it leaves.
+TEST(PlaneCut, CrossesEveryElementThePlaneCrosses) {
+  const int nx = 6, ny = 4;
+  std::vector<std::array<float, 3>> xyz;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const double x = 2.1 + 0.3 * i, y = 0.3 * j, t = (x - 3.0) / 0.25;
+      const double ridge = std::fabs(t) < 1.0 ? 0.1 * (1.0 + std::cos(M_PI * t)) : 0.0;
+      xyz.push_back({float(x), float(y), float(ridge + 0.05 * std::sin(y))});
+    }
+  auto id = [&](int i, int j) { return j * (nx + 1) + i + 1; };
+  std::vector<FixtureElement> elems;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), d = id(i, j + 1);
+      switch ((7 * i + 3 * j) % 3) {
+        case 0: elems.push_back({ELEM_QUAD4, {a, b, c, d}}); break;
+        case 1: elems.push_back({ELEM_TRIA3, {a, b, c}}), elems.push_back({ELEM_TRIA3, {a, c, d}}); break;
+        default: elems.push_back({ELEM_TRIA3, {a, b, d}}), elems.push_back({ELEM_TRIA3, {b, c, d}}); break;
+      }
+    }
+  PreparedModel pm(BuildModel(xyz, elems), true);
+  for (std::size_t n1 = 0; n1 < xyz.size(); ++n1)
+    for (std::size_t n2 = n1 + 1; n2 < xyz.size(); ++n2) {
+      // From 5 before the first node to 5 beyond the second, as rounded.
+      const float dx = xyz[n2][0] - xyz[n1][0], dy = xyz[n2][1] - xyz[n1][1], len = std::hypot(dx, dy);
+      const float sx = xyz[n1][0] - 5 * dx / len, sy = xyz[n1][1] - 5 * dy / len;
+      const float ex = xyz[n2][0] + 5 * dx / len, ey = xyz[n2][1] + 5 * dy / len;
+      LineOwner l(MakeLine({{sx, sy, 0.0f}, {ex, ey, 0.0f}}));
+      ChainOwner c(DistanceTrace(l.line, pm.model, 0, 0));
+      const double ux = ex - sx, uy = ey - sy, reach = std::hypot(ux, uy);
+      std::vector<std::pair<double, double>> trace;  // distance along the line, height
+      for (const TraceElement *x : c.Pieces()) {
+        trace.push_back({((x->entry[0] - sx) * ux + (x->entry[1] - sy) * uy) / reach, x->entry[2]});
+        if (!x->next) trace.push_back({((x->exit[0] - sx) * ux + (x->exit[1] - sy) * uy) / reach, x->exit[2]});
+      }
+      SCOPED_TRACE("through nodes " + std::to_string(n1 + 1) + " and " + std::to_string(n2 + 1));
+      ASSERT_GE(trace.size(), 2u);
+      std::size_t k = 0;
+      int off = 0;
+      for (double d = 0.0; d <= reach; d += 0.01) {
+        double z = 0.0;
+        if (!HeightUnder(pm.model, sx + d * ux / reach, sy + d * uy / reach, &z)) continue;
+        const bool covered = d >= trace.front().first - 1e-4 && d <= trace.back().first + 1e-4;
+        while (k + 2 < trace.size() && trace[k + 1].first < d) ++k;
+        const double span = trace[k + 1].first - trace[k].first;
+        const double f = span > 0.0 ? std::min(1.0, std::max(0.0, (d - trace[k].first) / span)) : 0.0;
+        if (!covered || std::fabs(trace[k].second + f * (trace[k + 1].second - trace[k].second) - z) > 1e-5) ++off;
+      }
+      EXPECT_EQ(off, 0);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The binder height under a point: the element under it in top
-// view, interpolated with its own shape functions.
+// view, interpolated with its own shape functions, a warped quadrilateral
+// as its two triangles.
 #include <gtest/gtest.h>
 
 #include "binder_surface.h"
@@ -33,11 +34,22 @@ TEST(BinderHeight, OneElementInterpolatesWithItsShapeFunctions) {
   EXPECT_EQ(skew.At(2.6, 0.5, &z), 1);  // inside the box, outside the element
   EXPECT_EQ(skew.At(-0.1, 0.5, &z), 1);
 
-  // A warped square, z = xy: bilinear, not either of its two triangles
-  // (0.3 or 0.7 at this point).
-  Surface warp(BuildModel({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}));
-  ASSERT_EQ(warp.At(0.3, 0.7, &z), 0);
-  EXPECT_NEAR(z, 0.21, 1e-9);
+  // A square whose third corner stands w above the others: warped, its
+  // surface is its two triangles on the diagonal from its first corner (z =
+  // w x above it, w y below), as the trace follows them, not its bilinear
+  // w x y; warped less than written coordinates round, it keeps its own
+  // shape functions.
+  const struct {
+    double w, above, below;  // the height at (0.2, 0.6) and at (0.6, 0.2), over w
+  } squares[] = {{1.0, 0.2, 0.2}, {0.002, 0.2, 0.2}, {2e-4, 0.12, 0.12}};
+  for (const auto &q : squares) {
+    SCOPED_TRACE(q.w);
+    Surface warp(BuildModel({{0, 0, 0}, {1, 0, 0}, {1, 1, float(q.w)}, {0, 1, 0}}, {{ELEM_QUAD4, {1, 2, 3, 4}}}));
+    ASSERT_EQ(warp.At(0.2, 0.6, &z), 0);
+    EXPECT_NEAR(z, q.above * q.w, 1e-9);
+    ASSERT_EQ(warp.At(0.6, 0.2, &z), 0);
+    EXPECT_NEAR(z, q.below * q.w, 1e-9);
+  }
 
   EXPECT_EQ(CreateBinderSurface(nullptr), nullptr);
   Model *bare = BuildModel({{0, 0, 0}}, {});

@@ -2,8 +2,11 @@
 // binder traces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <string>
 #include <set>
 #include <vector>
@@ -249,7 +252,7 @@ void ExpectTracesOfTheFullScan(Sections &run) {
     const std::string where = "profile " + std::to_string(p->start_label);
     LineOwner l(MakeLine({{p->start->x, p->start->y, p->start->z}, {p->end->x, p->end->y, p->end->z}}));
     ChainOwner full(DistanceTrace(l.line, run.binder, 0, 0));
-    Curve *reference = GetLineOnBinder(full.head);
+    Curve *reference = GetLineOnBinder(full.head, run.binder);
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(reference->num_points, p->trace->num_points) << where;
     const GeometryPoint *a = reference->first, *b = p->trace->first;
@@ -315,6 +318,138 @@ TEST(SectionPlanes, TracesUpASteepSkirtStayInTheirSections) {
       EXPECT_NEAR(((q->x - p->start->x) * uy - (q->y - p->start->y) * ux) / run_xy, 0.0, 1e-4);
     EXPECT_LT(TopDistance(p->trace->last, p->end), 1e-3f);
     EXPECT_NEAR(p->trace->last->z, p->end->z, 1e-2);
+  }
+}
+
+// The binder's elements as triangles in top view, a quadrilateral as its
+// two on the diagonal from its first corner, each with its box.
+struct BinderTriangles {
+  struct Tri {
+    double x[3], y[3], z[3];
+    double lo[2], hi[2];
+  };
+  std::vector<Tri> all;
+  explicit BinderTriangles(const Model *binder) {
+    for (int e = 1; e <= binder->num_elems; ++e) {
+      const Element *el = ModelElement(binder, e);
+      for (int t = 0; t + 2 < (el->nodes == 4 ? 4 : 3); ++t) {
+        const int corner[3] = {0, t + 1, t + 2};
+        Tri tri;
+        for (int k = 0; k < 3; ++k) {
+          const float *c = ModelNode(binder, el->conn[corner[k]])->coord[0];
+          tri.x[k] = c[0], tri.y[k] = c[1], tri.z[k] = c[2];
+        }
+        tri.lo[0] = *std::min_element(tri.x, tri.x + 3), tri.hi[0] = *std::max_element(tri.x, tri.x + 3);
+        tri.lo[1] = *std::min_element(tri.y, tri.y + 3), tri.hi[1] = *std::max_element(tri.y, tri.y + 3);
+        all.push_back(tri);
+      }
+    }
+  }
+  // Those whose boxes the segment from (x0, y0) to (x1, y1) meets.
+  std::vector<Tri> Along(double x0, double y0, double x1, double y1) const {
+    std::vector<Tri> near;
+    for (const Tri &t : all) {
+      const double cx = 0.5 * (t.lo[0] + t.hi[0]), cy = 0.5 * (t.lo[1] + t.hi[1]);
+      const double r = std::hypot(t.hi[0] - t.lo[0], t.hi[1] - t.lo[1]);
+      const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+      const double along = ((cx - x0) * dx + (cy - y0) * dy) / len, off = ((cx - x0) * dy - (cy - y0) * dx) / len;
+      if (std::fabs(off) <= r && along >= -r && along <= len + r) near.push_back(t);
+    }
+    return near;
+  }
+};
+
+// The highest of the triangles whose top view holds the point; false where
+// none does.
+bool HeightByTriangles(const std::vector<BinderTriangles::Tri> &tris, double x, double y, double *z) {
+  bool found = false;
+  for (const BinderTriangles::Tri &t : tris) {
+    const double d = (t.y[1] - t.y[2]) * (t.x[0] - t.x[2]) + (t.x[2] - t.x[1]) * (t.y[0] - t.y[2]);
+    if (!(std::fabs(d) > 1e-12)) continue;
+    const double l0 = ((t.y[1] - t.y[2]) * (x - t.x[2]) + (t.x[2] - t.x[1]) * (y - t.y[2])) / d;
+    const double l1 = ((t.y[2] - t.y[0]) * (x - t.x[2]) + (t.x[0] - t.x[2]) * (y - t.y[2])) / d;
+    const double l2 = 1.0 - l0 - l1;
+    if (l0 < -1e-9 || l1 < -1e-9 || l2 < -1e-9) continue;
+    const double h = l0 * t.z[0] + l1 * t.z[1] + l2 * t.z[2];
+    *z = found ? std::max(*z, h) : h;
+    found = true;
+  }
+  return found;
+}
+
+// Each trace against the binder cut by its section's plane independently:
+// every 0.01 along the section the trace's height (its chords taken by
+// the distance along the section) is the binder's there, from the start to
+// where the section leaves the binder.
+void ExpectTracesOnTheBinder(Sections &run, double tolerance) {
+  const BinderTriangles binder(run.binder);
+  for (const Profile *p : run.All()) {
+    SCOPED_TRACE("profile " + std::to_string(p->start_label));
+    ASSERT_NE(p->trace, nullptr);
+    ASSERT_GE(p->trace->num_points, 2);
+    const double ux = p->end->x - p->start->x, uy = p->end->y - p->start->y, reach = std::hypot(ux, uy);
+    std::vector<std::pair<double, double>> trace;  // distance along the section, height
+    for (const GeometryPoint *q = p->trace->first; q; q = q->next)
+      trace.push_back({((q->x - p->start->x) * ux + (q->y - p->start->y) * uy) / reach, q->z});
+    EXPECT_LT(trace.front().first, 1e-3);
+    EXPECT_GT(trace.back().first, reach - 1e-3);
+    const std::vector<BinderTriangles::Tri> along = binder.Along(p->start->x, p->start->y, p->end->x, p->end->y);
+    std::size_t k = 0;
+    int off = 0;
+    for (double d = 0.0; d <= reach; d += 0.01) {
+      double z = 0.0;
+      if (!HeightByTriangles(along, p->start->x + d * ux / reach, p->start->y + d * uy / reach, &z)) continue;
+      while (k + 2 < trace.size() && trace[k + 1].first < d) ++k;
+      const double span = trace[k + 1].first - trace[k].first;
+      const double f = span > 0.0 ? std::min(1.0, std::max(0.0, (d - trace[k].first) / span)) : 0.0;
+      const double h = trace[k].second + f * (trace[k + 1].second - trace[k].second);
+      if (std::fabs(h - z) > tolerance && ++off <= 3)
+        ADD_FAILURE() << "at " << d << " of " << reach << ": trace " << h << ", binder " << z;
+    }
+    EXPECT_EQ(off, 0);
+  }
+}
+
+Sections *GeneratedRun(const meshgen::Options &o, TempDir *dir) {
+  const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
+  meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
+  meshgen::BendToBinder(o, &part);
+  meshgen::BendToBinder(o, &binder);
+  meshgen::ShapeBinder(o, &binder);
+  EXPECT_TRUE(meshgen::WriteNas(dir->Path("part.nas"), h, part));
+  EXPECT_TRUE(meshgen::WriteNas(dir->Path("binder.nas"), h, binder));
+  return new Sections(LoadNASFile(dir->Path("part.nas").c_str(), nullptr),
+                      LoadNASFile(dir->Path("binder.nas").c_str(), nullptr));
+}
+
+TEST(SectionPlanes, TracesCrossEveryElementTheirPlaneCrosses) {
+  struct Case {
+    const char *name;
+    void (*shape)(meshgen::Options *);
+  } cases[] = {
+      {"bead in quads at the rim's spacing",
+       [](meshgen::Options *o) { o->beadHeight = 0.2, o->beadWidth = 0.5, o->beadDistance = 1.5, o->binderSize = 0.3; }},
+      {"bead in triangles",
+       [](meshgen::Options *o) {
+         o->beadHeight = 0.2, o->beadWidth = 0.5, o->beadDistance = 1.5, o->binderSize = 0.3;
+         o->binderTriangles = true;
+       }},
+      {"cone in 2 in quads", [](meshgen::Options *o) { o->binderCone = -5.0, o->binderSize = 2.0; }},
+      {"cone in 2 in triangles", [](meshgen::Options *o) { o->binderCone = -5.0, o->binderSize = 2.0, o->binderTriangles = true; }},
+      {"warped quads", [](meshgen::Options *o) { o->binderWarp = 0.02, o->binderSize = 0.6; }},
+      {"edge down at 60 degrees", [](meshgen::Options *o) { o->margin = 3.0, o->edgeDrop = 2.0, o->edgeAngle = 60.0, o->binderSize = 0.5; }},
+      {"edge straight down", [](meshgen::Options *o) { o->margin = 3.0, o->edgeDrop = 2.0, o->binderSize = 0.5; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    meshgen::Options o;
+    o.nx = 24, o.ny = 16, o.nz = 6, o.ncorner = 8, o.nring = 2, o.nfillet = 2;
+    c.shape(&o);
+    ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+    TempDir dir;
+    std::unique_ptr<Sections> run(GeneratedRun(o, &dir));
+    ASSERT_EQ(run->Run(), 0);
+    ExpectTracesOnTheBinder(*run, 2e-4);
   }
 }
 
