@@ -7,22 +7,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "binder_surface.h"
+#include "element_corners.h"
 #include "model.h"
 
 namespace {
-
-// The corner ids of an element of kind 1, 2, 4 or 5 in perimeter order;
-// none for anything else or a node out of range.
-int CornerIds(const Model *m, const Element *e, int ids[4]) {
-  const bool tri = e->kind == 2 || e->kind == 5, quad = e->kind == 1 || e->kind == 4;
-  const int step = e->kind == 4 || e->kind == 5 ? 2 : 1, n = tri ? 3 : 4;
-  if (!(tri || quad) || !e->conn || e->nodes < n * step) return 0;
-  for (int k = 0; k < n; ++k) {
-    ids[k] = e->conn[k * step];
-    if (ids[k] < 1 || ids[k] > m->num_nodes || !ModelNode(m, ids[k])) return 0;
-  }
-  return n;
-}
 
 struct Point {
   double x, y;
@@ -33,87 +22,114 @@ Point TopView(const Model *m, int id) {
   return Point{c[0], c[1]};
 }
 
-// Twice the signed area of a, b, c.
-double Cross(Point a, Point b, Point c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+struct Segment {
+  Point a, b;
+};
 
-// Inside or on a polygon of corners in order, of either turn; a polygon of
-// no area holds nothing.
-bool Holds(const Point *corners, int n, Point p) {
-  bool pos = false, neg = false;
-  double area = 0.0;
-  for (int k = 0; k < n; ++k) {
-    const double c = Cross(corners[k], corners[(k + 1) % n], p);
-    pos = pos || c > 0.0;
-    neg = neg || c < 0.0;
-    area += Cross(corners[0], corners[k], corners[(k + 1) % n]);
-  }
-  if (std::fabs(area) < 1e-12) return false;
-  if (!(pos && neg)) return true;
-  // A quadrilateral that is not convex: either of its two triangles.
-  if (n == 4) {
-    const Point a[3] = {corners[0], corners[1], corners[2]}, b[3] = {corners[0], corners[2], corners[3]};
-    const Point c[3] = {corners[1], corners[2], corners[3]}, d[3] = {corners[1], corners[3], corners[0]};
-    return Holds(a, 3, p) || Holds(b, 3, p) || Holds(c, 3, p) || Holds(d, 3, p);
-  }
-  return false;
-}
-
-double ToSegment(Point p, Point a, Point b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+double ToSegment(Point p, const Segment &s) {
+  const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, len2 = dx * dx + dy * dy;
+  double t = len2 > 0.0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / len2 : 0.0;
   t = std::min(1.0, std::max(0.0, t));
-  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+  return std::hypot(p.x - s.a.x - t * dx, p.y - s.a.y - t * dy);
 }
+
+// The binder's edge, the element sides that only one element has, binned
+// in a grid of square cells about their mean length in top view.
+class EdgeGrid {
+ public:
+  explicit EdgeGrid(const Model *binder) {
+    std::map<std::pair<int, int>, int> sides;
+    for (int id = 1; id <= binder->num_elems; ++id) {
+      const Element *e = ModelElement(binder, id);
+      int ids[4];
+      const int n = e ? ElementCornerIds(binder, e, ids) : 0;
+      for (int k = 0; k < n; ++k) ++sides[std::minmax(ids[k], ids[(k + 1) % n])];
+    }
+    double length = 0.0;
+    for (const auto &s : sides)
+      if (s.second == 1) {
+        segments_.push_back(Segment{TopView(binder, s.first.first), TopView(binder, s.first.second)});
+        const Segment &g = segments_.back();
+        length += std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
+        lo_ = {std::min({lo_.x, g.a.x, g.b.x}), std::min({lo_.y, g.a.y, g.b.y})};
+        hi_ = {std::max({hi_.x, g.a.x, g.b.x}), std::max({hi_.y, g.a.y, g.b.y})};
+      }
+    if (segments_.empty()) return;
+    // Cells about a segment long, no more of them than four a segment.
+    const double area = (hi_.x - lo_.x) * (hi_.y - lo_.y);
+    size_ = std::max({length / double(segments_.size()), std::sqrt(area / (4.0 * double(segments_.size()))),
+                      1e-6 * (1.0 + hi_.x - lo_.x + hi_.y - lo_.y)});
+    nx_ = Cells(hi_.x - lo_.x), ny_ = Cells(hi_.y - lo_.y);
+    bins_.assign(std::size_t(nx_) * std::size_t(ny_), {});
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+      const Segment &g = segments_[i];
+      for (long j = Col(std::min(g.a.y, g.b.y), lo_.y, ny_); j <= Col(std::max(g.a.y, g.b.y), lo_.y, ny_); ++j)
+        for (long k = Col(std::min(g.a.x, g.b.x), lo_.x, nx_); k <= Col(std::max(g.a.x, g.b.x), lo_.x, nx_); ++k)
+          bins_[std::size_t(j * nx_ + k)].push_back(i);
+    }
+  }
+  bool Empty() const { return segments_.empty(); }
+
+  // The least distance from p to the edge: the rings of cells around the
+  // one nearest p, outward until no nearer segment can lie further out.
+  double Distance(Point p) const {
+    const long cx = Col(p.x, lo_.x, nx_), cy = Col(p.y, lo_.y, ny_);
+    // How far p lies outside the grid, which the rings do not count.
+    const double off = std::hypot(std::max({lo_.x - p.x, p.x - hi_.x, 0.0}), std::max({lo_.y - p.y, p.y - hi_.y, 0.0}));
+    double best = 1e300;
+    for (long r = 0; r <= std::max(nx_, ny_); ++r) {
+      if (best <= std::max(off, double(r - 1) * size_)) break;
+      for (long j = cy - r; j <= cy + r; ++j)
+        for (long k = cx - r; k <= cx + r; ++k) {
+          if (j < 0 || k < 0 || j >= ny_ || k >= nx_ || (std::labs(j - cy) != r && std::labs(k - cx) != r)) continue;
+          for (std::size_t i : bins_[std::size_t(j * nx_ + k)]) best = std::min(best, ToSegment(p, segments_[i]));
+        }
+    }
+    return best;
+  }
+
+ private:
+  long Cells(double span) const { return std::max(1L, long(std::ceil(span / size_))); }
+  long Col(double v, double lo, long n) const {
+    return std::min(n - 1, std::max(0L, long(std::floor((v - lo) / size_))));
+  }
+
+  std::vector<Segment> segments_;
+  std::vector<std::vector<std::size_t>> bins_;
+  Point lo_{1e300, 1e300}, hi_{-1e300, -1e300};
+  double size_ = 1.0;
+  long nx_ = 0, ny_ = 0;
+};
 
 }  // namespace
 
 NodesOverBinder WhereNodesStand(const Model *part, const Model *binder, const std::vector<long> &labels) {
   NodesOverBinder w;
   if (!part || !binder || labels.empty()) return w;
+  BinderSurface *surface = CreateBinderSurface(binder);
+  const EdgeGrid edge(binder);
+  if (!surface || edge.Empty()) {
+    DestroyBinderSurface(surface);
+    return w;
+  }
   std::unordered_map<long, int> by_label;
   for (int id = 1; id <= part->num_nodes; ++id)
     if (const Node *n = ModelNode(part, id)) by_label.emplace(n->label, id);
-  // The binder's elements in top view, and the edges only one of them has.
-  struct Cell {
-    int n;
-    Point corner[4];
-  };
-  std::vector<Cell> cells;
-  std::map<std::pair<int, int>, int> sides;
-  for (int id = 1; id <= binder->num_elems; ++id) {
-    const Element *e = ModelElement(binder, id);
-    int ids[4];
-    const int n = e ? CornerIds(binder, e, ids) : 0;
-    if (n == 0) continue;
-    Cell cell{n, {}};
-    for (int k = 0; k < n; ++k) {
-      cell.corner[k] = TopView(binder, ids[k]);
-      const int a = ids[k], b = ids[(k + 1) % n];
-      ++sides[std::minmax(a, b)];
-    }
-    cells.push_back(cell);
-  }
-  std::vector<std::pair<Point, Point>> edge;
-  for (const auto &s : sides)
-    if (s.second == 1) edge.emplace_back(TopView(binder, s.first.first), TopView(binder, s.first.second));
-  if (cells.empty() || edge.empty()) return w;
-  double nearest = 1e30;
+  double nearest = 1e300;
   for (long label : labels) {
     const auto at = by_label.find(label);
     if (at == by_label.end()) continue;
     ++w.found;
     const Point p = TopView(part, at->second);
-    bool over = false;
-    for (const Cell &c : cells)
-      if ((over = Holds(c.corner, c.n, p))) break;
-    double d = 1e30;
-    for (const auto &s : edge) d = std::min(d, ToSegment(p, s.first, s.second));
-    if (!over) {
+    double z = 0.0;
+    const double d = edge.Distance(p);
+    if (BinderHeightUnder(surface, p.x, p.y, &z) != 0) {
       ++w.outside;
       w.beyond = std::max(w.beyond, d);
     }
     nearest = std::min(nearest, d);
   }
+  DestroyBinderSurface(surface);
   if (w.found > 0 && w.outside == 0) w.nearest = nearest;
   return w;
 }

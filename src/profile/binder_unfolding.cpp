@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "element_corners.h"
 #include "model.h"
 #include "profile_design.h"
 
@@ -13,17 +14,10 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// The corner nodes of an element of kind 1, 2, 4 or 5 in perimeter order;
-// none for anything else or a node out of range.
+// The corner nodes of an element in perimeter order, and their ids.
 int Corners(const Model *m, const Element *e, const Node *out[4], int ids[4]) {
-  const bool tri = e->kind == 2 || e->kind == 5, quad = e->kind == 1 || e->kind == 4;
-  const int step = e->kind == 4 || e->kind == 5 ? 2 : 1, n = tri ? 3 : 4;
-  if (!(tri || quad) || !e->conn || e->nodes < n * step) return 0;
-  for (int k = 0; k < n; ++k) {
-    ids[k] = e->conn[k * step];
-    out[k] = ids[k] >= 1 && ids[k] <= m->num_nodes ? ModelNode(m, ids[k]) : nullptr;
-    if (!out[k]) return 0;
-  }
+  const int n = ElementCornerIds(m, e, ids);
+  for (int k = 0; k < n; ++k) out[k] = ModelNode(m, ids[k]);
   return n;
 }
 
