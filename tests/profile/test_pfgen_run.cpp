@@ -922,6 +922,56 @@ int NodesWithProfile(const std::string &out) {
   return std::isnan(n) ? -1 : int(n);
 }
 
+// Over a binder whose outer edge turns down, 2 straight down or at 60
+// degrees 2 out, no design is dropped for failing the file's tests: chains
+// land where their final straights lie on the binder, never down a face
+// they cannot follow, and the files written pass the checker against that
+// binder. Where nothing lands, the sections are those the level binder of
+// the same reach leaves without a landing.
+TEST(MainPMXLibrary, ABinderEdgeTurningDownDropsNoDesign) {
+  const struct {
+    double margin, drop, angle;
+    int rc, profiles;
+  } cases[] = {
+      {3.0, 2.0, 90.0, 3, 0},
+      {3.5, 2.0, 90.0, 3, 0},
+      {4.0, 2.0, 90.0, 0, 70},
+      {3.0, 3.4641, 60.0, 0, 58},
+  };
+  // The line of the nodes without a landing.
+  const auto none_land = [](const std::string &out) {
+    const std::size_t at = out.find("  no landing at ");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.margin) + " beyond, " + std::to_string(c.angle) + " degrees");
+    RunDir t;
+    meshgen::Options o = CoarsePan();
+    o.margin = c.margin;
+    o.edgeDrop = c.drop;
+    o.edgeAngle = c.angle;
+    WritePan(t, o);
+    t.Run("QEN_profile_pfg.txt");
+    EXPECT_EQ(t.rc, c.rc) << t.out;
+    EXPECT_EQ(NodesWithProfile(t.out), c.profiles) << t.out;
+    EXPECT_EQ(t.out.find("fails the file's tests"), std::string::npos) << t.out;
+    if (c.rc == 3) {
+      EXPECT_NE(t.out.find("failing the tests of the written file 0,"), std::string::npos) << t.out;
+      RunDir level;
+      o.edgeDrop = 0.0;
+      WritePan(level, o);
+      level.Run("QEN_profile_pfg.txt");
+      EXPECT_EQ(none_land(t.out), none_land(level.out)) << level.out;
+      EXPECT_NE(none_land(t.out), "") << t.out;
+      continue;
+    }
+    pfcheck::Report report;
+    const pfcheck::Inputs in{t.Path("QEN_profile_pfg.txt"), t.Path("testlin.lin"), t.Path("QEN_punch_pfg.nas"),
+                             t.Path("QEN_binder_pfg.nas")};
+    EXPECT_TRUE(pfcheck::CheckOutputs(in, &report)) << (report.errors.empty() ? "" : report.errors.front());
+  }
+}
+
 // The hints' values followed: the run that takes the value a hint names
 // lands more of the generator's pan than the run that named it. A binder 4
 // beyond the rim: the reach or the draw bead its refused attempt names, or

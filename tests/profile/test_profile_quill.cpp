@@ -645,10 +645,10 @@ std::vector<std::vector<float>> DesignOverTail(const std::vector<ProfileSpec> &s
 // the landing is the level's and the straight would stand vertical. Over a
 // level binder whose edge turns 2 straight down every profile is the one
 // that the level binder of the same reach designs, the nearer ones landing
-// on the level and the others left without a landing. Over one that steps 0.5 down to a lower level
-// they land on either level and never on the step; over one that turns
-// down at 60 degrees, whose face a straight can follow, some land on the
-// face.
+// on the level and the others left without a landing. Over one that steps
+// 0.5 down to a lower level they land on either level and never on the
+// step; over one that turns down at 60 degrees, whose face a straight can
+// follow, some land on the face.
 TEST(Interface_Quill, LandsOnlyWhereAFinalStraightCanLieOnTheBinder) {
   // Heights above the level: the first two land on it (1.74 and 2.60 out,
   // by hand), the others beyond its edge (3.48, 4.81).
