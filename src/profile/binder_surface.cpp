@@ -248,7 +248,8 @@ std::vector<int> FacetsAlong(const BinderSurface &b, const Window &w) {
 }
 
 // The slope along the window of the triangle of the facet's corners k,
-// where the window crosses its top view over more than a point; false
+// where the window crosses its top view or runs along its edge over more
+// than a point; false
 // where it does not or the triangle has no top view.
 bool TriangleSlopeAlong(const Facet &f, const int k[3], const Window &w, double *slope) {
   const double x0 = f.x[k[0]], x1 = f.x[k[1]], x2 = f.x[k[2]], y0 = f.y[k[0]], y1 = f.y[k[1]], y2 = f.y[k[2]];
@@ -258,7 +259,10 @@ bool TriangleSlopeAlong(const Facet &f, const int k[3], const Window &w, double 
   const double a0 = ((y1 - y2) * (w.x - x2) + (x2 - x1) * (w.y - y2)) / d;
   const double a1 = ((y2 - y0) * (w.x - x2) + (x0 - x2) * (w.y - y2)) / d;
   const double b0 = ((y1 - y2) * w.ux + (x2 - x1) * w.uy) / d, b1 = ((y2 - y0) * w.ux + (x0 - x2) * w.uy) / d;
-  const double a[3] = {a0, a1, 1.0 - a0 - a1}, b[3] = {b0, b1, -b0 - b1};
+  // A little slack keeps a window that runs along an edge in the
+  // triangles on both sides of it, which rounding would leave out.
+  const double slack = 1e-9;
+  const double a[3] = {a0 + slack, a1 + slack, 1.0 - a0 - a1 + slack}, b[3] = {b0, b1, -b0 - b1};
   double t0 = w.t0, t1 = w.t1;
   for (int i = 0; i < 3; ++i) {
     if (b[i] > 0.0) t0 = std::max(t0, -a[i] / b[i]);

@@ -18,7 +18,7 @@ int BinderHeightUnder(const BinderSurface *surface, double x, double y, double *
 // direction (ux, uy) through (x, y), over t within one and a half sizes of
 // the element under the point on either side: the slopes of the triangles
 // (a quadrilateral's two on the diagonal from its first corner) that the
-// line crosses there. A trace of the section has one chord across each
+// line crosses or runs along the edge of there. A trace of the section has one chord across each
 // element, or each triangle of a warped one, and its slope lies within
 // these. 0, or 1 when no element lies under the point or the line crosses
 // none.

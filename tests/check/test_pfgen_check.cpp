@@ -346,10 +346,11 @@ TEST_F(CheckerFiles, FailsAChainThatRunsBackOrTurnsAtAJoint) {
 
 // The end of the final straight on the binder's slope at the landing: off
 // it by up to the tolerance 0.001 it passes, by twice or ten times it fails;
-// a vertical final straight fails; a landing whose section has no slope to
-// sample (an element too thin along the straight) holds the end to
-// nothing; a step of the binder just beyond the end does not widen the
-// slopes the landing allows.
+// a vertical final straight fails; an element however thin along the
+// straight gives its slope, while a landing on the binder's corner whose
+// straight touches the binder there alone has no slope to sample and holds
+// the end to nothing; a step of the binder just beyond the end does not
+// widen the slopes the landing allows.
 TEST_F(CheckerFiles, HoldsTheEndToTheSlopeAtTheLanding) {
   const std::vector<float> rows = {-1.0f, 0.5f, 2.0f};
   // A plane rising at s from profile 11's landing at x 5, where it lies at
@@ -362,6 +363,8 @@ TEST_F(CheckerFiles, HoldsTheEndToTheSlopeAtTheLanding) {
       GridBinder({1, 2, 3, 4, 5, 6, 7, 7.2f, 7.4f, 8},
                  {-10.5f, -10.5f, -10.5f, -10.5f, -10.5f, -10.5f, -10.5f, -10.5f, -9.5f, -9.5f}, {-0.5f, 0.5f, 1.5f});
   const std::string thin = GridBinder({4.99f, 5.01f}, {-10.5f, -10.5f}, {-10.0f, 10.0f});
+  // Its corner at the landing, the straight leaving it there along (1, 1).
+  const std::string corner = GridBinder({3, 5}, {-10.5f, -10.5f}, {0.0f, 2.0f});
   const struct {
     const char *what;
     std::string binder;
@@ -376,7 +379,10 @@ TEST_F(CheckerFiles, HoldsTheEndToTheSlopeAtTheLanding) {
        {"profile 11: end at z -10.000000, off the line through the landing at the binder's slope there (0.005000 to "
         "0.005000)"}},
       {"a vertical final straight", sloped(0.0f), {5, 0, -12}, {"profile 11: final straight stands vertical"}},
-      {"no slope to sample at the landing", thin, {7, 0, -9}, {}},
+      {"a thin level element under the landing", thin, {7, 0, -9},
+       {"profile 11: end at z -9.000000, off the line through the landing at the binder's slope there (0.000000 to "
+        "0.000000)"}},
+      {"no slope to sample at the landing", corner, {7, 2, -9}, {}},
       {"a level end before a step", stepped, {7, 0, -10}, {}},
       {"a rising end before a step", stepped, {7, 0, -9.8f},
        {"profile 11: end at z -9.800000, off the line through the landing at the binder's slope there (0.000000 to "

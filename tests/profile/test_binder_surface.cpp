@@ -3,6 +3,9 @@
 // as its two triangles.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "binder_surface.h"
 #include "fixtures.h"
 #include "model.h"
@@ -80,6 +83,46 @@ TEST(BinderHeight, GridOfCellsFindsTheElementEverywhere) {
         ASSERT_NEAR(z, 1.0 + 0.5 * x - 0.25 * y, 1e-5) << x << " " << y;
       }
     EXPECT_EQ(found, 121 * 81);
+  }
+}
+
+// The slopes along a line that runs on the grid line y 2.1 of a strip of
+// triangles, with the written coordinates of a generated binder: the
+// triangles on either side of each edge the window passes give that edge's
+// slope, rounding or not (a landing at x 9.489748 once lost the rise of
+// its own edge): from the first edge, level, the strip rises 0.1633 and
+// 0.1492 and falls 0.3124. Off the strip no slope is found.
+TEST(BinderSlopes, LineAlongTheEdgesTakesEachEdgesSlope) {
+  const float xs[] = {9.1763f, 9.4746f, 9.7729f, 10.0713f, 10.3696f}, ys[] = {1.8f, 2.1f, 2.4f};
+  const float on_line[] = {0.0f, 0.0f, 0.0487f, 0.0932f, 0.0f};
+  std::vector<std::array<float, 3>> nodes;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 5; ++i) nodes.push_back({xs[i], ys[j], j == 1 ? on_line[i] : 0.01f * (i + 3 * j)});
+  std::vector<FixtureElement> cells;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 4; ++i) {
+      const int q0 = 5 * j + i + 1, q1 = q0 + 1, q2 = q0 + 6, q3 = q0 + 5;
+      cells.push_back({ELEM_TRIA3, {q0, q1, q2}});
+      cells.push_back({ELEM_TRIA3, {q2, q3, q0}});
+    }
+  Surface strip(BuildModel(nodes, cells));
+  ASSERT_NE(strip.s, nullptr);
+  const double rise = 0.0487 / (9.7729 - 9.4746), fall = 0.0932 / (10.3696 - 10.0713);
+  const struct {
+    double x, ux;
+    int rc;
+    double lo, hi;
+  } cases[] = {{double(9.489748f), 1.0, 0, 0.0, rise},
+               {9.4897, -1.0, 0, -rise, 0.0},
+               {10.2, -1.0, 0, -rise, fall},
+               {11.0, 1.0, 1, 0.0, 0.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " along " << c.ux);
+    double lo = 9.0, hi = 9.0;
+    ASSERT_EQ(BinderSlopesAlong(strip.s, c.x, double(2.1f), c.ux, 0.0, &lo, &hi), c.rc);
+    if (c.rc != 0) continue;
+    EXPECT_NEAR(lo, c.lo, 1e-4);
+    EXPECT_NEAR(hi, c.hi, 1e-4);
   }
 }
 
