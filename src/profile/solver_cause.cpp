@@ -1,18 +1,14 @@
 // The cause of a failed solve, from the solver's summary file.
 #include "solver_cause.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "binder_cover.h"
 #include "console_text.h"
+#include "profile_quill.h"
 #include "solver_summary.h"
 
 namespace {
-
-// A distance as the console gives it, to 0.01 rounded up or down.
-double Up(double x) { return std::ceil(x * 100.0 - 1e-9) / 100.0; }
-double Down(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
 
 // A binder that does not cover the part as the solve lays it on the
 // binder: where the nodes the summary lists stand over the binder's mesh,
@@ -25,7 +21,7 @@ std::string BinderCover(int status, const std::string &summary, const Model *par
                   "%d of the %d nodes listed stand%s over no binder, up to %g beyond its edge in top view: the "
                   "solve needs a binder under the whole part, and under it as it unfolds; use a binder under the whole "
                   "part that reaches beyond it on every side",
-                  w.outside, w.found, w.outside == 1 ? "s" : "", Up(w.beyond));
+                  w.outside, w.found, w.outside == 1 ? "s" : "", HintUp(w.beyond));
     return text;
   }
   if (w.found > 0) {
@@ -33,7 +29,7 @@ std::string BinderCover(int status, const std::string &summary, const Model *par
                   "the %d node%s listed stand%s over the binder, the nearest %g inside its edge in top view, but the "
                   "solve needs a binder under the part as it unfolds it onto the binder, and that carries %s beyond "
                   "its edge; use a binder that reaches further beyond %s",
-                  w.found, w.found == 1 ? "" : "s", w.found == 1 ? "s" : "", Down(w.nearest),
+                  w.found, w.found == 1 ? "" : "s", w.found == 1 ? "s" : "", HintDown(w.nearest),
                   w.found == 1 ? "it" : "them", w.found == 1 ? "it" : "them");
     return text;
   }

@@ -279,10 +279,11 @@ TEST(SolverSummaryNumbers, TheNodesTheLastFailureLists) {
     std::string summary;
     std::vector<long> numbers;
   } cases[] = {
-      {"one a line", " Nodes detected outside the Curved Binder\n ======\n    4048\n    4049\n Failure in projecting\n"
-                     " merror= 511\n", {4048, 4049}},
-      {"several a line, CRLF", "\r\n Some nodes detected outside the Curved Binder\r\n  12 13\r\n 14\r\n merror= 19\r\n",
-       {12, 13, 14}},
+      {"one a line",
+       " Nodes detected outside the Curved Binder\n ======\n    4048\n    4049\n Failure in projecting\n merror= 511\n",
+       {4048, 4049}},
+      {"several a line, CRLF",
+       "\r\n Some nodes detected outside the Curved Binder\r\n  12 13\r\n 14\r\n merror= 19\r\n", {12, 13, 14}},
       {"an earlier paragraph's", " error one\n 7\n\n error two\n 8\n merror= 19\n", {8}},
       {"before the message", " 5\n error\n merror= 19\n", {}},
       {"no closing line", " error\n 5\n", {}},
