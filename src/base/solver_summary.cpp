@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -135,19 +136,31 @@ std::string Joined(const std::vector<Message> &messages) {
 
 }  // namespace
 
-std::string SolverSummaryCause(const std::string &summary_path) {
-  std::vector<std::string> lines;
-  if (!ReadLines(summary_path, &lines)) return std::string();
+namespace {
+
+// The lines of the summary's last failure paragraph before its closing
+// "merror=" line: [*from, *to); false when it has none.
+bool LastFailure(const std::vector<std::string> &lines, std::size_t *from, std::size_t *to) {
   std::size_t end = lines.size();
   while (end > 0 && !StartsWith(lines[end - 1], "merror")) --end;
-  if (end == 0) return std::string();
+  if (end == 0) return false;
   --end;
   std::size_t last = end;
   while (last > 0 && !IsErrorLine(lines[last - 1])) --last;
-  if (last == 0) return std::string();
-  std::size_t from = last - 1, to = last;
-  while (from > 0 && !lines[from - 1].empty()) --from;
-  while (to < end && !lines[to].empty()) ++to;
+  if (last == 0) return false;
+  *from = last - 1;
+  *to = last;
+  while (*from > 0 && !lines[*from - 1].empty()) --*from;
+  while (*to < end && !lines[*to].empty()) ++*to;
+  return true;
+}
+
+}  // namespace
+
+std::string SolverSummaryCause(const std::string &summary_path) {
+  std::vector<std::string> lines;
+  std::size_t from = 0, to = 0;
+  if (!ReadLines(summary_path, &lines) || !LastFailure(lines, &from, &to)) return std::string();
   std::vector<Message> messages;
   for (std::size_t i = from; i < to; ++i) {
     const std::string &line = lines[i];
@@ -158,6 +171,32 @@ std::string SolverSummaryCause(const std::string &summary_path) {
       messages.push_back(Message{line, 0});
   }
   return Joined(messages);
+}
+
+std::vector<long> SolverSummaryNumbers(const std::string &summary_path) {
+  std::vector<std::string> lines;
+  std::vector<long> numbers;
+  std::size_t from = 0, to = 0;
+  if (!ReadLines(summary_path, &lines) || !LastFailure(lines, &from, &to)) return numbers;
+  bool message = false;
+  for (std::size_t i = from; i < to; ++i) {
+    const std::string &line = lines[i];
+    const int n = NumbersOnLine(line);
+    if (n < 0 && !SaysNothing(line)) message = true;
+    if (n <= 0 || !message) continue;
+    const char *p = line.c_str();
+    while (*p) {
+      char *end = nullptr;
+      const long v = std::strtol(p, &end, 10);
+      if (end == p) {
+        ++p;
+        continue;
+      }
+      numbers.push_back(v);
+      p = end;
+    }
+  }
+  return numbers;
 }
 
 int SolverFoldedElement(const std::string &path) {

@@ -65,17 +65,19 @@ int ReadConfigParameters(const std::string &path, DesignParameters *dp, RunMater
 // name does not end in "kmi" (any case); 3 the input cannot be written, the
 // material check fails, no first text, or the solver failed. A null seam is
 // the default one. *cause, when given, receives what failed in words (empty
-// on success).
+// on success); with the binder, a binder that does not cover the model
+// says where the nodes the solver lists stand over it.
 int SolveLibraryModel(Model *model, const char *first_text, const std::string &work_dir,
-                      const SolverSeam *seam = nullptr, std::string *cause = nullptr);
+                      const SolverSeam *seam = nullptr, std::string *cause = nullptr, const Model *binder = nullptr);
 
 // Two solves of the part, the second with the prescribed strain set from the
 // request and the first result. 0 both solved and loaded; 1 a solve failed;
 // 4 a load failed or left the results unloaded; 5 / 6 the first / second
 // solve did not leave the model solved. A null request is mode 0 with both
-// strains 1.0. *cause as for SolveLibraryModel.
+// strains 1.0. *cause and binder as for SolveLibraryModel.
 int VellBCOnModel(Model *model, const char *first_text, const std::string &work_dir,
-                  const VellBCRequest *request, const SolverSeam *seam = nullptr, std::string *cause = nullptr);
+                  const VellBCRequest *request, const SolverSeam *seam = nullptr, std::string *cause = nullptr,
+                  const Model *binder = nullptr);
 
 // One whole run. 0; 1 no part or no configuration file, an incomplete one,
 // or a record that cannot be made; 2 the binder solve failed; 3 no section

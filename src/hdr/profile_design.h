@@ -17,6 +17,9 @@ struct ProfileDesign {
   SectionPoint *cursor;  // trace point a solver is looking at
   SectionPoint *trace;   // first point of the section trace (owned list)
   float edge_slope;      // radians, positive downwards
+  // How much further out the blank lies for each length the binder
+  // reaches further (on a binder curved both ways; binder_unfolding.h).
+  float unfold_shift;
   ProfileShape shape;
   ProfileDesign *next;
   ProfileDesign *prev;

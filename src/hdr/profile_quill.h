@@ -50,9 +50,19 @@ struct EndBalance {
   double room_r2;
   // The least largest raise, up to four steps beyond the run's, at which
   // the re-run lands every shorter one, or where none does the most of
-  // them (-1: none lands one), and how many it lands.
+  // them (-1: none lands one), and how many it lands. Of the attempt with
+  // the draw bead, the re-run's attempt must also stand to land every one;
+  // where none stands: how many sections the one named still leaves
+  // without a landing, refusing the attempt (0: it stands).
   double shorter_raise;
   int shorter_landed;
+  int shorter_left = 0;
+  // Of the attempt with the draw bead, where the reach named lands the
+  // longer ones but the re-run's attempt with it is still refused: how
+  // many sections it leaves without a landing (0: the attempt stands, or
+  // no reach is named).
+  int reach_left_first = 0;
+  int sections = 0;  // the design's sections
 };
 
 // Why the raise loops of a design's last attempt stopped where they did.

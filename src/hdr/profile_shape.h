@@ -43,6 +43,9 @@ struct SectionPoint {
   float x, y, z;
   float length;  // cumulative 3D length from the first point
   float slope;   // slope of the segment to the next point
+  // The segment to the next point carries no final straight: it stands
+  // vertical, or lies over or under another part of the trace in top view.
+  bool unlandable;
   SectionPoint *next;
   SectionPoint *prev;
 };
@@ -80,6 +83,19 @@ void section_point_xyz(const SectionPoint *s, float out[3]);
 void list_slopes(SectionPoint *first, SectionPoint *last);
 void list_lengths(SectionPoint *first, SectionPoint *last);
 void free_section_points(SectionPoint *head);  // the list from head on
+// Marks the segments of the trace from first on that no final straight of
+// the given length can lie on as the profile file's tests take it: one
+// that stands vertical (a landing on it is not at the binder's height under
+// it, and the straight along it would stand vertical), and one whose top
+// view along the in-plane axis from origin overlaps that of another part
+// of the trace (a face turning back under or over itself, where the
+// binder's height under a point is not the trace's). A point where such
+// segments start after one that is not takes that one's slope, as a
+// trace's last point does.
+void MarkUnlandableSegments(SectionPoint *first, const float origin[3], const float axis[3], float final_straight);
+// The last point of the trace that ends a segment a final straight can lie
+// on: the landings end there. Null without one.
+const SectionPoint *LandingEnd(const SectionPoint *first);
 
 // Two-radius block (arc R1, wall, arc R2). Each returns the wall length L,
 // 0 when the wall vanished; the variants solve a copy with their own depth

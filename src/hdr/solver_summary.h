@@ -4,6 +4,7 @@
 // file, for the console lines of both programs.
 
 #include <string>
+#include <vector>
 
 // Of the lines before the summary's closing "merror=" line, the paragraph
 // of the last failure message: its message lines, blanks squeezed, parted
@@ -13,6 +14,10 @@
 // out; at most 600 characters. Empty when the file cannot be read, has no
 // closing line or holds no failure message.
 std::string SolverSummaryCause(const std::string &summary_path);
+
+// The numbers listed under the messages of that paragraph (the nodes they
+// name), in the summary's order; none where the file gives no cause.
+std::vector<long> SolverSummaryNumbers(const std::string &summary_path);
 
 // The element of the last "zero or negative area for element number N"
 // line of a solver file (thickmod's solver writes it to its debug file):

@@ -101,6 +101,20 @@ std::string Reach(const EndBalance &e) {
   return text;
 }
 
+// Where the re-run with a value lands the sections named but its attempt
+// with the draw bead is still refused: how many sections it leaves without
+// a landing, and that the design then goes on without the draw bead; empty
+// where the attempt stands.
+std::string StillRefused(int left, int sections) {
+  if (left <= 0) return "";
+  char text[192];
+  std::snprintf(text, sizeof text,
+                ", but the attempt with the draw bead is still refused there: it leaves %d of its %d sections without "
+                "a landing, and the design goes on without the draw bead",
+                left, sections);
+  return text;
+}
+
 // Why the longer ones without a figure have none.
 const char *kNoReach = "on the line of the binder's edge their shapes find no wall before they balance";
 
@@ -110,6 +124,7 @@ const char *kNoReach = "on the line of the binder's edge their shapes find no wa
 // with it lands them; else why neither does.
 std::string LongerMover(const EndBalance &e, bool bead, const DesignParameters &dp) {
   const bool tried = bead && e.shorter == 0 && e.no_shape == 0;
+  const std::string refused = bead ? StillRefused(e.reach_left_first, e.sections) : "";
   char text[256];
   std::string mover;
   if (e.reach < 0.0 && e.reach_tried > 0.0) {
@@ -126,15 +141,16 @@ std::string LongerMover(const EndBalance &e, bool bead, const DesignParameters &
     std::snprintf(text, sizeof text, "no reach of the binder is found for them: %s", kNoReach);
     mover = text;
   } else if (e.beyond_reach > 0) {
-    std::snprintf(text, sizeof text, " moves %d of them onto it; for the other %d none is found: %s",
-                  e.longer - e.beyond_reach, e.beyond_reach, kNoReach);
-    mover = Reach(e) + text;
-  } else if (tried && e.bead_lands) {
+    std::snprintf(text, sizeof text, " moves %d of them onto it", e.longer - e.beyond_reach);
+    mover = Reach(e) + text + refused;
+    std::snprintf(text, sizeof text, "; for the other %d none is found: %s", e.beyond_reach, kNoReach);
+    mover += text;
+  } else if (tried && e.bead_lands && refused.empty()) {
     std::snprintf(text, sizeof text, ", or a draw-bead distance (line 7, value 5, now %g) of %g, moves them onto it",
                   dp.drawbead_distance, e.bead);
     return Reach(e) + text;
   } else {
-    mover = Reach(e) + " moves them onto it";
+    mover = Reach(e) + " moves them onto it" + refused;
   }
   if (!tried) return mover;
   if (e.bead_lands)
@@ -149,7 +165,9 @@ std::string LongerMover(const EndBalance &e, bool bead, const DesignParameters &
 }
 
 // What lands the shorter ones: a larger raise deepens their chains, where
-// the design's landing re-run shows a largest raise that lands them all.
+// the design's landing re-run shows a largest raise that lands them all,
+// or the most of them; of the attempt with the draw bead, whether that
+// attempt is still refused there.
 std::string ShorterMover(const EndBalance &e, const DesignParameters &dp) {
   if (e.shorter_raise < 0.0 || e.shorter_landed <= 0) return "";
   char count[32] = "them";
@@ -157,7 +175,7 @@ std::string ShorterMover(const EndBalance &e, const DesignParameters &dp) {
   char text[160];
   std::snprintf(text, sizeof text, ": a largest raise (line 6, value 3, now %g) of %g lands %s", dp.max_raise,
                 e.shorter_raise, count);
-  return text;
+  return text + StillRefused(e.shorter_left, e.sections);
 }
 
 // Which way the run's own length balance points for the profiles an

@@ -220,7 +220,7 @@ int SolveModels(RunModels *run, RunConfig *config, const SolverSeam *seam) {
   const DesignParameters &dp = config->dp;
   const VellBCRequest request = {2, dp.vell_node, dp.vell_node, dp.vell_strain, dp.vell_strain};
   std::string cause;
-  const int rc = VellBCOnModel(part, config->first_text.c_str(), config->work_dir, &request, seam, &cause);
+  const int rc = VellBCOnModel(part, config->first_text.c_str(), config->work_dir, &request, seam, &cause, run->binder);
   PrintPrescribedStrainNode(part, dp.vell_node, stdout);
   if (rc != 0) {
     std::printf("ERROR: part solve: %s \n", cause.c_str());

@@ -106,8 +106,8 @@ std::string OutputPath(Model *model) {
 
 // One solve and its load; 0, or the two-pass code of the failure.
 int SolveAndLoad(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam,
-                 int not_solved_code, std::string *cause) {
-  if (SolveLibraryModel(model, first_text, work_dir, seam, cause) > 0) return 1;
+                 int not_solved_code, std::string *cause, const Model *binder) {
+  if (SolveLibraryModel(model, first_text, work_dir, seam, cause, binder) > 0) return 1;
   if (GetModelState(model, STATE_RESULTS) != 1) {
     SetCause(cause, "the solve left the model unsolved");
     return not_solved_code;
@@ -139,7 +139,7 @@ int CatchMemory(std::string *cause, F f) {
 }
 
 int SolveOnce(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam,
-              std::string *cause) {
+              std::string *cause, const Model *binder) {
   SetModelState(model, STATE_BLOCK2_MODE, 0);
   const FileName *input = FindFileByType(model, FILE_KMI);
   if (!input || !input->path) {
@@ -183,7 +183,7 @@ int SolveOnce(Model *model, const char *first_text, const std::string &work_dir,
   if (status != 0) {
     SetCause(cause, out_of_memory ? "out of memory in the solver, status " + std::to_string(status)
                                   : "the solver returned status " + std::to_string(status) +
-                                        SolverStatusCause(status, path, output));
+                                        SolverStatusCause(status, path, output, model, binder));
     return 3;
   }
   SetModelState(model, STATE_RESULTS, 1);
@@ -191,8 +191,8 @@ int SolveOnce(Model *model, const char *first_text, const std::string &work_dir,
 }
 
 int TwoSolves(Model *model, const char *first_text, const std::string &work_dir, const VellBCRequest *request,
-              const SolverSeam *seam, std::string *cause) {
-  int rc = SolveAndLoad(model, first_text, work_dir, seam, 5, cause);
+              const SolverSeam *seam, std::string *cause, const Model *binder) {
+  int rc = SolveAndLoad(model, first_text, work_dir, seam, 5, cause, binder);
   if (rc != 0) return rc;
   if (!model->vellbc) model->vellbc = CreateVellBC();
   VellBC *vb = model->vellbc;
@@ -205,23 +205,23 @@ int TwoSolves(Model *model, const char *first_text, const std::string &work_dir,
   VBGetLocalStrains(model, vb);
   VBCheck(model, vb, 0);
   VBCalculateDeltaStrains(model, vb);
-  return SolveAndLoad(model, first_text, work_dir, seam, 6, cause);
+  return SolveAndLoad(model, first_text, work_dir, seam, 6, cause, binder);
 }
 
 }  // namespace
 
 int SolveLibraryModel(Model *model, const char *first_text, const std::string &work_dir, const SolverSeam *seam,
-                      std::string *cause) {
+                      std::string *cause, const Model *binder) {
   if (!seam) seam = &kDefaultSeam;
   SetCause(cause, "");
   if (!model) return 1;
-  return CatchMemory(cause, [&] { return SolveOnce(model, first_text, work_dir, seam, cause); });
+  return CatchMemory(cause, [&] { return SolveOnce(model, first_text, work_dir, seam, cause, binder); });
 }
 
 int VellBCOnModel(Model *model, const char *first_text, const std::string &work_dir, const VellBCRequest *request,
-                  const SolverSeam *seam, std::string *cause) {
+                  const SolverSeam *seam, std::string *cause, const Model *binder) {
   if (!seam) seam = &kDefaultSeam;
   SetCause(cause, "");
   if (!model) return 1;
-  return CatchMemory(cause, [&] { return TwoSolves(model, first_text, work_dir, request, seam, cause); });
+  return CatchMemory(cause, [&] { return TwoSolves(model, first_text, work_dir, request, seam, cause, binder); });
 }

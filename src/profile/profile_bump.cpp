@@ -108,8 +108,15 @@ bool LandLowerBlock(const ProfileDesign *rec, const ProfileShape &s, BumpLanding
   // Whether the chord before ended short of its own line of landings.
   bool short_before = false;
   double gamma_before = 0.0;
-  for (const SectionPoint *pt = rec->trace->next; pt != nullptr; pt = pt->next) {
+  const SectionPoint *last = LandingEnd(rec->trace);
+  for (const SectionPoint *pt = rec->trace->next; pt != nullptr; pt = pt == last ? nullptr : pt->next) {
     const SectionPoint *prev = pt->prev;
+    // A segment no final straight can lie on takes no landing, nor does
+    // the point where it meets another.
+    if (prev->unlandable) {
+      short_before = false;
+      continue;
+    }
     // The wall meets the chord from the previous point: its slope.
     const double gamma = prev->slope;
     const float p[3] = {pt->x, pt->y, pt->z};

@@ -98,6 +98,7 @@ int CreateDesignRecords(Model *part, Profile *first_profile, const DesignParamet
     rec->shape.first_straight = dp->punch_line_offset;
     rec->shape.final_straight = dp->third_line_offset;
     rec->shape.bead_factor = 5.0f * dp->bead_value;
+    MarkUnlandableSegments(rec->trace, rec->part_point, p->axis, rec->shape.final_straight);
   }
   return count;
 }

@@ -112,22 +112,37 @@ int LandedCount(const std::vector<char> &landed, const std::vector<char> &flagge
   return n;
 }
 
+// Of a re-run's first attempt: whether it stood, and how many sections it
+// left without a landing.
+struct AttemptOutcome {
+  bool stands = true;
+  int left = 0;
+};
+AttemptOutcome OutcomeOf(const Rerun &r) { return AttemptOutcome{r.accepted, r.failed_first}; }
+
 // The least largest raise, one to four steps beyond the run's, whose
-// re-run lands every flagged record (in the first attempt when asked), or
-// where none does the least that lands the most of them (*landed: how
-// many); -1 when none lands one.
+// re-run lands every flagged record (in the first attempt when asked, the
+// attempt standing too), or where none does the least that lands the most
+// of them, an attempt that stands before one refused (*landed: how many;
+// *outcome: its first attempt); -1 when none lands one.
 double LargestRaiseThatLands(const Quill &q, const DesignStart &start, const std::vector<char> &flagged,
-                             bool first_attempt, Rerun *found, int *landed = nullptr) {
+                             bool first_attempt, Rerun *found, int *landed = nullptr,
+                             AttemptOutcome *outcome = nullptr) {
   const int all = LandedCount(flagged, flagged);
   double best = -1.0;
   int most = 0;
-  for (long k = 1; k <= kStepsBeyond && most < all; ++k) {
+  bool stands = false;
+  const auto done = [&] { return most == all && (!first_attempt || stands); };
+  for (long k = 1; k <= kStepsBeyond && !done(); ++k) {
     const double largest = double(q.max_raise) + double(k) * q.step;
     Rerun r = WithLargestRaise(start, q, largest);
     const int n = LandedCount(first_attempt ? r.landed_first : r.landed, flagged);
-    if (n > most) {
+    const bool now = !first_attempt || r.accepted;
+    if (n > 0 && (now && !stands ? true : now == stands && n > most)) {
       most = n;
+      stands = now;
       best = AsPrinted(largest);
+      if (outcome) *outcome = OutcomeOf(r);
       if (found) *found = std::move(r);
     }
   }
@@ -242,7 +257,7 @@ void FindRestMover(const Quill &q, const DesignStart &start, const std::vector<c
 // carried on that far lands every flagged record in the attempt: first the
 // most any needs where the attempt left the part, then more by what the
 // re-run's own failures still need (a reach moves the raise too), a few
-// times over.
+// times over; with how that attempt ends where it is the first.
 constexpr int kReachTries = 6;
 void VerifyReach(const Quill &q, const DesignStart &start, bool first_attempt, const std::vector<char> &flagged,
                  EndBalance *e) {
@@ -264,6 +279,7 @@ void VerifyReach(const Quill &q, const DesignStart &start, bool first_attempt, c
     }
     if (left == 0) {
       e->reach = reach;
+      if (first_attempt && !r.accepted) e->reach_left_first = r.failed_first;
       return;
     }
     e->reach_tried = reach;
@@ -313,6 +329,7 @@ double HintDown(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
 
 EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start, bool shown) {
   EndBalance e{true, 0, 0, 0, q.raise, -1.0, 0, 0.0, 0, 0.0, false, 0, 0, 1e30, 1e30, -1.0, 0};
+  e.sections = q.n;
   std::vector<char> longer(std::size_t(q.n), 0), figured(std::size_t(q.n), 0), shorter(std::size_t(q.n), 0);
   std::size_t i = 0;
   for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
@@ -339,8 +356,11 @@ EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart
   if (!shown) return e;
   if (e.reach >= 0.0) VerifyReach(q, start, bead_attempt, figured, &e);
   if (bead_attempt && e.longer > 0 && e.shorter == 0 && e.no_shape == 0) TryBead(q, start, longer, &e);
-  if (e.shorter > 0)
-    e.shorter_raise = LargestRaiseThatLands(q, start, shorter, bead_attempt, nullptr, &e.shorter_landed);
+  if (e.shorter > 0) {
+    AttemptOutcome o;
+    e.shorter_raise = LargestRaiseThatLands(q, start, shorter, bead_attempt, nullptr, &e.shorter_landed, &o);
+    if (bead_attempt && !o.stands) e.shorter_left = o.left;
+  }
   return e;
 }
 

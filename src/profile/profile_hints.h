@@ -18,7 +18,10 @@
 // lands them.
 // The binder's reach is the one the landing re-run on traces carried on
 // that far shows to land them, and the largest raise that lands the
-// shorter ones is sought, only where the lines are shown.
+// shorter ones is sought, only where the lines are shown. Of the attempt
+// with the draw bead, the largest raise named is one at which that attempt
+// stands where one does; where the raise or the reach named leaves it
+// refused still, how many sections it leaves is kept for the line.
 EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start, bool shown);
 
 // Where the last attempt (the first one when with_bead) left the part, why

@@ -9,6 +9,7 @@
 #include "profile_shape.h"
 #include "shape_arc.h"
 #include "shape_search.h"
+#include "trace_beyond.h"
 
 namespace {
 
@@ -185,7 +186,8 @@ void NarrowBracket(const ChordSearch &s, double *ua, double *ub, double fa, doub
   }
 }
 
-bool HasTraceSegment(const ProfileDesign *d) { return d->trace && d->trace->next; }
+// A trace with a segment that a final straight can lie on.
+bool HasTraceSegment(const ProfileDesign *d) { return d->trace && LandingEnd(d->trace); }
 
 // The two-radius shape landing at a trace point as the end of the chord
 // from the point before (the first point as its own start) with that
@@ -268,12 +270,19 @@ WalkEnd WalkTrace(ProfileDesign *d, WallFit fit, int *solved, int *within) {
   const float beta = d->edge_slope;
   bool first = true;
   WalkEnd end = kWalkUnchanged;
-  for (SectionPoint *p = d->trace->next; p; p = p->next) {
+  // No landing lies beyond the last segment a final straight can lie on,
+  // nor on a segment it cannot: a walk goes on over such a segment.
+  const SectionPoint *last = LandingEnd(d->trace);
+  for (SectionPoint *p = d->trace->next; p; p = p == last ? nullptr : p->next) {
     d->cursor = p;
     SectionPoint *prev = p->prev;
     LandAt(d, p, prev, &s);
     const double room = Room(s, beta, s.horizontal);
     if (room < 0.0) continue;
+    if (prev->unlandable) {
+      first = false;
+      continue;
+    }
     FitWall(&s, beta, fit);
     const bool s_balanced = HasWall(s);
     const float f_s = s_balanced ? TraceBalance(s, p->length) : 0.0f;
@@ -309,7 +318,7 @@ WalkEnd WalkTrace(ProfileDesign *d, WallFit fit, int *solved, int *within) {
     // balance alike leaves the record as it was.
     const bool no_landing = !first || bracket || !s_balanced || !t_balanced;
     first = false;
-    if (!p->next && no_landing) end = kWalkFailed;
+    if (p == last && no_landing) end = kWalkFailed;
   }
   return end;
 }
@@ -337,15 +346,22 @@ bool LandingOutOfReach(const ProfileDesign *d) {
   if (!HasTraceSegment(d)) return true;
   ProfileShape s = d->shape;
   s.type = 2;
-  bool room = false;
+  bool room = false, any = false;
   double shallowest = 0.0;
-  const SectionPoint *last = d->trace;
-  for (const SectionPoint *p = d->trace->next; p; p = p->next) {
+  const SectionPoint *last = LandingEnd(d->trace);
+  const auto deepen = [&](double depth) {
+    shallowest = any ? std::min(shallowest, depth) : depth;
+    any = true;
+  };
+  for (const SectionPoint *p = d->trace->next; p; p = p == last ? nullptr : p->next) {
+    // The landings lie on the segments a final straight can lie on: the
+    // depths at their ends, and at the start of one that follows a segment
+    // it cannot.
+    if (p->prev->unlandable) continue;
     LandAt(d, p, p->prev, &s);
     room = room || Room(s, d->edge_slope, s.horizontal) >= 0.0;
-    const double depth = s.depth;
-    shallowest = p == d->trace->next ? depth : std::min(shallowest, depth);
-    last = p;
+    deepen(s.depth);
+    if (p->prev != d->trace && p->prev->prev->unlandable) deepen(d->part_point[2] - p->prev->z);
   }
   // A chain that falls by the depth is at least that long: deeper than the
   // most material the trace feeds, it balances nowhere, and a raise only
@@ -356,25 +372,13 @@ bool LandingOutOfReach(const ProfileDesign *d) {
 
 namespace {
 
-// The two-radius shape landing t beyond the trace's last point on the line
-// of its last chord (t = 0: the last point itself) and its balance there:
-// 0 with the balance, 1 when the shape has no room there (or the chord no
-// length to go on along), 2 when it has room but no wall.
-int BalanceOnLastChord(const ProfileDesign *d, const SectionPoint &last, double t, float *balance) {
-  const SectionPoint &prev = *last.prev;
-  SectionPoint p = last;
-  if (t != 0.0) {
-    const double dx = double(last.x) - prev.x, dy = double(last.y) - prev.y, dz = double(last.z) - prev.z;
-    const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (!(chord > 0.0)) return 1;
-    p.x = float(last.x + t * dx / chord);
-    p.y = float(last.y + t * dy / chord);
-    p.z = float(last.z + t * dz / chord);
-    p.length = float(last.length + t);
-  }
+// The two-radius shape landing at p with p's slope as the landing slope,
+// and its balance there: 0 with the balance, 1 when the shape has no room
+// there, 2 when it has room but no wall.
+int BalanceAt(const ProfileDesign *d, const SectionPoint &p, float *balance) {
   ProfileShape s = d->shape;
   s.type = 2;
-  LandAt(d, &p, &prev, &s);
+  LandAt(d, &p, &p, &s);
   if (Room(s, d->edge_slope, s.horizontal) < 0.0) return 1;
   FitWall(&s, d->edge_slope);
   if (!HasWall(s)) return 2;
@@ -382,25 +386,25 @@ int BalanceOnLastChord(const ProfileDesign *d, const SectionPoint &last, double 
   return 0;
 }
 
-const SectionPoint *LastPoint(const ProfileDesign *d) {
-  const SectionPoint *last = d->trace;
-  while (last->next) last = last->next;
-  return last;
+// The balance t beyond the end of the trace's landings, on the binder
+// carried on there (t = 0: the end itself), as BalanceAt gives it.
+int BalanceBeyond(const ProfileDesign *d, const TraceBeyond &b, double t, float *balance) {
+  return BalanceAt(d, PointBeyond(b, t), balance);
 }
 
 // True where the shape t beyond the trace balances or is shorter.
-bool BalancedBeyond(const ProfileDesign *d, const SectionPoint &last, double t) {
+bool BalancedBeyond(const ProfileDesign *d, const TraceBeyond &b, double t) {
   float f = 0.0f;
-  return BalanceOnLastChord(d, last, t, &f) == 0 && f <= 0.0f;
+  return BalanceBeyond(d, b, t, &f) == 0 && f <= 0.0f;
 }
 
-// From lo, where the shape stands on the line, towards hi, where it does
-// not: the last t where it stands, to the search's width.
-double ShapeEdgeBeyond(const ProfileDesign *d, const SectionPoint &last, double lo, double hi) {
+// From lo, where the shape stands on the continuation, towards hi, where
+// it does not: the last t where it stands, to the search's width.
+double ShapeEdgeBeyond(const ProfileDesign *d, const TraceBeyond &b, double lo, double hi) {
   float f = 0.0f;
   while (hi - lo > kSearchWidth) {
     const double mid = 0.5 * (lo + hi);
-    (BalanceOnLastChord(d, last, mid, &f) == 0 ? lo : hi) = mid;
+    (BalanceBeyond(d, b, mid, &f) == 0 ? lo : hi) = mid;
   }
   return lo;
 }
@@ -409,20 +413,35 @@ double ShapeEdgeBeyond(const ProfileDesign *d, const SectionPoint &last, double 
 
 int EndOfTraceBalance(const ProfileDesign *d, float *balance) {
   if (!HasTraceSegment(d)) return 1;
-  return BalanceOnLastChord(d, *LastPoint(d), 0.0, balance);
+  // At the end of the landings, on the segment that ends there.
+  const SectionPoint *end = LandingEnd(d->trace);
+  SectionPoint p = *end;
+  p.slope = end->prev->slope;
+  return BalanceAt(d, p, balance);
 }
 
 int StartOfTraceBalance(const ProfileDesign *d, float *balance) {
   if (!HasTraceSegment(d)) return 1;
   ProfileShape s = d->shape;
   s.type = 2;
-  for (const SectionPoint *p = d->trace->next; p; p = p->next) {
+  const SectionPoint *last = LandingEnd(d->trace);
+  bool first = true;
+  for (const SectionPoint *p = d->trace->next; p; p = p == last ? nullptr : p->next) {
     LandAt(d, p, p->prev, &s);
     const double room = Room(s, d->edge_slope, s.horizontal);
     if (room < 0.0) continue;
-    // Where the walk's first fit starts: the point behind where the room is 0.
-    float c = 0.0f;
-    ProfileShape t = ZeroRoomShape(*d, s, *p, room, &c);
+    if (p->prev->unlandable) {
+      first = false;
+      continue;
+    }
+    // Where the walk's first fit starts: the point behind where the room is
+    // 0; after a segment it goes on over, the segment's start.
+    float c = p->prev->length;
+    ProfileShape t = s;
+    if (first)
+      t = ZeroRoomShape(*d, s, *p, room, &c);
+    else
+      LandAt(d, p->prev, p->prev, &t);
     FitWall(&t, d->edge_slope);
     if (!HasWall(t)) return 2;
     *balance = TraceBalance(t, c);
@@ -432,18 +451,19 @@ int StartOfTraceBalance(const ProfileDesign *d, float *balance) {
 }
 
 int ReachBeyondTrace(const ProfileDesign *d, double *reach) {
-  if (!HasTraceSegment(d)) return 1;
-  const SectionPoint &last = *LastPoint(d);
   float f = 0.0f;
-  if (BalanceOnLastChord(d, last, 0.0, &f) != 0 || !(f > 0.0f)) return 1;
+  if (EndOfTraceBalance(d, &f) != 0 || !(f > 0.0f)) return 1;
+  // A last segment of no length has nothing to go on along.
+  TraceBeyond b;
+  if (!TraceBeyondEnd(d->trace, &b)) return 2;
   // The material grows by 1.5 for each length the chain grows by at most
   // one, so the balance falls on: double until it changes sign, then halve.
   // Where the shape ends on the way, its last stand decides.
   double lo = 0.0, hi = kSearchWidth;
-  while (!BalancedBeyond(d, last, hi)) {
-    if (BalanceOnLastChord(d, last, hi, &f) != 0) {
-      hi = ShapeEdgeBeyond(d, last, lo, hi);
-      if (!BalancedBeyond(d, last, hi)) return 2;
+  while (!BalancedBeyond(d, b, hi)) {
+    if (BalanceBeyond(d, b, hi, &f) != 0) {
+      hi = ShapeEdgeBeyond(d, b, lo, hi);
+      if (!BalancedBeyond(d, b, hi)) return 2;
       break;
     }
     lo = hi;
@@ -452,7 +472,7 @@ int ReachBeyondTrace(const ProfileDesign *d, double *reach) {
   }
   while (hi - lo > kSearchWidth) {
     const double mid = 0.5 * (lo + hi);
-    (BalancedBeyond(d, last, mid) ? hi : lo) = mid;
+    (BalancedBeyond(d, b, mid) ? hi : lo) = mid;
   }
   *reach = hi;
   return 0;

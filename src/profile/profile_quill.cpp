@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PmxRecord.h"
+#include "binder_unfolding.h"
 #include "model.h"
 #include "profile.h"
 #include "profile_design.h"
@@ -144,6 +145,7 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
     accepted = q.counts.failed <= q.n / 100;
   } else {
     h = Heights(head);
+    SetUnfoldShifts(UnfoldingOf(binder), head);
     accepted = DesignOnBinder(&q, dp, dp.radius1, h, &b);
     RegisterProfile(head, first_profile);
   }

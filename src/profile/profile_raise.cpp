@@ -2,11 +2,13 @@
 // and their re-run on copies of the records.
 #include "profile_raise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "profile.h"
 #include "profile_quill.h"
+#include "trace_beyond.h"
 
 namespace {
 
@@ -144,39 +146,64 @@ DesignStart StartOfDesign(const ProfileDesign *first, float r1, HeightRange h, f
 
 namespace {
 
-// Copies of the records' traces carried on `reach` further in top view,
-// beyond the last point on the line of the last chord, as over a binder
-// that reaches that much further; the records point into them. A trace
-// whose last chord stands vertical has no such line and stays as it is.
+// Copies of the records' traces carried on `reach` further in top view
+// beyond the end of their landings, as over a binder that reaches that
+// much further (trace_beyond.h); the records point into them. A trace whose
+// last segment has no length stays as it is.
 struct CarriedTraces {
   std::vector<std::vector<SectionPoint>> points;
 };
+
+// The points of the binder carried on `reach` beyond the end in top view,
+// appended after it: on a straight continuation its end alone, on a bent
+// one points along it about as far apart as the last segment is long.
+void AppendBeyond(const TraceBeyond &b, double reach, std::vector<SectionPoint> *pts) {
+  const SectionPoint last = pts->back(), prev = *b.end.prev;
+  if (b.bend == 0.0) {
+    const double k = reach / b.run;
+    SectionPoint end = last;
+    end.x = float(last.x + k * b.dx);
+    end.y = float(last.y + k * b.dy);
+    end.z = float(last.z + k * b.dz);
+    end.length = float(last.length + k * b.chord);
+    pts->back().slope = prev.slope;
+    pts->back().unlandable = false;
+    end.slope = prev.slope;
+    end.unlandable = false;
+    pts->push_back(end);
+    return;
+  }
+  const double total = LengthBeyond(b, reach);
+  const int n = std::max(1, int(std::ceil(total / std::max(b.chord, total / 64.0))));
+  pts->back().unlandable = false;
+  for (int k = 1; k <= n; ++k) {
+    SectionPoint q = PointBeyond(b, total * k / n);
+    const SectionPoint &before = pts->back();
+    const float a[3] = {before.x, before.y, before.z}, z[3] = {q.x, q.y, q.z};
+    q.length = before.length + dist(a, z);
+    q.unlandable = false;
+    pts->back().slope = uvo_angle(a, z);
+    pts->push_back(q);
+  }
+  pts->back().slope = (*pts)[pts->size() - 2].slope;
+}
 
 void CarryOn(std::vector<ProfileDesign> *records, double reach, CarriedTraces *c) {
   c->points.resize(records->size());
   for (std::size_t i = 0; i < records->size(); ++i) {
     ProfileDesign &d = (*records)[i];
-    if (!d.trace || !d.trace->next) continue;
+    TraceBeyond b;
+    const SectionPoint *end = d.trace ? LandingEnd(d.trace) : nullptr;
+    if (!end) continue;
+    // The binder reaching further carries on from where the landings end:
+    // a face turning down beyond there moves out with its edge.
     std::vector<SectionPoint> &pts = c->points[i];
     int cursor = -1;
-    for (const SectionPoint *p = d.trace; p; p = p->next) {
+    for (const SectionPoint *p = d.trace; p; p = p == end ? nullptr : p->next) {
       if (p == d.cursor) cursor = int(pts.size());
       pts.push_back(*p);
     }
-    const SectionPoint last = pts.back(), prev = pts[pts.size() - 2];
-    const double dx = double(last.x) - prev.x, dy = double(last.y) - prev.y, dz = double(last.z) - prev.z;
-    const double run = std::hypot(dx, dy);
-    if (run > 0.0) {
-      const double k = reach / run;
-      SectionPoint end = last;
-      end.x = float(last.x + k * dx);
-      end.y = float(last.y + k * dy);
-      end.z = float(last.z + k * dz);
-      end.length = float(last.length + k * std::sqrt(dx * dx + dy * dy + dz * dz));
-      pts.back().slope = prev.slope;
-      end.slope = prev.slope;
-      pts.push_back(end);
-    }
+    if (TraceBeyondEnd(d.trace, &b)) AppendBeyond(b, reach, &pts);
     for (std::size_t k = 0; k < pts.size(); ++k) {
       pts[k].prev = k > 0 ? &pts[k - 1] : nullptr;
       pts[k].next = k + 1 < pts.size() ? &pts[k + 1] : nullptr;
@@ -198,21 +225,25 @@ void NoteLandings(const std::vector<ProfileDesign> &records, std::vector<char> *
 
 double TopViewReach(const ProfileDesign *d) {
   double reach = 0.0;
-  if (ReachBeyondTrace(d, &reach) != 0) return -1.0;
-  const SectionPoint *last = d->trace;
-  while (last->next) last = last->next;
-  const SectionPoint &prev = *last->prev;
-  const double dx = double(last->x) - prev.x, dy = double(last->y) - prev.y, dz = double(last->z) - prev.z;
-  const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
-  if (!(chord > 0.0)) return -1.0;
-  return reach * std::hypot(dx, dy) / chord;
+  TraceBeyond b;
+  if (ReachBeyondTrace(d, &reach) != 0 || !TraceBeyondEnd(d->trace, &b)) return -1.0;
+  return TopViewBeyond(b, reach);
 }
 
 Rerun RerunLanding(const DesignStart &start, const Quill &run, const RerunValues &v) {
   std::vector<ProfileDesign> records = start.records;
   Relink(&records);
   CarriedTraces carried;
-  if (v.reach > 0.0) CarryOn(&records, v.reach, &carried);
+  if (v.reach > 0.0) {
+    CarryOn(&records, v.reach, &carried);
+    // On a binder curved both ways the blank lies further out on one that
+    // reaches further.
+    for (ProfileDesign &d : records) {
+      if (!(d.unfold_shift > 0.0f)) continue;
+      d.available -= float(double(d.unfold_shift) * v.reach);
+      d.shape.available = d.available;
+    }
+  }
   if (v.wall_limit >= 0.0f)
     for (ProfileDesign &d : records) d.shape.wall_limit = v.wall_limit;
   Quill q{nullptr, nullptr, nullptr, records.empty() ? nullptr : &records[0], nullptr, run.n, run.step, v.max_raise,

@@ -99,6 +99,8 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
   // only lie behind it.
   const float fb = s > 0.0f ? Balance(&w->b, c) : kNoBalance;
   const bool behind = s == kTooShallow;
+  // A segment no final straight can lie on takes no landing.
+  const bool lands_here = !pt->prev->unlandable;
   int landed = 0;
   if (w->first) {
     float q[3];
@@ -108,7 +110,7 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
     w->a.depth = rec->part_point[2] - q[2];
     w->a.horizontal = dist_xy(rec->part_point, q);
     const float fa = Balance(&w->a, cq);
-    if (!behind && !(double(fa) * fb < 0.0)) {
+    if (!lands_here || (!behind && !(double(fa) * fb < 0.0))) {
       w->previous = s > 0.0f ? fb : fa;
       w->b.bump_angle = 0.0f;
       w->b.state = 0;
@@ -121,7 +123,7 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
     qa.z = q[2];
     landed = ExactShelf_1(&w->b, rec, &qa, pt, fa, fb, static_cast<float>(c), hp);
   } else {
-    if (!behind && !(double(w->previous) * fb < 0.0)) {
+    if (!lands_here || (!behind && !(double(w->previous) * fb < 0.0))) {
       if (s > 0.0f) w->previous = fb;
       return false;
     }
@@ -145,7 +147,8 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
 }
 
 void ShelfRecord(ProfileDesign *rec, float max_shelf) {
-  if (rec->trace == nullptr || rec->trace->next == nullptr) return;
+  const SectionPoint *last = rec->trace ? LandingEnd(rec->trace) : nullptr;
+  if (last == nullptr) return;
   Walk4 w;
   w.a = rec->shape;
   w.a.type = 2;
@@ -157,7 +160,7 @@ void ShelfRecord(ProfileDesign *rec, float max_shelf) {
   w.hp = double(rec->part_point[2]) - rec->trace->z;
   w.previous = 0.0f;
   w.first = true;
-  for (SectionPoint *pt = rec->trace->next; pt != nullptr; pt = pt->next) {
+  for (SectionPoint *pt = rec->trace->next; pt != nullptr; pt = pt == last ? nullptr : pt->next) {
     rec->cursor = pt;
     if (ShelfAt(rec, &w, pt, max_shelf)) return;
   }

@@ -1,6 +1,8 @@
 // Distances, angles and the point lists of a binder trace in its section.
-#include <new>
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "profile_shape.h"
 #include "qalloc.h"
@@ -106,4 +108,67 @@ void free_section_points(SectionPoint *head) {
     std::free(head);
     head = next;
   }
+}
+
+namespace {
+
+// Top-view overlaps below this are the rounding of points on one vertical
+// or of a segment's shared end.
+constexpr double kOverlapSlack = 1e-4;
+// The file's tests hold a landing to the binder's height under it, which
+// its six decimals move by 1e-6 times the face's steepness, within 0.001,
+// and call a final straight vertical when its run is within 0.001 and its
+// rise is not: a segment is taken as vertical well before either.
+constexpr double kVerticalRun = 2e-3;
+constexpr double kLeastRise = 5e-4;
+
+}  // namespace
+
+void MarkUnlandableSegments(SectionPoint *first, const float origin[3], const float axis[3], float final_straight) {
+  std::vector<SectionPoint *> pts;
+  for (SectionPoint *p = first; p; p = p->next) pts.push_back(p);
+  if (pts.size() < 2) return;
+  std::vector<double> u(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    u[i] = (double(pts[i]->x) - origin[0]) * axis[0] + (double(pts[i]->y) - origin[1]) * axis[1];
+  const std::size_t n = pts.size() - 1;  // segments
+  // The top view of a path is one interval, so a segment overlaps the
+  // trace before it by its part within the span of the points before it.
+  std::vector<double> lo_before(n), hi_before(n), lo_after(n), hi_after(n);
+  double lo = u[0], hi = u[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    lo_before[i] = lo;
+    hi_before[i] = hi;
+    lo = std::min(lo, u[i + 1]);
+    hi = std::max(hi, u[i + 1]);
+  }
+  lo = hi = u[n];
+  for (std::size_t i = n; i-- > 0;) {
+    lo_after[i] = lo;
+    hi_after[i] = hi;
+    lo = std::min(lo, u[i]);
+    hi = std::max(hi, u[i]);
+  }
+  const double length = final_straight;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = std::min(u[i], u[i + 1]), b = std::max(u[i], u[i + 1]);
+    const double over_before = std::min(b, hi_before[i]) - std::max(a, lo_before[i]);
+    const double over_after = std::min(b, hi_after[i]) - std::max(a, lo_after[i]);
+    const double run = u[i + 1] - u[i], rise = std::fabs(double(pts[i + 1]->z) - pts[i]->z);
+    const double chord = std::hypot(run, rise);
+    const bool straight_vertical = length * run <= kVerticalRun * chord && length * rise > kLeastRise * chord;
+    const bool vertical = chord > 0.0 && (run <= kVerticalRun * chord || straight_vertical);
+    pts[i]->unlandable = vertical || over_before > kOverlapSlack || over_after > kOverlapSlack;
+  }
+  // Where the landings stop before such a segment, the point takes the
+  // slope of the segment before it, as the last point of a trace does.
+  for (std::size_t i = n; i-- > 1;)
+    if (pts[i]->unlandable && !pts[i - 1]->unlandable) pts[i]->slope = pts[i - 1]->slope;
+}
+
+const SectionPoint *LandingEnd(const SectionPoint *first) {
+  const SectionPoint *end = nullptr;
+  for (const SectionPoint *p = first; p && p->next; p = p->next)
+    if (!p->unlandable) end = p->next;
+  return end;
 }

@@ -5,10 +5,15 @@
 
 #include <string>
 
+struct Model;
+
 // The words after "the solver returned status N": the summary's account
 // (the summary is the input with "sum" for its last three characters) and
 // what to change: a binder that does not cover the part, a read-only output
-// of an earlier run. Empty when the summary gives no cause.
-std::string SolverStatusCause(int status, const std::string &input_path, const std::string &output_path);
+// of an earlier run. Empty when the summary gives no cause. Where the part
+// and the binder are given, a binder that does not cover the part says
+// where the nodes the summary lists stand over the binder in top view.
+std::string SolverStatusCause(int status, const std::string &input_path, const std::string &output_path,
+                              const Model *part = nullptr, const Model *binder = nullptr);
 
 #endif

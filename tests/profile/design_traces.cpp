@@ -48,12 +48,17 @@ Profile *MakeHandProfile(const HandSection &section) {
     p->normal[i] = normal[i];
   }
   p->vertical[2] = 1.0f;
-  for (const TraceUZ &t : section.trace) {
-    GeometryPoint *g = NewPoint(section.start[0] + t.u * c, section.start[1] + t.u * s, t.z);
-    if (g == nullptr) break;
-    DefineDoubleListCurvePoints(p->trace, g, &p->trace->num_points);
-  }
+  for (const TraceUZ &t : section.trace)
+    if (!AppendTracePoint(p, t.u, t.z)) break;
   return p;
+}
+
+bool AppendTracePoint(Profile *profile, float u, float z) {
+  const GeometryPoint *s = profile->start;
+  GeometryPoint *g = NewPoint(s->x + u * profile->axis[0], s->y + u * profile->axis[1], z);
+  if (g == nullptr) return false;
+  DefineDoubleListCurvePoints(profile->trace, g, &profile->trace->num_points);
+  return true;
 }
 
 ProfileDesign *AddHandSection(HandDesign *design, const HandSection &section) {

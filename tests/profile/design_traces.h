@@ -40,6 +40,10 @@ struct HandDesign {
 // binder trace. Null when memory runs out.
 Profile *MakeHandProfile(const HandSection &section);
 
+// Appends a point at u along the section from its start, at height z, to
+// the profile's binder trace; false when memory runs out.
+bool AppendTracePoint(Profile *profile, float u, float z);
+
 // Appends the profile and its record (edge slope and beta from the section
 // direction); the record, or null when memory runs out.
 ProfileDesign *AddHandSection(HandDesign *design, const HandSection &section);

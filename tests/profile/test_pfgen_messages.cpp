@@ -231,7 +231,9 @@ TEST(PrintNoProfileCounts, RadiusWhenTheShapesFindNoRoom) {
 // A run that designed nothing, most of its sections longer than their
 // material at the ends of their traces: each attempt's line and the last
 // line name the binder's reach, the first attempt the draw bead only while
-// all its failures are longer; the shorter ones name no mover.
+// all its failures are longer; the shorter ones name no mover. Where the
+// attempt with the draw bead is still refused at the reach, its line says
+// so.
 TEST(PrintNoProfileCounts, ReachWhenTheSectionsWouldLandBeyondTheBinder) {
   ProfileStageReport r{};
   r.on_binder = true;
@@ -282,6 +284,17 @@ TEST(PrintNoProfileCounts, ReachWhenTheSectionsWouldLandBeyondTheBinder) {
   EXPECT_EQ(out.find("most sections without a landing would land beyond"), std::string::npos) << out;
   EXPECT_NE(out.find("  change the largest raise (line 6, value 3, now"), std::string::npos) << out;
   r.without_bead.beyond_reach = 0;
+  // The reach lands them, but the attempt with the draw bead is still
+  // refused there: the line says so, the draw bead on its own.
+  r.with_bead.shorter = 0;
+  r.with_bead.reach_left_first = 4;
+  r.with_bead.sections = 80;
+  out = printed();
+  EXPECT_NE(out.find(with + " moves them onto it, but the attempt with the draw bead is still refused there: it "
+                            "leaves 4 of its 80 sections without a landing, and the design goes on without the draw "
+                            "bead; a draw-bead distance (line 7, value 5, now 1.5) of 1.88 moves them onto it \n"),
+            std::string::npos)
+      << out;
   // Most sections landed: the window of depths.
   r.landed = 60;
   out = printed();

@@ -198,7 +198,10 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
        no_binder + progress + flat_node + flat_nodes, {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"binder", Part::dish, true, good.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        progress + dish_node + dish_nodes + refused("16", "52", second_beyond("12", "0.53"),
-                                                  ": a largest raise (line 6, value 3, now 1) of 2 lands 4 of them"),
+                                                  ": a largest raise (line 6, value 3, now 1) of 2 lands 4 of them, "
+                                                  "but the attempt with the draw bead is still refused there: it "
+                                                  "leaves 16 of its 52 sections without a landing, and the design "
+                                                  "goes on without the draw bead"),
        {"QEN_profile_pfg.txt", "testlin.lin"}, all_gone},
       {"negative yield stress", Part::flat, false, negative_yield.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 0,
        no_binder +
@@ -800,11 +803,13 @@ meshgen::Options CoarsePan() {
   return o;
 }
 
-void WritePan(const RunDir &t, const meshgen::Options &o, const std::string &from = "", const std::string &to = "") {
+void WritePan(const RunDir &t, const meshgen::Options &o, const std::string &from = "", const std::string &to = "",
+              const std::function<void(meshgen::Mesh *)> &binder_edit = nullptr) {
   meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
   meshgen::BendToBinder(o, &part);
   meshgen::BendToBinder(o, &binder);
   meshgen::ShapeBinder(o, &binder);
+  if (binder_edit) binder_edit(&binder);
   const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
   ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), h, part));
   ASSERT_TRUE(meshgen::WriteNas(t.Path("QEN_binder_pfg.nas"), h, binder));
@@ -845,7 +850,9 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
       {"binder 1 inside the rim on +x", [](meshgen::Options *o) { o->marginPlusX = -1.0; }, "", "", false, 10,
        {"ERROR: part solve: the solver returned status 511 (./qenLibPart.sum: Nodes detected outside the Curved "
         "Binder, 181 nodes listed; Failure in projecting Part onto Binder; The Binder is too small to cover the "
-        "Part): the binder does not cover the part; use a binder that reaches beyond the part on every side \n"},
+        "Part): 181 of the 181 nodes listed stand over no binder, up to 1 beyond its edge in top view: the solve "
+        "needs a binder under the whole part, and under it as it unfolds; use a binder under the whole part that "
+        "reaches beyond it on every side \n"},
        {}},
       {"read-only output of an earlier run", [](meshgen::Options *) {}, "", "", true, 10,
        {"ERROR: part solve: the solver returned status 2713 (./qenLibPart.sum: Error: output file already exists as "
@@ -898,6 +905,52 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
   }
 }
 
+// A binder that does not cover the part as the solve lays the part on it
+// says where the nodes the solver lists stand over it: a pocket 6 deep and
+// 2 wide over a flat binder 5 beyond its rim unfolds beyond the binder,
+// every node listed standing over it; a ring binder, with no cells under
+// the middle of the face, leaves the nodes there over none.
+TEST(MainPMXLibrary, UncoveredPartSaysWhereTheListedNodesStand) {
+  const struct {
+    const char *name;
+    std::function<void(meshgen::Options *)> shape;
+    double hole_x, hole_y;  // half sizes of the binder's hole in top view (0: none)
+    std::string line;
+  } cases[] = {
+      {"deep pocket",
+       [](meshgen::Options *o) { o->depth = 6.0, o->width = 2.0, o->radius = 0.8, o->fillet = 0.2, o->margin = 5.0; },
+       0.0, 0.0,
+       "ERROR: part solve: the solver returned status 19 (./qenLibPart.sum: Some nodes detected outside the Curved "
+       "Binder; Please try to extend the curved binder, 10 nodes listed): the 10 nodes listed stand over the "
+       "binder, the nearest 5 inside its edge in top view, but the solve needs a binder under the part as it "
+       "unfolds it onto the binder, and that carries them beyond its edge; use a binder that reaches further "
+       "beyond them \n"},
+      {"ring binder", [](meshgen::Options *o) { o->margin = 4.0; }, 5.0, 3.0,
+       "Nodes detected outside the Curved Binder, 375 nodes listed; Failure in projecting Part onto Binder; The "
+       "Binder is too small to cover the Part): 375 of the 375 nodes listed stand over no binder, up to 2.85 beyond "
+       "its edge in top view: the solve needs a binder under the whole part, and under it as it unfolds; use a "
+       "binder under the whole part that reaches beyond it on every side \n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RunDir t;
+    meshgen::Options o = CoarsePan();
+    c.shape(&o);
+    WritePan(t, o, "", "", [&](meshgen::Mesh *b) {
+      std::vector<std::array<int, 4>> kept;
+      for (const auto &q : b->quads) {
+        double x = 0.0, y = 0.0;
+        for (int k : q) x += b->nodes[std::size_t(k)].x / 4.0, y += b->nodes[std::size_t(k)].y / 4.0;
+        if (!(std::fabs(x) < c.hole_x && std::fabs(y) < c.hole_y)) kept.push_back(q);
+      }
+      b->quads = kept;
+    });
+    t.Run("QEN_profile_pfg.txt");
+    EXPECT_EQ(t.rc, 10) << t.out;
+    EXPECT_NE(t.out.find(c.line), std::string::npos) << t.out;
+  }
+}
+
 // The value after `phrase` (the first after `from`) in the console text,
 // NaN when it is not there.
 double ValueAfter(const std::string &out, const std::string &phrase, const std::string &from = "") {
@@ -909,6 +962,56 @@ double ValueAfter(const std::string &out, const std::string &phrase, const std::
 int NodesWithProfile(const std::string &out) {
   const double n = ValueAfter(out, "Boundary nodes with a profile: ");
   return std::isnan(n) ? -1 : int(n);
+}
+
+// Over a binder whose outer edge turns down, 2 straight down or at 60
+// degrees 2 out, no design is dropped for failing the file's tests: chains
+// land where their final straights lie on the binder, never down a face
+// they cannot follow, and the files written pass the checker against that
+// binder. Where nothing lands, the sections are those the level binder of
+// the same reach leaves without a landing.
+TEST(MainPMXLibrary, ABinderEdgeTurningDownDropsNoDesign) {
+  const struct {
+    double margin, drop, angle;
+    int rc, profiles;
+  } cases[] = {
+      {3.0, 2.0, 90.0, 3, 0},
+      {3.5, 2.0, 90.0, 3, 0},
+      {4.0, 2.0, 90.0, 0, 70},
+      {3.0, 3.4641, 60.0, 0, 58},
+  };
+  // The line of the nodes without a landing.
+  const auto none_land = [](const std::string &out) {
+    const std::size_t at = out.find("  no landing at ");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.margin) + " beyond, " + std::to_string(c.angle) + " degrees");
+    RunDir t;
+    meshgen::Options o = CoarsePan();
+    o.margin = c.margin;
+    o.edgeDrop = c.drop;
+    o.edgeAngle = c.angle;
+    WritePan(t, o);
+    t.Run("QEN_profile_pfg.txt");
+    EXPECT_EQ(t.rc, c.rc) << t.out;
+    EXPECT_EQ(NodesWithProfile(t.out), c.profiles) << t.out;
+    EXPECT_EQ(t.out.find("fails the file's tests"), std::string::npos) << t.out;
+    if (c.rc == 3) {
+      EXPECT_NE(t.out.find("failing the tests of the written file 0,"), std::string::npos) << t.out;
+      RunDir level;
+      o.edgeDrop = 0.0;
+      WritePan(level, o);
+      level.Run("QEN_profile_pfg.txt");
+      EXPECT_EQ(none_land(t.out), none_land(level.out)) << level.out;
+      EXPECT_NE(none_land(t.out), "") << t.out;
+      continue;
+    }
+    pfcheck::Report report;
+    const pfcheck::Inputs in{t.Path("QEN_profile_pfg.txt"), t.Path("testlin.lin"), t.Path("QEN_punch_pfg.nas"),
+                             t.Path("QEN_binder_pfg.nas")};
+    EXPECT_TRUE(pfcheck::CheckOutputs(in, &report)) << (report.errors.empty() ? "" : report.errors.front());
+  }
 }
 
 // The hints' values followed: the run that takes the value a hint names
@@ -974,14 +1077,41 @@ TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
 // bead leaves the sections the line says, and the binder's reach it names
 // instead lands them. Over a binder tilted 8 degrees, rising away on +x,
 // the reach comes with its figure for the sections it moves, and the
-// figure for those the attempt with the draw bead leaves makes it stand. On an L-shaped
+// figure for those the attempt with the draw bead leaves makes it stand.
+// Over the deep dish on a binder crowned with radius 60 both ways the
+// reach named for the attempt without the draw bead lands all its 112
+// sections on the binder as it goes on, falling ever steeper, with the
+// blank lying further out on the larger binder. On an L-shaped
 // pan (a notch of corner radius 1) the raise stops at 0.75, where one of
 // its 124 sections is left without a landing; a raise of 1 lands it, and
-// so does the draw bead named.
+// so does the draw bead named. The largest raise named for the sections
+// the attempt with the draw bead leaves shorter than their material is
+// one at which that attempt stands (the deep dish, its binder 6.06 beyond
+// the rim: at 1.5 four others are left); where none does (the dish 1.2
+// deep) the line says how many sections the attempt is still refused
+// with, and the run that follows it says the same.
 TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
-  enum Follow { kBead, kReach };
+  enum Follow { kBead, kReach, kRaise };
   const std::string bead = "a draw-bead distance (line 7, value 5, now 1.5) ";
   const std::string reach = "a binder that reaches ";
+  const auto dish = [](meshgen::Options *o) {
+    // The deep dish on a binder crowned with radius 60 both ways.
+    *o = meshgen::Options{};
+    o->length = 20.0, o->width = 14.0, o->radius = 3.0, o->depth = 2.5, o->fillet = 0.3, o->rimFillet = 0.8;
+    o->nx = 36, o->ny = 22, o->nz = 6, o->ncorner = 12;
+    o->binderRadius = o->binderRadiusY = -60.0;
+    o->margin = 4.0;
+  };
+  const auto dish_at = [dish](double depth, double margin) {
+    return [=](meshgen::Options *o) {
+      dish(o);
+      o->depth = depth;
+      o->margin = margin;
+    };
+  };
+  const std::string raise = "a largest raise (line 6, value 3, now 1) of ";
+  const std::string shorter = " sections without a landing are shorter than the material they balance wherever "
+                              "they land: " + raise;
   const auto lpan = [](meshgen::Options *o) {
     o->notchLength = o->notchWidth = 3.0;
     o->radius = 1.0;
@@ -1016,11 +1146,21 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
        "    13 sections without a landing would land beyond the binder's edge: a binder that reaches 2.67 further "
        "along their sections moves them onto it; ",
        reach, "    13 sections", kReach, "Boundary nodes with a profile: 64 of 80 \n", true},
+      {"reach over a binder crowned both ways", dish,
+       "    without the draw bead, 112 sections without a landing would land beyond the binder's edge: a binder that "
+       "reaches 2.09 further along their sections moves them onto it \n",
+       reach, "    without the draw bead", kReach, "Boundary nodes with a profile: 114 of 164 \n", true},
       {"draw bead for a raise not tried, L-shaped pan", lpan,
        "  no landing at the raise 0.75, short of the largest raise 1 (the design stops raising once no more than one "
        "in a hundred of its sections, 1 of 124, finds no landing with the draw bead); a raise of 1 lands them: 1, GRID "
        "2333 \n    " + bead + "of 1.21 lands them \n",
        bead + "of ", "    ", kBead, "", true},
+      {"largest raise, the attempt with the draw bead standing", dish_at(2.5, 6.06), "    40" + shorter +
+       "1.75 lands them \n", raise, "    40", kRaise, "Boundary nodes with a profile: 84 of 164 \n", true},
+      {"largest raise, the attempt with the draw bead still refused", dish_at(1.2, 8.0), "    164" + shorter +
+       "2 lands 42 of them, but the attempt with the draw bead is still refused there: it leaves 122 of its 164 "
+       "sections without a landing, and the design goes on without the draw bead \n", raise, "    164", kRaise,
+       "  the attempt with the draw bead was refused: 122 of its 164 sections found no landing", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -1037,12 +1177,17 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
     std::snprintf(text, sizeof text, "%g", value);
     if (c.follow == kBead) {
       WritePan(following, o, " 1.0 1.5\n", std::string(" 1.0 ") + text + "\n");
+    } else if (c.follow == kRaise) {
+      WritePan(following, o, "\n0.5 0.5 1.0 ", std::string("\n0.5 0.5 ") + text + " ");
     } else {
       o.margin += value;
       WritePan(following, o);
     }
     following.Run("QEN_profile_pfg.txt");
     EXPECT_NE(following.out.find(c.followed), std::string::npos) << text << "\n" << following.out;
+    if (c.follow == kRaise && c.named_land) {
+      EXPECT_EQ(following.out.find("refused"), std::string::npos) << text << "\n" << following.out;
+    }
     if (c.named_land) {
       EXPECT_EQ(following.rc, 0) << text << "\n" << following.out;
       EXPECT_EQ(following.out.find("  no landing"), std::string::npos) << text << "\n" << following.out;

@@ -18,6 +18,7 @@
 #include "pfgen_script.h"
 #include "prepare_models.h"
 #include "solver_cause.h"
+#include "solver_summary.h"
 
 namespace fs = std::filesystem;
 
@@ -258,8 +259,9 @@ TEST(SolverStatusCause, SummaryMessagesAndWhatToChange) {
        header + "\n Curved binder analysis\nAuto bending is ON with friction coefficient          0.15\n\n"
                 " Some nodes detected outside the Curved Binder\n Please try to extend the curved binder\n    3326\n"
                 "    3327\n merror= 19\n",
-       "Some nodes detected outside the Curved Binder; Please try to extend the curved binder, 2 nodes listed)" +
-           binder},
+       "Some nodes detected outside the Curved Binder; Please try to extend the curved binder, 2 nodes listed): "
+       "the binder does not cover the part as the solve unfolds it onto the binder; use a binder that reaches "
+       "further beyond the part on every side"},
       {"read-only output", 2713,
        "\n Error: output file already exists as READ-ONLY.\n Please rename the file or change file properties.\n"
        " RIRUZIDI3V was stopped.\n\n merror= 2713\n",
@@ -291,5 +293,30 @@ TEST(SolverStatusCause, SummaryMessagesAndWhatToChange) {
     std::string expected = c.cause.empty() ? "" : " (" + dir + "/part.sum: " + c.cause;
     for (std::size_t at; (at = expected.find("DIR/")) != std::string::npos;) expected.replace(at, 3, dir);
     EXPECT_EQ(cause, expected) << c.name;
+  }
+}
+
+// The numbers a failure message lists under it, in the summary's order:
+// those of its last paragraph, none before its first message or where the
+// summary gives no cause.
+TEST(SolverSummaryNumbers, TheNodesTheLastFailureLists) {
+  const struct {
+    const char *name;
+    std::string summary;
+    std::vector<long> numbers;
+  } cases[] = {
+      {"one a line",
+       " Nodes detected outside the Curved Binder\n ======\n    4048\n    4049\n Failure in projecting\n merror= 511\n",
+       {4048, 4049}},
+      {"several a line, CRLF",
+       "\r\n Some nodes detected outside the Curved Binder\r\n  12 13\r\n 14\r\n merror= 19\r\n", {12, 13, 14}},
+      {"an earlier paragraph's", " error one\n 7\n\n error two\n 8\n merror= 19\n", {8}},
+      {"before the message", " 5\n error\n merror= 19\n", {}},
+      {"no closing line", " error\n 5\n", {}},
+  };
+  for (const auto &c : cases) {
+    TempDir t;
+    t.Write("part.sum", c.summary);
+    EXPECT_EQ(SolverSummaryNumbers((t.dir / "part.sum").string()), c.numbers) << c.name;
   }
 }

@@ -10,6 +10,7 @@
 #include "design_traces.h"
 #include "level_design.h"
 #include "profile_quill.h"
+#include "profile_raise.h"
 #include "profile_shape.h"
 #include "profile_stage.h"
 
@@ -111,6 +112,38 @@ TEST(ReachBeyondTrace, TheTraceCarriedThatFarLandsTheRecord) {
   ProfileDesign *r = Add(&hd, heavy, RisingEnd(heavy, 5.0, 0.0, 0.0));
   double beyond = -1.0;
   EXPECT_EQ(ReachBeyondTrace(r, &beyond), 1);
+}
+
+// A section across a crown of radius 20 whose top lies 6 behind the part
+// point, falling away from it along a circle, sampled every 0.5 out to
+// `reach` (and at it).
+HandSection CrownSection(const LevelLanding &g, double reach) {
+  const double r = 20.0, x0 = 6.0;
+  const auto fall = [&](double u) { return r - std::sqrt(r * r - (x0 + u) * (x0 + u)); };
+  HandSection sec = LevelSection(g, 0.0);
+  sec.trace.clear();
+  for (float u : TraceXs(reach)) sec.trace.push_back({u, float(-g.h - (fall(u) - fall(0.0)))});
+  return sec;
+}
+
+// Where the trace falls away along a circle, as a section across a crown
+// does, the binder carried on beyond it bends on: the trace carried on
+// along the same circle as far as the reach found lands the record, and
+// one 0.01 shorter does not.
+TEST(ReachBeyondTrace, OnACrownTheBinderCarriedOnBendsOn) {
+  const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.3, 0.2};
+  HandDesign hd;
+  ProfileDesign *r = Add(&hd, g, CrownSection(g, 1.5));
+  ASSERT_NE(r, nullptr);
+  const double reach = TopViewReach(r);
+  ASSERT_GT(reach, 0.5);
+  // As the hint prints it, rounded up to 0.01.
+  for (double carried : {HintUp(reach), reach - 0.01}) {
+    HandDesign further;
+    ProfileDesign *f = Add(&further, g, CrownSection(g, 1.5 + carried));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Land(f).solved, carried > reach ? 1 : 0) << carried;
+  }
 }
 
 // The design of a group of level profiles with its report.

@@ -615,6 +615,95 @@ TEST(Interface_Quill, ZeroRadiiActAsTheSmallestRadius) {
   EXPECT_FLOAT_EQ(g.offset, -g.Rise());
 }
 
+// The points of a profile's chain in order, start and end of each segment.
+std::vector<float> ChainPoints(const Profile *p) {
+  std::vector<float> v;
+  for (const Line_Arc *s = p->first_seg; s; s = s->next)
+    for (const GeometryPoint *g : {s->start, s->end}) v.insert(v.end(), {g->x, g->y, g->z});
+  return v;
+}
+
+// The design over a level binder 3 beyond the part points whose edge then
+// goes on as `tail` (u along the section, z below the level), every
+// profile's chain as it ends.
+std::vector<std::vector<float>> DesignOverTail(const std::vector<ProfileSpec> &specs,
+                                               const std::vector<TraceUZ> &tail) {
+  DesignParameters dp = Values(0.5f);
+  dp.third_line_offset = 1.0f;  // the final straight
+  Group g(specs, dp);
+  std::size_t i = 0;
+  for (Profile *p = g.first; p; p = p->next, ++i)
+    for (const TraceUZ &t : tail) EXPECT_TRUE(AppendTracePoint(p, t.u, Group::kZ - float(specs[i].h) + t.z));
+  g.Design();
+  std::vector<std::vector<float>> chains;
+  for (const Profile *p = g.first; p; p = p->next) chains.push_back(ChainPoints(p));
+  return chains;
+}
+
+// A chain lands only where its final straight can lie on the binder:
+// never on a face that stands vertical, where the binder's height under
+// the landing is the level's and the straight would stand vertical. Over a
+// level binder whose edge turns 2 straight down every profile is the one
+// that the level binder of the same reach designs, the nearer ones landing
+// on the level and the others left without a landing. Over one that steps
+// 0.5 down to a lower level they land on either level and never on the
+// step; over one that turns down at 60 degrees, whose face a straight can
+// follow, some land on the face.
+TEST(Interface_Quill, LandsOnlyWhereAFinalStraightCanLieOnTheBinder) {
+  // Heights above the level: the first two land on it (1.74 and 2.60 out,
+  // by hand), the others beyond its edge (3.48, 4.81).
+  const LevelLanding near{2.5, 0.5, 0.5, 0.5, 0, 0}, far{3.5, 0.5, 0.5, 0.5, 0, 0};
+  ASSERT_LT(near.X(near.Alpha()), 3.0);
+  ASSERT_GT(far.X(far.Alpha()), 3.0);
+  const std::vector<ProfileSpec> specs{{1.5, 3.0}, {2.5, 3.0}, {3.5, 3.0}, {5.0, 3.0}};
+  const std::vector<std::vector<float>> level = DesignOverTail(specs, {});
+  ASSERT_GT(level[0].size(), 0u);
+  ASSERT_GT(level[1].size(), 0u);
+  EXPECT_EQ(level[2].size(), 0u);
+  EXPECT_EQ(level[3].size(), 0u);
+  EXPECT_EQ(DesignOverTail(specs, {{3.0f, -0.5f}, {3.0f, -1.0f}, {3.0f, -1.5f}, {3.0f, -2.0f}}), level);
+  // Turning back under the level as far as 2.2, it leaves no landing over
+  // itself either (the height under a point there is the level's or the
+  // face's): the second profile, which the level lands 2.60 out, has none.
+  std::vector<std::vector<float>> under = level;
+  under[1].clear();
+  EXPECT_EQ(DesignOverTail(specs, {{2.9f, -0.5f}, {2.2f, -1.0f}}), under);
+  const float cot60 = 0.57735f;
+  const struct {
+    const char *what;
+    std::vector<TraceUZ> tail;
+    float step_u, step_z;  // the face: from (step_u, 0) down to step_z
+    std::vector<float> levels;  // where a landing may lie, below the level
+  } faces[] = {
+      {"step", {{3.0f, -0.5f}, {4.0f, -0.5f}, {5.0f, -0.5f}, {6.0f, -0.5f}, {7.0f, -0.5f}}, 3.0f, -0.5f,
+       {0.0f, -0.5f}},
+      {"60 degrees", {{3.0f + 0.5f * cot60, -0.5f}, {3.0f + cot60, -1.0f}, {3.0f + 2.0f * cot60, -2.0f}}, 3.0f,
+       -2.0f, {}},
+  };
+  for (const auto &f : faces) {
+    SCOPED_TRACE(f.what);
+    const std::vector<std::vector<float>> chains = DesignOverTail(specs, f.tail);
+    int on_face = 0;
+    for (std::size_t i = 0; i < chains.size(); ++i) {
+      if (i < 2) {
+        EXPECT_EQ(chains[i], level[i]);  // they land on the level before the edge
+      }
+      if (chains[i].empty()) continue;
+      // The final straight's start, as a height below the level.
+      const float landing = chains[i][chains[i].size() - 4] - (Group::kZ - float(specs[i].h));
+      const bool on_a_level = std::any_of(f.levels.begin(), f.levels.end(),
+                                          [&](float z) { return std::fabs(landing - z) < 1e-3f; });
+      if (!f.levels.empty()) {
+        EXPECT_TRUE(on_a_level) << i << " lands at " << landing;
+      }
+      if (landing < -1e-3f && landing > f.step_z + 1e-3f) ++on_face;
+    }
+    if (f.levels.empty()) {
+      EXPECT_GT(on_face, 0);
+    }
+  }
+}
+
 TEST(Interface_Quill, EmptyListDesignsNothing) {
   Group empty({}, Values(3.0f));
   EXPECT_EQ(empty.Design(), 0);
