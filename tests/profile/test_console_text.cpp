@@ -128,7 +128,7 @@ TEST(MainPMXLibrary, EchoedTextShownEscapedAndCut) {
         // A directory too long for the solver's names is named by its length.
         {"working directory", c.raw + "/", material, "", 2,
          c.is_long ? "ERROR: binder solve: the working directory (line 4 of the configuration), 1048577 bytes, is too "
-                     "long for the solver's file names in it (its scratch files' take 254 bytes at most): use a "
+                     "long for the solver's file names in it (its scratch files' names take 254 bytes at most): use a "
                      "shorter one \n"
                    : "ERROR: binder solve: could not write the solver input " + c.shown + "/qenLibPart-binder.kmi \n"},
         {"summary cause", "./", material, "Error: " + c.raw + " was stopped\n merror= 511\n", 2,

@@ -363,7 +363,7 @@ TEST(MainPMXLibrary, LongWorkingDirectory) {
   EXPECT_EQ(t.rc, 10);
   EXPECT_EQ(t.out, "No binder exists \nProfile generation in progress \nERROR: part solve: the working directory (line 4 "
                    "of the configuration), 263 bytes, is too long for the solver's file names in it (its scratch "
-                   "files' take 254 bytes at most): use a shorter one \n");
+                   "files' names take 254 bytes at most): use a shorter one \n");
   EXPECT_TRUE(t.solver.calls.empty());
   EXPECT_FALSE(t.Exists(dir + "qenLibPart.kmi"));
 }

@@ -121,7 +121,7 @@ TEST(SolveLibraryModel, WorkingDirectoryTooLongForTheSolversNamesIsNamed) {
     EXPECT_EQ(fs::exists(work + "part.kmi"), over == 0) << over;
     if (over) {
       EXPECT_EQ(cause, "the working directory (line 4 of the configuration), " + std::to_string(work.size()) +
-                           " bytes, is too long for the solver's file names in it (its scratch files' take 254 "
+                           " bytes, is too long for the solver's file names in it (its scratch files' names take 254 "
                            "bytes at most): use a shorter one");
     }
   }
