@@ -44,6 +44,11 @@ int CreateDesignRecords(Model *part, Profile *first_profile, const DesignParamet
 // Frees every record with its trace points; head and tail become null.
 void DeleteDesignRecords(ProfileDesign **head, ProfileDesign **tail);
 
+// Whether the shape lands on the record's trace (LandsOnTrace, the chord
+// the record's cursor ends), within the height the landing search closes
+// to.
+bool ShapeLandsOnTrace(const ProfileDesign *design, const ProfileShape &shape);
+
 // Slope of the section direction below the horizontal, radians.
 float ComputeNormalAtPart(const float direction[3]);
 

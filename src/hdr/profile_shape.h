@@ -96,6 +96,13 @@ void MarkUnlandableSegments(SectionPoint *first, const float origin[3], const fl
 // The last point of the trace that ends a segment a final straight can lie
 // on: the landings end there. Null without one.
 const SectionPoint *LandingEnd(const SectionPoint *first);
+// Whether a landing at horizontal distance h from the origin and height z,
+// found on the line of the chord that ends at `cursor`, lies on the trace:
+// from the chord's start on, and behind it within `tolerance` in height of
+// the trace there. A walk's first fit starts on the chord's line where the
+// room is zero, which may lie behind the chord's start, off the binder
+// where the trace bends there.
+bool LandsOnTrace(const SectionPoint *cursor, const float origin[3], double h, double z, double tolerance);
 
 // Two-radius block (arc R1, wall, arc R2). Each returns the wall length L,
 // 0 when the wall vanished; the variants solve a copy with their own depth

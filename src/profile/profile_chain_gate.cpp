@@ -38,9 +38,14 @@ double SegmentLength(const ChainSegment &s) {
   return s.radius * std::atan2(sine, u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
 }
 
+// How far beyond the trace's last point a landing there may lie as the
+// rounding of the chain's float coordinates puts it.
+constexpr double kEndRounding = 1e-5;
+
 // The length of the trace from its first point to where it lies at
 // horizontal distance x from the chain's start, on the first chord that
-// reaches it going outward; false when none does.
+// reaches it going outward, its whole length at its end; false when none
+// does.
 bool TraceLengthAt(const Curve *trace, const float start[3], double x, double *length) {
   const GeometryPoint *prev = nullptr;
   double at = 0.0, xp = 0.0;
@@ -60,7 +65,9 @@ bool TraceLengthAt(const Curve *trace, const float start[3], double x, double *l
     xp = xq;
     if (g == trace->last) break;
   }
-  return false;
+  if (!prev || !(x >= xp && x <= xp + kEndRounding)) return false;
+  *length = at;
+  return true;
 }
 
 // A chain its design balanced must still balance as emitted: its

@@ -11,6 +11,7 @@
 #include "model.h"
 #include "profile.h"
 #include "qalloc.h"
+#include "shape_search.h"
 
 namespace {
 
@@ -114,6 +115,11 @@ void DeleteDesignRecords(ProfileDesign **head, ProfileDesign **tail) {
   }
   *head = nullptr;
   if (tail != nullptr) *tail = nullptr;
+}
+
+bool ShapeLandsOnTrace(const ProfileDesign *design, const ProfileShape &shape) {
+  const double z = double(design->part_point[2]) - shape.depth;
+  return LandsOnTrace(design->cursor, design->part_point, shape.horizontal, z, 0.5 * kSearchWidth);
 }
 
 float ComputeNormalAtPart(const float direction[3]) {

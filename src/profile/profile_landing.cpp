@@ -57,8 +57,11 @@ ProfileShape ZeroRoomShape(const ProfileDesign &d, const ProfileShape &s, const 
 
 // Stores a landing with wall angle alpha at the shape's landing point and
 // counts it; `past_limit`: its wall lands beyond the limit whatever alpha.
-void Store(ProfileDesign *d, float alpha, const ProfileShape &at, int *solved, int *within,
+// False, with nothing stored, where it lies off the trace: that is no
+// design.
+bool Store(ProfileDesign *d, float alpha, const ProfileShape &at, int *solved, int *within,
            bool past_limit = false) {
+  if (!ShapeLandsOnTrace(d, at)) return false;
   ++*solved;
   ProfileShape &r = d->shape;
   r.type = 2;
@@ -72,16 +75,16 @@ void Store(ProfileDesign *d, float alpha, const ProfileShape &at, int *solved, i
   } else {
     r.state = 2;
   }
+  return true;
 }
 
 // Stores the landing between A and B into the record and counts it; false,
-// with nothing stored, when no wall lands there: that is no design.
+// with nothing stored, when no wall lands there or it lands off the trace:
+// that is no design.
 bool Land(ProfileDesign *d, ProfileShape *a, const ProfileShape *b, float c_a, float c_b, int *solved,
           int *within) {
   const float alpha = bisection_alfa(a, b, c_a, c_b);
-  if (alpha < 0.0f) return false;
-  Store(d, alpha, *a, solved, within);
-  return true;
+  return alpha >= 0.0f && Store(d, alpha, *a, solved, within);
 }
 
 // A shape whose landing point no wall reaches has no length balance, so it
@@ -260,8 +263,7 @@ bool LandBracket(ProfileDesign *d, ProfileShape *a, float c_a, const ProfileShap
   const float limit = d->shape.wall_limit;
   const bool rising = RisesPastHorizontal(*a, beta) || RisesPastHorizontal(*b, beta);
   if (!(steep.alpha > limit) && !(rising && limit <= kShapeHalfPi)) return false;
-  Store(d, steep.alpha, steep, solved, within, true);
-  return true;
+  return Store(d, steep.alpha, steep, solved, within, true);
 }
 
 WalkEnd WalkTrace(ProfileDesign *d, WallFit fit, int *solved, int *within) {

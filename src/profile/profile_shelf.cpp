@@ -129,8 +129,8 @@ bool ShelfAt(ProfileDesign *rec, Walk4 *w, SectionPoint *pt, float max_shelf) {
     }
     landed = ExactShelf_1(&w->b, rec, pt->prev, pt, w->previous, fb, static_cast<float>(c), hp);
   }
-  // Only a landing whose shape balances finishes the record.
-  if (!landed) return true;
+  // Only a landing whose shape balances, on the trace, finishes the record.
+  if (!landed || !ShapeLandsOnTrace(rec, w->b)) return true;
   ProfileShape &b = w->b;
   b.horizontal = L2_1(&b) - b.available - b.drawbead;
   if (b.shelf_length <= max_shelf) {

@@ -172,3 +172,23 @@ const SectionPoint *LandingEnd(const SectionPoint *first) {
     if (!p->unlandable) end = p->next;
   return end;
 }
+
+bool LandsOnTrace(const SectionPoint *cursor, const float origin[3], double h, double z, double tolerance) {
+  const auto reach = [&](const SectionPoint *p) {
+    const float q[3] = {p->x, p->y, p->z};
+    return double(dist_xy(origin, q));
+  };
+  const SectionPoint *q = cursor ? cursor->prev : nullptr;
+  if (!q || !(h < reach(q))) return true;
+  // The trace's height at h: on the chord behind the start that reaches it.
+  double hq = reach(q);
+  for (; q->prev; q = q->prev) {
+    const double hp = reach(q->prev);
+    if (hp <= h) {
+      const double f = hq > hp ? (h - hp) / (hq - hp) : 0.0;
+      return std::fabs(z - (q->prev->z + f * (double(q->z) - q->prev->z))) <= tolerance;
+    }
+    hq = hp;
+  }
+  return std::fabs(z - q->z) <= tolerance;
+}

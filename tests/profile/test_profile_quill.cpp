@@ -423,6 +423,75 @@ TEST(Calculate_2_radii, FirstFitStartsAtTheZeroRoomPointOfAFallingTrace) {
   }
 }
 
+// A one-block shape from a level edge (no first straight) landing with the
+// slope g: for wall angle a from the vertical the wall is
+// L = (H - R1 (1 - sin a) - R2 (cos g - sin a)) / cos a, the landing lies
+// X = R1 cos a + L sin a + R2 (cos a - sin g) out and the developed length
+// is R1 (pi/2 - a) + L + R2 (pi/2 - a - g).
+struct SlopedLanding {
+  double r, g;
+  double Wall(double a, double h) const {
+    return (h - r * (1.0 - std::sin(a)) - r * (std::cos(g) - std::sin(a))) / std::cos(a);
+  }
+  double X(double a, double h) const { return r * std::cos(a) + Wall(a, h) * std::sin(a) + r * (std::cos(a) - std::sin(g)); }
+  double Developed(double a, double h) const { return r * (kHalfPi - a) + Wall(a, h) + r * (kHalfPi - a - g); }
+  // The developed length of the shape landing x out, h deep.
+  double DevelopedAt(double x, double h) const {
+    double lo = 0.0, hi = kHalfPi - g;
+    for (int i = 0; i < 100; ++i) (X(0.5 * (lo + hi), h) < x ? lo : hi) = 0.5 * (lo + hi);
+    return Developed(lo, h);
+  }
+};
+
+TEST(Calculate_2_radii, LandsOnTheTraceWhereTheFirstFitStartsBehindAKink) {
+  // A trace level 2 below the edge out to the kink at 0.9, falling at 30
+  // degrees beyond; R1 = R2 = 0.5. The level has no room (the shape needs
+  // R1 + R2 = 1 out), the falling chord from x_Q = R1 + R2 (1 - sin 30) =
+  // 0.75 on: behind the kink, on the chord's line 0.087 above the level.
+  const double g = kHalfPi / 3.0, t = std::tan(g), kink = 0.9;
+  const SlopedLanding shape{0.5, g};
+  const double x_q = 0.75, h_q = 2.0 - (kink - x_q) * t;
+  // On the falling chord x out: its depth and the trace's length there.
+  const auto depth = [&](double x) { return 2.0 + (x - kink) * t; };
+  const auto length = [&](double x) { return kink + (x - kink) / std::cos(g); };
+  const auto balance = [&](double x, double available) {
+    return shape.DevelopedAt(x, depth(x)) - 1.5 * (length(x) + available);
+  };
+  struct Case {
+    const char *what;
+    double available;
+    bool lands;
+    double x;  // where it lands
+  } cases[] = {
+      // The vertical wall at Q 0.015 longer than 1.5 times the material the
+      // chord's line carried back feeds: its balance falls through zero
+      // 0.013 past Q, 0.079 above the level, and is -0.148 at the kink and
+      // below beyond it (by hand): no landing lies on the binder.
+      {"balanced behind the kink alone", (shape.Developed(0.0, h_q) - 0.015) / 1.5 - length(x_q), false, 0.0},
+      {"balanced on the falling chord", shape.DevelopedAt(1.5, depth(1.5)) / 1.5 - length(1.5), true, 1.5},
+  };
+  ASSERT_LT(balance(kink, cases[0].available), -0.1);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    HandSection sec;
+    sec.trace = {{0.0f, -2.0f}, {float(kink), -2.0f}, {5.0f, float(-depth(5.0))}};
+    sec.r1 = sec.r2 = 0.5f;
+    sec.blank_u = float(-c.available);
+    HandDesign hd;
+    ProfileDesign *rec = AddHandSection(&hd, sec);
+    ASSERT_NE(rec, nullptr);
+    const Counters n = Land(hd.head);
+    EXPECT_EQ(n.solved, c.lands ? 1 : 0);
+    EXPECT_EQ(n.failed, c.lands ? 0 : 1);
+    if (!c.lands) continue;
+    const ProfileShape &s = rec->shape;
+    EXPECT_NEAR(s.horizontal, c.x, 2e-3);
+    EXPECT_NEAR(s.gamma, g, 1e-5);
+    EXPECT_NEAR(s.depth, depth(s.horizontal), 1e-4);  // on the trace
+    EXPECT_NEAR(balance(s.horizontal, c.available), 0.0, 5e-3);
+  }
+}
+
 TEST(Calculate_2_radii, CountsOverAListOfRecords) {
   const LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.0, 0.0};
   LevelLanding heavy = g;

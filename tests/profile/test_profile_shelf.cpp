@@ -489,6 +489,38 @@ TEST(ProfileShelf, WalkLandsBehindACursorTooShallowForAShelf) {
   }
 }
 
+// The binder 10 below out to 5, then falling at 45 degrees: a shelf at the
+// limit 0.3 first fits on the falling chords, its point of no residual on
+// their line behind the kink. With an available length of 2.92 the shelf
+// balances only there, on that line 0.07 above the level: no shelf lands on
+// the binder. With 2.6 it lands on the falling face, where the developed
+// length balances 1.5 times the trace, 5 + sqrt 2 (x - 5), and the
+// available length.
+TEST(ProfileShelf, WalkLandsOnTheTraceWhereItsFirstFitStartsBehindAKink) {
+  for (const float blank_u : {-2.92f, -2.6f}) {
+    SCOPED_TRACE(blank_u);
+    HandSection sec = Walk(0.0f);
+    sec.wall_limit = 0.3f;
+    sec.trace.resize(6);
+    for (int k = 1; k <= 40; ++k) sec.trace.push_back({5.0f + 0.5f * k, -10.0f - 0.5f * k});
+    sec.blank_u = blank_u;
+    HandDesign d;
+    ProfileDesign *r = SteepRecord(&d, sec);
+    Calculate_4_radii(d.head, d.first, nullptr, nullptr, nullptr, 1e6f);
+    const ProfileShape &s = r->shape;
+    if (blank_u < -2.9f) {
+      EXPECT_EQ(s.state, 2);  // no shelf fits
+      continue;
+    }
+    ASSERT_EQ(s.state, 1);
+    EXPECT_EQ(s.type, 4);
+    const double x = s.horizontal;
+    EXPECT_GT(x, 5.5);
+    EXPECT_NEAR(s.depth, 10.0 + (x - 5.0), 2e-3);
+    EXPECT_NEAR(L1_1(&s), 1.5 * (5.0 + std::sqrt(2.0) * (x - 5.0) + s.available), 5e-3);
+  }
+}
+
 TEST(ProfileShelf, ExactShelfEndsOnNaNWithTheTraceUntouched) {
   HandDesign d;
   ProfileDesign *r = SteepRecord(&d, Walk(0.0f));

@@ -473,6 +473,9 @@ TEST(FinishProfiles, DropsChainsOffTheirMaterialBalance) {
        "developed length 5.141593, off its material balance 5.250000 by -0.108407"},
       {"a trace that ends short of the landing", flat, {-1, 1, 4, 10}, {-1, 1, 2}, 4.0, 1,
        float(developed / 1.5 - 4.0), "its landing lies off its binder trace"},
+      // The landing at the trace's end, beyond it by the rounding of floats.
+      {"a trace that ends at the landing", flat, {-1, 1, 4, 10}, {-1, 1, 2.999995f}, 4.0, 1,
+       float(developed / 1.5 - 4.0), nullptr},
       {"a shape its design does not balance", nullptr, {}, {}, 3.0, 0, 0.5f, nullptr},
   };
   for (const Case &c : cases) {

@@ -93,6 +93,34 @@ TEST(SectionPoints, TraceSlopesAndLengths) {
   EXPECT_FLOAT_EQ(p1->slope, p0->slope);
 }
 
+// A trace in the x-z plane rising 1 in 2 out to 2, level to 3, falling
+// at 45 degrees to 4 (its chord from 3 ends at the cursor). Landings on the
+// falling chord's line behind its start stand 3 - x above the level there;
+// one on the trace behind it takes the trace's height two chords back.
+TEST(SectionPoints, LandingsBehindTheirChordOnTheTrace) {
+  Trace t;
+  t.Add(0, 0, -1);
+  t.Add(2, 0, 0);
+  t.Add(3, 0, 0);
+  t.Add(4, 0, -1);
+  const float origin[3] = {0, 0, 5};
+  const struct {
+    double x, z;
+    bool on;
+  } cases[] = {
+      {3.5, -0.5, true},      // on the chord
+      {3.0, 0.0, true},       // at its start
+      {2.9996, 0.0004, true},  // within the tolerance
+      {2.999, 0.001, false},
+      {2.5, 0.5, false},
+      {2.5, 0.0, true},   // on the level
+      {1.0, -0.5, true},  // on the rise
+      {1.0, 0.0, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(LandsOnTrace(t.tail, origin, c.x, c.z, 5e-4), c.on) << c.x << " " << c.z;
+}
+
 TEST(SectionPoints, OnePointTrace) {
   Trace t;
   t.Add(1, 2, 3);
