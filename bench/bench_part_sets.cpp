@@ -72,6 +72,26 @@ File SharedDeck(int levels) {
   return f;
 }
 
+// Set 1 given twice: a list of `parts` parts, shuffled, and an add of set
+// 2, the same list in order. The list's ids are kept in one pass, so the
+// time grows with the parts, as for the list alone.
+File LongListInTwoFormsDeck(int parts) {
+  File f(std::tmpfile());
+  if (!f) return f;
+  std::fprintf(f.get(), "*KEYWORD\n%s$             PUNCH\n%s", kRuler, kRuler);
+  AddCard(f.get(), 1, 2, 0);
+  for (int set : {1, 2}) {
+    std::fprintf(f.get(), "*SET_PART_LIST\n%10d\n", set);
+    for (int k = 0; k < parts; ++k) {
+      // Every part once, in a scattered order for set 1: 7919 is prime.
+      const long long part = set == 1 ? (7919LL * k) % parts + 1 : k + 1;
+      std::fprintf(f.get(), "%10lld%s", 2 * part, k % 8 == 7 || k + 1 == parts ? "\n" : "");
+    }
+  }
+  std::fprintf(f.get(), "*END\n");
+  return f;
+}
+
 // Rulers in a row and a comment line that names a tool before the set's
 // id card: column guides of the set, read once.
 File RulerDeck(int rulers) {
@@ -118,6 +138,12 @@ void BM_PartSetSharedAdds(benchmark::State &state) {
   ReadDeck(state, deck.get(), 2);
 }
 
+void BM_PartSetLongListInTwoForms(benchmark::State &state) {
+  const int parts = static_cast<int>(state.range(0));
+  File deck = LongListInTwoFormsDeck(parts);
+  ReadDeck(state, deck.get(), parts);
+}
+
 void BM_RulersBeforeACard(benchmark::State &state) {
   File deck = RulerDeck(static_cast<int>(state.range(0)));
   ReadDeck(state, deck.get(), 2);
@@ -129,3 +155,4 @@ BENCHMARK(BM_RulersBeforeACard)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmar
 BENCHMARK(BM_PartSetChain)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartSetChainInTwoForms)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartSetSharedAdds)->Arg(28)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartSetLongListInTwoForms)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

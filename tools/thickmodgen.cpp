@@ -325,6 +325,9 @@ void Nodes(std::FILE *f, const Options &o, const CupMesh &m, int id0) {
   }
 }
 
+// Where the blank's ids start.
+int BlankIds(const Options &o) { return o.keyword_forms ? kWideBlankIds : kBlankIds; }
+
 bool WriteMesh(const Options &o, const CupMesh &punch, const CupMesh &blank) {
   const std::string path = o.out + "/" + o.name + "_mesh.mod";
   std::FILE *f = std::fopen(path.c_str(), "w");
@@ -332,7 +335,7 @@ bool WriteMesh(const Options &o, const CupMesh &punch, const CupMesh &blank) {
   std::fprintf(f, "$ Mesh of the %s punch and its blank, mm\n*KEYWORD\n*NODE%s\n",
                o.plate ? "flat plate" : "rectangular cup", o.i10 ? " %" : "");
   std::fprintf(f, "$    nid               x               y               z      tc      rc\n");
-  const int blank_ids = o.keyword_forms ? kWideBlankIds : kBlankIds;
+  const int blank_ids = BlankIds(o);
   const int punch_ids = o.i10 ? kI10PunchIds : 0;
   Nodes(f, o, punch, punch_ids);
   Nodes(f, o, blank, blank_ids);
@@ -391,12 +394,12 @@ int main(int argc, char **argv) {
   std::filesystem::create_directories(o.out, ec);
   const CupMesh punch = o.plate ? BuildBlank(360.0, 240.0, 12, 8, 0.0) : BuildCup(o.cup);
   const CupShape &s = o.cup;
-  // Punch ids run from 1 (or past kI10PunchIds), the blank's from kBlankIds + 1.
-  if (!o.i10 && punch.nodes.size() > static_cast<std::size_t>(kBlankIds)) {
+  // Punch ids run from 1 (or past kI10PunchIds), the blank's past BlankIds.
+  if (!o.i10 && punch.nodes.size() > static_cast<std::size_t>(BlankIds(o))) {
     std::fprintf(stderr,
                  "qen_thickmodgen: --rings %d gives %zu punch nodes, whose ids run into the blank's from %d; "
-                 "--rings 157 is the most without --i10\n",
-                 s.rings, punch.nodes.size(), kBlankIds + 1);
+                 "--rings 157 is the most without --i10 or --keyword-forms\n",
+                 s.rings, punch.nodes.size(), BlankIds(o) + 1);
     return 2;
   }
   // The solver stops at the first folded element: such a mesh is no example.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -305,28 +306,61 @@ bool MakePlane(const BCPoint *from, const BCPoint *to, CutPlane *pl) {
   return true;
 }
 
-// One edge of step 4: a cut point appended to the pool where the plane
-// crosses it. An end that lies on the plane (within the share of the
-// edge's length, as the viewer sees it, that counts a crossing as at its
-// node) gives a point at that node whatever the side of the other end, so
-// that an element the plane touches at one node has it; an edge along the
-// plane gives its high node, as when it lies in the plane exactly, not a
-// crossing somewhere along it that the rounding of its ends chose. False
-// when memory ran out.
-bool CutEdge(const Model *model, const CutPlane &pl, int set, int i, PointOnEdge **pool, PointOnEdge **tail) {
-  Edge *e = model->edges[i];
+// An edge's ends against the plane: their signed distances times |n|,
+// and the share of the edge's length, as the viewer sees it, within which
+// an end counts as on the plane. False when an end has no position.
+bool EdgeAgainstPlane(const Model *model, const CutPlane &pl, int set, const Edge *e, double *fh, double *fl,
+                      double *near) {
   const float *h = e ? NodeXYZ(model, e->high, set) : nullptr;
   const float *l = e ? NodeXYZ(model, e->low, set) : nullptr;
-  if (!h || !l) return true;
+  if (!h || !l) return false;
   double hd[3], ld[3], across[3];
   Widen(h, hd);
   Widen(l, ld);
   // The edge as the viewer sees it: without its extent along the view.
   const double along = (Dot3(pl.v, ld) - Dot3(pl.v, hd)) / Dot3(pl.v, pl.v);
   for (int k = 0; k < 3; ++k) across[k] = ld[k] - hd[k] - along * pl.v[k];
-  const double fh = Dot3(pl.n, hd) + pl.c, fl = Dot3(pl.n, ld) + pl.c;
-  const double near = kNodeShare * std::sqrt(Dot3(across, across)) * pl.n_length;
-  const bool high_on = std::fabs(fh) <= near, low_on = std::fabs(fl) <= near;
+  *fh = Dot3(pl.n, hd) + pl.c;
+  *fl = Dot3(pl.n, ld) + pl.c;
+  *near = kNodeShare * std::sqrt(Dot3(across, across)) * pl.n_length;
+  return true;
+}
+
+// Per node, the widest share of its edges: a node on the plane for one of
+// its edges is on it for all, so that no short edge beside it gives a
+// crossing of its own a hair from the node, where the walk would end.
+using NodeShares = std::unordered_map<int, double>;
+
+NodeShares SharesOfNodes(const Model *model, const CutPlane &pl, int set, const std::vector<int> &edges) {
+  NodeShares share;
+  for (int i : edges) {
+    const Edge *e = model->edges[i];
+    double fh = 0.0, fl = 0.0, near = 0.0;
+    if (!EdgeAgainstPlane(model, pl, set, e, &fh, &fl, &near)) continue;
+    for (int node : {e->high, e->low}) {
+      double &s = share[node];
+      s = std::max(s, near);
+    }
+  }
+  return share;
+}
+
+// One edge of step 4: a cut point appended to the pool where the plane
+// crosses it. An end that lies on the plane (within its node's share)
+// gives a point at that node whatever the side of the other end, so that
+// an element the plane touches at one node has it; an edge along the plane
+// gives its high node, as when it lies in the plane exactly, not a
+// crossing somewhere along it that the rounding of its ends chose. False
+// when memory ran out.
+bool CutEdge(const Model *model, const CutPlane &pl, int set, int i, const NodeShares &share, PointOnEdge **pool,
+             PointOnEdge **tail) {
+  Edge *e = model->edges[i];
+  double fh = 0.0, fl = 0.0, near = 0.0;
+  if (!EdgeAgainstPlane(model, pl, set, e, &fh, &fl, &near)) return true;
+  const float *h = NodeXYZ(model, e->high, set), *l = NodeXYZ(model, e->low, set);
+  const auto high_share = share.find(e->high), low_share = share.find(e->low);
+  const bool high_on = std::fabs(fh) <= (high_share == share.end() ? near : high_share->second);
+  const bool low_on = std::fabs(fl) <= (low_share == share.end() ? near : low_share->second);
   const bool crosses = fh * fl <= 0.0;
   float t = fh == fl ? 0.0f : static_cast<float>(fh / (fh - fl));
   if (high_on && low_on) {
@@ -360,14 +394,14 @@ bool CutEdge(const Model *model, const CutPlane &pl, int set, int i, PointOnEdge
 // hands out or else over every edge; false when memory ran out.
 bool CutEdges(const Model *model, const CutPlane &pl, int set, const TraceIndex *index, PointOnEdge **pool) {
   PointOnEdge *tail = nullptr;
-  std::vector<int> near;
-  if (index && TraceIndexEdgesOnLine(index, model, set, pl.n, pl.c, &near)) {
-    for (int i : near)
-      if (!CutEdge(model, pl, set, i, pool, &tail)) return false;
-    return true;
+  std::vector<int> edges;
+  if (!index || !TraceIndexEdgesOnLine(index, model, set, pl.n, pl.c, &edges)) {
+    edges.resize(std::size_t(std::max(model->num_edges, 0)));
+    for (int i = 0; i < model->num_edges; ++i) edges[std::size_t(i)] = i;
   }
-  for (int i = 0; i < model->num_edges; ++i)
-    if (!CutEdge(model, pl, set, i, pool, &tail)) return false;
+  const NodeShares share = SharesOfNodes(model, pl, set, edges);
+  for (int i : edges)
+    if (!CutEdge(model, pl, set, i, share, pool, &tail)) return false;
   return true;
 }
 

@@ -28,7 +28,8 @@ enum {
   NAS_MAX_SKIPPED_NAMES = 16,
   NAS_CARD_NAME_SIZE = 24,
   NAS_SKIPPED_TEXT_SIZE = 1024,
-  NAS_REFUSED_TEXT_SIZE = 1024
+  NAS_REFUSED_TEXT_SIZE = 1024,
+  NAS_REFUSAL_SIZE = 256       // one refusal line, a quoted name and field included
 };
 
 // The largest node id the run carries: the solver files carry node labels
@@ -44,12 +45,14 @@ enum {
   NAS_REFUSE_INCLUDE,     // an INCLUDE, which the reader does not follow
   NAS_REFUSE_NODE_ID,     // a GRID id beyond what the run carries
   NAS_REFUSE_ELEMENT_ID,  // an element id beyond what the run carries
+  NAS_REFUSE_NOT_WHOLE,   // a GRID or element id that is not a whole number
+  NAS_REFUSE_GRID_FORM,   // a GRID card in a form the reader does not read
   NAS_REFUSE_KINDS
 };
 
 struct NasRefusal {
   int count;
-  char first[NAS_MESSAGE_SIZE];  // the line that names the first such card
+  char first[NAS_REFUSAL_SIZE];  // the line that names the first such card
 };
 
 typedef char NasField[NAS_FIELD_SIZE];
@@ -88,6 +91,7 @@ struct NastranState {
   int failed;               // an allocation or a read failed: the load is rejected
   int no_memory;            // an allocation failed
   int card_large;           // the last card was in large-field format
+  int card_include;         // the last card's first line is an INCLUDE
   int read_error;           // the stream failed (reported once)
   // One physical line read ahead, to see whether it continues the card.
   char pending[NAS_READ_SIZE];
@@ -101,7 +105,7 @@ struct NastranState {
   int skipped_cards;        // all of them
   int skipped_other;        // those of names beyond the table
   NasRefusal refused[NAS_REFUSE_KINDS];
-  int element_cards;        // element cards read, dropped ones included
+  int element_cards;        // elements read from the cards, before any is dropped for its nodes
   int largest_element_id;   // the element ids the run carries
   int smallest_element_id;
   int card_line;            // the line on which the card in hand begins
@@ -181,7 +185,8 @@ const char *NasPeekLine(NastranState *state);
 bool NasTakeLine(NastranState *state, char *buf);
 // Integer value of a field: leading blanks, optional sign, digits up to the
 // first other character. 0 converted, 1 no digits (value 0), 2 outside the
-// 32-bit range (value clamped).
+// 32-bit range (value clamped), 3 other characters after the digits
+// (value of the digits).
 int NasFieldToInt(const char *text, int *value);
 // True for a card name that holds a shell element family's (CQUAD...,
 // CTRIA..., any case, stray bytes before it too) that no dispatch reads.
@@ -194,6 +199,8 @@ void NasSkippedCardsText(const NastranState *state, char *out, int out_size);
 // True for field 1 of a card of this name: leading blanks, the name, then
 // nothing but blanks or a large-field '*'.
 bool NasCardIs(const char *field, const char *name);
+// True for field 1 of a card named GRID in any case, in any field form.
+bool NasGridName(const char *field);
 // True for field 1 (or the first line) of an INCLUDE statement, any case.
 bool NasIncludeCard(const char *field);
 // The text of a label as written (sign and digits after leading blanks),
@@ -232,7 +239,7 @@ struct NasLoadInfo {
   int opened;         // out: the file could be opened
   int messages;       // out: report lines; 0 when the read had no problem
   int report_failed;  // out: the report could not be written
-  int element_cards;  // out: element cards read, dropped ones included
+  int element_cards;  // out: elements read from the cards, before any is dropped for its nodes
   int no_memory;      // out: memory ran out: the file could not be read whole
   int not_regular;    // out: a FIFO, device or folder stands under the name: not opened
   int open_error;     // out: the system's error of an open that failed, else 0

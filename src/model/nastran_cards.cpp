@@ -39,6 +39,26 @@ void RefuseId(NastranState *state, int kind, const char *card, const char *field
     NasRefuse(state, kind, "%s %s has an id smaller than %d, the smallest the run carries", card, text, smallest);
 }
 
+// A field as written, blanks left out, bytes that do not print shown as
+// escapes.
+void FieldText(const char *field, char *text, std::size_t size) {
+  char squeezed[NAS_CARD_NAME_SIZE];
+  std::size_t n = 0;
+  for (const char *q = field; *q && n + 1 < sizeof squeezed; ++q)
+    if (*q != ' ' && *q != '\n') squeezed[n++] = *q;
+  squeezed[n] = '\0';
+  NasPrintable(squeezed, NAS_CARD_NAME_SIZE, text, static_cast<int>(size));
+}
+
+// An id field that holds more than a whole number ("12x", "12.5") names no
+// node or element the file can mean: the card is refused, named as written.
+void RefuseNotWhole(NastranState *state, const char *card, const char *field) {
+  char text[NAS_CARD_NAME_SIZE];
+  FieldText(field, text, sizeof text);
+  NasRefuse(state, NAS_REFUSE_NOT_WHOLE, "%s on line %i has the id %s, which is not a whole number", card,
+            state->card_line, text);
+}
+
 // Field 3 of a GRID names the coordinate system its coordinates are given
 // in; blank or 0 is the basic one, the only one the reader reads.
 bool BasicSystem(const char *field) {
@@ -52,13 +72,8 @@ bool BasicSystem(const char *field) {
 
 void CheckCoordinateSystem(NastranState *state, int label, const NasField *fields, int count) {
   if (count < 3 || BasicSystem(fields[2])) return;
-  char squeezed[NAS_CARD_NAME_SIZE];
-  std::size_t n = 0;
-  for (const char *q = fields[2]; *q && n + 1 < sizeof squeezed; ++q)
-    if (*q != ' ' && *q != '\n') squeezed[n++] = *q;
-  squeezed[n] = '\0';
   char text[NAS_CARD_NAME_SIZE];
-  NasPrintable(squeezed, NAS_CARD_NAME_SIZE, text, sizeof text);
+  FieldText(fields[2], text, sizeof text);
   NasRefuse(state, NAS_REFUSE_FRAME,
             "GRID %d is given in coordinate system %s (its third field), which the reader does not read", label, text);
 }
@@ -71,7 +86,12 @@ void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count
     return;
   }
   int label = 0;
-  if (NasFieldToInt(fields[1], &label) == 2) {
+  const int converted = NasFieldToInt(fields[1], &label);
+  if (converted == 3) {
+    RefuseNotWhole(state, "GRID", fields[1]);
+    return;
+  }
+  if (converted == 2) {
     NasAddMessage(state, "Node label out of range on line %i.", state->line_number);
     if (label > 0) RefuseId(state, NAS_REFUSE_NODE_ID, "GRID", fields[1], label, true, 0, NAS_LARGEST_SOLVER_ID);
     return;
@@ -108,14 +128,15 @@ void KeepWideLabel(NastranState *state, int elem_index, const char *field) {
   if (state->num_wide >= NAS_MAX_MESSAGES) return;  // its message would find no slot
   NasWideLabel &w = state->wide[state->num_wide++];
   w.elem = elem_index;
-  NasLabelText(field, w.text, sizeof w.text);
+  FieldText(field, w.text, sizeof w.text);
 }
 
 // A node label of a connectivity field. A label that no int holds as written
 // can name no node; nor can the values that mark entries.
 int ConnectivityLabel(NastranState *state, int elem_index, const char *field) {
   int label = 0;
-  if (NasFieldToInt(field, &label) == 2 || label <= NAS_WIDE_LABEL) {
+  const int converted = NasFieldToInt(field, &label);
+  if (converted == 2 || converted == 3 || label <= NAS_WIDE_LABEL) {
     KeepWideLabel(state, elem_index, field);
     return NAS_WIDE_LABEL;
   }
@@ -145,7 +166,12 @@ void ReadConnectivity(NastranState *state, int elem_index, Element *elem, NasFie
 
 void ReadElementCard(NastranState *state, Model *model, NasField *fields, int count, const char *name, int nodes) {
   int label = 0;
-  const bool wide = NasFieldToInt(fields[1], &label) == 2;
+  const int converted = NasFieldToInt(fields[1], &label);
+  if (converted == 3) {
+    RefuseNotWhole(state, name, fields[1]);
+    return;
+  }
+  const bool wide = converted == 2;
   // An id beyond the int range is refused as well: the element is lost.
   RefuseId(state, NAS_REFUSE_ELEMENT_ID, name, fields[1], label, wide, state->smallest_element_id,
            state->largest_element_id);
@@ -191,7 +217,7 @@ void RefuseInclude(NastranState *state) {
 }
 
 void DispatchCard(NastranState *state, Model *model, NasField *fields, int count) {
-  if (NasIncludeCard(fields[0])) {
+  if (state->card_include) {
     RefuseInclude(state);
     return;
   }
@@ -205,7 +231,17 @@ void DispatchCard(NastranState *state, Model *model, NasField *fields, int count
       ReadElementCard(state, model, fields, count, card.name, card.nodes);
       return;
     }
-  if (NasSkippedElementName(fields[0])) NasCountSkippedCard(state, fields[0]);  // a lost element, unlike a CBAR
+  if (NasSkippedElementName(fields[0])) {
+    NasCountSkippedCard(state, fields[0]);  // a lost element, unlike a CBAR
+    return;
+  }
+  // GRID in lower case, or free field with a large field's name: a node
+  // the reader would lose without a word.
+  if (NasGridName(fields[0]))
+    NasRefuse(state, NAS_REFUSE_GRID_FORM,
+              "the GRID card on line %i is in a form the reader does not read: it reads GRID in capitals, in small, "
+              "large or free field",
+              state->card_line);
 }
 
 bool AnyRefused(const NastranState *state) {

@@ -249,17 +249,22 @@ int NasFieldToInt(const char *text, int *value) {
     return 2;
   }
   *value = static_cast<int>(v);
-  return 0;
+  // "21x0" or "3.5" is no whole number, whatever its digits begin with.
+  return end[std::strspn(end, " \t\r\n")] == '\0' ? 0 : 3;
 }
 
 int Getline(NastranState *state, NasField *fields, int slots) {
   if (!state || !fields || slots < 0) return 0;
   state->card_large = 0;
+  state->card_include = 0;
   char buf[NAS_READ_SIZE];
   if (!NasTakeLine(state, buf)) return 0;
   SetCurrentLine(state, buf);
   state->card_line = state->line_number;
-  if (NasIncludeCard(buf)) std::memcpy(state->card_first, state->line, sizeof state->card_first);
+  // The whole line decides, blanks before the name included: a field of
+  // the first eight columns may hold only part of the name.
+  state->card_include = NasIncludeCard(buf) ? 1 : 0;
+  if (state->card_include) std::memcpy(state->card_first, state->line, sizeof state->card_first);
   if (IsComment(buf) || IsContinuationLine(buf)) return 0;
   int base = 0;
   int count = 0;

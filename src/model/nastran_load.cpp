@@ -153,7 +153,7 @@ void Report(const NastranState *state, const char *path, NasLoadInfo *info) {
 // Reads, converts and reports; 0 when the model may be kept.
 int LoadStream(const char *path, std::FILE *stream, NastranState *state, Model *model, NasLoadInfo *info) {
   ReadNastranFile(stream, state, model);
-  info->element_cards = model->num_elems;
+  info->element_cards = state->element_cards;
   LoadNAS(model, state);
   SetModelState(model, STATE_BC_OPENED, 1);
   SetModelState(model, STATE_READER, 0);

@@ -48,6 +48,16 @@ bool NasCardIs(const char *field, const char *name) {
   return p[std::strspn(p, " \n")] == '\0';
 }
 
+bool NasGridName(const char *field) {
+  if (!field) return false;
+  char name[NAS_CARD_NAME_SIZE];
+  CardName(field, name, sizeof name);
+  if (std::strlen(name) != 4) return false;
+  for (int k = 0; k < 4; ++k)
+    if (std::toupper(static_cast<unsigned char>(name[k])) != "GRID"[k]) return false;
+  return true;
+}
+
 bool NasIncludeCard(const char *field) {
   if (!field) return false;
   const char *p = SkipBlanks(field);

@@ -3,12 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <unordered_map>
-#include <utility>
 
 #include "binder_surface.h"
-#include "element_corners.h"
 #include "model.h"
 
 namespace {
@@ -33,27 +29,22 @@ double ToSegment(Point p, const Segment &s) {
   return std::hypot(p.x - s.a.x - t * dx, p.y - s.a.y - t * dy);
 }
 
-// The binder's edge, the element sides that only one element has, binned
+// The binder's edge, the mesh edges that only one element has, binned
 // in a grid of square cells about their mean length in top view.
 class EdgeGrid {
  public:
   explicit EdgeGrid(const Model *binder) {
-    std::map<std::pair<int, int>, int> sides;
-    for (int id = 1; id <= binder->num_elems; ++id) {
-      const Element *e = ModelElement(binder, id);
-      int ids[4];
-      const int n = e ? ElementCornerIds(binder, e, ids) : 0;
-      for (int k = 0; k < n; ++k) ++sides[std::minmax(ids[k], ids[(k + 1) % n])];
-    }
     double length = 0.0;
-    for (const auto &s : sides)
-      if (s.second == 1) {
-        segments_.push_back(Segment{TopView(binder, s.first.first), TopView(binder, s.first.second)});
+    for (int id = 1; id <= binder->num_edges; ++id) {
+      const Edge *e = ModelEdge(binder, id);
+      if (e && e->num_elems == 1 && ModelNode(binder, e->low) && ModelNode(binder, e->high)) {
+        segments_.push_back(Segment{TopView(binder, e->low), TopView(binder, e->high)});
         const Segment &g = segments_.back();
         length += std::hypot(g.b.x - g.a.x, g.b.y - g.a.y);
         lo_ = {std::min({lo_.x, g.a.x, g.b.x}), std::min({lo_.y, g.a.y, g.b.y})};
         hi_ = {std::max({hi_.x, g.a.x, g.b.x}), std::max({hi_.y, g.a.y, g.b.y})};
       }
+    }
     if (segments_.empty()) return;
     // Cells about a segment long, no more of them than four a segment.
     const double area = (hi_.x - lo_.x) * (hi_.y - lo_.y);
@@ -103,24 +94,22 @@ class EdgeGrid {
 
 }  // namespace
 
-NodesOverBinder WhereNodesStand(const Model *part, const Model *binder, const std::vector<long> &labels) {
+NodesOverBinder WhereNodesStand(const Model *part, const Model *binder, const std::vector<long> &numbers) {
   NodesOverBinder w;
-  if (!part || !binder || labels.empty()) return w;
+  if (!part || !binder || numbers.empty()) return w;
   BinderSurface *surface = CreateBinderSurface(binder);
   const EdgeGrid edge(binder);
   if (!surface || edge.Empty()) {
     DestroyBinderSurface(surface);
     return w;
   }
-  std::unordered_map<long, int> by_label;
-  for (int id = 1; id <= part->num_nodes; ++id)
-    if (const Node *n = ModelNode(part, id)) by_label.emplace(n->label, id);
   double nearest = 1e300;
-  for (long label : labels) {
-    const auto at = by_label.find(label);
-    if (at == by_label.end()) continue;
+  // The solver numbers the nodes in the order its input lists them, the
+  // model's own order: a number is a node id, whatever the node's label.
+  for (long number : numbers) {
+    if (number < 1 || number > part->num_nodes || !ModelNode(part, int(number))) continue;
     ++w.found;
-    const Point p = TopView(part, at->second);
+    const Point p = TopView(part, int(number));
     double z = 0.0;
     const double d = edge.Distance(p);
     if (BinderHeightUnder(surface, p.x, p.y, &z) != 0) {

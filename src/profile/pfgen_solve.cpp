@@ -156,8 +156,8 @@ int SolveOnce(Model *model, const char *first_text, const std::string &work_dir,
   const std::string output = OutputName(path);
   if (!SolverNamesFit(path.c_str(), output.c_str(), work_dir.c_str(), job.c_str())) {
     SetCause(cause, "the working directory (line 4 of the configuration), " + std::to_string(work_dir.size()) +
-                        " bytes, is too long for the solver's file names in it (its scratch files' names take 254 bytes "
-                        "at most): use a shorter one");
+                        " bytes, is too long for the solver's file names in it (its scratch files' names take " +
+                        std::to_string(kSolverScratchNameLimit) + " bytes at most): use a shorter one");
     return 3;
   }
   if (SaveKMIFile(path.c_str(), model) != 0) {

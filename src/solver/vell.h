@@ -53,6 +53,10 @@ void vell3d(solver_run *run, int *status, int memory_size, const char *input_pat
             const char *version, const char *outline_path, int record_length_flag,
             const vell_call *call);
 
+// The longest name, in bytes, of a scratch file the solver makes in its
+// directory.
+const int kSolverScratchNameLimit = 254;
+
 // Whether the names fit the solver's fixed fields, its scratch files' names
 // in the directory included; the bridge refuses a call whose names do not.
 bool SolverNamesFit(const char *input_path, const char *output_path, const char *directory, const char *job_name);

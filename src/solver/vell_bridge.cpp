@@ -22,7 +22,7 @@ char *PadFieldString(char *buffer, int capacity) {
 
 namespace {
 
-enum { SCRATCH_BASE_LIMIT = 254, HHMMSS = 6 };
+enum { HHMMSS = 6 };
 
 std::size_t TrimmedLength(const char *text) {
   std::size_t n = std::strlen(text);
@@ -68,7 +68,7 @@ bool SolverNamesFit(const char *input_path, const char *output_path, const char 
   // The scratch files of the frontal solver are named directory + "zz_" +
   // job + "_" + hhmmss + a number; that base must fit its field.
   const std::size_t dir = directory ? TrimmedLength(directory) : 0, job = job_name ? TrimmedLength(job_name) : 0;
-  return dir + 3 + job + 1 + HHMMSS <= SCRATCH_BASE_LIMIT;
+  return dir + 3 + job + 1 + HHMMSS <= kSolverScratchNameLimit;
 }
 
 int vell3d_bridge(const vell_call *call, const solver_hooks *hooks, int *out_of_memory) {

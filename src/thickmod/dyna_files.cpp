@@ -89,8 +89,11 @@ const char *UnreadEncoding(std::FILE *stream) {
                  (b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF)))
     return "UTF-32";
   if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) return "UTF-16";
-  // Without a mark: ASCII characters of two bytes, the zero byte after or before.
+  // Without a mark: an ASCII character of four bytes, or of two, the zero
+  // bytes after or before it.
   const auto ascii = [](unsigned char c) { return c > 0 && c < 0x80; };
+  if (n == 4 && ((ascii(b[0]) && !b[1] && !b[2] && !b[3]) || (!b[0] && !b[1] && !b[2] && ascii(b[3]))))
+    return "UTF-32";
   const bool little = ascii(b[0]) && b[1] == 0 && (n < 4 || (ascii(b[2]) && b[3] == 0));
   const bool big = b[0] == 0 && ascii(b[1]) && (n < 4 || (b[2] == 0 && ascii(b[3])));
   return n >= 2 && (little || big) ? "UTF-16" : nullptr;

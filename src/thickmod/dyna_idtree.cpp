@@ -160,8 +160,62 @@ int IdTreeAddRun(IdForest &f, int runs, long long lo, long long hi) {
 
 int IdTreeAddStep(IdForest &f, int steps, IdKey range) { return Union(f, steps, Make(f, range, 0, 0), false); }
 
+int IdTreeOfSorted(IdForest &f, const std::vector<IdKey> &keys) {
+  // The treap of the keys by their priorities: a stack of its right spine,
+  // each key taking under it the part of the spine it stands above.
+  const std::size_t n = keys.size();
+  std::vector<int> left(n, -1), right(n, -1), spine;
+  auto above = [&](std::size_t a, std::size_t b) {
+    const std::uint64_t p = KeyHash(keys[a]), q = KeyHash(keys[b]);
+    return p != q ? p > q : Before(keys[a], keys[b]);
+  };
+  for (std::size_t k = 0; k < n; ++k) {
+    int last = -1;
+    while (!spine.empty() && above(k, std::size_t(spine.back()))) {
+      last = spine.back();
+      spine.pop_back();
+    }
+    left[k] = last;
+    if (!spine.empty()) right[std::size_t(spine.back())] = int(k);
+    spine.push_back(int(k));
+  }
+  if (spine.empty()) return 0;
+  // Each node made after its children, without recursion.
+  std::vector<int> made(n, 0);
+  std::vector<std::pair<int, bool>> todo = {{spine.front(), false}};
+  while (!todo.empty()) {
+    const auto [k, children] = todo.back();
+    todo.pop_back();
+    const std::size_t i = std::size_t(k);
+    if (children) {
+      made[i] = Make(f, keys[i], left[i] < 0 ? 0 : made[std::size_t(left[i])],
+                     right[i] < 0 ? 0 : made[std::size_t(right[i])]);
+      continue;
+    }
+    todo.push_back({k, true});
+    if (left[i] >= 0) todo.push_back({left[i], false});
+    if (right[i] >= 0) todo.push_back({right[i], false});
+  }
+  return made[std::size_t(spine.front())];
+}
+
+namespace {
+
+// The union of two sets, made once for the two roots whichever comes first.
+int KnownUnion(IdForest &f, int a, int b, bool runs) {
+  const std::uint64_t key = std::uint64_t(unsigned(std::min(a, b))) << 32 | unsigned(std::max(a, b));
+  auto &known = f.unions[runs ? 1 : 0];
+  const auto at = known.find(key);
+  if (at != known.end()) return at->second;
+  const int u = Union(f, a, b, runs);
+  known.emplace(key, u);
+  return u;
+}
+
+}  // namespace
+
 IdTrees IdTreesUnion(IdForest &f, IdTrees a, IdTrees b) {
-  return {Union(f, a.runs, b.runs, true), Union(f, a.steps, b.steps, false)};
+  return {KnownUnion(f, a.runs, b.runs, true), KnownUnion(f, a.steps, b.steps, false)};
 }
 
 void IdTreeKeys(const IdForest &f, int tree, std::vector<IdKey> *keys) {

@@ -8,6 +8,7 @@
 // in time and memory that grow with the deck, not with their expansions.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // A key: a run of ids lo to hi (step 1), or a range lo to hi with a step.
@@ -26,6 +27,9 @@ struct IdForest {
   };
   std::vector<Node> nodes = std::vector<Node>(1);  // node 0 is the empty tree
   std::vector<int> slots = std::vector<int>(64, 0);
+  // The unions of two sets made so far, by their roots: many sets add the
+  // same two.
+  std::unordered_map<std::uint64_t, int> unions[2];
 };
 
 // The ids of a set: its runs (touching runs merged) and its ranges with a
@@ -35,6 +39,9 @@ struct IdTrees {
   bool operator==(const IdTrees &o) const { return runs == o.runs && steps == o.steps; }
 };
 
+// The set of the keys, in order, none touching or overlapping the next:
+// the tree the keys added one by one give, made in one pass.
+int IdTreeOfSorted(IdForest &f, const std::vector<IdKey> &keys);
 // The set with the run lo to hi joined to it.
 int IdTreeAddRun(IdForest &f, int runs, long long lo, long long hi);
 // The set with the range joined to it (a range there already is kept once).

@@ -176,24 +176,6 @@ struct IdSet {
   bool operator==(const IdSet &o) const { return runs == o.runs && steps == o.steps; }
 };
 
-// The ids of a list, or the ranges of a range form.
-IdTrees ValueTrees(IdForest &f, const DynaPartSet &set) {
-  IdTrees t;
-  if (set.kind == DYNA_SET_LIST) {
-    for (int k = 0; k < set.count; ++k) t.runs = IdTreeAddRun(f, t.runs, set.values[k], set.values[k]);
-    return t;
-  }
-  for (int k = 0; k + 2 < set.count; k += 3) {
-    const int first = set.values[k], last = set.values[k + 1], step = set.values[k + 2];
-    if (step == 1 || first == last) {
-      t.runs = IdTreeAddRun(f, t.runs, first, last);
-    } else {
-      t.steps = IdTreeAddStep(f, t.steps, {first, last, step});
-    }
-  }
-  return t;
-}
-
 // The ids of the trees written out.
 IdSet Written(const IdForest &f, IdTrees t) {
   std::vector<IdKey> keys;
@@ -219,6 +201,29 @@ void Settle(IdSet *s) {
   s->runs.resize(kept);
   std::sort(s->steps.begin(), s->steps.end());
   s->steps.erase(std::unique(s->steps.begin(), s->steps.end()), s->steps.end());
+}
+
+// The ids of a list, or the ranges of a range form.
+IdTrees ValueTrees(IdForest &f, const DynaPartSet &set) {
+  IdTrees t;
+  if (set.kind == DYNA_SET_LIST) {
+    IdSet s;
+    for (int k = 0; k < set.count; ++k) s.runs.push_back({set.values[k], set.values[k]});
+    Settle(&s);
+    std::vector<IdKey> keys;
+    for (const auto &run : s.runs) keys.push_back({run.first, run.second, 1});
+    t.runs = IdTreeOfSorted(f, keys);
+    return t;
+  }
+  for (int k = 0; k + 2 < set.count; k += 3) {
+    const int first = set.values[k], last = set.values[k + 1], step = set.values[k + 2];
+    if (step == 1 || first == last) {
+      t.runs = IdTreeAddRun(f, t.runs, first, last);
+    } else {
+      t.steps = IdTreeAddStep(f, t.steps, {first, last, step});
+    }
+  }
+  return t;
 }
 
 long long StepCount(const std::array<int, 3> &r) { return (static_cast<long long>(r[1]) - r[0]) / r[2] + 1; }

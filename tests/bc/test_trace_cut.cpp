@@ -375,4 +375,32 @@ TEST(PlaneCut, CrossesEveryElementThePlaneCrosses) {
     }
 }
 
+// A node a hair off the plane x = 0, within the share that counts it on
+// the plane for its long edges but not for its short one to W, which lies
+// between two of them: the trace still runs through the node across the
+// whole fan, whichever way and in whichever element order.
+TEST(PlaneCut, NodeBarelyOffThePlaneIsOnItForEveryEdge) {
+  for (float off : {2e-5f, 5e-5f, 8e-5f})
+    for (float wx : {-0.05f, -0.1f, -0.2f})
+      for (bool reversed : {false, true})
+        for (float y0 : {2.0f, -2.0f}) {
+          // N 1 (the node), W 2, NW 3, NE 4, E 5, SE 6, SW 7
+          const std::vector<std::array<float, 3>> xyz = {{off, 0, 0},    {wx, 0, 0},     {-0.5f, 1, 0}, {0.5f, 1, 0},
+                                                         {0.5f, 0, 0},   {0.5f, -1, 0},  {-0.5f, -1, 0}};
+          std::vector<FixtureElement> fan = {{ELEM_TRIA3, {1, 2, 3}}, {ELEM_TRIA3, {1, 3, 4}},
+                                             {ELEM_TRIA3, {1, 4, 5}}, {ELEM_TRIA3, {1, 5, 6}},
+                                             {ELEM_TRIA3, {1, 6, 7}}, {ELEM_TRIA3, {1, 7, 2}}};
+          if (reversed) std::reverse(fan.begin(), fan.end());
+          PreparedModel pm(BuildModel(xyz, fan), true);
+          LineOwner l(MakeLine({{0.0f, y0, 0.0f}, {0.0f, -y0, 0.0f}}));
+          ChainOwner c(DistanceTrace(l.line, pm.model, 0, 0));
+          double lo = 1e9, hi = -1e9;
+          for (const TraceElement *x : c.Pieces()) lo = std::min({lo, x->entry[1], x->exit[1]}), hi = std::max({hi, x->entry[1], x->exit[1]});
+          SCOPED_TRACE("off " + std::to_string(off) + " W at " + std::to_string(wx) + (reversed ? " reversed" : "") +
+                       (y0 > 0 ? " southward" : " northward"));
+          EXPECT_NEAR(lo, -1.0, 1e-4);
+          EXPECT_NEAR(hi, 1.0, 1e-4);
+        }
+}
+
 }  // namespace

@@ -95,7 +95,7 @@ TEST(NasFieldToInt, PrefixConversionWithRange) {
     const char *text;
     int value;
     int rc;
-  } cases[] = {{"12      ", 12, 0},       {"  -7\n", -7, 0},          {"12.5", 12, 0},
+  } cases[] = {{"12      ", 12, 0},       {"  -7\n", -7, 0},          {"12.5", 12, 3},
                {"        ", 0, 1},        {"abc", 0, 1},              {"2147483647", 2147483647, 0},
                {"2147483648", 2147483647, 2}, {"-99999999999", -2147483647 - 1, 2}};
   for (const Case &c : cases) {

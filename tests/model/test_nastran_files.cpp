@@ -112,6 +112,13 @@ TEST(NastranFiles, FormsNotReadAsTheyMeanAreNamed) {
   const std::string node_id = "GRID 100000000 has an id larger than 99999999, the largest the run carries";
   const std::string elem_id =
       "CQUAD4 100000000 has an id larger than 99999999, the largest the run carries (and 1 more such card)";
+  const std::string indented = "INCLUDE 'grids.bdf' on line 15 names a file the reader does not follow";
+  const std::string not_whole =
+      "GRID on line 10 has the id 9x, which is not a whole number (and 1 more such card); 4 elements read, 2 of them "
+      "name nodes the file does not have";
+  const std::string forms =
+      "the GRID card on line 4 is in a form the reader does not read: it reads GRID in capitals, in small, large or "
+      "free field (and 1 more such card)";
   const std::string summary = "Error processing Nastran file.";
   const RefusedCase cases[] = {
       {"grid_cp_small.nas", frame.c_str(), frame.c_str(), {summary, frame}},
@@ -122,6 +129,9 @@ TEST(NastranFiles, FormsNotReadAsTheyMeanAreNamed) {
       {"include_more.nas", more.c_str(), more.c_str(), {summary, more}},
       {"grid_id_wide.nas", node_id.c_str(), node_id.c_str(), {summary, node_id}},
       {"elem_id_wide.nas", elem_id.c_str(), "", {summary, elem_id}},
+      {"include_indented.nas", indented.c_str(), indented.c_str(), {summary, indented}},
+      {"id_not_whole.nas", not_whole.c_str(), not_whole.c_str(), {}},
+      {"grid_forms.nas", forms.c_str(), forms.c_str(), {}},
   };
   for (const RefusedCase &c : cases) {
     for (const int part : {1, 0}) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -905,27 +906,58 @@ TEST(MainPMXLibrary, GeneratedPansSayWhatToChange) {
   }
 }
 
+// The part file's node labels moved up by `shift`, in its GRID cards and
+// in the element cards that name them (8-column fields).
+void ShiftPartLabels(const RunDir &t, int shift) {
+  std::string text = t.Read("QEN_punch_pfg.nas"), out;
+  auto field = [&](std::string *line, std::size_t at) {
+    const std::string f = line->substr(at, 8);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%8d", std::atoi(f.c_str()) + shift);
+    line->replace(at, 8, buf);
+  };
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    if (line.compare(0, 4, "GRID") == 0) field(&line, 8);
+    const int corners = line.compare(0, 6, "CQUAD4") == 0 ? 4 : line.compare(0, 6, "CTRIA3") == 0 ? 3 : 0;
+    for (int k = 0; k < corners; ++k) field(&line, 24 + 8 * std::size_t(k));
+    out += line + "\n";
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  t.Write("QEN_punch_pfg.nas", out);
+}
+
 // A binder that does not cover the part as the solve lays the part on it
 // says where the nodes the solver lists stand over it: a pocket 6 deep and
 // 2 wide over a flat binder 5 beyond its rim unfolds beyond the binder,
 // every node listed standing over it; a ring binder, with no cells under
-// the middle of the face, leaves the nodes there over none.
+// the middle of the face, leaves the nodes there over none. The solver
+// lists nodes by their order in its input, not by label: with the part's
+// labels moved the line stays the same.
 TEST(MainPMXLibrary, UncoveredPartSaysWhereTheListedNodesStand) {
   const struct {
     const char *name;
     std::function<void(meshgen::Options *)> shape;
     double hole_x, hole_y;  // half sizes of the binder's hole in top view (0: none)
+    int label_shift;        // added to the part's node labels
     std::string line;
   } cases[] = {
       {"deep pocket",
        [](meshgen::Options *o) { o->depth = 6.0, o->width = 2.0, o->radius = 0.8, o->fillet = 0.2, o->margin = 5.0; },
-       0.0, 0.0,
+       0.0, 0.0, 0,
        "ERROR: part solve: the solver returned status 19 (./qenLibPart.sum: Some nodes detected outside the Curved "
        "Binder; Please try to extend the curved binder, 10 nodes listed): the 10 nodes listed stand over the "
        "binder, the nearest 5 inside its edge in top view, but the solve needs a binder under the part as it "
        "unfolds it onto the binder, and that carries them beyond its edge; use a binder that reaches further "
        "beyond them \n"},
-      {"ring binder", [](meshgen::Options *o) { o->margin = 4.0; }, 5.0, 3.0,
+      {"ring binder", [](meshgen::Options *o) { o->margin = 4.0; }, 5.0, 3.0, 0,
+       "Nodes detected outside the Curved Binder, 375 nodes listed; Failure in projecting Part onto Binder; The "
+       "Binder is too small to cover the Part): 375 of the 375 nodes listed stand over no binder, up to 2.85 beyond "
+       "its edge in top view: the solve needs a binder under the whole part, and under it as it unfolds; use a "
+       "binder under the whole part that reaches beyond it on every side \n"},
+      {"ring binder, part labels from 10001", [](meshgen::Options *o) { o->margin = 4.0; }, 5.0, 3.0, 10000,
        "Nodes detected outside the Curved Binder, 375 nodes listed; Failure in projecting Part onto Binder; The "
        "Binder is too small to cover the Part): 375 of the 375 nodes listed stand over no binder, up to 2.85 beyond "
        "its edge in top view: the solve needs a binder under the whole part, and under it as it unfolds; use a "
@@ -945,6 +977,7 @@ TEST(MainPMXLibrary, UncoveredPartSaysWhereTheListedNodesStand) {
       }
       b->quads = kept;
     });
+    if (c.label_shift != 0) ShiftPartLabels(t, c.label_shift);
     t.Run("QEN_profile_pfg.txt");
     EXPECT_EQ(t.rc, 10) << t.out;
     EXPECT_NE(t.out.find(c.line), std::string::npos) << t.out;

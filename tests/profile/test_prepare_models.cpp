@@ -98,9 +98,11 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
       {"lower-case cards only", kLowerCase.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "ERROR: did not use part file \n"
-       "QEN_punch_pfg.nas not used: element cards that are not read: cquad4 1\n",
+       "QEN_punch_pfg.nas not used: element cards that are not read: cquad4 1; the GRID card on line 1 is in a "
+       "form the reader does not read: it reads GRID in capitals, in small, large or free field\n",
        "Error processing Nastran file.\nZero nodes found in file.\nNo connectivity information found in file.\n"
-       "Element cards not read: cquad4 1\n"},
+       "Element cards not read: cquad4 1\nthe GRID card on line 1 is in a form the reader does not read: it reads "
+       "GRID in capitals, in small, large or free field\n"},
       // A mesh that lost elements to cards the reader does not read is not
       // the part, nor the binder: the run stops, naming the cards.
       {"second-order quadrilaterals in the part", order2.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,

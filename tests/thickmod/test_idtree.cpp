@@ -1,6 +1,6 @@
 // The shared id trees against sets of ids kept one by one: runs that touch
-// join, one set has one root whatever order its ids came in, and a union
-// is the union of the ids.
+// join, one set has one root whatever order its ids came in (or made in one
+// pass from its runs), and a union is the union of the ids.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -54,6 +54,10 @@ TEST(IdTrees, OneSetOneRootAndUnionsOfTheIds) {
     for (long long id : ids) again = IdTreeAddRun(f, again, id, id);
     ASSERT_EQ(TreeRuns(f, tree), RunsOf(ids));
     ASSERT_EQ(again, tree);
+    // And the runs made in one pass.
+    std::vector<IdKey> sorted;
+    for (const auto &run : RunsOf(ids)) sorted.push_back({run.first, run.second, 1});
+    ASSERT_EQ(IdTreeOfSorted(f, sorted), tree);
     sets.push_back(ids);
     roots.push_back(tree);
   }
