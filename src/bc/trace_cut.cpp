@@ -17,6 +17,7 @@
 #include "shape.h"
 #include "trace.h"
 #include "trace_internal.h"
+#include "trace_tolerances.h"
 
 namespace {
 
@@ -83,10 +84,6 @@ void FreePool(PointOnEdge *p) {
 void crossing(const float *h, const float *l, float t, float *out) {
   for (int i = 0; i < 3; ++i) out[i] = h[i] + (l[i] - h[i]) * t;
 }
-
-// The share of an edge's length within which a cut point counts as at the
-// edge's end node.
-constexpr float kNodeShare = 1e-4f;
 
 // The end node a cut point at parameter t lies on, else 0.
 int NodeAt(float t, int high, int low) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model.h"
+#include "trace_tolerances.h"
 
 
 
@@ -18,10 +19,6 @@ namespace {
 // shared edge or on the binder's outline still finds its element.
 constexpr double kEdgeSlack = 1e-4;
 constexpr int kMaxCellsPerSide = 2048;
-// Two diagonals closer than this in height cross on one plane: well above
-// the rounding of coordinates in 8 columns, well below the 0.001 the
-// file's tests allow a landing.
-constexpr double kWarpedGap = 4e-4;
 
 // Floats, as the model holds them: half the memory of doubles.
 struct Facet {

@@ -6,6 +6,7 @@
 
 #include "profile_shape.h"
 #include "qalloc.h"
+#include "trace_tolerances.h"
 
 float dist(const float p[3], const float q[3]) {
   double sum = 0.0;
@@ -115,12 +116,6 @@ namespace {
 // Top-view overlaps below this are the rounding of points on one vertical
 // or of a segment's shared end.
 constexpr double kOverlapSlack = 1e-4;
-// The file's tests hold a landing to the binder's height under it, which
-// its six decimals move by 1e-6 times the face's steepness, within 0.001,
-// and call a final straight vertical when its run is within 0.001 and its
-// rise is not: a segment is taken as vertical well before either.
-constexpr double kVerticalRun = 2e-3;
-constexpr double kLeastRise = 5e-4;
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 // The bisection the shape searches share: both ends first, no search without
 // a bracket, midpoints until the bracket is narrower than 0.001 or 999 tried.
 
+#include "trace_tolerances.h"
+
 // Value of the searched function at p; a non-zero return stops the search
 // at that point.
 typedef int (*SearchFunction)(double p, void *context, double *value);
@@ -15,7 +17,6 @@ struct Bisection {
   int stopped;    // the function stopped the search at mid
 };
 
-constexpr double kSearchWidth = 0.001;
 constexpr int kSearchMidpoints = 999;
 
 // The width of the bracket is |b - a| * scale. Returns -1 when the ends do

@@ -1,0 +1,33 @@
+#ifndef QEN_TRACE_TOLERANCES_H
+#define QEN_TRACE_TOLERANCES_H
+// The tolerances of the binder trace and of the landings on it, side by
+// side, each against the 0.001 in to which the profile file and its tests
+// hold a landing to the binder: a change to one shows its neighbours.
+
+// The file's unit: its tests allow a landing this far off the binder.
+constexpr double kFileUnit = 0.001;
+
+// A cut point within this share of its edge's length (as the section's
+// viewer sees the edge) counts as at the edge's end node: on a 0.3 in edge
+// 0.03 of the file's unit.
+constexpr float kNodeShare = 1e-4f;
+
+// Two diagonals of a quadrilateral closer than this in height cross on one
+// plane: 0.4 of the file's unit, well above the rounding of coordinates in
+// 8 columns.
+constexpr double kWarpedGap = 0.4 * kFileUnit;
+
+// The file's tests call a final straight vertical when its run is within
+// the file's unit and its rise is not, so a trace segment is taken as
+// vertical well before either: its run along the section within this share
+// of its chord (2 of the file's unit per inch), or within it for a final
+// straight's length while that straight rises more than the least rise
+// (0.5 of the file's unit per inch).
+constexpr double kVerticalRun = 2.0 * kFileUnit;
+constexpr double kLeastRise = 0.5 * kFileUnit;
+
+// The width to which the shape and landing searches close their brackets:
+// the file's unit.
+constexpr double kSearchWidth = kFileUnit;
+
+#endif
