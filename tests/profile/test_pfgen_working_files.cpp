@@ -77,6 +77,33 @@ TEST(PfgenWorkingFiles, LinkOrFifoUnderTheNameIsReplaced) {
   alarm(0);
 }
 
+// A working directory (line 4) that is a file, is not there or may not be
+// written stops the run at the first solver input with the system's reason.
+TEST(PfgenWorkingFiles, WorkingDirectoryNotWrittenSaysWhy) {
+  const struct {
+    const char *dir, *reason;
+  } cases[] = {{"a_file/", "Not a directory"},
+               {"missing/", "No such file or directory"},
+               {"read_only/", "Permission denied"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.dir);
+    TempDir t;
+    WriteInputs(t);
+    std::string config = kConfig;
+    config.replace(config.find("./"), 2, c.dir);
+    t.Write("QEN_config_pfg.txt", config);
+    t.Write("a_file", "not a folder\n");
+    ASSERT_EQ(0, mkdir(t.Path("read_only").c_str(), 0555));
+    // A process that may write any folder (root) writes this one too.
+    if (std::string(c.dir) == "read_only/" && access(t.Path("read_only").c_str(), W_OK) == 0) continue;
+    std::string out;
+    EXPECT_EQ(2, RunPfgen(t, nullptr, &out));
+    EXPECT_TRUE(Has(out, std::string("ERROR: binder solve: could not write the solver input ") + c.dir +
+                             "qenLibPart-binder.kmi: " + c.reason + " \n"))
+        << out;
+  }
+}
+
 // A FIFO under an input's name is never opened: the part's and the
 // configuration's end the run with code 1, the binder's runs it without.
 TEST(PfgenWorkingFiles, InputThatIsAFifoIsNotRead) {
