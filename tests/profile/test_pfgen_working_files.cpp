@@ -19,10 +19,10 @@ namespace {
 const char kConfig[] =
     "1\nfirst\nsecond\n./\n0.031 0.22 1.6 78000 26000\n0.5 0.5 1.0 1.0 0.4\n13 2.0 80 1.0 1.5\n2.0 0.01 0.5 3 0\n";
 
-// A dish on a flat binder; node 1 given twice, so that the reader writes
-// its report.
+// A dish on a flat binder; a GRID with a negative id, which no element
+// names, so that the reader writes its report.
 void WriteInputs(const TempDir &t, int n = 4) {
-  t.Write("QEN_punch_pfg.nas", "GRID,1,,0,0,0\n" + GridNas(n, n, 0.0f, 0.0f, 0.0f, 1.0f));
+  t.Write("QEN_punch_pfg.nas", "GRID,-1,,0,0,0\n" + GridNas(n, n, 0.0f, 0.0f, 0.0f, 1.0f));
   t.Write("QEN_binder_pfg.nas", GridNas(2 * n, 2 * n, 0.0f, -n / 2.0f, -n / 2.0f));
   t.Write("QEN_config_pfg.txt", kConfig);
 }
