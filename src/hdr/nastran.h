@@ -47,6 +47,8 @@ enum {
   NAS_REFUSE_ELEMENT_ID,  // an element id beyond what the run carries
   NAS_REFUSE_NOT_WHOLE,   // a GRID or element id that is not a whole number
   NAS_REFUSE_GRID_FORM,   // a GRID card in a form the reader does not read
+  NAS_REFUSE_COORDINATE,  // a GRID coordinate that is no number a float holds
+  NAS_REFUSE_GRID_TWICE,  // one GRID id at two places
   NAS_REFUSE_KINDS
 };
 
@@ -110,6 +112,8 @@ struct NastranState {
   int smallest_element_id;
   int card_line;            // the line on which the card in hand begins
   char card_first[NAS_LINE_SIZE];  // that line as read, when it is an INCLUDE
+  int *node_lines;          // the line of each node's GRID card, as the node array
+  int node_lines_capacity;
 };
 
 struct LabelPair {
@@ -152,6 +156,19 @@ int Getline(NastranState *state, NasField *fields, int slots);
 int LoadNAS(Model *model, NastranState *state);
 int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state);
 float CheckNastranNumber(const char *text, int axis, NastranState *state);
+// A coordinate field's value: blanks and the line end around it, one
+// number in small, large or free field form (1.5, -.5, 7., 1.5E-3, 1.5D-3,
+// 1.5d+3, NASTRAN's 1.5-3 and 15.-4), a blank field 0.0. 0, or
+// NAS_NOT_A_NUMBER, or NAS_NUMBER_OUT_OF_RANGE beyond what a float holds
+// (the value then 0.0).
+enum { NAS_NOT_A_NUMBER = 1, NAS_NUMBER_OUT_OF_RANGE = 2 };
+int NasConvertCoordinate(const char *text, float *value);
+// Of the GRID cards that give one id, those at the same place are one node
+// (the first card's); those at two places are refused. The number of cards
+// merged.
+int NasMergeRepeatedGrids(Model *model, NastranState *state);
+// 'X', 'Y' or 'Z' for axis 1, 2 or 3 (any other axis: 'Z').
+char NasAxisLetter(int axis);
 
 int InitialHashTable(Model *model, NumberingHashTable *index);
 // InitialHashTable that reports each repeated label to the state (may be null).

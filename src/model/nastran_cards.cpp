@@ -78,8 +78,49 @@ void CheckCoordinateSystem(NastranState *state, int label, const NasField *field
             "GRID %d is given in coordinate system %s (its third field), which the reader does not read", label, text);
 }
 
+// A GRID coordinate that is no number a float holds reads as 0.0 with its
+// report lines (CheckNastranNumber); the card is refused once, named with
+// its first such field as written.
+void RefuseCoordinate(NastranState *state, int label, int axis, const char *field, int why) {
+  char text[NAS_MESSAGE_SIZE];
+  const std::size_t a = std::strspn(field, " \t");
+  NasPrintable(field + a, static_cast<int>(std::strcspn(field + a, "\r\n")), text, 32);
+  std::size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) text[--n] = '\0';
+  NasRefuse(state, NAS_REFUSE_COORDINATE, "GRID %d on line %i has the %c coordinate %s, which is %s", label,
+            state->card_line, NasAxisLetter(axis), text,
+            why == NAS_NUMBER_OUT_OF_RANGE ? "beyond the range of a float" : "not a number");
+}
+
+void ReadCoordinates(NastranState *state, Node *node, NasField *fields, int count) {
+  int refused = 0, why = 0;
+  for (int axis = 1; axis <= 3; ++axis) {
+    const int field = 3 + axis;  // fields 4, 5, 6; a missing one is 0.0
+    float value = 0.0f;
+    const int rc = count >= field ? NasConvertCoordinate(fields[field - 1], &value) : 0;
+    if (rc != 0) {
+      CheckNastranNumber(fields[field - 1], axis, state);
+      if (!refused) refused = axis, why = rc;
+    }
+    node->coord[0][axis - 1] = value;
+  }
+  if (refused) RefuseCoordinate(state, node->label, refused, fields[refused + 2], why);
+}
+
+// The line of the node's card, kept beside the node array.
+bool KeepNodeLine(NastranState *state, int index) {
+  if (index >= state->node_lines_capacity) {
+    int *grown = QenResize(state->node_lines, static_cast<std::size_t>(state->node_capacity));
+    if (!grown) return false;
+    state->node_lines = grown;
+    state->node_lines_capacity = state->node_capacity;
+  }
+  state->node_lines[index] = state->card_line;
+  return true;
+}
+
 void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count) {
-  if (!MakeRoom(&model->nodes, &state->node_capacity, model->num_nodes)) {
+  if (!MakeRoom(&model->nodes, &state->node_capacity, model->num_nodes) || !KeepNodeLine(state, model->num_nodes)) {
     NasAddMessage(state, "Out of memory reading the node on line %i.", state->line_number);
     state->failed = 1;
     state->no_memory = 1;
@@ -111,10 +152,7 @@ void ReadNodeCard(NastranState *state, Model *model, NasField *fields, int count
     return;
   }
   node->label = label;
-  for (int axis = 1; axis <= 3; ++axis) {
-    int field = 3 + axis;  // fields 4, 5, 6
-    node->coord[0][axis - 1] = count >= field ? CheckNastranNumber(fields[field - 1], axis, state) : 0.0f;
-  }
+  ReadCoordinates(state, node, fields, count);
   model->nodes[model->num_nodes++] = node;
   if (label > model->max_node_label) model->max_node_label = label;
   if (model->aux && label < model->aux->min_node_label) model->aux->min_node_label = label;

@@ -168,45 +168,48 @@ int NextBase(int base, int count, int slots) {
   return base < slots - lines * SMALL_FIELDS ? base + lines * SMALL_FIELDS : slots;
 }
 
-bool AllowedInNumber(unsigned char c) {
-  return std::isdigit(c) || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e' || c == ' ';
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Digits from *i on, appended to out; their count.
+std::size_t TakeDigits(const std::string &text, std::size_t *i, std::string *out) {
+  const std::size_t from = *i;
+  while (*i < text.size() && IsDigit(text[*i])) out->push_back(text[(*i)++]);
+  return *i - from;
 }
 
-// The text cut at its first control character, or false when it holds any
-// other character outside a number (or a control character in its first two).
-bool NumberText(const char *text, std::string &out) {
-  out.clear();
-  for (std::size_t i = 0; text[i]; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (AllowedInNumber(c)) {
-      out += text[i];
-      continue;
-    }
-    return c < 32 && i >= 2;
+// The number the field holds, as strtod reads it ("1.5e-3" for 1.5-3 or
+// 1.5D-3), or false when the field holds anything else.
+bool NumberText(const char *field, std::string *out) {
+  std::string text(field, std::strcspn(field, "\r\n"));
+  std::size_t a = 0, b = text.size();
+  while (a < b && IsBlank(text[a])) ++a;
+  while (b > a && IsBlank(text[b - 1])) --b;
+  text = text.substr(a, b - a);
+  out->clear();
+  if (text.empty()) {
+    *out = "0";
+    return true;
   }
-  return true;
-}
-
-// Decimal conversion; without an exponent letter a sign between two digits
-// starts the exponent (1.5-3 is 1.5e-3). False for values outside float.
-bool ConvertNumber(std::string text, float *out) {
-  if (text.find_first_of("eE") == std::string::npos) {
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-      bool sign = text[i] == '+' || text[i] == '-';
-      if (sign && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
-          std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
-        text.insert(i, 1, 'e');
-        break;
-      }
-    }
+  std::size_t i = 0;
+  if (IsSign(text[i])) out->push_back(text[i++]);
+  std::size_t digits = TakeDigits(text, &i, out);
+  if (i < text.size() && text[i] == '.') {
+    out->push_back(text[i++]);
+    digits += TakeDigits(text, &i, out);
   }
-  double v = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return false;
-  *out = static_cast<float>(v);
-  return true;
+  if (digits == 0) return false;
+  if (i == text.size()) return true;
+  const char c = text[i];
+  // An exponent letter (E, or D as double-precision writers put it), or
+  // NASTRAN's sign alone.
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') ++i;
+  else if (!IsSign(c)) return false;
+  out->push_back('e');
+  if (i < text.size() && IsSign(text[i])) out->push_back(text[i++]);
+  return TakeDigits(text, &i, out) > 0 && i == text.size();
 }
-
-char AxisLetter(int axis) { return axis == 1 ? 'X' : axis == 2 ? 'Y' : 'Z'; }
 
 }  // namespace
 
@@ -283,18 +286,29 @@ int Getline(NastranState *state, NasField *fields, int slots) {
   return count;
 }
 
+char NasAxisLetter(int axis) { return axis == 1 ? 'X' : axis == 2 ? 'Y' : 'Z'; }
+
+int NasConvertCoordinate(const char *text, float *value) {
+  *value = 0.0f;
+  std::string number;
+  if (!text || !NumberText(text, &number)) return NAS_NOT_A_NUMBER;
+  const double v = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return NAS_NUMBER_OUT_OF_RANGE;
+  *value = static_cast<float>(v);
+  return 0;
+}
+
 float CheckNastranNumber(const char *text, int axis, NastranState *state) {
   if (!text) return 0.0f;
-  std::string number;
   float value = 0.0f;
-  if (NumberText(text, number) && ConvertNumber(number, &value)) return value;
+  if (NasConvertCoordinate(text, &value) == 0) return value;
   if (state) {
     char quoted[NAS_MESSAGE_SIZE];
     NasPrintable(state->line, 95, quoted, sizeof quoted);
     NasAddMessage(state, "%s", quoted);
     char field[NAS_MESSAGE_SIZE];
     NasPrintable(text, NAS_MESSAGE_SIZE - 1, field, sizeof field);
-    NasAddMessage(state, "Error converting %c coordinate %s on line %i ", AxisLetter(axis), field,
+    NasAddMessage(state, "Error converting %c coordinate %s on line %i ", NasAxisLetter(axis), field,
                   state->line_number);
     ++state->nan_count;
   }

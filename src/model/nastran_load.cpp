@@ -181,6 +181,7 @@ NastranState *CreateNastranState(void) {
 }
 
 int DestroyNastranState(NastranState *state) {
+  if (state) std::free(state->node_lines);
   std::free(state);
   return 0;
 }
@@ -214,6 +215,7 @@ int ConvertQuadricElemAndNodeLabel(Model *model, NastranState *state) {
 int LoadNAS(Model *model, NastranState *state) {
   if (!model || !state || model->num_nodes < 1 || model->num_elems < 1) return 1;
   if (!model->nodes || !model->elements) return 1;
+  NasMergeRepeatedGrids(model, state);
   if (ConvertQuadricElemAndNodeLabel(model, state) != 0) return 1;
   CompactArrays(model);
   ResetControl(model);

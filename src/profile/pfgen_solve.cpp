@@ -1,7 +1,9 @@
 // The solves of a profile run: one solver pass on a model, and the two
 // passes on the part with the prescribed strain set between them.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -160,8 +162,13 @@ int SolveOnce(Model *model, const char *first_text, const std::string &work_dir,
                         std::to_string(kSolverScratchNameLimit) + " bytes at most): use a shorter one");
     return 3;
   }
+  errno = 0;
   if (SaveKMIFile(path.c_str(), model) != 0) {
-    SetCause(cause, "could not write the solver input " + ConsoleText(path));
+    // The system's reason, as the outputs give theirs: a working directory
+    // that is a file, is not there or may not be written.
+    const int error = errno;
+    SetCause(cause, "could not write the solver input " + ConsoleText(path) +
+                        (error ? std::string(": ") + std::strerror(error) : std::string()));
     return 3;
   }
   if (RegisterOutput(model, output) != 0) {

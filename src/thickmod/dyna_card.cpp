@@ -247,6 +247,10 @@ Card MakeCard(const std::string &line, CardWidths widths) {
   return card;
 }
 
+Card MakeElementCard(const std::string &line, bool wide) {
+  return MakeCard(line, wide ? kPointCard : kThicknessCard);
+}
+
 Card MakeNodeCard(const std::string &line) {
   Card card = MakeCard(line, kNodeCard);
   // An 8/16 card ends at column 72: text beyond it belongs to 20-column fields.

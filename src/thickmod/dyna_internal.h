@@ -120,6 +120,10 @@ CardWidths ElementCardWidths(const std::string &keyword);
 Card MakeCard(const std::string &line, CardWidths widths);
 // A node card: by its 8/16 fields, else by 20-column fields, else free.
 Card MakeNodeCard(const std::string &line);
+// A card after an element line (four thicknesses and an angle or id, or
+// the offset alone): by 16-column fields, 20 in the long format.
+enum { ELEMENT_CARD_FIELDS = 5 };
+Card MakeElementCard(const std::string &line, bool wide);
 // The next value's text; false when it is absent (blank field, end of card).
 bool CardNext(Card &card, std::string *value);
 // The next value, or the fallback when it is absent; a value that is not a

@@ -28,6 +28,9 @@ struct MeshScanner {
   bool pending = false; // line holds a keyword line not yet examined
   int block = BLOCK_NONE;
   int cards = 0;           // cards after each element line (thickness, offset)
+  std::string card[2];     // those of the element line last returned
+  int card_line[2] = {0, 0};
+  int card_count = 0;
   bool i10 = false;        // the block's ids fill 10 columns ("*NODE %")
   bool wide = false;       // the block's fields fill 20 columns ("*NODE +")
   CardWidths element_widths = kElementCard;
@@ -111,13 +114,15 @@ void EnterBlock(MeshScanner &s) {
   }
 }
 
-// Drops the cards that follow an element line in its block's form; a
-// keyword line in the place of one stays for the scanner.
-void SkipElementCards(MeshScanner &s) {
+// Takes the cards that follow an element line in its block's form, past
+// comment and blank lines as between element lines; a keyword line in the
+// place of one stays for the scanner.
+void TakeElementCards(MeshScanner &s) {
+  s.card_count = 0;
   for (int k = 0; k < s.cards; ++k) {
     bool card = false;
     while (!card && ScanLine(s)) {
-      if (IsCommentLine(s.line)) continue;
+      if (IsCommentLine(s.line) || IsBlankLine(s.line)) continue;
       if (IsKeywordLine(s.line)) {
         s.pending = true;
         return;
@@ -125,6 +130,9 @@ void SkipElementCards(MeshScanner &s) {
       card = true;
     }
     if (!card) return;
+    s.card[k] = s.line;
+    s.card_line[k] = s.line_number;
+    s.card_count = k + 1;
   }
 }
 
@@ -145,7 +153,7 @@ bool NextMeshRecord(MeshScanner &s, int *block) {
     *block = s.block;
     s.record.swap(s.line);
     s.record_line = s.line_number;
-    if (s.block == BLOCK_ELEMENT) SkipElementCards(s);
+    if (s.block == BLOCK_ELEMENT) TakeElementCards(s);
     return true;
   }
 }
@@ -185,9 +193,18 @@ int ReadNode(Dyna *dyna, const MeshScanner &s, DynaNode *n) {
   return RecordFault(dyna, s, c);
 }
 
+// The element line and its cards, whose values must be numbers too: a line
+// of text in a card's place (an indented comment) would put the cards after
+// it out of step with their elements.
 int ReadElement(Dyna *dyna, const MeshScanner &s, DynaElement *e) {
   std::string bad;
-  return ReadElementLine(s.record, e, &bad, s.element_widths) ? 0 : NumberFault(dyna, bad, s.record_line, s.name);
+  if (!ReadElementLine(s.record, e, &bad, s.element_widths)) return NumberFault(dyna, bad, s.record_line, s.name);
+  for (int k = 0; k < s.card_count; ++k) {
+    Card c = MakeElementCard(s.card[k], s.wide);
+    for (int f = 0; f < ELEMENT_CARD_FIELDS; ++f) CardReal(c);
+    if (c.bad) return NumberFault(dyna, c.bad_text, s.card_line[k], s.name);
+  }
+  return 0;
 }
 
 int ReadSpc(Dyna *dyna, const MeshScanner &s, DynaSpc *spc) {

@@ -26,11 +26,31 @@ const char kColumns[] = "$          THIC1           THIC2           THIC3       
 // Fifth field of an old thickness card (its angle), as written there, or
 // empty when it is blank or absent.
 std::string OldAngle(const std::string &card, bool wide) {
-  Card c = MakeCard(card, wide ? kPointCard : kThicknessCard);
+  Card c = MakeElementCard(card, wide);
   std::string value;
-  for (int k = 0; k < 5; ++k)
+  for (int k = 0; k < ELEMENT_CARD_FIELDS; ++k)
     if (!CardNext(c, &value)) value.clear();
   return value;
+}
+
+// A value right-aligned in its field of width columns after at least one
+// blank, so that a reader by the columns and one that splits at blanks read
+// the same number: nine decimals where they fit, fewer where a sign or a
+// three-digit exponent takes the room.
+std::string ValueField(double value, int width) {
+  char buf[64];
+  for (int digits = 9;; --digits) {
+    std::snprintf(buf, sizeof buf, "%*.*E", width, digits, value);
+    if (buf[0] == ' ' || digits == 0) return buf;
+  }
+}
+
+// A value kept as written, in its field as ValueField puts a number; one
+// written too long for that is put as ValueField puts its number.
+std::string TextField(const std::string &text, int width) {
+  double value = 0.0;
+  if (static_cast<int>(text.size()) >= width && ParseNumber(text, &value)) return ValueField(value, width);
+  return std::string(text.size() < static_cast<std::size_t>(width) ? width - text.size() : 1, ' ') + text;
 }
 
 // The keyword of the copy's block: a card of thicknesses follows each
@@ -113,11 +133,11 @@ struct Copy {
   int Run();
 };
 
-// The next card of the element in hand, the comment lines before it
-// copied; false at a keyword line in its place, which ends the block, or at
-// the end.
+// The next card of the element in hand, the comment and blank lines before
+// it copied; false at a keyword line in its place, which ends the block, or
+// at the end.
 bool Copy::NextCard() {
-  for (Next(); !eof && line[0] == '$'; Next()) PutLine();
+  for (Next(); !eof && (IsCommentLine(line) || IsBlankLine(line)); Next()) PutLine();
   return !eof && line[0] != '*';
 }
 
@@ -139,22 +159,13 @@ int Copy::Element(const ElementForm &form) {
     if (more) fifth = OldAngle(line, wide);
   }
   const int n4 = e.node_count == 4 ? e.nodes[3] : e.nodes[2];
-  char buf[160];
   // Long element lines keep their keyword's mark, so the thickness card
   // takes that format's 20-column fields too.
-  const char *format = wide ? "%20.9E%20.9E%20.9E%20.9E" : " % 16.9E % 16.9E % 16.9E % 16.9E ";
-  std::snprintf(buf, sizeof buf, format, At(e.nodes[0]), At(e.nodes[1]), At(e.nodes[2]), At(n4));
-  Put(buf);
-  if (!fifth.empty()) {
-    if (wide) {
-      std::snprintf(buf, sizeof buf, "%20s", fifth.c_str());
-      Put(buf);
-    } else {
-      Put(fifth.c_str());
-      Put(" ");
-    }
-  }
-  Put("\n");
+  const int width = wide ? 20 : 16;
+  std::string card;
+  for (const double t : {At(e.nodes[0]), At(e.nodes[1]), At(e.nodes[2]), At(n4)}) card += ValueField(t, width);
+  if (!fifth.empty()) card += TextField(fifth, width);
+  Put((card + "\n").c_str());
   if (more && form.offset && (more = NextCard())) PutLine();
   return more && !eof ? 0 : -1;
 }

@@ -36,13 +36,24 @@ struct NumberCase {
 };
 
 TEST(CheckNastranNumber, ConvertsOrRejectsFieldTexts) {
+  // NASTRAN's implied exponent (a sign alone, after the point too: 15.-4)
+  // and the double-precision letter D read as E; a field of one character
+  // before the line end is that character's number, one of the line end
+  // alone blank. What holds anything else is no number.
   const NumberCase cases[] = {
       {"1.5-3", 0.0015f, true},     {"1.5E-3", 0.0015f, true},   {"1.5e-3", 0.0015f, true},
-      {"1.-3", 1.0f, true},         {"-2.5+1", -25.0f, true},    {"        ", 0.0f, true},
+      {"1.-3", 0.001f, true},       {"-2.5+1", -25.0f, true},    {"        ", 0.0f, true},
       {"3.0\n", 3.0f, true},        {"12\n", 12.0f, true},       {"7.25    ", 7.25f, true},
-      {"1.0\r", 1.0f, true},        {"", 0.0f, true},            {"3\n", 0.0f, false},
-      {"\n", 0.0f, false},          {"1.0x", 0.0f, false},       {"abc", 0.0f, false},
-      {"1.0,2", 0.0f, false},       {"1e999", 0.0f, false},      {"-1E+39", 0.0f, false},
+      {"1.0\r", 1.0f, true},        {"", 0.0f, true},            {"3\n", 3.0f, true},
+      {"\n", 0.0f, true},           {"3.0D0", 3.0f, true},       {"1.0D-3", 0.001f, true},
+      {"1.0d+2", 100.0f, true},     {" -.5D1 ", -5.0f, true},    {"15.-4", 0.0015f, true},
+      {"+7.", 7.0f, true},          {"\t2.5\t", 2.5f, true},     {"1.0x", 0.0f, false},
+      {"abc", 0.0f, false},         {"1.0,2", 0.0f, false},      {"1e999", 0.0f, false},
+      {"-1E+39", 0.0f, false},      {"1.0D+39", 0.0f, false},    {"nan", 0.0f, false},
+      {"-inf", 0.0f, false},        {"-", 0.0f, false},          {".", 0.0f, false},
+      {"1.0E", 0.0f, false},        {"1.0D", 0.0f, false},       {"1.0 2.0", 0.0f, false},
+      {"1.2.3", 0.0f, false},       {"+-1", 0.0f, false},        {"1e5e3", 0.0f, false},
+      {"0x1p3", 0.0f, false},       {"D5", 0.0f, false},
   };
   for (const NumberCase &c : cases) {
     NastranState *state = CreateNastranState();
@@ -56,11 +67,11 @@ TEST(CheckNastranNumber, ConvertsOrRejectsFieldTexts) {
 
 TEST(CheckNastranNumber, RejectionQuotesLineAndField) {
   NastranState *state = CreateNastranState();
-  std::string line = "GRID    1               1.0     2.0     3\n" + std::string(100, 'x');
+  std::string line = "GRID    1               1.0     2.0     3x\n" + std::string(100, 'x');
   std::snprintf(state->line, sizeof state->line, "%s", line.c_str());
   state->line_number = 7;
   const char axes[] = {'X', 'Y', 'Z', 'Z'};
-  for (int axis = 1; axis <= 4; ++axis) CheckNastranNumber("3\n", axis, state);
+  for (int axis = 1; axis <= 4; ++axis) CheckNastranNumber("3x\n", axis, state);
   ASSERT_EQ(state->num_messages, 8);
   // The line is cut at 95 characters, its line end removed.
   std::string quoted = state->messages[0];
@@ -68,7 +79,7 @@ TEST(CheckNastranNumber, RejectionQuotesLineAndField) {
   EXPECT_EQ(quoted.find('\n'), std::string::npos);
   EXPECT_EQ(quoted.substr(0, 10), "GRID    1 ");
   for (int axis = 1; axis <= 4; ++axis) {
-    std::string expected = std::string("Error converting ") + axes[axis - 1] + " coordinate 3 on line 7 ";
+    std::string expected = std::string("Error converting ") + axes[axis - 1] + " coordinate 3x on line 7 ";
     EXPECT_EQ(state->messages[2 * axis - 1], expected);
   }
   EXPECT_EQ(state->nan_count, 4);

@@ -77,6 +77,11 @@ TEST(NastranFiles, ReadAsTheSameMeshInSmallField) {
       // Byte-order marks before inner lines, as files joined end to end
       // leave them, read as nothing; GRIDB and XGRID are no GRID cards.
       {"quad4_patch_marks.nas", "quad4_patch_small.nas", 9, 4, {}},
+      // Coordinates with the exponent letter D and NASTRAN's sign-only
+      // exponents (10.D-1, 100.-2) in each form.
+      {"grid_d_exponents.nas", "quad4_patch_small.nas", 9, 4, {}},
+      // A GRID given again at its place, in another form, is the one node.
+      {"grid_repeated_same.nas", "quad4_patch_small.nas", 9, 4, {}},
   };
   for (const FileCase &c : cases) {
     Loaded ref(c.reference);
@@ -119,6 +124,10 @@ TEST(NastranFiles, FormsNotReadAsTheyMeanAreNamed) {
   const std::string forms =
       "the GRID card on line 4 is in a form the reader does not read: it reads GRID in capitals, in small, large or "
       "free field (and 1 more such card)";
+  const std::string nan =
+      "GRID 5 on line 6 has the Z coordinate nan, which is not a number (and 1 more such card)";
+  const std::string twice =
+      "GRID 5 is given at two places, on line 6 (1, 1, 0.25) and on line 12 (1, 1, 0.5): give each node one id";
   const std::string summary = "Error processing Nastran file.";
   const RefusedCase cases[] = {
       {"grid_cp_small.nas", frame.c_str(), frame.c_str(), {summary, frame}},
@@ -132,6 +141,10 @@ TEST(NastranFiles, FormsNotReadAsTheyMeanAreNamed) {
       {"include_indented.nas", indented.c_str(), indented.c_str(), {summary, indented}},
       {"id_not_whole.nas", not_whole.c_str(), not_whole.c_str(), {}},
       {"grid_forms.nas", forms.c_str(), forms.c_str(), {}},
+      {"grid_not_a_number.nas", nan.c_str(), nan.c_str(),
+       {"Error converting Y coordinate 2.0E     on line 9 ", summary, nan}},
+      {"grid_id_twice.nas", twice.c_str(), twice.c_str(),
+       {"Node label 5 is defined more than once; the last GRID card is used.", twice}},
   };
   for (const RefusedCase &c : cases) {
     for (const int part : {1, 0}) {

@@ -255,16 +255,25 @@ TEST(LoadNASFile, NodeCardForms) {
   const NodeCase cases[] = {
       {"free field", "GRID,7,,1.0,2.0,3.0\n", 7, 1, 2, 3, {}},
       {"two coordinates", "GRID    8               1.0     2.0\n", 8, 1, 2, 0, {}},
-      {"implicit exponents", "GRID    9               1.5-3   1.-3    -2.5+1\n", 9, 0.0015f, 1, -25, {}},
+      {"implicit exponents", "GRID    9               1.5-3   1.-3    -2.5+1\n", 9, 0.0015f, 0.001f, -25, {}},
       {"large field", Col("GRID*", 8) + Col("10", 32) + Col("1.0", 16) + "2.0\n*       3.0\n", 10, 1, 2, 3, {}},
-      {"single character at the line end",
-       "GRID    11              1.0     2.0     3\n",
-       11,
+      {"single character at the line end", "GRID    11              1.0     2.0     3\n", 11, 1, 2, 3, {}},
+      // The exponent letter D, as double-precision writers put it, in
+      // every field form.
+      {"D exponents, small field", "GRID    12              3.0D0   1.0D-3  1.0d+2\n", 12, 3, 0.001f, 100, {}},
+      {"D exponents, large field", Col("GRID*", 8) + Col("13", 32) + Col("-2.5D+1", 16) + "25.D-2\n*       .5d0\n",
+       13, -25, 0.25f, 0.5f, {}},
+      {"D exponents, free field", "GRID,14,,1.0D-3, 2.5d0 ,-1.5D+1\n", 14, 0.001f, 2.5f, -15, {}},
+      {"not a number",
+       "GRID    15              1.0     nan     3.0D\n",
+       15,
        1,
-       2,
        0,
-       {"GRID    11              1.0     2.0     3", "Error converting Z coordinate 3 on line 1 ",
-        "Error processing Nastran file.", "No connectivity information found in file."}},
+       0,
+       {"GRID    15              1.0     nan     3.0D", "Error converting Y coordinate nan      on line 1 ",
+        "GRID    15              1.0     nan     3.0D", "Error converting Z coordinate 3.0D on line 1 ",
+        "Error processing Nastran file.", "No connectivity information found in file.",
+        "GRID 15 on line 1 has the Y coordinate nan, which is not a number"}},
   };
   for (const NodeCase &c : cases) {
     NasDir t;
@@ -298,15 +307,40 @@ TEST(LoadNASFile, ElementWithUnknownNodeIsDropped) {
   DestroyModel(m);
 }
 
-TEST(LoadNASFile, RepeatedGridLabelTakesTheLaterCard) {
+// One GRID id at two places is refused, naming both cards (the model the
+// reader returns takes the later); at one place, however written, it is
+// one node, the first card's, as if the file gave it once.
+TEST(LoadNASFile, RepeatedGridLabel) {
+  {
+    NasDir t;
+    NasLoadInfo info{};
+    Model *m = LoadNASFileReported(t.Write("dup.nas", Square() + Grid(2, 5, 0, 0) + Quad(1, 1, 2, 3, 4)).c_str(),
+                                   nullptr, &info);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->elements[0]->conn[1], 5);
+    const std::string twice = "GRID 2 is given at two places, on line 2 (1, 0, 0) and on line 5 (5, 0, 0): give each "
+                              "node one id";
+    EXPECT_STREQ(info.refused, twice.c_str());
+    EXPECT_EQ(t.Report(), (std::vector<std::string>{
+                              "Node label 2 is defined more than once; the last GRID card is used.", twice}));
+    DestroyModel(m);
+  }
   NasDir t;
-  std::string text = Square() + Grid(2, 5, 0, 0) + Quad(1, 1, 2, 3, 4);
-  Model *m = LoadNASFile(t.Write("dup.nas", text).c_str(), nullptr);
-  ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->elements[0]->conn[1], 5);
-  EXPECT_EQ(t.Report(),
-            std::vector<std::string>{"Node label 2 is defined more than once; the last GRID card is used."});
+  const std::string once = Square() + Quad(1, 1, 2, 3, 4);
+  const std::string repeated = Square() + "GRID,2,,1.00,0.0,.0\n" + Grid(3, 1, 1, 0) + Quad(1, 1, 2, 3, 4);
+  Model *ref = LoadNASFile(t.Write("once.nas", once).c_str(), nullptr);
+  NasLoadInfo info{};
+  Model *m = LoadNASFileReported(t.Write("repeated.nas", repeated).c_str(), nullptr, &info);
+  ASSERT_TRUE(ref && m);
+  EXPECT_FALSE(t.HasReport());
+  EXPECT_STREQ(info.refused, "");
+  ASSERT_EQ(m->num_nodes, ref->num_nodes);
+  for (int i = 0; i < m->num_nodes; ++i) EXPECT_EQ(m->nodes[i]->label, ref->nodes[i]->label);
+  EXPECT_EQ(std::vector<int>(m->elements[0]->conn, m->elements[0]->conn + 4),
+            std::vector<int>(ref->elements[0]->conn, ref->elements[0]->conn + 4));
+  EXPECT_EQ(*KMILineValue(m->control, 1), 4);
   DestroyModel(m);
+  DestroyModel(ref);
 }
 
 TEST(LoadNASFile, EightyConnectivityErrorsRejectTheFile) {
@@ -473,8 +507,9 @@ TEST(LoadNASFile, ReportReplacesAnOldOneAndFollowsRelativePaths) {
   ASSERT_EQ(chdir(cwd), 0);
   ASSERT_NE(m, nullptr);
   std::vector<std::string> report = t.Report();
-  ASSERT_EQ(report.size(), 4u);
+  ASSERT_EQ(report.size(), 5u);
   EXPECT_EQ(report[1], "Error converting Y coordinate x on line 1 ");
+  EXPECT_EQ(report[4], "GRID 1 on line 1 has the Y coordinate x, which is not a number");
   DestroyModel(m);
 }
 

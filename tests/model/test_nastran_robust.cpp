@@ -79,8 +79,9 @@ TEST(NastranRobustness, HostileInputs) {
       {"300 free fields", kTriangle + "CQUAD4" + std::string(600, ',') + "\n", true, 1, "Node: 0 missed"},
       {"carriage returns", "GRID,1,,0.0,0.0,0.0\r\nGRID,2,,1.0,0.0,0.0\r\nGRID,3,,1.0,1.0,0.0\r\nCTRIA3,1,1,1,2,3\r\n",
        true, 1, ""},
-      {"nul bytes", std::string(kNulLine, sizeof kNulLine - 1) + kTriangle, true, 1,
-       "defined more than once"},
+      // The line ends at the NUL: GRID 1 at the origin, as the next card
+      // gives it again.
+      {"nul bytes", std::string(kNulLine, sizeof kNulLine - 1) + kTriangle, true, 1, ""},
       {"random bytes", Junk(), true, -1, nullptr},
   };
   for (const RobustCase &c : cases) {

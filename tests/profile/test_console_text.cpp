@@ -130,7 +130,8 @@ TEST(MainPMXLibrary, EchoedTextShownEscapedAndCut) {
          c.is_long ? "ERROR: binder solve: the working directory (line 4 of the configuration), 1048577 bytes, is too "
                      "long for the solver's file names in it (its scratch files' names take 254 bytes at most): use a "
                      "shorter one \n"
-                   : "ERROR: binder solve: could not write the solver input " + c.shown + "/qenLibPart-binder.kmi \n"},
+                   : "ERROR: binder solve: could not write the solver input " + c.shown +
+                         "/qenLibPart-binder.kmi: No such file or directory \n"},
         {"summary cause", "./", material, "Error: " + c.raw + " was stopped\n merror= 511\n", 2,
          "ERROR: binder solve: the solver returned status 511 (./qenLibPart-binder.sum: " + cause + ")" + hint},
         {"configuration value", "./", c.raw + " 0.22 1.6 78000 26000", "", 1,

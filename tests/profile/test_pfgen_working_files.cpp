@@ -19,10 +19,10 @@ namespace {
 const char kConfig[] =
     "1\nfirst\nsecond\n./\n0.031 0.22 1.6 78000 26000\n0.5 0.5 1.0 1.0 0.4\n13 2.0 80 1.0 1.5\n2.0 0.01 0.5 3 0\n";
 
-// A dish on a flat binder; node 1 given twice, so that the reader writes
-// its report.
+// A dish on a flat binder; a GRID with a negative id, which no element
+// names, so that the reader writes its report.
 void WriteInputs(const TempDir &t, int n = 4) {
-  t.Write("QEN_punch_pfg.nas", "GRID,1,,0,0,0\n" + GridNas(n, n, 0.0f, 0.0f, 0.0f, 1.0f));
+  t.Write("QEN_punch_pfg.nas", "GRID,-1,,0,0,0\n" + GridNas(n, n, 0.0f, 0.0f, 0.0f, 1.0f));
   t.Write("QEN_binder_pfg.nas", GridNas(2 * n, 2 * n, 0.0f, -n / 2.0f, -n / 2.0f));
   t.Write("QEN_config_pfg.txt", kConfig);
 }
@@ -75,6 +75,33 @@ TEST(PfgenWorkingFiles, LinkOrFifoUnderTheNameIsReplaced) {
       }
     }
   alarm(0);
+}
+
+// A working directory (line 4) that is a file, is not there or may not be
+// written stops the run at the first solver input with the system's reason.
+TEST(PfgenWorkingFiles, WorkingDirectoryNotWrittenSaysWhy) {
+  const struct {
+    const char *dir, *reason;
+  } cases[] = {{"a_file/", "Not a directory"},
+               {"missing/", "No such file or directory"},
+               {"read_only/", "Permission denied"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.dir);
+    TempDir t;
+    WriteInputs(t);
+    std::string config = kConfig;
+    config.replace(config.find("./"), 2, c.dir);
+    t.Write("QEN_config_pfg.txt", config);
+    t.Write("a_file", "not a folder\n");
+    ASSERT_EQ(0, mkdir(t.Path("read_only").c_str(), 0555));
+    // A process that may write any folder (root) writes this one too.
+    if (std::string(c.dir) == "read_only/" && access(t.Path("read_only").c_str(), W_OK) == 0) continue;
+    std::string out;
+    EXPECT_EQ(2, RunPfgen(t, nullptr, &out));
+    EXPECT_TRUE(Has(out, std::string("ERROR: binder solve: could not write the solver input ") + c.dir +
+                             "qenLibPart-binder.kmi: " + c.reason + " \n"))
+        << out;
+  }
 }
 
 // A FIFO under an input's name is never opened: the part's and the

@@ -46,6 +46,10 @@ const std::string kGarbage = "not a mesh at all\nGRID    7               x\n";
 const std::string kFrame = kGood.substr(0, kGood.find("GRID    5")) + "GRID    5       7       1.0     1.0     0.0\n" +
                            kGood.substr(kGood.find("GRID    6"));
 const std::string kInclude = kGood + "INCLUDE 'more.bdf'\n";
+const std::string kGridTwice = kGood + "GRID    5               1.0     1.0     0.5\n";
+const std::string kGridAgain = kGood + "GRID,5,,1.0,1.0,0.0\n";
+const std::string kDExponent = kGood.substr(0, kGood.find("GRID    5")) + "GRID    5               1.0D0   1.0     0.0\n" +
+                               kGood.substr(kGood.find("GRID    6"));
 const std::string kWideElementId = kGood + "CQUAD4,100000000,1,1,2,5,4\n";
 
 enum Before { NO_REPORT, STALE_REPORT, REPORT_IS_DIRECTORY };
@@ -82,7 +86,8 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
       "GRID    7               x\n"
       "Error converting X coordinate x on line 2 \n"
       "Error processing Nastran file.\n"
-      "No connectivity information found in file.\n";
+      "No connectivity information found in file.\n"
+      "GRID 7 on line 2 has the X coordinate x, which is not a number\n";
   // The binder's report goes under the part's, the stale one is replaced.
   const std::string both_report =
       "Line 9 is longer than 499 characters; the rest is dropped.\nError processing Nastran file.\n"
@@ -145,8 +150,20 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
       {"garbage binder", kGood.c_str(), kGarbage.c_str(), NO_REPORT, 1, true, false,
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
        "ERROR: did not use binder file \n"
-       "QEN_binder_pfg.nas not used: no elements found\n",
+       "QEN_binder_pfg.nas not used: GRID 7 on line 2 has the X coordinate x, which is not a number\n",
        garbage_report.c_str()},
+      // One GRID id at two places: the run does not guess which the
+      // elements mean. At one place it is one node, and nothing is said.
+      {"part GRID id at two places", kGridTwice.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
+       "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
+       "ERROR: did not use part file \n"
+       "QEN_punch_pfg.nas not used: GRID 5 is given at two places, on line 5 (1, 1, 0) and on line 9 (1, 1, 0.5): "
+       "give each node one id\n",
+       "Node label 5 is defined more than once; the last GRID card is used.\n"
+       "GRID 5 is given at two places, on line 5 (1, 1, 0) and on line 9 (1, 1, 0.5): give each node one id\n"},
+      {"part GRID id again at its place", kGridAgain.c_str(), kGood.c_str(), NO_REPORT, 0, true, true, "", nullptr},
+      {"part coordinate with a D exponent", kDExponent.c_str(), kGood.c_str(), NO_REPORT, 0, true, true, "",
+       nullptr},
       {"one part element dropped", kOneDropped.c_str(), kGood.c_str(), NO_REPORT, 1, false, false,
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "ERROR: did not use part file \n"
@@ -157,7 +174,7 @@ TEST(LoadRunModels, ConsoleAndReportRules) {
        "problems reading QEN_punch_pfg.nas: see NasReadError.txt\n"
        "problems reading QEN_binder_pfg.nas: see NasReadError.txt\n"
        "ERROR: did not use binder file \n"
-       "QEN_binder_pfg.nas not used: no elements found\n",
+       "QEN_binder_pfg.nas not used: GRID 7 on line 2 has the X coordinate x, which is not a number\n",
        both_report.c_str()},
       {"report path not writable", kLongComment.c_str(), kGood.c_str(), REPORT_IS_DIRECTORY, 0, true, true,
        "problems reading QEN_punch_pfg.nas: could not write NasReadError.txt\n", nullptr},

@@ -38,3 +38,9 @@ std::string Lines(std::initializer_list<const char *> lines, const char *end) {
   for (const char *l : lines) s += std::string(l) + end;
   return s;
 }
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}

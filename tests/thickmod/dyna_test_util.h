@@ -49,4 +49,7 @@ const DynaElement *ElementById(const Dyna *dyna, int id);
 // Joins lines with "\n" (or the given line end) after each.
 std::string Lines(std::initializer_list<const char *> lines, const char *end = "\n");
 
+// The text with every "from" replaced by "to" ("\n" by "\r\n": a CRLF file).
+std::string Replaced(std::string text, const std::string &from, const std::string &to);
+
 #endif

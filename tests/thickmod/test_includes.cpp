@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -432,7 +433,7 @@ TEST(DeckForms, ElementFormsWithCardsOfTheirOwn) {
   ASSERT_EQ(plain.rc, 0) << plain.out;
   const std::string columns = "$          THIC1           THIC2           THIC3           THIC4             PSI \n";
   const std::string offset = "          0.4500\n";
-  const auto isThickness = [](const std::string &l) { return l.size() > 14 && l[3] == '.' && l[13] == 'E'; };
+  const auto isThickness = [](const std::string &l) { return l.size() > 14 && l[2] == '.' && l[12] == 'E'; };
   const struct {
     const char *keyword, *copied;  // the mesh's, the copy's
     const char *fifth;             // of the thickness card, or null without one
@@ -466,7 +467,7 @@ TEST(DeckForms, ElementFormsWithCardsOfTheirOwn) {
     for (std::string l; std::getline(copied, l);) {
       if (l == "*ELEMENT_SHELL_THICKNESS ") l = std::string(f.copied) + " ";
       if (f.fifth && l + "\n" == columns) continue;
-      if (isThickness(l) && f.fifth && *f.fifth) l += std::string(f.fifth) + " ";
+      if (isThickness(l) && f.fifth && *f.fifth) l += std::string(16 - std::strlen(f.fifth), ' ') + f.fifth;
       want += l + "\n";
       if (isThickness(l) && f.offset) want += "$   offset\n" + offset;
     }

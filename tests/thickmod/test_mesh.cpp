@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dyna_test_util.h"
@@ -118,21 +119,31 @@ TEST(DynaMesh, FailureCodes) {
   EXPECT_EQ(rc, 0);
 }
 
+// Blank lines stand between an element line and its card as between element
+// lines; so do those of a file whose CRLF line ends were converted again
+// (CR CR LF: a line, then an empty one).
 TEST(DynaMesh, ThicknessAndAngleCardsAreNoElements) {
-  const char *blocks[] = {"*ELEMENT_SHELL_THICKNESS", "*ELEMENT_SHELL_BETA"};
+  const char *blocks[] = {"*ELEMENT_SHELL_THICKNESS", "*ELEMENT_SHELL_BETA", "*ELEMENT_SHELL_THICKNESS_OFFSET"};
   for (const char *block : blocks) {
-    SCOPED_TRACE(block);
+    const bool offset = std::string(block).find("OFFSET") != std::string::npos;
     const std::string mesh = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", block, "1 1 1 2 3 4",
-                                    "$ thickness", "1.0 1.0 1.0 1.0", "2 1 1 3 4", "0.5 0.5 0.5", "*ELEMENT_SHELL",
-                                    "3 1 1 2 3", "*END"});
-    int rc = -1;
-    DynaPtr d = ReadDeckAndMesh(kPunchDeck, mesh, &rc);
-    ASSERT_EQ(rc, 0);
-    EXPECT_EQ(d->element_table->count, 3);
-    EXPECT_EQ(d->element_table->min_id, 1);
-    EXPECT_EQ(d->element_table->max_id, 3);
-    EXPECT_EQ(ElementById(d.get(), 2)->node_count, 3);
-    EXPECT_EQ(ElementById(d.get(), 3)->nodes[2], 3);
+                                    "$ thickness", "1.0 1.0 1.0 1.0", offset ? "0.5" : "$", "2 1 1 3 4",
+                                    "0.5 0.5 0.5", offset ? "0.0" : "$", "*ELEMENT_SHELL", "3 1 1 2 3", "*END"});
+    const std::pair<const char *, std::string> layouts[] = {{"as written", mesh},
+                                                            {"empty lines", Replaced(mesh, "\n", "\n\n")},
+                                                            {"blank lines", Replaced(mesh, "\n", "\n  \t\n")},
+                                                            {"CR CR LF", Replaced(mesh, "\n", "\r\r\n")}};
+    for (const auto &layout : layouts) {
+      SCOPED_TRACE(block + std::string(", ") + layout.first);
+      int rc = -1;
+      DynaPtr d = ReadDeckAndMesh(kPunchDeck, layout.second, &rc);
+      ASSERT_EQ(rc, 0);
+      EXPECT_EQ(d->element_table->count, 3);
+      EXPECT_EQ(d->element_table->min_id, 1);
+      EXPECT_EQ(d->element_table->max_id, 3);
+      EXPECT_EQ(ElementById(d.get(), 2)->node_count, 3);
+      EXPECT_EQ(ElementById(d.get(), 3)->nodes[2], 3);
+    }
   }
 }
 
@@ -319,6 +330,11 @@ TEST(DynaMesh, FieldsThatAreNoNumbersStopTheMesh) {
       {"*NODE\n1x 0 0 0\n", "1x", 2},  // the first pass reads the ids
       {"*NODE\n1 0 0 0\n*ELEMENT_SHELL\n1 1 1 1 1 1\n\n2 1 1 1 one 1\n", "one", 6},
       {"*ELEMENT_SHELL_THICKNESS\n1 1 1 1 1 1\n$\n1.0 1.0 1.0 1.0\n2,1,1x,1,1,1\n", "1x", 5},
+      // A card is one of numbers: an indented comment in its place is no
+      // card, as it is no element line.
+      {"*ELEMENT_SHELL_THICKNESS\n1 1 1 1 1 1\n\n   $ note\n1.0 1.0 1.0 1.0\n", "$", 4},
+      {"*ELEMENT_SHELL_BETA +\n1 1 1 1 1 1\n1.0 1.0 1.0 1.0 30x\n", "30x", 3},
+      {"*ELEMENT_SHELL_OFFSET\n1 1 1 1 1 1\nnone\n", "none", 3},
       {"*NODE\n*BOUNDARY_SPC_NODE\n1 0 1 ?\n", "?", 3},
   };
   for (const Case &c : cases) {

@@ -91,8 +91,8 @@ TEST(ThickmodRun, SuccessLeavesOnlyTheOutputs) {
   // The copy: punch node k is the k-th selected node; blank nodes get 0.
   const std::string copy = c.dir.Read("QEN_blank_est_thickness.mod");
   EXPECT_NE(std::string::npos, copy.find("       1       2      15      14       1       2\n"
-                                         "  1.900000000E+00  1.800000000E+00  5.000000000E-01  6.000000000E-01 \n"));
-  EXPECT_NE(std::string::npos, copy.find("  0.000000000E+00  0.000000000E+00  0.000000000E+00  0.000000000E+00 \n"));
+                                         " 1.900000000E+00 1.800000000E+00 5.000000000E-01 6.000000000E-01\n"));
+  EXPECT_NE(std::string::npos, copy.find(" 0.000000000E+00 0.000000000E+00 0.000000000E+00 0.000000000E+00\n"));
   EXPECT_EQ("*END \n", copy.substr(copy.size() - 6));
 }
 
@@ -232,12 +232,6 @@ TEST(ThickmodRun, EchoedTextShownEscapedAndCut) {
 }
 
 namespace {
-
-std::string Replaced(std::string text, const std::string &from, const std::string &to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 // The small cup with a file of the given name where the layout puts one;
 // the converter's lines (warnings and its fault's line) for it.

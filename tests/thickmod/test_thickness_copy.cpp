@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "output_files.h"
 #include "qalloc.h"
 #include "solver_test_util.h"
+#include "thickmod_case.h"
 #include "thickmod_run.h"
 
 namespace {
@@ -22,19 +24,15 @@ struct Copied {
   std::string text;
 };
 
-std::string CrLf(const std::string &text) {
-  std::string out;
-  for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-  return out;
-}
+std::string CrLf(const std::string &text) { return Replaced(text, "\n", "\r\n"); }
 
-Copied CopyOf(const std::string &mesh) {
+Copied CopyOf(const std::string &mesh, const std::vector<double> &thickness = kThickness) {
   Dyna *d = MakeDyna(SmallSpec());
   File in = TextStream(mesh);
   File out(std::tmpfile());
   const std::vector<int> labels(5, 0);
   Copied c;
-  c.rc = GenerateThicknessOutputFile(labels.data(), kThickness.data(), 5, in.get(), out.get(), d);
+  c.rc = GenerateThicknessOutputFile(labels.data(), thickness.data(), 5, in.get(), out.get(), d);
   c.text = ReadAll(out.get());
   DestroyDyna(d);
   return c;
@@ -46,11 +44,12 @@ const std::string kColumns =
     "$          THIC1           THIC2           THIC3           THIC4             PSI \n";
 const std::string kComment = "$    eid     pid      n1      n2      n3      n4\n";
 const std::string kQuad = "      21       2      11      12      13      14\n";
-const std::string kQuadT = "  1.100000000E+00  1.200000000E+00  1.300000000E+00  1.400000000E+00 \n";
+// Each value in its 16-column field under the column line, a blank before it.
+const std::string kQuadT = " 1.100000000E+00 1.200000000E+00 1.300000000E+00 1.400000000E+00\n";
 const std::string kTri = "      22       2      12      15      13      13\n";
-const std::string kTriT = "  1.200000000E+00  1.500000000E+00  1.300000000E+00  1.300000000E+00 \n";
+const std::string kTriT = " 1.200000000E+00 1.500000000E+00 1.300000000E+00 1.300000000E+00\n";
 const std::string kOther = "      23       1      16      17      12      18\n";
-const std::string kOtherT = "  0.000000000E+00  0.000000000E+00  1.200000000E+00  0.000000000E+00 \n";
+const std::string kOtherT = " 0.000000000E+00 0.000000000E+00 1.200000000E+00 0.000000000E+00\n";
 const std::string kOldCard = "       1.000000       1.000000       1.000000       1.000000      30.000000\n";
 // The quadrilateral and an old card in the long format's 20-column fields;
 // read by 16 columns, the card's fifth field would be blank.
@@ -65,6 +64,12 @@ const std::string kCreatedLong =
 const std::string kQuadTLong =
     "     1.100000000E+00     1.200000000E+00     1.300000000E+00     1.400000000E+00";
 
+// A thickness card with the old card's fifth field, as written, in its own
+// field.
+std::string WithAngle(const std::string &card, const std::string &angle) {
+  return card.substr(0, card.size() - 1) + std::string(16 - angle.size(), ' ') + angle + "\n";
+}
+
 }  // namespace
 
 TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
@@ -76,13 +81,13 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
       {"plain", nodes + "*ELEMENT_SHELL\n" + kComment + kQuad + "*END\n",
        nodes + kCreated + kComment + kColumns + kQuad + kQuadT},
       {"thickness block, angle kept", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + kOldCard + "*END\n",
-       kCreated + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n"},
+       kCreated + kQuad + WithAngle(kQuadT, "30.000000")},
       {"plain after a thickness block",
        "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "$ card\n" + kOldCard + "*ELEMENT_SHELL\n" + kComment + kTri,
-       kCreated + kQuad + "$ card\n" + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n" + kCreated + kComment +
+       kCreated + kQuad + "$ card\n" + WithAngle(kQuadT, "30.000000") + kCreated + kComment +
            kColumns + kTri + kTriT},
       {"beta block, two cards", "*ELEMENT_SHELL_BETA\n" + kTri + kOldCard,
-       kCreated + kTri + kTriT.substr(0, kTriT.size() - 1) + "30.000000 \n"},
+       kCreated + kTri + WithAngle(kTriT, "30.000000")},
       {"five integers are a triangle", "*ELEMENT_SHELL\n      22       2      12      15      13\n",
        kCreated + "      22       2      12      15      13\n" + kTriT},
       {"another part: shared node only", "*ELEMENT_SHELL\n" + kOther, kCreated + kOther + kOtherT},
@@ -96,14 +101,14 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
       {"free fields", "*ELEMENT_SHELL\n  21 2 11 12 13 14\n", kCreated + "  21 2 11 12 13 14\n" + kQuadT},
       {"missing nodes read as the mesh reader reads them", "*ELEMENT_SHELL\n      21       2      11      12\n",
        kCreated + "      21       2      11      12\n" +
-           "  1.100000000E+00  1.200000000E+00  0.000000000E+00  0.000000000E+00 \n"},
+           " 1.100000000E+00 1.200000000E+00 0.000000000E+00 0.000000000E+00\n"},
       {"comment in a thickness block: no column line", "*ELEMENT_SHELL_THICKNESS\n$ eid\n" + kQuad + kOldCard,
-       kCreated + "$ eid\n" + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n"},
+       kCreated + "$ eid\n" + kQuad + WithAngle(kQuadT, "30.000000")},
       // Blank thickness fields are fields: the angle is the fifth.
       {"comma card with a blank thickness", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "1.0,,1.0,1.0,30.0\n",
-       kCreated + kQuad + kQuadT.substr(0, kQuadT.size() - 1) + "30.0 \n"},
+       kCreated + kQuad + WithAngle(kQuadT, "30.0")},
       {"beta card with only the angle", "*ELEMENT_SHELL_BETA\n" + kTri + std::string(64, ' ') + "          -30.E0\n",
-       kCreated + kTri + kTriT.substr(0, kTriT.size() - 1) + "-30.E0 \n"},
+       kCreated + kTri + WithAngle(kTriT, "-30.E0")},
       {"thickness block without its last card", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "*NODE\n",
        kCreated + kQuad + kQuadT + "*NODE\n"},
       {"a long line is read whole", "*ELEMENT_SHELL\n21,2,11,12,13," + std::string(250, ' ') + "14\n",
@@ -115,9 +120,19 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
        kCreated + kQuad + kQuadT + kTri + kTriT},
       // Lines are copied as they are.
       {"comments before the old card stay", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "$ t1 t2\n$ t3\n" + kOldCard,
-       kCreated + kQuad + "$ t1 t2\n$ t3\n" + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n"},
+       kCreated + kQuad + "$ t1 t2\n$ t3\n" + WithAngle(kQuadT, "30.000000")},
       {"CRLF stays CRLF", CrLf("*NODE\n$ n\n*ELEMENT_SHELL_THICKNESS\n" + kQuad + "$ t\n" + kOldCard + "*END\n"),
-       CrLf("*NODE\n$ n\n" + kCreated + kQuad + "$ t\n" + kQuadT.substr(0, kQuadT.size() - 1) + "30.000000 \n")},
+       CrLf("*NODE\n$ n\n" + kCreated + kQuad + "$ t\n" + WithAngle(kQuadT, "30.000000"))},
+      // Blank lines before an old card stay, as the mesh reader passes
+      // over them; so do those of CR CR LF line ends (a line, then an
+      // empty one).
+      {"blank lines before the old card", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "\n  \n" + kOldCard + kTri + kOldCard,
+       kCreated + kQuad + "\n  \n" + WithAngle(kQuadT, "30.000000") + kTri + WithAngle(kTriT, "30.000000")},
+      {"CR CR LF", Replaced("*ELEMENT_SHELL_THICKNESS\n" + kQuad + kOldCard + kTri + kOldCard, "\n", "\r\r\n"),
+       "$   Created by QEN Blank Size and Thickness Module \r" +
+           Replaced("*ELEMENT_SHELL_THICKNESS \n" + kQuad + WithAngle(kQuadT, "30.000000") + kTri +
+                        WithAngle(kTriT, "30.000000"),
+                    "\n", "\r\r\n")},
       {"a last line without its end gets the file's", CrLf("$ a\n*ELEMENT_SHELL\n") + kQuad.substr(0, kQuad.size() - 1),
        CrLf("$ a\n" + kCreated + kQuad + kQuadT)},
   };
@@ -125,6 +140,37 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
     const Copied got = CopyOf(c.mesh);
     EXPECT_EQ(0, got.rc) << c.what;
     EXPECT_EQ(c.copy, got.text) << c.what;
+  }
+}
+
+// The copy is made to be read back: a reader of fixed fields (16 columns,
+// 20 in the long format) and one that splits at blanks read the same
+// numbers, the values as computed to nine decimals, fewer where a sign or a
+// three-digit exponent needs the room, and the old card's fifth field.
+TEST(ThicknessCopy, CardsReadBackByFieldsAndByBlanks) {
+  const std::vector<double> t = {1.0020675924, -1.0020675924, 1.5e100, -2.5e-100, 0.0};
+  const struct {
+    const char *keyword, *element, *card;
+    double fifth;
+  } forms[] = {
+      {"*ELEMENT_SHELL_THICKNESS", "      21       2      11      12      13      14", "1.0,1.0,1.0,1.0,-12.3456789012345678",
+       -12.3456789012345678},
+      {"*ELEMENT_SHELL_BETA +", kQuadLong.c_str(), "1.0,1.0,1.0,1.0,30.5", 30.5},
+      {"*ELEMENT_SHELL", "      21       2      11      12      13      14", nullptr, 0.0},
+  };
+  for (const auto &f : forms) {
+    SCOPED_TRACE(f.keyword);
+    std::string mesh = std::string(f.keyword) + "\n" + f.element + "\n";
+    if (f.card) mesh += std::string(f.card) + "\n";
+    const Copied got = CopyOf(mesh, t);
+    ASSERT_EQ(0, got.rc);
+    const std::vector<std::vector<double>> cards = CopyCards(got.text);
+    ASSERT_EQ(1u, cards.size()) << got.text;
+    ASSERT_EQ(f.card ? 5u : 4u, cards[0].size()) << got.text;
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(t[k], cards[0][k], 1e-8 * std::fabs(t[k])) << got.text;
+    if (f.card) {
+      EXPECT_NEAR(f.fifth, cards[0][4], 1e-8 * std::fabs(f.fifth)) << got.text;
+    }
   }
 }
 

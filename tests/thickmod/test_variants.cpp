@@ -35,13 +35,6 @@ std::string NextRecord(solver_run *run) {
   return solver_field_text(line);
 }
 
-std::size_t ThicknessCards(const std::string &text) {
-  std::istringstream in(text);
-  std::size_t n = 0;
-  for (std::string l; std::getline(in, l);) n += l.size() > 12 && l.compare(2, 2, ".0") != 0 && l[3] == '.' && l[13] == 'E';
-  return n;
-}
-
 std::size_t Occurrences(const std::string &text, const std::string &part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -138,7 +131,7 @@ TEST(CupVariants, RunEndToEnd) {
     EXPECT_EQ(2u + 3u * static_cast<std::size_t>(v.free_edges), LineCount(c.dir.Read("QEN_blank_est.lin")));
     const std::string copy = c.dir.Read("QEN_blank_est_thickness.mod");
     // Every element of the mesh, punch and blank, gets its thickness card.
-    EXPECT_EQ(160u, ThicknessCards(copy));
+    EXPECT_EQ(160u, CopyCards(copy).size());
     // In millimetre, near the 1 mm sheet (beads thin it more).
     const std::vector<double> t = PunchThicknesses(copy);
     EXPECT_EQ(static_cast<std::size_t>(v.nelem) * 4, t.size());

@@ -1,7 +1,10 @@
 #include "thickmod_case.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -77,17 +80,77 @@ LinOutline ReadOutline(const std::string &text) {
   return o;
 }
 
-// The thickness values of the copy's thickness lines that are not 0.0 (the
+namespace {
+
+bool IsBlankText(const std::string &text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// A field of a card as a reader of fixed fields takes it (a Fortran E16.0
+// read): blank, or one finite number filling the field's text.
+bool FieldValue(const std::string &field, double *value) {
+  *value = 0.0;
+  if (IsBlankText(field)) return true;
+  const std::size_t a = field.find_first_not_of(' '), b = field.find_last_not_of(' ');
+  const std::string text = field.substr(a, b - a + 1);
+  char *end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(*value);
+}
+
+// One card read by its fields of the width; the line's numbers split at
+// blanks must be the same (a value filling its field would run into the
+// next one there).
+std::vector<double> FixedCard(const std::string &line, std::size_t width, int line_number) {
+  std::vector<double> fields, nonblank;
+  for (std::size_t at = 0; at < line.size(); at += width) {
+    const std::string field = line.substr(at, width);
+    double v = 0.0;
+    if (!FieldValue(field, &v)) ADD_FAILURE() << "line " << line_number << ": field \"" << field << "\"";
+    fields.push_back(v);
+    if (!IsBlankText(field)) nonblank.push_back(v);
+  }
+  std::vector<double> split;
+  std::istringstream tokens(line);
+  for (std::string token; tokens >> token;) {
+    double v = 0.0;
+    split.push_back(FieldValue(token, &v) ? v : std::nan(""));
+  }
+  EXPECT_EQ(split, nonblank) << "line " << line_number << " split at blanks: " << line;
+  return fields;
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> CopyCards(const std::string &copy) {
+  std::istringstream in(copy);
+  std::vector<std::vector<double>> cards;
+  std::size_t width = 16;
+  int per_element = 0;  // lines of an element: the element line and its cards
+  int at = 0;           // the line of the element in hand
+  int number = 0;
+  for (std::string l; std::getline(in, l);) {
+    ++number;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (!l.empty() && l[0] == '*') {
+      const bool thickness = l.compare(0, 24, "*ELEMENT_SHELL_THICKNESS") == 0 || l.compare(0, 19, "*ELEMENT_SHELL_MCID") == 0;
+      per_element = thickness ? (l.find("_OFFSET") != std::string::npos ? 3 : 2) : 0;
+      width = l.find('+') != std::string::npos ? 20 : 16;
+      at = 0;
+      continue;
+    }
+    if (per_element == 0 || (!l.empty() && l[0] == '$') || IsBlankText(l)) continue;
+    if (at == 1) cards.push_back(FixedCard(l, width, number));
+    at = (at + 1) % per_element;
+  }
+  return cards;
+}
+
+// The thickness values of the copy's thickness cards that are not 0.0 (the
 // nodes of the punch).
 std::vector<double> PunchThicknesses(const std::string &copy) {
-  std::istringstream in(copy);
   std::vector<double> out;
-  for (std::string l; std::getline(in, l);) {
-    if (l.size() < 14 || l[3] != '.' || l[13] != 'E') continue;
-    const std::vector<double> v = Numbers(l);
-    for (std::size_t k = 0; k < 4 && k < v.size(); ++k)
-      if (v[k] != 0.0) out.push_back(v[k]);
-  }
+  for (const std::vector<double> &card : CopyCards(copy))
+    for (std::size_t k = 0; k < 4 && k < card.size(); ++k)
+      if (card[k] != 0.0) out.push_back(card[k]);
   return out;
 }
 

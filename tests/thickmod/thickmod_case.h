@@ -26,8 +26,15 @@ struct LinOutline {
 };
 LinOutline ReadOutline(const std::string &text);
 
-// The thickness values of a thickness copy's thickness lines that are not
-// 0.0 (the nodes of the punch).
+// The thickness cards of a thickness copy read as a reader of fixed fields
+// reads them: the card after each element line of its thickness blocks, in
+// 16-column fields (20 in the long format); a field that is not blank or
+// one number, or a card whose numbers split at blanks differ, fails the
+// test.
+std::vector<std::vector<double>> CopyCards(const std::string &copy);
+
+// The thickness values of those cards that are not 0.0 (the nodes of the
+// punch).
 std::vector<double> PunchThicknesses(const std::string &copy);
 
 // Surface area of the selected elements of a read job.

@@ -1,0 +1,16 @@
+$ GRID 5 given again at another place, GRID 8 again at its own; the elements would take the later GRID 5
+GRID    1               0.0     0.0     0.0
+GRID    2               1.0     0.0     0.0
+GRID    3               2.0     0.0     0.0
+GRID    4               0.0     1.0     0.0
+GRID    5               1.0     1.0     0.25
+GRID    6               2.0     1.0     0.0
+GRID    7               0.0     2.0     0.0
+GRID    8               1.0     2.0     0.0
+GRID    9               2.0     2.0     0.0
+GRID    8               1.0     2.0     0.0
+GRID    5               1.0     1.0     0.5
+CQUAD4  1       1       1       2       5       4
+CQUAD4  2       1       2       3       6       5
+CQUAD4  3       1       4       5       8       7
+CQUAD4  4       1       5       6       9       8
