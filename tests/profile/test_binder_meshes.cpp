@@ -102,3 +102,20 @@ TEST(BinderMeshes, QuadrilateralsAndTrianglesOfOneBinderReachAlike) {
     ExpectAlikeByLabel(quads, "quadrilaterals", triangles, "triangles", 0.02);
   }
 }
+
+// Binder cells of 0.7 whose grid lines run through the rim nodes: the part's
+// rim nodes stand on binder node rows, on sides two triangles share and on
+// their corners, where the solver's point test once found them in neither
+// triangle (status 511). Cut into triangles, the flat binder carries the
+// part as its quadrilaterals do: the same nodes, each as far out within
+// 0.02 in.
+TEST(BinderMeshes, PartNodesOnTheSidesAndCornersOfBinderTriangles) {
+  const meshgen::Options o = CoarsePanShaped([](meshgen::Options *s) {
+    s->binderSize = 0.7, s->margin = 5.0, s->length = 13.0, s->width = 9.0;
+  });
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  std::string quad_out, tri_out;
+  const std::map<int, double> quads = RunPan(o, false, nullptr, &quad_out);
+  const std::map<int, double> triangles = RunPan(o, true, nullptr, &tri_out);
+  ExpectAlikeByLabel(quads, "quadrilaterals", triangles, "triangles", 0.02);
+}
