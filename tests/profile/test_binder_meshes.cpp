@@ -119,3 +119,45 @@ TEST(BinderMeshes, PartNodesOnTheSidesAndCornersOfBinderTriangles) {
   const std::map<int, double> triangles = RunPan(o, true, nullptr, &tri_out);
   ExpectAlikeByLabel(quads, "quadrilaterals", triangles, "triangles", 0.02);
 }
+
+// The binder meshed face by face and never merged: its half at x > 0 on its
+// own copies of the nodes along the grid line between (the binder's 14
+// nodes across it in y, 13 cells). The run joins the two pieces there and
+// says so; the profiles are those of the binder in one piece, over a
+// flat binder and over a crowned one, whose pieces its solve would unfold
+// apart.
+TEST(BinderMeshes, ABinderInPiecesDesignsAsTheWholeBinder) {
+  const PanEdit split = [](meshgen::Mesh *, meshgen::Mesh *binder) {
+    std::vector<bool> left(binder->nodes.size(), false);
+    auto centre_x = [&](const std::array<int, 4> &q) {
+      double x = 0.0;
+      for (int n : q) x += binder->nodes[static_cast<std::size_t>(n)].x;
+      return x / 4;
+    };
+    for (const auto &q : binder->quads)
+      if (centre_x(q) <= 0.0)
+        for (int n : q) left[static_cast<std::size_t>(n)] = true;
+    std::map<int, int> copy;
+    for (auto &q : binder->quads) {
+      if (centre_x(q) <= 0.0) continue;
+      for (int &n : q) {
+        if (!left[static_cast<std::size_t>(n)]) continue;
+        if (!copy.count(n)) {
+          copy[n] = static_cast<int>(binder->nodes.size());
+          binder->nodes.push_back(binder->nodes[static_cast<std::size_t>(n)]);
+        }
+        n = copy[n];
+      }
+    }
+  };
+  for (double radius : {0.0, -40.0}) {
+    SCOPED_TRACE(radius);
+    const meshgen::Options o = CoarsePanShaped([&](meshgen::Options *s) { s->binderRadius = radius; });
+    std::string whole_out, pieces_out;
+    const std::map<int, double> whole = RunGeneratedPan(o, nullptr, nullptr, Reach, &whole_out);
+    const std::map<int, double> pieces = RunGeneratedPan(o, split, nullptr, Reach, &pieces_out);
+    ExpectAlikeByLabel(whole, "whole", pieces, "in pieces", 0.0);
+    EXPECT_EQ(pieces_out, "QEN_binder_pfg.nas: the binder comes in pieces; they are joined along 13 element sides, "
+                          "where 14 of its nodes coincide with others \n" + whole_out);
+  }
+}
