@@ -74,6 +74,11 @@ void PrintUsage(FILE *f) {
       "  --window-width B   face (both or neither), not with a notch\n"
       "  --window-refine K  the window's edge K times finer than the face around it,\n"
       "                     triangles between (default 2)\n"
+      "  --rotate-corners S a random half of the part's elements, drawn with seed S,\n"
+      "                     start their corner lists at another corner (default 0:\n"
+      "                     none)\n"
+      "  --rotate-binder-corners S\n"
+      "                     the same for the binder's elements\n"
       "  --nose-down        the part opening upward: rim on top at z 0, face at\n"
       "                     z -depth (default: nose up, face at z depth)\n"
       "  -h, --help         show this text\n");
@@ -118,7 +123,8 @@ int ParseArgs(int argc, char **argv, Options *o) {
   const IntOpt ints[] = {
       {"--nx", &o->nx}, {"--ny", &o->ny}, {"--nz", &o->nz}, {"--nfillet", &o->nfillet},
       {"--ncorner", &o->ncorner}, {"--nring", &o->nring}, {"--binder-n", &o->binderN},
-      {"--window-refine", &o->windowRefine}};
+      {"--window-refine", &o->windowRefine}, {"--rotate-corners", &o->rotateCorners},
+      {"--rotate-binder-corners", &o->rotateBinderCorners}};
   for (int i = 1; i < argc; ++i) {
     const char *a = argv[i];
     if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) return 1;
@@ -180,6 +186,8 @@ int main(int argc, char **argv) {
   BendToBinder(o, &binder);
   ShapeBinder(o, &binder);
   int centre = StrainNode(o, part);
+  RotateCorners(static_cast<unsigned>(o.rotateCorners), &part);
+  RotateCorners(static_cast<unsigned>(o.rotateBinderCorners), &binder);
   std::string opts = OptionText(o);
   bool ok = WriteNas(JoinPath(o.out, "QEN_punch_pfg.nas"),
                      {o.noseUp ? "pfgen example part (punch): rectangular drawn pan, nose up"

@@ -759,6 +759,15 @@ std::string OptionText(const Options &o) {
                   o.windowWidth, o.windowRefine);
     text += buf;
   }
+  const struct {
+    const char *name;
+    int seed;
+  } corners[] = {{"--rotate-corners", o.rotateCorners}, {"--rotate-binder-corners", o.rotateBinderCorners}};
+  for (const auto &c : corners) {
+    if (c.seed == 0) continue;
+    std::snprintf(buf, sizeof buf, " %s %d", c.name, c.seed);
+    text += buf;
+  }
   return text + BinderOptionText(o);
 }
 

@@ -72,6 +72,10 @@ struct Options {
   double windowLength = 0.0;
   double windowWidth = 0.0;
   int windowRefine = 2;
+  // Not 0: a random half of the part's (the binder's) elements start their
+  // corner lists at another corner, the same half for the same seed.
+  int rotateCorners = 0;
+  int rotateBinderCorners = 0;
   std::string out = ".";
 };
 
@@ -110,6 +114,9 @@ int CentreNode(const Mesh &mesh, double z);
 // or with a window the node midway between the window and the face's edge
 // on the y axis.
 int StrainNode(const Options &o, const Mesh &part);
+// The elements of the mesh, each started at another corner or not, as the
+// seed draws (nothing for seed 0): the same surface and orientation.
+void RotateCorners(unsigned seed, Mesh *mesh);
 // A real in exactly 8 columns, right-justified, with as many decimals as fit.
 void FormatReal(double v, char out[9]);
 bool WriteNas(const std::string &path, const NasHeader &h, const Mesh &m);

@@ -36,8 +36,10 @@ void VBCombinedToPrincipal(double xx, double yy, double xy, double *major, doubl
   RSCombinedToPrincipal(xx, yy, xy, major, minor, angle);
 }
 
-// Unlike the result formulas this uses the loaded result coordinates and has
-// no seam rule.
+// The solver writes the angle from the element's first side on the flat
+// blank, in the frame where the second solve stretches that blank: the side
+// on the binder would turn it by the binder's slope, by a different angle
+// for every side. Unlike the result formulas no seam rule.
 double VBFixAngle(const Model *model, int elem, double angle) {
   if (!model) return angle;
   const Element *el = ModelElement(model, elem);
@@ -45,8 +47,8 @@ double VBFixAngle(const Model *model, int elem, double angle) {
   const Node *a = ModelNode(model, el->conn[0]);
   const Node *b = ModelNode(model, el->conn[1]);
   if (!a || !b) return angle;
-  double dx = static_cast<double>(b->coord[1][0]) - a->coord[1][0];
-  double dy = static_cast<double>(b->coord[1][1]) - a->coord[1][1];
+  double dx = static_cast<double>(b->coord[3][0]) - a->coord[3][0];
+  double dy = static_cast<double>(b->coord[3][1]) - a->coord[3][1];
   return VBPrincipalDirection(std::atan2(dy, dx) + angle);
 }
 

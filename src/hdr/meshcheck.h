@@ -13,6 +13,8 @@ float ElementalArea(const Model *model, int elem_id);
 float Area3(const Node *a, const Node *b, const Node *c);
 // Mean reference length per node; 0 for a model without nodes.
 float CharacteristicLength(const Model *model);
+// The full check's tolerance of coincident nodes: a hundredth of that length.
+float CoincidenceTolerance(const Model *model);
 // Largest area ratio of element id (1-based) against its edge neighbours;
 // 1.0 for an absent element, 100000.0 next to a zero-area neighbour,
 // -FLT_MAX without neighbours.

@@ -8,7 +8,8 @@ struct VellBC;
 struct BCNodeCell;
 
 double VBPrincipalDirection(double angle);
-// An integration-point angle turned into the model frame (result coordinates).
+// An integration-point angle turned into the model frame by the element's first
+// side on the flat blank.
 double VBFixAngle(const Model *model, int elem, double angle);
 void VBPrincipalToCombined(double major, double minor, double angle, double *xx, double *yy, double *xy);
 void VBCombinedToPrincipal(double xx, double yy, double xy, double *major, double *minor, double *angle);

@@ -222,7 +222,7 @@ void FullMeshCheck(MeshStatus *ms) {
   Model *model = ms->model;
   ClearCheckStatus(ms);
   ms->check->count_width = DecimalDigits(model->num_nodes);
-  ms->config->tolerance = (float)(CharacteristicLength(model) / 100.0);
+  ms->config->tolerance = CoincidenceTolerance(model);
   ClearDialogList(ms);
   BeginFailureLookup(ms);
   for (int check : kFullOrder)

@@ -90,6 +90,8 @@ float CharacteristicLength(const Model *model) {
   return sum / (float)model->num_nodes;
 }
 
+float CoincidenceTolerance(const Model *model) { return (float)(CharacteristicLength(model) / 100.0); }
+
 float MaximumAreaRatio(MeshStatus *ms, int id) {
   const Model *model = ms ? ms->model : nullptr;
   const Element *el = model ? ModelElement(model, id) : nullptr;

@@ -9,6 +9,8 @@
 
 #include "console_text.h"
 #include "fullcheck.h"
+#include "mesh_seams.h"
+#include "meshcheck.h"
 #include "meshstatus.h"
 #include "mmodel.h"
 #include "model.h"
@@ -167,6 +169,14 @@ int LoadRunModels(std::FILE *console, const char *part_path, const char *binder_
     SayWhyNotUsed(console, binder_path, reason);
     return 1;
   }
+  // A binder meshed face by face and never merged: its sections and its
+  // solve are those of the one surface.
+  SeamJoin seams;
+  if (JoinMeshSeams(run->binder, CoincidenceTolerance(run->binder), &seams) != 0)
+    return NoMemoryReading(console, binder_path);
+  if (seams.nodes > 0)
+    std::fprintf(console, "%s: the binder comes in pieces; they are joined along %d element sides, where %d of its "
+                 "nodes coincide with others \n", binder_path, seams.sides, seams.nodes);
   if (PrepareRunModel(run->binder) != 0) return NoMemory(console, "the binder's mesh status", 10);
   if (GroupBinder(run->part, run->binder) != 0) return NoMemory(console, "the binder's container", 1);
   return 0;

@@ -25,13 +25,17 @@ std::string BinderCover(int status, const std::string &summary, const Model *par
     return text;
   }
   if (w.found > 0) {
-    std::snprintf(text, sizeof text,
-                  "the %d node%s listed stand%s over the binder, the nearest %g inside its edge in top view, but the "
-                  "solve needs a binder under the part as it unfolds it onto the binder, and that carries %s beyond "
-                  "its edge; use a binder that reaches further beyond %s",
-                  w.found, w.found == 1 ? "" : "s", w.found == 1 ? "s" : "", HintDown(w.nearest),
-                  w.found == 1 ? "it" : "them", w.found == 1 ? "it" : "them");
-    return text;
+    std::snprintf(text, sizeof text, "the %d node%s listed stand%s over the binder, the nearest %g inside its edge in top view",
+                  w.found, w.found == 1 ? "" : "s", w.found == 1 ? "s" : "", HintDown(w.nearest));
+    const char *them = w.found == 1 ? "it" : "them";
+    // Status 19: the blank as the solve unfolds it falls off the binder.
+    // 191 and 511: the part in top view, which stands over the binder, was
+    // found over none of its elements: no binder's reach mends that.
+    if (status == 19)
+      return std::string(text) + ", but the solve needs a binder under the part as it unfolds it onto the binder, and "
+             "that carries " + them + " beyond its edge; use a binder that reaches further beyond " + them;
+    return std::string(text) + ", yet the solve's test found " + them +
+           " over no element of its mesh; a binder that reaches further does not change that";
   }
   if (status == 19)
     return "the binder does not cover the part as the solve unfolds it onto the binder; use a binder that reaches "

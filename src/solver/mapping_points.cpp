@@ -13,6 +13,9 @@ namespace {
 
 constexpr double kInside = static_cast<double>(1.001f);
 constexpr double kSmall = 1.0e-6;
+// The solver files carry coordinates to six decimals: a point that far from
+// an element's side may lie on it.
+constexpr double kRounding = 1.0e-6;
 
 struct Corner {
   double x, y;
@@ -50,6 +53,17 @@ struct Bilinear {
 };
 
 bool Within(double u, double v) { return std::fabs(u) <= kInside && std::fabs(v) <= kInside; }
+
+// The triangle's test takes nothing across its sides 1-2 and 1-3, so a
+// point on a side two triangles share, or on a corner, can round outside
+// both: within the rounding of those sides, corners included, it is in.
+bool NearTriangle(const Corner c[4], double r, double s) {
+  const double det = std::fabs((c[2].y - c[0].y) * (c[1].x - c[0].x) - (c[1].y - c[0].y) * (c[2].x - c[0].x));
+  const double side12 = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y);
+  const double side13 = std::hypot(c[2].x - c[0].x, c[2].y - c[0].y);
+  // r (s) times det is the point's distance from side 1-3 (1-2) times its length.
+  return r * det >= -kRounding * side13 && s * det >= -kRounding * side12 && r + s <= kInside;
+}
 
 void Quadrilateral(const double P[3], const Corner c[4], double *r, double *s, int *found, int *status) {
   // Signed plan area of the corners (triangles 1-2-3 and 1-3-4).
@@ -135,6 +149,14 @@ void ElementCoordinates(const solver_mesh_view &m, int e, const int nodes[4], in
   get_natural_coordinates(P, nn, coords, nlin, r, s, found, status);
 }
 
+// Whether a triangle that does not hold the point holds it within rounding.
+bool NearElement(const solver_mesh_view &m, const int nodes[4], int nlin, double r, double s) {
+  if (nlin != 3) return false;
+  Corner c[4] = {};
+  for (int k = 0; k < 3; ++k) c[k] = {(*m.search)(1, nodes[k]), (*m.search)(2, nodes[k])};
+  return NearTriangle(c, r, s);
+}
+
 void Interpolate(const solver_mesh_view &m, const int nodes[4], int nlin, double r, double s, double out[3]) {
   double shape[9] = {0}, deriv[18];
   eform(deriv, s, r, nlin, shape);
@@ -166,29 +188,48 @@ void get_natural_coordinates(const double point[3], int nn, const double *coords
     Quadrilateral(point, c, r, s, found, status);
 }
 
+namespace {
+
+// Where a point lies in an element that holds it.
+struct Holder {
+  int element = 0;
+  int nodes[4] = {0, 0, 0, 0}, nlin = 0;
+  double r = 0, s = 0;
+};
+
+// Whether element e holds the point: by its own test, or with near only
+// within rounding of a triangle's side. *status as the test leaves it.
+bool Holds(const solver_mesh_view &mesh, int e, const double point[3], bool near, Holder *h, int *status) {
+  if (!CornerNodes(mesh, e, h->nodes, &h->nlin)) return false;
+  int in = 0;
+  ElementCoordinates(mesh, e, h->nodes, h->nlin, point, &h->r, &h->s, &in, status);
+  if (*status || !(near ? NearElement(mesh, h->nodes, h->nlin, h->r, h->s) : in)) return false;
+  h->element = e;
+  return true;
+}
+
+}  // namespace
+
 void point_mapping(solver_run *run, const double point[3], const solver_mesh_view &mesh, double result[3],
                    int *found, int *status) {
   for (int d = 0; d < 3; ++d) result[d] = 0;
   *found = 0;
   // An element without plan area (a binder's face turning straight down)
   // holds no point: it is passed over, and named only when no other
-  // element holds the point either.
+  // element holds the point either. Within rounding of a triangle counts
+  // only where no element holds the point itself.
   int degenerate = 0;
-  for (int e = 1; e <= mesh.ne; ++e) {
-    int nodes[4], nlin = 0;
-    if (!CornerNodes(mesh, e, nodes, &nlin)) continue;
-    double r = 0, s = 0;
-    int in = 0, flat = 0;
-    ElementCoordinates(mesh, e, nodes, nlin, point, &r, &s, &in, &flat);
-    if (flat == SOLVER_MAPPING_DISTORTED) {
-      if (!degenerate) degenerate = e;
-      continue;
+  Holder h;
+  for (bool near : {false, true})
+    for (int e = 1; e <= mesh.ne && !h.element; ++e) {
+      int flat = 0;
+      if (Holds(mesh, e, point, near, &h, &flat)) break;
+      if (flat == SOLVER_MAPPING_DISTORTED && !degenerate) degenerate = e;
     }
-    if (in) {
-      Interpolate(mesh, nodes, nlin, r, s, result);
-      *found = 1;
-      return;
-    }
+  if (h.element) {
+    Interpolate(mesh, h.nodes, h.nlin, h.r, h.s, result);
+    *found = 1;
+    return;
   }
   if (degenerate) {
     *status = SOLVER_MAPPING_DISTORTED;
@@ -241,8 +282,9 @@ void solver_mesh_index_build(solver_mesh_index *ix, const solver_mesh_view &mesh
       b[0] = std::min(b[0], x), b[2] = std::max(b[2], x);
       b[1] = std::min(b[1], y), b[3] = std::max(b[3], y);
     }
-    // Points up to 1.001 in natural coordinates are accepted: widen by 1 %.
-    const double pad = 0.01 * std::max(b[2] - b[0], b[3] - b[1]) + 1e-12;
+    // Points up to 1.001 in natural coordinates are accepted: widen by 1 %,
+    // and by the rounding that a triangle allows across its sides.
+    const double pad = 0.01 * std::max(b[2] - b[0], b[3] - b[1]) + kRounding;
     b[0] -= pad, b[1] -= pad, b[2] += pad, b[3] += pad;
     for (int q = 0; q < 4; ++q) ix->box[4 * static_cast<std::size_t>(e) + q] = b[q];
     if (kept.empty()) xmin = b[0], ymin = b[1], xmax = b[2], ymax = b[3];
@@ -279,20 +321,18 @@ void point_mapping_indexed(solver_run *run, const double point[3], const solver_
   if (on_grid && !ix.list.empty()) {
     const std::size_t c = static_cast<std::size_t>(CellOf(py, ix.y0, ix.cell, ix.ny)) * static_cast<std::size_t>(ix.nx) +
                           static_cast<std::size_t>(CellOf(px, ix.x0, ix.cell, ix.nx));
-    for (int i = ix.start[c]; i < ix.start[c + 1]; ++i) {
-      const int e = ix.list[static_cast<std::size_t>(i)];
-      const double *b = &ix.box[4 * static_cast<std::size_t>(e)];
-      if (px < b[0] || px > b[2] || py < b[1] || py > b[3]) continue;
-      int nodes[4], nlin = 0;
-      CornerNodes(mesh, e, nodes, &nlin);
-      double r = 0, s = 0;
-      int in = 0;
-      ElementCoordinates(mesh, e, nodes, nlin, point, &r, &s, &in, status);
-      if (in) {
-        Interpolate(mesh, nodes, nlin, r, s, result);
-        *found = 1;
-        return;
+    Holder h;
+    for (bool near : {false, true})
+      for (int i = ix.start[c]; i < ix.start[c + 1] && !h.element; ++i) {
+        const int e = ix.list[static_cast<std::size_t>(i)];
+        const double *b = &ix.box[4 * static_cast<std::size_t>(e)];
+        if (px < b[0] || px > b[2] || py < b[1] || py > b[3]) continue;
+        Holds(mesh, e, point, near, &h, status);
       }
+    if (h.element) {
+      Interpolate(mesh, h.nodes, h.nlin, h.r, h.s, result);
+      *found = 1;
+      return;
     }
   }
   // Held by no element: the search in order names the first degenerate one.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -30,13 +31,14 @@ void SetPoints(Model *m, int elem, const std::vector<std::array<float, 3>> &pts)
   el->ips[pts.size()].slot[2] = 500.0f;  // the element record is no point
 }
 
-// A 2 x 2 patch whose result coordinates are its mesh coordinates, node 5 the
-// centre, raised by the given height.
+// A 2 x 2 patch whose result coordinates, on the binder and on the flat
+// blank, are its mesh coordinates, node 5 the centre, raised by the given
+// height.
 Model *Patch(float centre_z = 0.0f) {
   Model *m = BuildGrid(2, 2);
   m->nodes[4]->coord[0][2] = centre_z;
   for (int i = 0; i < m->num_nodes; ++i)
-    for (int k = 0; k < 3; ++k) m->nodes[i]->coord[1][k] = m->nodes[i]->coord[0][k];
+    for (int k = 0; k < 3; ++k) m->nodes[i]->coord[1][k] = m->nodes[i]->coord[3][k] = m->nodes[i]->coord[0][k];
   return m;
 }
 
@@ -78,16 +80,56 @@ TEST(VellBCForms, PrincipalDirection) {
   EXPECT_TRUE(std::isnan(VBPrincipalDirection(NAN)));
 }
 
-TEST(VellBCForms, FixAngleUsesResultCoordinates) {
+// The solver writes a point's angle from the element's first side on the
+// flat blank: the flat blank's side turns it, the side on the binder does not.
+TEST(VellBCForms, FixAngleFromTheFirstSideOnTheFlatBlank) {
   Model *m = Patch();
-  // Element 1's first side (nodes 1, 2) turned to +y in the result set only.
-  m->nodes[1]->coord[1][0] = m->nodes[0]->coord[1][0];
-  m->nodes[1]->coord[1][1] = 1.0f;
+  // Element 1's first side (nodes 1, 2) turned to +y on the flat blank.
+  m->nodes[1]->coord[3][0] = m->nodes[0]->coord[3][0];
+  m->nodes[1]->coord[3][1] = 1.0f;
+  m->nodes[3]->coord[1][1] = 1.0f;  // element 3's first side on the binder only
   EXPECT_NEAR(VBFixAngle(m, 1, 0.25), kPi / 2 + 0.25, 1e-6);
   EXPECT_NEAR(VBFixAngle(m, 3, 0.25), 0.25, 1e-12);
   EXPECT_EQ(VBFixAngle(m, 5, 0.25), 0.25);
   EXPECT_EQ(VBFixAngle(nullptr, 1, 0.25), 0.25);
   DestroyModel(m);
+}
+
+// One strain, major 20 % and minor 5 % at 30 degrees on the flat blank, at
+// every point around the centre of a skewed patch, each point's angle
+// written as the solver writes it: from its element's first side on the
+// flat blank. The blank lies on a binder tilted 30 degrees, so that in top
+// view the sides turn by different angles. Wherever each element's corner
+// list starts, the local strains are that strain.
+TEST(VellBCLocal, TheSameWhereverTheCornerListsStart) {
+  const double angle = kPi / 6, major = std::log(1.2), minor = std::log(1.05);
+  double want[3];
+  VBPrincipalToCombined(major, minor, angle, &want[0], &want[1], &want[2]);
+  for (int start = 0; start < 4; ++start) {
+    Model *m = Patch();
+    for (int i = 0; i < m->num_nodes; ++i) {
+      float *flat = m->nodes[i]->coord[3], *on_binder = m->nodes[i]->coord[1];
+      flat[0] += 0.4f * flat[1] + (i == 4 ? 0.2f : 0.0f);  // skewed, the centre moved
+      on_binder[0] = flat[0] * static_cast<float>(std::cos(kPi / 6));
+      on_binder[1] = flat[1];
+    }
+    for (int e = 0; e < m->num_elems; ++e) {
+      int *c = m->elements[e]->conn;
+      std::rotate(c, c + (start + e) % 4, c + 4);
+      const float *a = m->nodes[c[0] - 1]->coord[3], *b = m->nodes[c[1] - 1]->coord[3];
+      const float written = static_cast<float>(angle - std::atan2(double(b[1]) - a[1], double(b[0]) - a[0]));
+      const float major_eng = static_cast<float>((std::exp(major) - 1) * 100);
+      const float minor_eng = static_cast<float>((std::exp(minor) - 1) * 100);
+      SetPoints(m, e + 1, {{major_eng, minor_eng, written}, {major_eng, minor_eng, written}});
+    }
+    VellBC vb = {};
+    vb.target_node = 5;
+    VBGetLocalStrains(m, &vb);
+    EXPECT_NEAR(vb.local_xx, want[0], 1e-6) << start;
+    EXPECT_NEAR(vb.local_yy, want[1], 1e-6) << start;
+    EXPECT_NEAR(vb.local_xy, want[2], 1e-6) << start;
+    DestroyModel(m);
+  }
 }
 
 TEST(VellBCLocal, MeanOfPointsAroundTarget) {

@@ -10,11 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "fixtures.h"
-#include "meshgen_lib.h"
-#include "pfgen_run.h"
-#include "pfgen_script.h"
-#include "profile.h"
+#include "generated_pan.h"
 
 namespace {
 
@@ -59,47 +55,19 @@ struct SharedBinderSolve {
   SolverSeam Seam() { return {Solve, DefaultSolverSeam()->load, this}; }
 };
 
-struct Groups {
-  GroupOfProfiles *first = nullptr;
-  ~Groups() { DestroyGroupsOfProfiles(first); }
-};
-
 // Top-view reach from the part node to the landing (the start of the final
-// straight) of every profile the run writes, by node label.
-std::map<int, double> Reaches(const GroupOfProfiles *groups) {
-  std::map<int, double> reach;
-  for (const GroupOfProfiles *g = groups; g; g = g->next)
-    for (const Profile *p = g->first; p; p = p->next) {
-      if (!p->last_seg) continue;
-      const GeometryPoint *a = p->start, *b = p->last_seg->start;
-      reach[p->start_label] = std::hypot(double(b->x) - a->x, double(b->y) - a->y);
-    }
-  return reach;
+// straight) of a profile.
+double Reach(const Profile *p) {
+  if (!p->last_seg) return std::nan("");
+  const GeometryPoint *a = p->start, *b = p->last_seg->start;
+  return std::hypot(double(b->x) - a->x, double(b->y) - a->y);
 }
 
 // The generator's coarse pan over the binder `o` describes, meshed as
-// `triangles` says; the run's profiles and console.
+// `triangles` says; the reach of the run's profiles and its console.
 std::map<int, double> RunPan(meshgen::Options o, bool triangles, const SolverSeam *seam, std::string *out) {
   o.binderTriangles = triangles;
-  TempDir t;
-  meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
-  meshgen::BendToBinder(o, &part);
-  meshgen::BendToBinder(o, &binder);
-  meshgen::ShapeBinder(o, &binder);
-  const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
-  EXPECT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), h, part));
-  EXPECT_TRUE(meshgen::WriteNas(t.Path("QEN_binder_pfg.nas"), h, binder));
-  EXPECT_TRUE(meshgen::WriteConfig(t.Path("QEN_config_pfg.txt"), o, meshgen::StrainNode(o, part)));
-  Groups groups;
-  int rc = -1;
-  EXPECT_TRUE(InDirectory(t.dir.string(), [&] {
-    *out = CaptureStdout([&] {
-      rc = UVO_PMX_library("QEN_punch_pfg.nas", "QEN_binder_pfg.nas", "QEN_config_pfg.txt", "QEN_profile_pfg.txt",
-                           &groups.first, seam);
-    });
-  }));
-  EXPECT_EQ(rc, 0) << *out;
-  return Reaches(groups.first);
+  return RunGeneratedPan(o, nullptr, seam, Reach, out);
 }
 
 }  // namespace
@@ -121,9 +89,7 @@ TEST(BinderMeshes, QuadrilateralsAndTrianglesOfOneBinderReachAlike) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    meshgen::Options o;
-    o.nx = 18, o.ny = 10, o.nz = 8, o.ncorner = 6, o.nring = 2, o.nfillet = 2, o.binderN = 15;
-    c.shape(&o);
+    const meshgen::Options o = CoarsePanShaped(c.shape);
     ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
     SharedBinderSolve solve;
     const SolverSeam seam = solve.Seam();
@@ -133,18 +99,65 @@ TEST(BinderMeshes, QuadrilateralsAndTrianglesOfOneBinderReachAlike) {
     const std::map<int, double> triangles = RunPan(o, true, &seam, &tri_out);
     EXPECT_EQ(quad_out.find("dropped"), std::string::npos) << quad_out;
     EXPECT_EQ(tri_out.find("dropped"), std::string::npos) << tri_out;
-    ASSERT_FALSE(quads.empty());
-    std::ostringstream only;
-    for (const auto &[label, reach] : triangles)
-      if (!quads.count(label)) only << " triangles alone " << label;
-    for (const auto &[label, reach] : quads) {
-      const auto tri = triangles.find(label);
-      if (tri == triangles.end()) {
-        only << " quadrilaterals alone " << label;
-        continue;
+    ExpectAlikeByLabel(quads, "quadrilaterals", triangles, "triangles", 0.02);
+  }
+}
+
+// Binder cells of 0.7 whose grid lines run through the rim nodes: the part's
+// rim nodes stand on binder node rows, on sides two triangles share and on
+// their corners, where the solver's point test once found them in neither
+// triangle (status 511). Cut into triangles, the flat binder carries the
+// part as its quadrilaterals do: the same nodes, each as far out within
+// 0.02 in.
+TEST(BinderMeshes, PartNodesOnTheSidesAndCornersOfBinderTriangles) {
+  const meshgen::Options o = CoarsePanShaped([](meshgen::Options *s) {
+    s->binderSize = 0.7, s->margin = 5.0, s->length = 13.0, s->width = 9.0;
+  });
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  std::string quad_out, tri_out;
+  const std::map<int, double> quads = RunPan(o, false, nullptr, &quad_out);
+  const std::map<int, double> triangles = RunPan(o, true, nullptr, &tri_out);
+  ExpectAlikeByLabel(quads, "quadrilaterals", triangles, "triangles", 0.02);
+}
+
+// The binder meshed face by face and never merged: its half at x > 0 on its
+// own copies of the nodes along the grid line between (the binder's 14
+// nodes across it in y, 13 cells). The run joins the two pieces there and
+// says so; the profiles are those of the binder in one piece, over a
+// flat binder and over a crowned one, whose pieces its solve would unfold
+// apart.
+TEST(BinderMeshes, ABinderInPiecesDesignsAsTheWholeBinder) {
+  const PanEdit split = [](meshgen::Mesh *, meshgen::Mesh *binder) {
+    std::vector<bool> left(binder->nodes.size(), false);
+    auto centre_x = [&](const std::array<int, 4> &q) {
+      double x = 0.0;
+      for (int n : q) x += binder->nodes[static_cast<std::size_t>(n)].x;
+      return x / 4;
+    };
+    for (const auto &q : binder->quads)
+      if (centre_x(q) <= 0.0)
+        for (int n : q) left[static_cast<std::size_t>(n)] = true;
+    std::map<int, int> copy;
+    for (auto &q : binder->quads) {
+      if (centre_x(q) <= 0.0) continue;
+      for (int &n : q) {
+        if (!left[static_cast<std::size_t>(n)]) continue;
+        if (!copy.count(n)) {
+          copy[n] = static_cast<int>(binder->nodes.size());
+          binder->nodes.push_back(binder->nodes[static_cast<std::size_t>(n)]);
+        }
+        n = copy[n];
       }
-      EXPECT_NEAR(tri->second, reach, 0.02) << "GRID " << label;
     }
-    EXPECT_EQ(only.str(), "");
+  };
+  for (double radius : {0.0, -40.0}) {
+    SCOPED_TRACE(radius);
+    const meshgen::Options o = CoarsePanShaped([&](meshgen::Options *s) { s->binderRadius = radius; });
+    std::string whole_out, pieces_out;
+    const std::map<int, double> whole = RunGeneratedPan(o, nullptr, nullptr, Reach, &whole_out);
+    const std::map<int, double> pieces = RunGeneratedPan(o, split, nullptr, Reach, &pieces_out);
+    ExpectAlikeByLabel(whole, "whole", pieces, "in pieces", 0.0);
+    EXPECT_EQ(pieces_out, "QEN_binder_pfg.nas: the binder comes in pieces; they are joined along 13 element sides, "
+                          "where 14 of its nodes coincide with others \n" + whole_out);
   }
 }

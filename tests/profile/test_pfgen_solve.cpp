@@ -296,6 +296,48 @@ TEST(SolverStatusCause, SummaryMessagesAndWhatToChange) {
   }
 }
 
+// Where the nodes a binder failure lists stand over a 6 x 6 binder from
+// (0, 0): part nodes 1 (1.5, 1.5) and 9 (3.5, 3.5) stand over it, 1.5 and
+// 2.5 inside its edge; moved 3 further in x, node 9 stands 0.5 beyond it.
+// Only status 19, the blank as the solve unfolds it, asks for a binder that
+// reaches further beyond nodes that stand over it; 191 and 511 test the
+// part itself in top view, which no further reach changes.
+TEST(SolverStatusCause, WhereTheListedNodesStandOverTheBinder) {
+  const std::string summary =
+      " Nodes detected outside the Curved Binder\n ====\n    1\n    9\n Failure in projecting Part onto Binder\n"
+      " merror= 511\n";
+  const std::string over = "the 2 nodes listed stand over the binder, the nearest 1.5 inside its edge in top view";
+  const struct {
+    int status;
+    float x0;  // the part's first node
+    std::string change;
+  } cases[] = {
+      {511, 1.5f, over + ", yet the solve's test found them over no element of its mesh; a binder that reaches "
+                         "further does not change that"},
+      {191, 1.5f, over + ", yet the solve's test found them over no element of its mesh; a binder that reaches "
+                         "further does not change that"},
+      {19, 1.5f, over + ", but the solve needs a binder under the part as it unfolds it onto the binder, and that "
+                        "carries them beyond its edge; use a binder that reaches further beyond them"},
+      {511, 4.5f, "1 of the 2 nodes listed stands over no binder, up to 0.5 beyond its edge in top view: the solve "
+                  "needs a binder under the whole part, and under it as it unfolds; use a binder under the whole "
+                  "part that reaches beyond it on every side"},
+  };
+  for (const auto &c : cases) {
+    TempDir t;
+    t.Write("part.sum", summary);
+    GridShape at;
+    at.x0 = c.x0, at.y0 = 1.5f;
+    Model *part = BuildGrid(2, 2, 1.0f, at);
+    Model *binder = BuildGrid(6, 6, 1.0f);
+    const std::string dir = t.dir.string();
+    const std::string cause = SolverStatusCause(c.status, dir + "/part.kmi", dir + "/part.kmo", part, binder);
+    const std::size_t at_change = cause.find("): ");
+    EXPECT_EQ(at_change == std::string::npos ? cause : cause.substr(at_change + 3), c.change) << c.status;
+    DestroyModel(binder);
+    DestroyModel(part);
+  }
+}
+
 // The numbers a failure message lists under it, in the summary's order:
 // those of its last paragraph, none before its first message or where the
 // summary gives no cause.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -274,6 +275,68 @@ TEST(PointMapping, IndexGivesTheSearchInOrder) {
     }
     EXPECT_EQ(0, differ) << flat;
   }
+}
+
+// Part nodes on a binder's node rows: points on the sides and corners of a
+// grid of triangles (cells of 0.7 cut from their first to their third
+// corner, as a binder meshed in triangles comes) can round outside every
+// triangle that shares them; each is found, in order and through the index,
+// and the field interpolated there is the linear field. A point 1e-5 off
+// the grid's left edge (the sides 1-3 of its triangles) is not in it; one
+// 1e-7 off, within the rounding of the solver files' coordinates, is.
+TEST(PointMapping, PointsOnSidesAndCornersOfTriangles) {
+  const int n = 8;
+  const double h = 0.7, x0 = -2.45, y0 = 1.05;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<std::pair<int, std::vector<int>>> els;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) nodes.push_back({x0 + h * i, y0 + h * j, 0});
+  auto id = [&](int i, int j) { return j * (n + 1) + i + 1; };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      els.push_back({2, {id(i, j), id(i + 1, j), id(i + 1, j + 1)}});
+      els.push_back({2, {id(i, j), id(i + 1, j + 1), id(i, j + 1)}});
+    }
+  Mesh m(nodes, els);
+  auto field = [](double x, double y) { return 3 * x - 2 * y + 0.5; };
+  for (int i = 1; i <= m.target.size(2); ++i) m.target(3, i) = field(m.search(1, i), m.search(2, i));
+  solver_mesh_index index;
+  solver_mesh_index_build(&index, m.View());
+  MapRun run;
+  int lost = 0, wrong = 0;
+  auto locate = [&](double x, double y, int *found_in_order, int *found_indexed) {
+    const double P[3] = {x, y, 0};
+    double a[3], b[3];
+    int sa = 0, sb = 0;
+    point_mapping(run.run, P, m.View(), a, found_in_order, &sa);
+    point_mapping_indexed(run.run, P, index, b, found_indexed, &sb);
+    if (*found_in_order && std::fabs(a[2] - field(x, y)) > 1e-9) ++wrong;
+    if (*found_indexed && std::fabs(b[2] - field(x, y)) > 1e-9) ++wrong;
+  };
+  // Every corner, and points along every side and diagonal between them.
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      for (const auto &to : {std::array<int, 2>{1, 0}, std::array<int, 2>{0, 1}, std::array<int, 2>{1, 1}}) {
+        if (i + to[0] > n || j + to[1] > n) continue;
+        const double *a = nodes[static_cast<std::size_t>(id(i, j) - 1)].data();
+        const double *b = nodes[static_cast<std::size_t>(id(i + to[0], j + to[1]) - 1)].data();
+        for (int k = 0; k < 10; ++k) {
+          const double t = k / 10.0;
+          int fa = 0, fb = 0;
+          locate(a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), &fa, &fb);
+          lost += !fa + !fb;
+        }
+      }
+  EXPECT_EQ(0, lost);
+  EXPECT_EQ(0, wrong);
+  int fa = 0, fb = 0;
+  locate(x0 - 1e-5, y0 + 2.5 * h, &fa, &fb);
+  EXPECT_EQ(0, fa + fb);
+  locate(x0 - 1e-7, y0 + 2.5 * h, &fa, &fb);
+  EXPECT_EQ(2, fa + fb);
+  locate(x0 - 1e-7, y0 - 1e-7, &fa, &fb);
+  EXPECT_EQ(2, fa + fb);
+  EXPECT_EQ(0, wrong);
 }
 
 // The grid gives the node a scan in node order gives: on a lattice, with

@@ -598,3 +598,46 @@ TEST(MeshgenBinder, TrianglesWarpedQuadsAndCone) {
 }
 
 }  // namespace
+
+// Corner lists started elsewhere: every element keeps its corners in their
+// cyclic order (the same element, the same orientation), about half of them
+// start at another corner, the same ones for the same seed and others for
+// another; seed 0 changes nothing. The option text names the seeds.
+TEST(MeshgenCorners, RandomHalfStartsAtAnotherCorner) {
+  meshgen::Options o = Small(true);
+  o.binderTriangles = true;
+  const meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
+  auto shifts = [](const meshgen::Mesh &from, const meshgen::Mesh &to) {
+    std::vector<int> shift;
+    auto one = [&](const auto &a, const auto &b) {
+      int found = -1;
+      for (std::size_t k = 0; k < a.size(); ++k) {
+        auto r = a;
+        std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k), r.end());
+        if (r == b) found = static_cast<int>(k);
+      }
+      shift.push_back(found);
+    };
+    for (std::size_t e = 0; e < from.quads.size(); ++e) one(from.quads[e], to.quads[e]);
+    for (std::size_t e = 0; e < from.tris.size(); ++e) one(from.tris[e], to.tris[e]);
+    return shift;
+  };
+  for (const meshgen::Mesh *m : {&part, &binder}) {
+    meshgen::Mesh a = *m, b = *m, c = *m, none = *m;
+    meshgen::RotateCorners(7, &a);
+    meshgen::RotateCorners(7, &b);
+    meshgen::RotateCorners(8, &c);
+    meshgen::RotateCorners(0, &none);
+    const std::vector<int> sa = shifts(*m, a), sc = shifts(*m, c), s0 = shifts(*m, none);
+    EXPECT_EQ(sa, shifts(*m, b));
+    EXPECT_NE(sa, sc);
+    EXPECT_EQ(std::count(s0.begin(), s0.end(), 0), static_cast<long>(s0.size()));
+    EXPECT_EQ(std::count(sa.begin(), sa.end(), -1), 0);  // each the same cycle
+    const double moved = static_cast<double>(sa.size() - static_cast<std::size_t>(std::count(sa.begin(), sa.end(), 0)));
+    EXPECT_NEAR(moved / static_cast<double>(sa.size()), 0.5, 0.1);
+    EXPECT_EQ(a.nodes.size(), m->nodes.size());
+  }
+  EXPECT_TRUE(binder.tris.size() > 0);
+  o.rotateCorners = 7, o.rotateBinderCorners = 3;
+  EXPECT_NE(meshgen::OptionText(o).find(" --rotate-corners 7 --rotate-binder-corners 3"), std::string::npos);
+}
