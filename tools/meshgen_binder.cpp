@@ -224,6 +224,8 @@ const char *CheckBead(const Options &o) {
 
 const char *CheckEdgeDrop(const Options &o) {
   if (!(o.edgeDrop >= 0.0)) return "binder edge drop must not be negative";
+  if (!(std::fabs(o.edgeShift) < 1.0)) return "binder edge shift must lie in -1..1";
+  if (o.edgeShift != 0.0 && o.edgeDrop == 0.0) return "binder edge shift needs a binder edge drop";
   if (o.edgeDrop == 0.0) return o.edgeAngle == 90.0 ? nullptr : "binder edge angle needs a binder edge drop";
   if (!(o.edgeAngle > 0.0 && o.edgeAngle <= 90.0)) return "binder edge angle must lie in 0..90 degrees";
   if (o.binderSkirt > 0.0) return "a binder skirt and an edge that turns down cannot be combined";
@@ -231,6 +233,27 @@ const char *CheckEdgeDrop(const Options &o) {
   if (!(top + EdgeRun(o) < kMaxCoord && o.edgeDrop < kMaxCoord))
     return "binder edge drop too large for 8-column coordinates";
   return nullptr;
+}
+
+// An edge row strictly between the fold and the foot.
+bool InnerEdgeRow(const GridLine &g) { return g.down > 0.0 && g.down < 1.0; }
+
+// The nodes of the edge's inner rows along each side moved the given share
+// of the cell to the next grid line along the side; the side's two end
+// columns, where it meets the corners, stay.
+void ShiftEdgeRows(const Options &o, const std::vector<GridLine> &xs, const std::vector<GridLine> &ys, Mesh *mesh) {
+  const std::size_t cols = xs.size();
+  auto along = [&](const std::vector<GridLine> &lines, std::size_t k) {
+    const bool inside = lines[k].down == 0.0 && k > 0 && lines[k - 1].down == 0.0 && k + 1 < lines.size() &&
+                        lines[k + 1].down == 0.0;
+    return inside ? o.edgeShift * (lines[k + 1].pos - lines[k].pos) : 0.0;
+  };
+  for (std::size_t j = 0; j < ys.size(); ++j)
+    for (std::size_t i = 0; i < cols; ++i) {
+      Vec3 &p = mesh->nodes[j * cols + i];
+      if (InnerEdgeRow(ys[j])) p.x += along(xs, i);
+      if (InnerEdgeRow(xs[i])) p.y += along(ys, j);
+    }
 }
 
 }  // namespace
@@ -291,6 +314,7 @@ Mesh BuildBinder(const Options &o) {
         const int a = static_cast<int>(j) * cols + static_cast<int>(i);
         mesh.quads.push_back({a, a + 1, a + cols + 1, a + cols});
       }
+  if (o.edgeShift != 0.0) ShiftEdgeRows(o, xs, ys, &mesh);
   if (o.edgeDrop > 0.0) FoldCoincident(&mesh);
   if (o.binderTriangles) SplitIntoTriangles(&mesh);
   return mesh;
