@@ -9,6 +9,7 @@
 #include "trace.h"
 #include "trace_cut_internal.h"
 #include "trace_internal.h"
+#include "trace_tolerances.h"
 
 namespace {
 
@@ -94,6 +95,32 @@ Params ParamsOf(const CutPlane &pl, const TraceElement *x) {
   return p;
 }
 
+// Levels along w are distances along the section times |w|.
+double LevelShare(const CutPlane &pl) { return kEndLevel * std::sqrt(Dot3(pl.w, pl.w)); }
+
+// A piece without extent along the section, a face standing straight down
+// under the binder's fold, at the level of an end of the section: it
+// belongs to the section however the rounding of the end's place and of
+// the face's nodes puts it beside that end.
+bool StandsAtEnd(const CutPlane &pl, const TraceElement *x) {
+  if (!x) return false;
+  const Params p = ParamsOf(pl, x);
+  const double share = LevelShare(pl);
+  return p.valid == 0 && (std::fabs(p.u1) <= share || std::fabs(p.u2) <= share);
+}
+
+// An element clipped at an end of the section within the level share of
+// its own end, where a face standing there goes on from that end: the
+// section runs on down the face, the clip ends no piece.
+bool GoesOnDownAFace(const CutPlane &pl, const TraceElement *x, const Params &p) {
+  const double den = Dot3(pl.w, x->exit) - Dot3(pl.w, x->entry), share = LevelShare(pl);
+  for (double u : {p.u1, p.u2}) {
+    if (!(std::fabs(u) < 1) || (1.0 - std::fabs(u)) * 0.5 * std::fabs(den) > share) continue;
+    if (StandsAtEnd(pl, u > 0.0 ? x->next : x->prev)) return true;
+  }
+  return false;
+}
+
 // Step 7: the parts of the components between the levels of from and to.
 bool BuildPieces(const CutPlane &pl, TraceSection *components, TraceSection **pieces) {
   TraceSection *tail = nullptr;
@@ -102,7 +129,8 @@ bool BuildPieces(const CutPlane &pl, TraceSection *components, TraceSection **pi
     TraceElement *piece_tail = nullptr;
     for (TraceElement *x = comp->chain; x; x = x->next) {
       const Params p = ParamsOf(pl, x);
-      if (p.u1 * p.u2 >= 0.0 && (p.valid == 0 || (std::fabs(p.u1) > 1 && std::fabs(p.u2) > 1))) continue;
+      const bool beyond = p.valid == 0 ? !StandsAtEnd(pl, x) : std::fabs(p.u1) > 1 && std::fabs(p.u2) > 1;
+      if (p.u1 * p.u2 >= 0.0 && beyond) continue;
       TraceElement *copy = QenMake<TraceElement>();
       *copy = *x;
       copy->next = copy->prev = nullptr;
@@ -117,7 +145,7 @@ bool BuildPieces(const CutPlane &pl, TraceSection *components, TraceSection **pi
       }
       LinkAfter(&piece->chain, piece_tail, copy);
       piece_tail = copy;
-      if (p.valid == 1 && (std::fabs(p.u1) < 1 || std::fabs(p.u2) < 1)) piece = nullptr;
+      if (p.valid == 1 && (std::fabs(p.u1) < 1 || std::fabs(p.u2) < 1) && !GoesOnDownAFace(pl, x, p)) piece = nullptr;
     }
   }
   return true;

@@ -12,6 +12,13 @@ constexpr double kFileUnit = 0.001;
 // 0.03 of the file's unit.
 constexpr float kNodeShare = 1e-4f;
 
+// A piece of the cut without extent along the section (a face standing
+// straight down under the binder's fold) within this of the level of an
+// end of the section stands at that end: 0.1 of the file's unit, well
+// above the rounding of an end on the binder's outline and of a face's
+// nodes in 8 columns.
+constexpr double kEndLevel = 0.1 * kFileUnit;
+
 // Two diagonals of a quadrilateral closer than this in height cross on one
 // plane: 0.4 of the file's unit, well above the rounding of coordinates in
 // 8 columns.
