@@ -9,6 +9,7 @@
 
 #include "meshgen_internal.h"
 #include "meshgen_lib.h"
+#include "quad_surface.h"
 
 namespace meshgen {
 
@@ -165,13 +166,20 @@ void FoldCoincident(Mesh *mesh) {
   mesh->quads.swap(quads);
 }
 
-// Each cell split along its diagonal from its first to its third corner,
-// where pfgen takes a warped quadrilateral's surface to bend: the same
-// surface in triangles.
+// Each cell split along the diagonal on which pfgen folds it as a warped
+// quadrilateral (quad_surface.h), a plane one along that from its first
+// corner: the same surface in triangles. After the binder's shapes, which
+// choose the fold.
 void SplitIntoTriangles(Mesh *mesh) {
   for (const std::array<int, 4> &q : mesh->quads) {
-    mesh->tris.push_back({q[0], q[1], q[2]});
-    mesh->tris.push_back({q[2], q[3], q[0]});
+    double x[4], y[4], z[4];
+    for (int k = 0; k < 4; ++k) {
+      const Vec3 &p = mesh->nodes[q[k]];
+      x[k] = p.x, y[k] = p.y, z[k] = p.z;
+    }
+    int tri[2][3];
+    QuadTriangles(QuadFoldOf(x, y, z), tri);
+    for (const int *t : tri) mesh->tris.push_back({q[t[0]], q[t[1]], q[t[2]]});
   }
   mesh->quads.clear();
 }
@@ -256,6 +264,16 @@ void ShiftEdgeRows(const Options &o, const std::vector<GridLine> &xs, const std:
     }
 }
 
+void RaiseSkirt(const Options &o, Mesh *binder) {
+  // The skirt rises with the distance beyond the edge in x and in y: each
+  // of its cells stays plane, a corner's rising both ways.
+  double hx = 0.0, hy = 0.0;
+  BinderSize(o, &hx, &hy);
+  const double plus = BinderPlusX(o), rise = std::tan(Radians(o.binderSkirtAngle));
+  for (Vec3 &p : binder->nodes)
+    p.z += rise * (std::max(0.0, -hx - p.x) + std::max(0.0, p.x - plus) + std::max(0.0, std::fabs(p.y) - hy));
+}
+
 }  // namespace
 
 double EdgeRun(const Options &o) {
@@ -316,7 +334,6 @@ Mesh BuildBinder(const Options &o) {
       }
   if (o.edgeShift != 0.0) ShiftEdgeRows(o, xs, ys, &mesh);
   if (o.edgeDrop > 0.0) FoldCoincident(&mesh);
-  if (o.binderTriangles) SplitIntoTriangles(&mesh);
   return mesh;
 }
 
@@ -329,14 +346,8 @@ void ShapeBinder(const Options &o, Mesh *binder) {
   }
   if (o.beadHeight > 0.0)
     for (Vec3 &p : binder->nodes) p.z += BeadRise(o, p.x, p.y);
-  if (!(o.binderSkirt > 0.0)) return;
-  // The skirt rises with the distance beyond the edge in x and in y: each
-  // of its cells stays plane, a corner's rising both ways.
-  double hx = 0.0, hy = 0.0;
-  BinderSize(o, &hx, &hy);
-  const double plus = BinderPlusX(o), rise = std::tan(Radians(o.binderSkirtAngle));
-  for (Vec3 &p : binder->nodes)
-    p.z += rise * (std::max(0.0, -hx - p.x) + std::max(0.0, p.x - plus) + std::max(0.0, std::fabs(p.y) - hy));
+  if (o.binderSkirt > 0.0) RaiseSkirt(o, binder);
+  if (o.binderTriangles) SplitIntoTriangles(binder);
 }
 
 }  // namespace meshgen

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "model.h"
+#include "quad_surface.h"
 
-// The mesh's surface as triangles: a quadrilateral as its two on the
-// diagonal from its first corner.
+// The mesh's surface as triangles: a quadrilateral as the two of its fold,
+// a plane one as either pair.
 inline std::vector<std::array<std::array<double, 3>, 3>> SurfaceTriangles(const Model *m) {
   std::vector<std::array<std::array<double, 3>, 3>> all;
   for (int e = 1; e <= m->num_elems; ++e) {
@@ -27,7 +28,8 @@ inline std::vector<std::array<std::array<double, 3>, 3>> SurfaceTriangles(const 
       const float *c = ModelNode(m, el->conn[k * step])->coord[0];
       x[k] = c[0], y[k] = c[1], z[k] = c[2];
     }
-    const int tri[2][3] = {{0, 1, 2}, {2, 3, 0}};
+    int tri[2][3] = {{0, 1, 2}, {0, 1, 2}};
+    if (quad) QuadTriangles(QuadFoldOf(x, y, z), tri);
     for (int t = 0; t < (quad ? 2 : 1); ++t) {
       std::array<std::array<double, 3>, 3> f;
       for (int k = 0; k < 3; ++k) f[k] = {x[tri[t][k]], y[tri[t][k]], z[tri[t][k]]};

@@ -2,6 +2,7 @@
 // two runs reach alike node by node.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -77,15 +78,43 @@ std::map<int, double> Reaches(const GroupOfProfiles *groups) {
   return reach;
 }
 
+// The developed length of every profile the run writes, by node label:
+// its straights and its arcs, each arc's angle from its ends about its
+// centre.
+std::map<int, double> DevelopedLengths(const GroupOfProfiles *groups) {
+  std::map<int, double> length;
+  for (const GroupOfProfiles *g = groups; g; g = g->next)
+    for (const Profile *p = g->first; p; p = p->next) {
+      double sum = 0.0;
+      for (const Line_Arc *s = p->first_seg; s; s = s->next) {
+        const GeometryPoint *a = s->start, *b = s->end, *c = s->centre;
+        if (!c) {
+          sum += std::hypot(double(b->x) - a->x, double(b->y) - a->y, double(b->z) - a->z);
+          continue;
+        }
+        const double u[3] = {double(a->x) - c->x, double(a->y) - c->y, double(a->z) - c->z};
+        const double v[3] = {double(b->x) - c->x, double(b->y) - c->y, double(b->z) - c->z};
+        const double cross = std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
+        sum += s->radius * std::atan2(cross, u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+      }
+      if (p->first_seg) length[p->start_label] = sum;
+    }
+  return length;
+}
+
 // The generator's coarse pan over the binder `o` describes, meshed as
-// `triangles` says; the run's profiles and console.
-std::map<int, double> RunPan(meshgen::Options o, bool triangles, const SolverSeam *seam, std::string *out) {
+// `triangles` says and then edited; the run's profiles (as `measure` takes
+// them) and console.
+std::map<int, double> RunPan(meshgen::Options o, bool triangles, const SolverSeam *seam, std::string *out,
+                             const std::function<void(meshgen::Mesh *)> &edit = nullptr,
+                             std::map<int, double> (*measure)(const GroupOfProfiles *) = Reaches) {
   o.binderTriangles = triangles;
   TempDir t;
   meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
   meshgen::BendToBinder(o, &part);
   meshgen::BendToBinder(o, &binder);
   meshgen::ShapeBinder(o, &binder);
+  if (edit) edit(&binder);
   const meshgen::NasHeader h{"pan", meshgen::OptionText(o)};
   EXPECT_TRUE(meshgen::WriteNas(t.Path("QEN_punch_pfg.nas"), h, part));
   EXPECT_TRUE(meshgen::WriteNas(t.Path("QEN_binder_pfg.nas"), h, binder));
@@ -99,7 +128,32 @@ std::map<int, double> RunPan(meshgen::Options o, bool triangles, const SolverSea
     });
   }));
   EXPECT_EQ(rc, 0) << *out;
-  return Reaches(groups.first);
+  return measure(groups.first);
+}
+
+// The generator's coarse pan over the binder the shape makes.
+meshgen::Options CoarsePanOver(const std::function<void(meshgen::Options *)> &shape) {
+  meshgen::Options o;
+  o.nx = 18, o.ny = 10, o.nz = 8, o.ncorner = 6, o.nring = 2, o.nfillet = 2, o.binderN = 15;
+  shape(&o);
+  return o;
+}
+
+// The same nodes in both runs, each value within tol of the other's.
+void ExpectAlikeNodeByNode(const std::map<int, double> &a, const std::map<int, double> &b, double tol,
+                           const std::string &a_name, const std::string &b_name) {
+  std::ostringstream only;
+  for (const auto &[label, value] : b)
+    if (!a.count(label)) only << " " << b_name << " alone " << label;
+  for (const auto &[label, value] : a) {
+    const auto other = b.find(label);
+    if (other == b.end()) {
+      only << " " << a_name << " alone " << label;
+      continue;
+    }
+    EXPECT_NEAR(other->second, value, tol) << "GRID " << label;
+  }
+  EXPECT_EQ(only.str(), "");
 }
 
 }  // namespace
@@ -107,7 +161,7 @@ std::map<int, double> RunPan(meshgen::Options o, bool triangles, const SolverSea
 // A bead ridge meshed at the rim's spacing (sections through its nodes, on
 // its flanks) and a cone falling away in 2 in cells (quadrilaterals warped
 // across the sections, which run along their diagonals): the triangles
-// that split each cell from its first corner carry the same surface, so
+// that split each cell on its fold carry the same surface, so
 // both meshes write the same nodes, each as far out within 0.02 in, and
 // drop no design.
 TEST(BinderMeshes, QuadrilateralsAndTrianglesOfOneBinderReachAlike) {
@@ -121,9 +175,7 @@ TEST(BinderMeshes, QuadrilateralsAndTrianglesOfOneBinderReachAlike) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    meshgen::Options o;
-    o.nx = 18, o.ny = 10, o.nz = 8, o.ncorner = 6, o.nring = 2, o.nfillet = 2, o.binderN = 15;
-    c.shape(&o);
+    const meshgen::Options o = CoarsePanOver(c.shape);
     ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
     SharedBinderSolve solve;
     const SolverSeam seam = solve.Seam();
@@ -134,17 +186,38 @@ TEST(BinderMeshes, QuadrilateralsAndTrianglesOfOneBinderReachAlike) {
     EXPECT_EQ(quad_out.find("dropped"), std::string::npos) << quad_out;
     EXPECT_EQ(tri_out.find("dropped"), std::string::npos) << tri_out;
     ASSERT_FALSE(quads.empty());
-    std::ostringstream only;
-    for (const auto &[label, reach] : triangles)
-      if (!quads.count(label)) only << " triangles alone " << label;
-    for (const auto &[label, reach] : quads) {
-      const auto tri = triangles.find(label);
-      if (tri == triangles.end()) {
-        only << " quadrilaterals alone " << label;
-        continue;
-      }
-      EXPECT_NEAR(tri->second, reach, 0.02) << "GRID " << label;
+    ExpectAlikeNodeByNode(quads, triangles, 0.02, "quadrilaterals", "triangles");
+  }
+}
+
+// Warped binder quadrilaterals (a cone falling away in 2 in cells, cells
+// warped in turn, a flange's corners turning down as cones) with every
+// second one's corner list started one corner on: the same surface, so the
+// same nodes get profiles, each as long within 0.005 in.
+TEST(BinderMeshes, CornerListsStartedElsewhereWriteTheSameProfiles) {
+  const struct {
+    const char *name;
+    std::function<void(meshgen::Options *)> shape;
+  } cases[] = {
+      {"cone in 2 in cells", [](meshgen::Options *o) { o->binderCone = -5.0, o->binderSize = 2.0; }},
+      {"cells warped in turn", [](meshgen::Options *o) { o->binderWarp = 0.02, o->binderSize = 0.6; }},
+      {"flange at 60 degrees", [](meshgen::Options *o) { o->margin = 3.0, o->edgeDrop = 3.4641, o->edgeAngle = 60.0; }},
+  };
+  const auto rotate = [](meshgen::Mesh *binder) {
+    for (std::size_t k = 1; k < binder->quads.size(); k += 2) {
+      std::array<int, 4> &q = binder->quads[k];
+      q = {q[1], q[2], q[3], q[0]};
     }
-    EXPECT_EQ(only.str(), "");
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const meshgen::Options o = CoarsePanOver(c.shape);
+    ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+    std::string out, rotated_out;
+    const std::map<int, double> lengths = RunPan(o, false, DefaultSolverSeam(), &out, nullptr, DevelopedLengths);
+    const std::map<int, double> rotated =
+        RunPan(o, false, DefaultSolverSeam(), &rotated_out, rotate, DevelopedLengths);
+    ASSERT_FALSE(lengths.empty()) << out;
+    ExpectAlikeNodeByNode(lengths, rotated, 0.005, "as meshed", "rotated");
   }
 }

@@ -12,6 +12,7 @@
 #include "meshgen_lib.h"
 #include "model.h"
 #include "nastran.h"
+#include "quad_surface.h"
 
 namespace {
 
@@ -642,8 +643,35 @@ TEST(MeshgenBinder, TrianglesWarpedQuadsAndCone) {
   for (double cone : {5.0, -5.0}) {
     o.binderCone = cone;
     ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
-    for (const meshgen::Vec3 &p : ShapedBinder(o).nodes)
+    const meshgen::Mesh cells = ShapedBinder(o);
+    for (const meshgen::Vec3 &p : cells.nodes)
       EXPECT_NEAR(p.z, std::tan(cone * M_PI / 180.0) * std::hypot(p.x, p.y), 1e-12);
+    // In triangles each warped cell splits on its fold, the diagonal that
+    // stands higher where the two cross: on the cone both ways.
+    o.binderTriangles = true;
+    const meshgen::Mesh split = ShapedBinder(o);
+    o.binderTriangles = false;
+    ASSERT_EQ(split.tris.size(), 2 * cells.quads.size());
+    int folds[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < cells.quads.size(); ++k) {
+      const auto &q = cells.quads[k];
+      double x[4], y[4], z[4];
+      for (int c = 0; c < 4; ++c) x[c] = cells.nodes[q[c]].x, y[c] = cells.nodes[q[c]].y, z[c] = cells.nodes[q[c]].z;
+      const QuadFold fold = QuadFoldOf(x, y, z);
+      ++folds[fold];
+      const int a = q[fold == kQuadFold13 ? 1 : 0], b = q[fold == kQuadFold13 ? 3 : 2];
+      const double mid = 0.5 * (z[fold == kQuadFold13 ? 1 : 0] + z[fold == kQuadFold13 ? 3 : 2]);
+      const double across = 0.5 * (z[fold == kQuadFold13 ? 0 : 1] + z[fold == kQuadFold13 ? 2 : 3]);
+      if (fold != kQuadPlane) {
+        EXPECT_GT(mid, across);  // a square cell's diagonals cross at their middles
+      }
+      for (const auto &t : {split.tris[2 * k], split.tris[2 * k + 1]}) {
+        EXPECT_NE(std::find(t.begin(), t.end(), a), t.end());
+        EXPECT_NE(std::find(t.begin(), t.end(), b), t.end());
+      }
+    }
+    EXPECT_GT(folds[kQuadFold02], 0);
+    EXPECT_GT(folds[kQuadFold13], 0);
   }
   for (double bad : {-0.1, 40.0}) {
     meshgen::Options r = o;
