@@ -213,6 +213,8 @@ void DropRepeatedNodes(const Model *model, PointOnEdge **pool) {
 
 double Dot3(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+double LevelShare(const CutPlane &pl) { return kEndLevel * std::sqrt(Dot3(pl.w, pl.w)); }
+
 void FreePoint(PointOnEdge *p) {
   if (!p) return;
   FreeOwners(p->owners);
@@ -328,7 +330,7 @@ TraceElement *CutMesh(Model *model, const BCPoint *from, const BCPoint *to, Trac
   if (!pool) return nullptr;
   DropRepeatedNodes(model, &pool);
   TraceSection *comps = nullptr, *piece_list = nullptr;
-  bool ok = LinkComponents(model, &pool, index != nullptr, &comps);
+  bool ok = LinkComponents(model, pl, &pool, index != nullptr, &comps);
   FreePool(pool);
   TraceElement *head = nullptr;
   ok = ok && SelectPieces(model, pl, comps, &piece_list, &head);

@@ -95,9 +95,6 @@ Params ParamsOf(const CutPlane &pl, const TraceElement *x) {
   return p;
 }
 
-// Levels along w are distances along the section times |w|.
-double LevelShare(const CutPlane &pl) { return kEndLevel * std::sqrt(Dot3(pl.w, pl.w)); }
-
 // A piece without extent along the section, a face standing straight down
 // under the binder's fold, at the level of an end of the section: it
 // belongs to the section however the rounding of the end's place and of

@@ -38,6 +38,9 @@ struct CutPlane {
 };
 
 double Dot3(const double *a, const double *b);
+// The level (along w: distance along the section times |w|) within which
+// two points stand at one place along the section.
+double LevelShare(const CutPlane &pl);
 // Frees a cut point with its owner cells; a whole pool from its head.
 void FreePoint(PointOnEdge *p);
 void FreePool(PointOnEdge *p);
@@ -56,7 +59,7 @@ TraceSection *AppendSection(TraceSection **list, TraceSection **tail);
 // Step 6: the pool's points linked into components, element by element,
 // through a table of the points by element when by_table is set; the pool
 // is used up. False when memory ran out.
-bool LinkComponents(const Model *model, PointOnEdge **pool, bool by_table, TraceSection **components);
+bool LinkComponents(const Model *model, const CutPlane &pl, PointOnEdge **pool, bool by_table, TraceSection **components);
 // Steps 7 to 10: the components clipped to the levels of the plane's two
 // points into pieces, and of these the ones nearest the viewer joined into
 // *head. False when memory ran out.

@@ -1,7 +1,10 @@
 // The plane cut's points linked into components: from a point to the first
 // point of the pool that shares an element with it, one element at a time,
 // forward and then backward, a loop closing through an element its two ends
-// share.
+// share. Where two routes run side by side between two points (a sliver
+// whose third node counts as on the plane beside an edge along it), the
+// walk goes on along the section rather than back into the other route,
+// which would end it there and leave the rest of the cut behind.
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -53,23 +56,50 @@ int FirstOwnedBy(PoolTable *t, int elem) {
   return k < t->owned.size() && t->owned[k].first == elem ? t->owned[k].second : -1;
 }
 
-// The first pool point q that shares an element with cur, with that
+// Which way a step from a to b goes along the section: +1 or -1, 0 within
+// the level share (a step down a face standing under the fold).
+int StepWay(const CutPlane &pl, const PointOnEdge *a, const PointOnEdge *b) {
+  const double d[3] = {double(b->x) - a->x, double(b->y) - a->y, double(b->z) - a->z};
+  const double step = Dot3(pl.w, d), share = LevelShare(pl);
+  return step > share ? 1 : step < -share ? -1 : 0;
+}
+
+// The first pool point q that shares an element with cur and does not step
+// back against way (or, when every one does, the first of them), with that
 // element in elem and q's position in pos; null when there is none.
-PointOnEdge *NextJoined(PointOnEdge *pool, PoolTable *t, const PointOnEdge *cur, int *elem, int *pos) {
+PointOnEdge *NextJoined(const CutPlane &pl, PointOnEdge *pool, PoolTable *t, const PointOnEdge *cur, int way,
+                        int *elem, int *pos) {
+  auto onward = [&](const PointOnEdge *q) { return way == 0 || StepWay(pl, cur, q) != -way; };
   if (!t) {
-    for (PointOnEdge *q = pool; q; q = q->next)
-      if ((*elem = common_element_number(cur, q)) != -1) return q;
-    return nullptr;
+    PointOnEdge *first = nullptr;
+    for (PointOnEdge *q = pool; q; q = q->next) {
+      if (common_element_number(cur, q) == -1) continue;
+      if (onward(q)) {
+        first = q;
+        break;
+      }
+      if (!first) first = q;
+    }
+    if (first) *elem = common_element_number(cur, first);
+    return first;
   }
-  int best = -1;
+  int best = -1, best_onward = -1;
   for (const OwnerCell *o = cur->owners; o; o = o->older) {
     const int k = FirstOwnedBy(t, o->elem);
-    if (k >= 0 && (best < 0 || k < best)) best = k;
+    if (k < 0) continue;
+    if (best < 0 || k < best) best = k;
+    if (way == 0) continue;
+    // the element's other points still in the pool
+    auto run = std::lower_bound(t->owned.begin(), t->owned.end(), std::make_pair(o->elem, k));
+    for (; run != t->owned.end() && run->first == o->elem; ++run) {
+      const int at = run->second;
+      if (t->at[at] && (best_onward < 0 || at < best_onward) && onward(t->at[at])) best_onward = at;
+    }
   }
   if (best < 0) return nullptr;
-  *pos = best;
-  *elem = common_element_number(cur, t->at[best]);
-  return t->at[best];
+  *pos = best_onward >= 0 ? best_onward : best;
+  *elem = common_element_number(cur, t->at[*pos]);
+  return t->at[*pos];
 }
 
 void TakeOut(PointOnEdge **pool, PoolTable *t, PointOnEdge *q, int pos) {
@@ -108,16 +138,19 @@ TraceElement *PieceBetween(const Model *model, int elem, const PointOnEdge *a, c
   return x;
 }
 
-// Follows the pool from cur, one element at a time; returns the far end
-// (cur itself when nothing joined), or null when memory ran out.
-PointOnEdge *Follow(const Model *model, PointOnEdge **pool, PoolTable *table, PointOnEdge *start, bool forward,
-                    TraceElement **head) {
+// Follows the pool from start, one element at a time, not stepping back
+// against *way once it is set (the first step that goes along the section
+// sets it); returns the far end (start itself when nothing joined), or null
+// when memory ran out.
+PointOnEdge *Follow(const Model *model, const CutPlane &pl, PointOnEdge **pool, PoolTable *table, PointOnEdge *start,
+                    bool forward, int *way, TraceElement **head) {
   PointOnEdge *cur = start;
   TraceElement *tail = ChainTail(*head);
   for (;;) {
     int elem = -1, pos = 0;
-    PointOnEdge *q = NextJoined(*pool, table, cur, &elem, &pos);
+    PointOnEdge *q = NextJoined(pl, *pool, table, cur, *way, &elem, &pos);
     if (!q) return cur;
+    if (*way == 0) *way = StepWay(pl, cur, q);
     TraceElement *x = forward ? PieceBetween(model, elem, cur, q) : PieceBetween(model, elem, q, cur);
     PointOnEdge *next = x ? copy_point_on_edge(q) : nullptr;
     if (!next) {
@@ -138,14 +171,16 @@ PointOnEdge *Follow(const Model *model, PointOnEdge **pool, PoolTable *table, Po
 }
 
 // Step 6: components; false when memory ran out.
-bool BuildComponents(const Model *model, PointOnEdge **pool, PoolTable *table, TraceSection **components) {
+bool BuildComponents(const Model *model, const CutPlane &pl, PointOnEdge **pool, PoolTable *table, TraceSection **components) {
   TraceSection *tail = nullptr;
   while (*pool) {
     TraceSection *comp = AppendSection(components, &tail);
     PointOnEdge *start = comp ? TakeFirst(pool, table) : nullptr;
     if (!start) return false;
-    PointOnEdge *fwd = Follow(model, pool, table, start, true, &comp->chain);
-    PointOnEdge *bwd = fwd ? Follow(model, pool, table, start, false, &comp->chain) : nullptr;
+    int way = 0;
+    PointOnEdge *fwd = Follow(model, pl, pool, table, start, true, &way, &comp->chain);
+    way = -way;  // back from the start: away from where the walk went
+    PointOnEdge *bwd = fwd ? Follow(model, pl, pool, table, start, false, &way, &comp->chain) : nullptr;
     bool ok = fwd && bwd;
     // A loop closes through an element its two ends share; a lone element
     // is no loop, only the piece across it.
@@ -174,7 +209,7 @@ bool BuildComponents(const Model *model, PointOnEdge **pool, PoolTable *table, T
 
 }  // namespace
 
-bool LinkComponents(const Model *model, PointOnEdge **pool, bool by_table, TraceSection **components) {
+bool LinkComponents(const Model *model, const CutPlane &pl, PointOnEdge **pool, bool by_table, TraceSection **components) {
   // Without an index the pool is scanned from its head for every point.
   PoolTable table;
   bool use_table = false;
@@ -185,5 +220,5 @@ bool LinkComponents(const Model *model, PointOnEdge **pool, bool by_table, Trace
       return false;
     }
   }
-  return BuildComponents(model, pool, use_table ? &table : nullptr, components);
+  return BuildComponents(model, pl, pool, use_table ? &table : nullptr, components);
 }

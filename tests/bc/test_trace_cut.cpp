@@ -424,4 +424,47 @@ TEST(PlaneCut, NodeBarelyOffThePlaneIsOnItForEveryEdge) {
         }
 }
 
+// The plane x = 0 along the edge A B with a sliver A C B beside it whose
+// node C counts as on the plane: two routes from A to B. The trace runs the
+// whole 4 in, in every element order, either way, with the index or without.
+TEST(PlaneCut, SliverBesideAnEdgeAlongThePlaneLosesNothing) {
+  // A 1, B 2, C 3, S 4, N 5, W 6, E 7, SW 8, NW 9, SE 10, NE 11
+  for (float c : {0.0f, 3e-5f, -3e-5f}) {
+    const std::vector<std::array<float, 3>> xyz = {{0, -0.6f, 0}, {0, 0.6f, 0}, {c, 0, 0},  {0, -2, 0},
+                                                   {0, 2, 0},     {-1, 0, 0},   {1, 0, 0},  {-1, -2, 0},
+                                                   {-1, 2, 0},    {1, -2, 0},   {1, 2, 0}};
+    const std::vector<FixtureElement> mesh = {
+        {ELEM_TRIA3, {1, 3, 2}},  {ELEM_TRIA3, {1, 2, 6}}, {ELEM_TRIA3, {1, 7, 3}},  {ELEM_TRIA3, {3, 7, 2}},
+        {ELEM_TRIA3, {4, 1, 6}},  {ELEM_TRIA3, {4, 6, 8}}, {ELEM_TRIA3, {4, 10, 7}}, {ELEM_TRIA3, {4, 7, 1}},
+        {ELEM_TRIA3, {2, 5, 9}},  {ELEM_TRIA3, {2, 9, 6}}, {ELEM_TRIA3, {2, 7, 11}}, {ELEM_TRIA3, {2, 11, 5}}};
+    for (std::size_t turn = 0; turn < mesh.size(); ++turn)
+      for (bool reversed : {false, true}) {
+        std::vector<FixtureElement> elems(mesh);
+        std::rotate(elems.begin(), elems.begin() + long(turn), elems.end());
+        if (reversed) std::reverse(elems.begin(), elems.end());
+        PreparedModel pm(BuildModel(xyz, elems), true);
+        TraceIndex *index = BCCreateTraceIndex(pm.model, 0);
+        for (float y0 : {2.5f, -2.5f})
+          for (bool indexed : {false, true}) {
+            LineOwner l(MakeLine({{0.0f, y0, 0.0f}, {0.0f, -y0, 0.0f}}));
+            ChainOwner t(indexed ? DistanceTraceWithIndex(l.line, pm.model, 0, 0, index)
+                                 : DistanceTrace(l.line, pm.model, 0, 0));
+            double length = 0.0, lo = 1e9, hi = -1e9;
+            for (const TraceElement *x : t.Pieces()) {
+              length += std::fabs(x->exit[1] - x->entry[1]);
+              lo = std::min({lo, x->entry[1], x->exit[1]});
+              hi = std::max({hi, x->entry[1], x->exit[1]});
+            }
+            SCOPED_TRACE("C at x " + std::to_string(c) + ", elements turned " + std::to_string(turn) +
+                         (reversed ? " reversed" : "") + (y0 > 0 ? ", southward" : ", northward") +
+                         (indexed ? ", indexed" : ""));
+            EXPECT_NEAR(length, 4.0, 1e-5);
+            EXPECT_NEAR(lo, -2.0, 1e-5);
+            EXPECT_NEAR(hi, 2.0, 1e-5);
+          }
+        BCDestroyTraceIndex(index);
+      }
+  }
+}
+
 }  // namespace
