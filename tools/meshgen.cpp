@@ -65,6 +65,9 @@ void PrintUsage(FILE *f) {
       "  --binder-edge-angle A\n"
       "                     its angle below the horizontal, degrees, up to 90\n"
       "                     (default 90: straight down)\n"
+      "  --binder-edge-shift F\n"
+      "                     the edge's inner rows moved F of a cell along the edge\n"
+      "                     (-1 < F < 1), out of the plate's columns\n"
       "  --notch-length A   an L-shaped face: A cut from the face's (+x, +y) corner\n"
       "  --notch-width B    in x and B in y, the inner corner concave (both or neither)\n"
       "  --margin-plus-x M  the binder's overhang beyond the rim on the +x side, in;\n"
@@ -119,7 +122,8 @@ int ParseArgs(int argc, char **argv, Options *o) {
       {"--window-width", &o->windowWidth}, {"--binder-size", &o->binderSize},
       {"--binder-warp", &o->binderWarp}, {"--binder-cone", &o->binderCone}, {"--bead-height", &o->beadHeight},
       {"--bead-width", &o->beadWidth}, {"--bead-distance", &o->beadDistance},
-      {"--binder-edge-drop", &o->edgeDrop}, {"--binder-edge-angle", &o->edgeAngle}};
+      {"--binder-edge-drop", &o->edgeDrop}, {"--binder-edge-angle", &o->edgeAngle},
+      {"--binder-edge-shift", &o->edgeShift}};
   const IntOpt ints[] = {
       {"--nx", &o->nx}, {"--ny", &o->ny}, {"--nz", &o->nz}, {"--nfillet", &o->nfillet},
       {"--ncorner", &o->ncorner}, {"--nring", &o->nring}, {"--binder-n", &o->binderN},

@@ -9,6 +9,7 @@
 
 #include "meshgen_internal.h"
 #include "meshgen_lib.h"
+#include "quad_surface.h"
 
 namespace meshgen {
 
@@ -165,13 +166,20 @@ void FoldCoincident(Mesh *mesh) {
   mesh->quads.swap(quads);
 }
 
-// Each cell split along its diagonal from its first to its third corner,
-// where pfgen takes a warped quadrilateral's surface to bend: the same
-// surface in triangles.
+// Each cell split along the diagonal on which pfgen folds it as a warped
+// quadrilateral (quad_surface.h), a plane one along that from its first
+// corner: the same surface in triangles. After the binder's shapes, which
+// choose the fold.
 void SplitIntoTriangles(Mesh *mesh) {
   for (const std::array<int, 4> &q : mesh->quads) {
-    mesh->tris.push_back({q[0], q[1], q[2]});
-    mesh->tris.push_back({q[2], q[3], q[0]});
+    double x[4], y[4], z[4];
+    for (int k = 0; k < 4; ++k) {
+      const Vec3 &p = mesh->nodes[q[k]];
+      x[k] = p.x, y[k] = p.y, z[k] = p.z;
+    }
+    int tri[2][3];
+    QuadTriangles(QuadFoldOf(x, y, z), tri);
+    for (const int *t : tri) mesh->tris.push_back({q[t[0]], q[t[1]], q[t[2]]});
   }
   mesh->quads.clear();
 }
@@ -224,6 +232,8 @@ const char *CheckBead(const Options &o) {
 
 const char *CheckEdgeDrop(const Options &o) {
   if (!(o.edgeDrop >= 0.0)) return "binder edge drop must not be negative";
+  if (!(std::fabs(o.edgeShift) < 1.0)) return "binder edge shift must lie in -1..1";
+  if (o.edgeShift != 0.0 && o.edgeDrop == 0.0) return "binder edge shift needs a binder edge drop";
   if (o.edgeDrop == 0.0) return o.edgeAngle == 90.0 ? nullptr : "binder edge angle needs a binder edge drop";
   if (!(o.edgeAngle > 0.0 && o.edgeAngle <= 90.0)) return "binder edge angle must lie in 0..90 degrees";
   if (o.binderSkirt > 0.0) return "a binder skirt and an edge that turns down cannot be combined";
@@ -231,6 +241,37 @@ const char *CheckEdgeDrop(const Options &o) {
   if (!(top + EdgeRun(o) < kMaxCoord && o.edgeDrop < kMaxCoord))
     return "binder edge drop too large for 8-column coordinates";
   return nullptr;
+}
+
+// An edge row strictly between the fold and the foot.
+bool InnerEdgeRow(const GridLine &g) { return g.down > 0.0 && g.down < 1.0; }
+
+// The nodes of the edge's inner rows along each side moved the given share
+// of the cell to the next grid line along the side; the side's two end
+// columns, where it meets the corners, stay.
+void ShiftEdgeRows(const Options &o, const std::vector<GridLine> &xs, const std::vector<GridLine> &ys, Mesh *mesh) {
+  const std::size_t cols = xs.size();
+  auto along = [&](const std::vector<GridLine> &lines, std::size_t k) {
+    const bool inside = lines[k].down == 0.0 && k > 0 && lines[k - 1].down == 0.0 && k + 1 < lines.size() &&
+                        lines[k + 1].down == 0.0;
+    return inside ? o.edgeShift * (lines[k + 1].pos - lines[k].pos) : 0.0;
+  };
+  for (std::size_t j = 0; j < ys.size(); ++j)
+    for (std::size_t i = 0; i < cols; ++i) {
+      Vec3 &p = mesh->nodes[j * cols + i];
+      if (InnerEdgeRow(ys[j])) p.x += along(xs, i);
+      if (InnerEdgeRow(xs[i])) p.y += along(ys, j);
+    }
+}
+
+void RaiseSkirt(const Options &o, Mesh *binder) {
+  // The skirt rises with the distance beyond the edge in x and in y: each
+  // of its cells stays plane, a corner's rising both ways.
+  double hx = 0.0, hy = 0.0;
+  BinderSize(o, &hx, &hy);
+  const double plus = BinderPlusX(o), rise = std::tan(Radians(o.binderSkirtAngle));
+  for (Vec3 &p : binder->nodes)
+    p.z += rise * (std::max(0.0, -hx - p.x) + std::max(0.0, p.x - plus) + std::max(0.0, std::fabs(p.y) - hy));
 }
 
 }  // namespace
@@ -291,8 +332,8 @@ Mesh BuildBinder(const Options &o) {
         const int a = static_cast<int>(j) * cols + static_cast<int>(i);
         mesh.quads.push_back({a, a + 1, a + cols + 1, a + cols});
       }
+  if (o.edgeShift != 0.0) ShiftEdgeRows(o, xs, ys, &mesh);
   if (o.edgeDrop > 0.0) FoldCoincident(&mesh);
-  if (o.binderTriangles) SplitIntoTriangles(&mesh);
   return mesh;
 }
 
@@ -305,14 +346,8 @@ void ShapeBinder(const Options &o, Mesh *binder) {
   }
   if (o.beadHeight > 0.0)
     for (Vec3 &p : binder->nodes) p.z += BeadRise(o, p.x, p.y);
-  if (!(o.binderSkirt > 0.0)) return;
-  // The skirt rises with the distance beyond the edge in x and in y: each
-  // of its cells stays plane, a corner's rising both ways.
-  double hx = 0.0, hy = 0.0;
-  BinderSize(o, &hx, &hy);
-  const double plus = BinderPlusX(o), rise = std::tan(Radians(o.binderSkirtAngle));
-  for (Vec3 &p : binder->nodes)
-    p.z += rise * (std::max(0.0, -hx - p.x) + std::max(0.0, p.x - plus) + std::max(0.0, std::fabs(p.y) - hy));
+  if (o.binderSkirt > 0.0) RaiseSkirt(o, binder);
+  if (o.binderTriangles) SplitIntoTriangles(binder);
 }
 
 }  // namespace meshgen

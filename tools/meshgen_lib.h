@@ -59,6 +59,10 @@ struct Options {
   // below the horizontal; 0 for none.
   double edgeDrop = 0.0;
   double edgeAngle = 90.0;
+  // The edge's inner rows (between the fold and the foot) moved along the
+  // edge by this share of a cell, as a free mesher leaves them out of the
+  // plate's columns; 0 for none.
+  double edgeShift = 0.0;
   // An L-shaped face: this much cut from the face outline's (+x, +y) corner
   // in x and in y, its inner corner concave with the corner radius.
   double notchLength = 0.0;

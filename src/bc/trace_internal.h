@@ -22,6 +22,8 @@ const float *NodeXYZ(const Model *model, int node, int set);
 // Angle in radians between P1->P2 and Q1->Q2; 2.495 when either is shorter
 // than 1e-4.
 double BCAngleBetweenLines(const double *p1, const double *p2, const double *q1, const double *q2);
+// The last piece of the chain x belongs to, from x on; null for null.
+TraceElement *ChainTail(TraceElement *x);
 // Merges consecutive pieces in one element (all with merge 0, else only
 // those whose smaller natural-coordinate extent is below 0.2).
 void EliminateDuplicates(TraceElement *chain, int merge);

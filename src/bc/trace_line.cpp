@@ -14,11 +14,6 @@
 
 namespace {
 
-TraceElement *ChainTail(TraceElement *x) {
-  while (x && x->next) x = x->next;
-  return x;
-}
-
 bool IsUserPoint(const BCPoint *p) { return !(p->flag & BCPOINT_AUTO); }
 
 double Extent(const TraceElement *x) {

@@ -9,8 +9,19 @@ constexpr double kFileUnit = 0.001;
 
 // A cut point within this share of its edge's length (as the section's
 // viewer sees the edge) counts as at the edge's end node: on a 0.3 in edge
-// 0.03 of the file's unit.
+// 0.03 of the file's unit. The third node of a sliver beside an edge that
+// lies along the plane may count so too, which gives the cut two routes
+// between the edge's ends; the linking then walks on along the section
+// (kEndLevel) rather than back along the other route.
 constexpr float kNodeShare = 1e-4f;
+
+// A piece of the cut without extent along the section (a face standing
+// straight down under the binder's fold) within this of the level of an
+// end of the section stands at that end, and two cut points within it of
+// one level stand at one place along the section (a step between them goes
+// neither on nor back): 0.1 of the file's unit, well above the rounding of
+// an end on the binder's outline and of a face's nodes in 8 columns.
+constexpr double kEndLevel = 0.1 * kFileUnit;
 
 // Two diagonals of a quadrilateral closer than this in height cross on one
 // plane: 0.4 of the file's unit, well above the rounding of coordinates in
@@ -20,9 +31,12 @@ constexpr double kWarpedGap = 0.4 * kFileUnit;
 // The file's tests call a final straight vertical when its run is within
 // the file's unit and its rise is not, so a trace segment is taken as
 // vertical well before either: its run along the section within this share
-// of its chord (2 of the file's unit per inch), or within it for a final
-// straight's length while that straight rises more than the least rise
-// (0.5 of the file's unit per inch).
+// of its chord (2 of the file's unit per inch, 0.115 degrees from the
+// vertical), or within it for a final straight's length while that straight
+// rises more than the least rise (0.5 of the file's unit per inch). No
+// landing lies on a vertical segment; a face at 89 degrees (17 of the
+// file's unit per inch) is none and takes the landings a final straight can
+// lie on, as the file's tests do.
 constexpr double kVerticalRun = 2.0 * kFileUnit;
 constexpr double kLeastRise = 0.5 * kFileUnit;
 

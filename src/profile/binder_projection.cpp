@@ -6,6 +6,7 @@
 
 #include "binder_projection.h"
 #include "model.h"
+#include "quad_surface.h"
 
 float DistanceBetweenTopView(const float a[3], const float b[3]) {
   const float dx = b[0] - a[0], dy = b[1] - a[1];
@@ -92,6 +93,13 @@ int CornerPolygon(const Model *model, const Element *el, float xy[8], const floa
   return n;
 }
 
+// The fold of a quadrilateral of the corners c.
+QuadFold CornersFold(const float *const c[4]) {
+  const float x[4] = {c[0][0], c[1][0], c[2][0], c[3][0]}, y[4] = {c[0][1], c[1][1], c[2][1], c[3][1]};
+  const float z[4] = {c[0][2], c[1][2], c[2][2], c[3][2]};
+  return QuadFoldOf(x, y, z);
+}
+
 // The surface height at the point from the first element of the node that
 // holds it in top view; the node's own height when none does or the plane
 // fails.
@@ -104,11 +112,14 @@ float HeightNearNode(const Model *binder, int node_id, const float point[3]) {
     const Element *el = ModelElement(binder, node->elems[i]);
     const int n = el != nullptr ? CornerPolygon(binder, el, xy, c) : 0;
     if (n == 0 || !PointInPolyForFloat(point[0], point[1], xy, n)) continue;
-    const bool first_half = n != 4 || PointInPolyForFloat(point[0], point[1], xy, 3);
-    if (first_half)
-      InterpolateZ(c[0], c[1], c[2], point, &z);
-    else
-      InterpolateZ(c[2], c[3], c[0], point, &z);
+    // A quadrilateral folds on the diagonal its corners choose, the
+    // trace's surface; a plane one on that from its first corner.
+    int tri[2][3] = {{0, 1, 2}, {0, 1, 2}};
+    if (n == 4) QuadTriangles(CornersFold(c), tri);
+    float first[6];
+    for (int k = 0; k < 3; ++k) first[2 * k] = xy[2 * tri[0][k]], first[2 * k + 1] = xy[2 * tri[0][k] + 1];
+    const int *t = n != 4 || PointInPolyForFloat(point[0], point[1], first, 3) ? tri[0] : tri[1];
+    InterpolateZ(c[t[0]], c[t[1]], c[t[2]], point, &z);
     return z;
   }
   return z;

@@ -9,9 +9,6 @@
 #include <vector>
 
 #include "model.h"
-#include "trace_tolerances.h"
-
-
 
 namespace {
 
@@ -23,7 +20,7 @@ constexpr int kMaxCellsPerSide = 2048;
 // Floats, as the model holds them: half the memory of doubles.
 struct Facet {
   int n;  // 3 or 4 corners
-  bool warped;  // a quadrilateral taken as its two triangles
+  QuadFold fold;  // a linear quadrilateral taken as two triangles, else kQuadPlane
   float x[4], y[4], z[4];
   float lo[2], hi[2];
 };
@@ -58,7 +55,7 @@ bool MakeFacet(const Model *m, const Element *e, Facet *f) {
     f->z[k] = node->coord[0][2];
   }
   // The trace follows the triangles of linear quadrilaterals alone.
-  f->warped = e->kind == 1 && QuadIsWarped(f->x, f->y, f->z);
+  f->fold = e->kind == 1 ? QuadFoldOf(f->x, f->y, f->z) : kQuadPlane;
   f->lo[0] = *std::min_element(f->x, f->x + f->n);
   f->hi[0] = *std::max_element(f->x, f->x + f->n);
   f->lo[1] = *std::min_element(f->y, f->y + f->n);
@@ -165,22 +162,11 @@ void BuildCells(BinderSurface *b) {
 
 }  // namespace
 
-bool QuadIsWarped(const float x[4], const float y[4], const float z[4]) {
-  // Where the diagonal from corner 0 to 2 meets the one from 1 to 3 in top
-  // view: p0 + s (p2 - p0) = p1 + t (p3 - p1).
-  const double ax = double(x[2]) - x[0], ay = double(y[2]) - y[0];
-  const double bx = double(x[3]) - x[1], by = double(y[3]) - y[1];
-  const double cx = double(x[1]) - x[0], cy = double(y[1]) - y[0];
-  const double det = bx * ay - ax * by;
-  if (!(std::fabs(det) > 1e-12 * (ax * ax + ay * ay + bx * bx + by * by))) return false;  // no top view to stand on
-  const double s = (bx * cy - by * cx) / det, t = (ax * cy - ay * cx) / det;
-  const double gap = (double(z[0]) + s * (double(z[2]) - z[0])) - (double(z[1]) + t * (double(z[3]) - z[1]));
-  return std::fabs(gap) > kWarpedGap;
-}
-
-bool WarpedQuadHeight(const float x[4], const float y[4], const float z[4], double px, double py, double *z_out) {
-  const int first[3] = {0, 1, 2}, second[3] = {2, 3, 0};
-  return CornerTriangleHeight(x, y, z, first, px, py, z_out) || CornerTriangleHeight(x, y, z, second, px, py, z_out);
+bool FoldedQuadHeight(const float x[4], const float y[4], const float z[4], QuadFold fold, double px, double py,
+                      double *z_out) {
+  int tri[2][3];
+  QuadTriangles(fold, tri);
+  return CornerTriangleHeight(x, y, z, tri[0], px, py, z_out) || CornerTriangleHeight(x, y, z, tri[1], px, py, z_out);
 }
 
 BinderSurface *CreateBinderSurface(const Model *binder, bool *no_memory) {
@@ -216,8 +202,8 @@ const Facet *FacetUnder(const BinderSurface *b, double x, double y, double *z) {
     const Facet &f = b->facets[b->items[k]];
     if (x < f.lo[0] || x > f.hi[0] || y < f.lo[1] || y > f.hi[1]) continue;
     const bool on = f.n == 3 ? TriangleHeight(f, x, y, z)
-                    : f.warped ? WarpedQuadHeight(f.x, f.y, f.z, x, y, z)
-                               : QuadHeight(f, x, y, z);
+                    : f.fold != kQuadPlane ? FoldedQuadHeight(f.x, f.y, f.z, f.fold, x, y, z)
+                                           : QuadHeight(f, x, y, z);
     if (on) return &f;
   }
   return nullptr;
@@ -293,7 +279,8 @@ int BinderSlopesAlong(const BinderSurface *b, double x, double y, double ux, dou
   bool any = false;
   for (int k : FacetsAlong(*b, w)) {
     const Facet &g = b->facets[k];
-    const int triangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
+    int triangles[2][3];
+    QuadTriangles(g.fold, triangles);
     for (int t = 0; t < (g.n == 4 ? 2 : 1); ++t) {
       double s = 0.0;
       if (!TriangleSlopeAlong(g, triangles[t], w, &s)) continue;

@@ -2,8 +2,10 @@
 #define QEN_BINDER_SURFACE_H
 // The height of a binder mesh under a point in top view: the element under
 // the point, found through a grid of cells over the binder, interpolated
-// with its own shape functions; a warped quadrilateral is its two
-// triangles, the trace's facets.
+// with its own shape functions; a warped quadrilateral is the two
+// triangles of its fold (quad_surface.h), the trace's facets.
+
+#include "quad_surface.h"
 
 struct Model;
 struct BinderSurface;
@@ -17,23 +19,17 @@ int BinderHeightUnder(const BinderSurface *surface, double x, double y, double *
 // The least and largest slope dz/dt of the binder along the top-view unit
 // direction (ux, uy) through (x, y), over t within one and a half sizes of
 // the element under the point on either side: the slopes of the triangles
-// (a quadrilateral's two on the diagonal from its first corner) that the
-// line crosses or runs along the edge of there. A trace of the section has one chord across each
+// (a quadrilateral's two of its fold) that the line crosses or runs along
+// the edge of there. A trace of the section has one chord across each
 // element, or each triangle of a warped one, and its slope lies within
 // these. 0, or 1 when no element lies under the point or the line crosses
 // none.
 int BinderSlopesAlong(const BinderSurface *surface, double x, double y, double ux, double uy, double *lo,
                       double *hi);
 
-// A quadrilateral whose two diagonals, where they cross in top view, stand
-// apart in height by more than the rounding of written coordinates is
-// warped: its surface is then its two triangles on the diagonal from its
-// first corner to its third (as the binder projection takes it), which the
-// trace follows and the height here takes, so that a landing on the trace
-// lies on the binder. A plane one is its own plane.
-bool QuadIsWarped(const float x[4], const float y[4], const float z[4]);
-// The height of a warped quadrilateral's triangles under (px, py); false
-// outside them.
-bool WarpedQuadHeight(const float x[4], const float y[4], const float z[4], double px, double py, double *z_out);
+// The height under (px, py) of a quadrilateral taken as the two triangles
+// of its fold (quad_surface.h); false outside them.
+bool FoldedQuadHeight(const float x[4], const float y[4], const float z[4], QuadFold fold, double px, double py,
+                      double *z_out);
 
 #endif

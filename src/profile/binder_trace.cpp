@@ -75,10 +75,11 @@ Curve *SectionTrace(Model *binder, TraceIndex *index, const GeometryPoint *start
   return trace;
 }
 
-// The corners of a warped linear quadrilateral, whose surface is its two
-// triangles (binder_surface.h).
+// The corners of a warped linear quadrilateral, whose surface is the two
+// triangles of its fold (quad_surface.h).
 struct WarpedCorners {
   float x[4], y[4], z[4];
+  QuadFold fold;
 };
 
 bool WarpedQuad(const Model *binder, const Element *el, WarpedCorners *q) {
@@ -90,7 +91,8 @@ bool WarpedQuad(const Model *binder, const Element *el, WarpedCorners *q) {
     q->y[k] = n->coord[0][1];
     q->z[k] = n->coord[0][2];
   }
-  return QuadIsWarped(q->x, q->y, q->z);
+  q->fold = QuadFoldOf(q->x, q->y, q->z);
+  return q->fold != kQuadPlane;
 }
 
 // A point of a piece: on the element's sides as the cut gives it (the
@@ -98,24 +100,25 @@ bool WarpedQuad(const Model *binder, const Element *el, WarpedCorners *q) {
 bool AppendOnTriangles(Curve *curve, const WarpedCorners &q, const double *p, const double *rs) {
   double z = p[2];
   const bool inside = std::fabs(rs[0]) < 1.0 && std::fabs(rs[1]) < 1.0;
-  if (inside) WarpedQuadHeight(q.x, q.y, q.z, p[0], p[1], &z);
+  if (inside) FoldedQuadHeight(q.x, q.y, q.z, q.fold, p[0], p[1], &z);
   return AppendPoint(curve, float(p[0]), float(p[1]), float(z));
 }
 
-// Where the piece crosses the diagonal between the triangles, strictly
-// between its ends: the point on the diagonal there; nothing to add when it
-// runs along the diagonal or misses it.
+// Where the piece crosses the fold between the triangles, strictly between
+// its ends: the point on the fold there; nothing to add when it runs along
+// the fold or misses it.
 bool AppendDiagonalCrossing(Curve *curve, const WarpedCorners &q, const TraceElement *x) {
+  const int a = q.fold == kQuadFold13 ? 1 : 0, b = a + 2;
   const double ex = x->entry[0], ey = x->entry[1];
   const double px = x->exit[0] - ex, py = x->exit[1] - ey;
-  const double dx = double(q.x[2]) - q.x[0], dy = double(q.y[2]) - q.y[0];
+  const double dx = double(q.x[b]) - q.x[a], dy = double(q.y[b]) - q.y[a];
   const double det = dx * py - px * dy;
   if (!(std::fabs(det) > 1e-12 * (px * px + py * py + dx * dx + dy * dy))) return true;
-  const double cx = double(q.x[0]) - ex, cy = double(q.y[0]) - ey;
+  const double cx = double(q.x[a]) - ex, cy = double(q.y[a]) - ey;
   const double u = (dx * cy - dy * cx) / det, v = (px * cy - py * cx) / det;
   // Ends of the piece within a millionth of it are its own points.
   if (!(u > 1e-6 && u < 1.0 - 1e-6 && v >= 0.0 && v <= 1.0)) return true;
-  const double z = q.z[0] + v * (double(q.z[2]) - q.z[0]);
+  const double z = q.z[a] + v * (double(q.z[b]) - q.z[a]);
   return AppendPoint(curve, float(ex + u * px), float(ey + u * py), float(z));
 }
 

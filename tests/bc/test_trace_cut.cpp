@@ -10,6 +10,7 @@
 #include "bc.h"
 #include "fixtures.h"
 #include "line_helpers.h"
+#include "plane_cut_check.h"
 #include "model.h"
 #include "trace.h"
 #include "trace_internal.h"
@@ -291,39 +292,8 @@ TEST(PlaneCut, AutomaticPointsFollowTheCut) {
   }
 }
 
-// The mesh's height under a point found element by element (the highest
-// of those whose top view holds it); false off the mesh. Its quadrilaterals
-// are plane: rectangles with z = f(x) + g(y).
-bool HeightUnder(const Model *m, double x, double y, double *z) {
-  bool found = false;
-  for (int e = 1; e <= m->num_elems; ++e) {
-    const Element *el = ModelElement(m, e);
-    for (int t = 0; t + 2 < el->nodes; ++t) {
-      const int corner[3] = {0, t + 1, t + 2};
-      double px[3], py[3], pz[3];
-      for (int k = 0; k < 3; ++k) {
-        const float *c = ModelNode(m, el->conn[corner[k]])->coord[0];
-        px[k] = c[0], py[k] = c[1], pz[k] = c[2];
-      }
-      const double d = (py[1] - py[2]) * (px[0] - px[2]) + (px[2] - px[1]) * (py[0] - py[2]);
-      const double l0 = ((py[1] - py[2]) * (x - px[2]) + (px[2] - px[1]) * (y - py[2])) / d;
-      const double l1 = ((py[2] - py[0]) * (x - px[2]) + (px[0] - px[2]) * (y - py[2])) / d;
-      if (l0 < -1e-9 || l1 < -1e-9 || 1.0 - l0 - l1 < -1e-9) continue;
-      const double h = l0 * pz[0] + l1 * pz[1] + (1.0 - l0 - l1) * pz[2];
-      *z = found ? std::max(*z, h) : h;
-      found = true;
-    }
-  }
-  return found;
-}
-
-// A ridge's flank meshed in quadrilaterals and in triangles cut either way,
-// cut by the vertical plane through every two of its nodes: along edges,
-// through nodes, touching elements at one node and clipping a corner
-// element alone. Each trace is the mesh's height along the plane, taken
-// every 0.01 element by element, from where the plane enters the mesh to
-// where it leaves.
-TEST(PlaneCut, CrossesEveryElementThePlaneCrosses) {
+// A ridge's flank meshed in quadrilaterals and in triangles cut either way.
+Model *RidgeFlank() {
   const int nx = 6, ny = 4;
   std::vector<std::array<float, 3>> xyz;
   for (int j = 0; j <= ny; ++j)
@@ -343,36 +313,87 @@ TEST(PlaneCut, CrossesEveryElementThePlaneCrosses) {
         default: elems.push_back({ELEM_TRIA3, {a, b, d}}), elems.push_back({ELEM_TRIA3, {b, c, d}}); break;
       }
     }
-  PreparedModel pm(BuildModel(xyz, elems), true);
-  for (std::size_t n1 = 0; n1 < xyz.size(); ++n1)
-    for (std::size_t n2 = n1 + 1; n2 < xyz.size(); ++n2) {
-      // From 5 before the first node to 5 beyond the second, as rounded.
-      const float dx = xyz[n2][0] - xyz[n1][0], dy = xyz[n2][1] - xyz[n1][1], len = std::hypot(dx, dy);
-      const float sx = xyz[n1][0] - 5 * dx / len, sy = xyz[n1][1] - 5 * dy / len;
-      const float ex = xyz[n2][0] + 5 * dx / len, ey = xyz[n2][1] + 5 * dy / len;
-      LineOwner l(MakeLine({{sx, sy, 0.0f}, {ex, ey, 0.0f}}));
-      ChainOwner c(DistanceTrace(l.line, pm.model, 0, 0));
-      const double ux = ex - sx, uy = ey - sy, reach = std::hypot(ux, uy);
-      std::vector<std::pair<double, double>> trace;  // distance along the line, height
-      for (const TraceElement *x : c.Pieces()) {
-        trace.push_back({((x->entry[0] - sx) * ux + (x->entry[1] - sy) * uy) / reach, x->entry[2]});
-        if (!x->next) trace.push_back({((x->exit[0] - sx) * ux + (x->exit[1] - sy) * uy) / reach, x->exit[2]});
-      }
-      SCOPED_TRACE("through nodes " + std::to_string(n1 + 1) + " and " + std::to_string(n2 + 1));
-      ASSERT_GE(trace.size(), 2u);
-      std::size_t k = 0;
-      int off = 0;
-      for (double d = 0.0; d <= reach; d += 0.01) {
-        double z = 0.0;
-        if (!HeightUnder(pm.model, sx + d * ux / reach, sy + d * uy / reach, &z)) continue;
-        const bool covered = d >= trace.front().first - 1e-4 && d <= trace.back().first + 1e-4;
-        while (k + 2 < trace.size() && trace[k + 1].first < d) ++k;
-        const double span = trace[k + 1].first - trace[k].first;
-        const double f = span > 0.0 ? std::min(1.0, std::max(0.0, (d - trace[k].first) / span)) : 0.0;
-        if (!covered || std::fabs(trace[k].second + f * (trace[k + 1].second - trace[k].second) - z) > 1e-5) ++off;
-      }
-      EXPECT_EQ(off, 0);
+  return BuildModel(xyz, elems);
+}
+
+// A flat 1.2 by 0.9 whose edge at x = 1.2 turns straight down 0.9 in three
+// rows of quadrilaterals, the two inner rows' nodes a third of a cell along
+// the edge from the flat's columns (as a free mesher leaves a face), the
+// flat in quadrilaterals and triangles.
+Model *FoldOntoAFace() {
+  const int nx = 4, ny = 3, nz = 3;
+  const float cell = 0.3f;
+  std::vector<std::array<float, 3>> xyz;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) xyz.push_back({cell * i, cell * j, 0.0f});
+  const int face = static_cast<int>(xyz.size());  // 0-based first node of the face's rows below the fold
+  for (int k = 1; k <= nz; ++k)
+    for (int j = 0; j <= ny; ++j) {
+      const bool inner = k < nz && j > 0 && j < ny;
+      xyz.push_back({cell * nx, cell * j + (inner ? cell / 3 : 0.0f), -cell * k});
     }
+  auto flat = [&](int i, int j) { return j * (nx + 1) + i + 1; };
+  auto down = [&](int j, int k) { return k == 0 ? flat(nx, j) : face + (k - 1) * (ny + 1) + j + 1; };
+  std::vector<FixtureElement> elems;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = flat(i, j), b = flat(i + 1, j), c = flat(i + 1, j + 1), d = flat(i, j + 1);
+      if ((i + j) % 2 == 0) elems.push_back({ELEM_QUAD4, {a, b, c, d}});
+      else elems.push_back({ELEM_TRIA3, {a, b, d}}), elems.push_back({ELEM_TRIA3, {b, c, d}});
+    }
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j) elems.push_back({ELEM_QUAD4, {down(j, k), down(j, k + 1), down(j + 1, k + 1), down(j + 1, k)}});
+  return BuildModel(xyz, elems);
+}
+
+// Each mesh cut by the vertical plane through every two of its nodes:
+// along edges, through nodes (at the fold onto the face among them),
+// touching elements at one node and clipping a corner element alone. Each
+// trace is checked in its plane against the mesh's triangles cut by that
+// plane, on lines from 5 before the first node to 5 beyond the second and,
+// over the face, on lines that end where they meet it, as a section ends on
+// the binder's outline at the face's foot.
+TEST(PlaneCut, CrossesEveryElementThePlaneCrosses) {
+  struct Case {
+    const char *name;
+    Model *(*mesh)();
+    float face_x;  // the face's top-view line x = face_x; 0 for none
+  } cases[] = {{"ridge flank", RidgeFlank, 0.0f}, {"fold onto a face", FoldOntoAFace, 1.2f}};
+  for (const Case &cs : cases) {
+    SCOPED_TRACE(cs.name);
+    PreparedModel pm(cs.mesh(), true);
+    const auto triangles = SurfaceTriangles(pm.model);
+    const int n = pm.model->num_nodes;
+    int compared = 0;
+    for (int n1 = 1; n1 <= n; ++n1)
+      for (int n2 = n1 + 1; n2 <= n; ++n2) {
+        const float *p1 = ModelNode(pm.model, n1)->coord[0], *p2 = ModelNode(pm.model, n2)->coord[0];
+        const float dx = p2[0] - p1[0], dy = p2[1] - p1[1], len = std::hypot(dx, dy);
+        if (!(len > 1e-3f)) continue;
+        const float sx = p1[0] - 5 * dx / len, sy = p1[1] - 5 * dy / len;
+        std::vector<std::array<float, 2>> ends = {{p2[0] + 5 * dx / len, p2[1] + 5 * dy / len}};
+        if (cs.face_x > 0.0f && dx > 1e-3f) {
+          const float t = (cs.face_x - sx) / dx;
+          ends.push_back({cs.face_x, sy + t * dy});
+        }
+        for (const auto &e : ends) {
+          SCOPED_TRACE("through nodes " + std::to_string(n1) + " and " + std::to_string(n2) +
+                       (e[0] == cs.face_x ? ", ending on the face" : ""));
+          const PlaneCut cut(triangles, sx, sy, e[0], e[1]);
+          if (cut.flat_in_plane) continue;
+          LineOwner l(MakeLine({{sx, sy, 0.0f}, {e[0], e[1], 0.0f}}));
+          ChainOwner c(DistanceTrace(l.line, pm.model, 0, 0));
+          std::vector<std::array<double, 6>> chords;
+          for (const TraceElement *x : c.Pieces())
+            chords.push_back({x->entry[0], x->entry[1], x->entry[2], x->exit[0], x->exit[1], x->exit[2]});
+          ASSERT_FALSE(chords.empty());
+          std::string where;
+          EXPECT_EQ(OffTheCut(cut, chords, 1e-5, &where), 0) << where;
+          ++compared;
+        }
+      }
+    EXPECT_GT(compared, n * (n - 1) / 4);
+  }
 }
 
 // A node a hair off the plane x = 0, within the share that counts it on
@@ -401,6 +422,49 @@ TEST(PlaneCut, NodeBarelyOffThePlaneIsOnItForEveryEdge) {
           EXPECT_NEAR(lo, -1.0, 1e-4);
           EXPECT_NEAR(hi, 1.0, 1e-4);
         }
+}
+
+// The plane x = 0 along the edge A B with a sliver A C B beside it whose
+// node C counts as on the plane: two routes from A to B. The trace runs the
+// whole 4 in, in every element order, either way, with the index or without.
+TEST(PlaneCut, SliverBesideAnEdgeAlongThePlaneLosesNothing) {
+  // A 1, B 2, C 3, S 4, N 5, W 6, E 7, SW 8, NW 9, SE 10, NE 11
+  for (float c : {0.0f, 3e-5f, -3e-5f}) {
+    const std::vector<std::array<float, 3>> xyz = {{0, -0.6f, 0}, {0, 0.6f, 0}, {c, 0, 0},  {0, -2, 0},
+                                                   {0, 2, 0},     {-1, 0, 0},   {1, 0, 0},  {-1, -2, 0},
+                                                   {-1, 2, 0},    {1, -2, 0},   {1, 2, 0}};
+    const std::vector<FixtureElement> mesh = {
+        {ELEM_TRIA3, {1, 3, 2}},  {ELEM_TRIA3, {1, 2, 6}}, {ELEM_TRIA3, {1, 7, 3}},  {ELEM_TRIA3, {3, 7, 2}},
+        {ELEM_TRIA3, {4, 1, 6}},  {ELEM_TRIA3, {4, 6, 8}}, {ELEM_TRIA3, {4, 10, 7}}, {ELEM_TRIA3, {4, 7, 1}},
+        {ELEM_TRIA3, {2, 5, 9}},  {ELEM_TRIA3, {2, 9, 6}}, {ELEM_TRIA3, {2, 7, 11}}, {ELEM_TRIA3, {2, 11, 5}}};
+    for (std::size_t turn = 0; turn < mesh.size(); ++turn)
+      for (bool reversed : {false, true}) {
+        std::vector<FixtureElement> elems(mesh);
+        std::rotate(elems.begin(), elems.begin() + long(turn), elems.end());
+        if (reversed) std::reverse(elems.begin(), elems.end());
+        PreparedModel pm(BuildModel(xyz, elems), true);
+        TraceIndex *index = BCCreateTraceIndex(pm.model, 0);
+        for (float y0 : {2.5f, -2.5f})
+          for (bool indexed : {false, true}) {
+            LineOwner l(MakeLine({{0.0f, y0, 0.0f}, {0.0f, -y0, 0.0f}}));
+            ChainOwner t(indexed ? DistanceTraceWithIndex(l.line, pm.model, 0, 0, index)
+                                 : DistanceTrace(l.line, pm.model, 0, 0));
+            double length = 0.0, lo = 1e9, hi = -1e9;
+            for (const TraceElement *x : t.Pieces()) {
+              length += std::fabs(x->exit[1] - x->entry[1]);
+              lo = std::min({lo, x->entry[1], x->exit[1]});
+              hi = std::max({hi, x->entry[1], x->exit[1]});
+            }
+            SCOPED_TRACE("C at x " + std::to_string(c) + ", elements turned " + std::to_string(turn) +
+                         (reversed ? " reversed" : "") + (y0 > 0 ? ", southward" : ", northward") +
+                         (indexed ? ", indexed" : ""));
+            EXPECT_NEAR(length, 4.0, 1e-5);
+            EXPECT_NEAR(lo, -2.0, 1e-5);
+            EXPECT_NEAR(hi, 2.0, 1e-5);
+          }
+        BCDestroyTraceIndex(index);
+      }
+  }
 }
 
 }  // namespace

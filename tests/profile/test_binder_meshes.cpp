@@ -2,6 +2,7 @@
 // two runs reach alike node by node.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -75,7 +76,7 @@ std::map<int, double> RunPan(meshgen::Options o, bool triangles, const SolverSea
 // A bead ridge meshed at the rim's spacing (sections through its nodes, on
 // its flanks) and a cone falling away in 2 in cells (quadrilaterals warped
 // across the sections, which run along their diagonals): the triangles
-// that split each cell from its first corner carry the same surface, so
+// that split each cell on its fold carry the same surface, so
 // both meshes write the same nodes, each as far out within 0.02 in, and
 // drop no design.
 TEST(BinderMeshes, QuadrilateralsAndTrianglesOfOneBinderReachAlike) {
@@ -100,6 +101,37 @@ TEST(BinderMeshes, QuadrilateralsAndTrianglesOfOneBinderReachAlike) {
     EXPECT_EQ(quad_out.find("dropped"), std::string::npos) << quad_out;
     EXPECT_EQ(tri_out.find("dropped"), std::string::npos) << tri_out;
     ExpectAlikeByLabel(quads, "quadrilaterals", triangles, "triangles", 0.02);
+  }
+}
+
+// Warped binder quadrilaterals (a cone falling away in 2 in cells, cells
+// warped in turn, a flange's corners turning down as cones) with every
+// second one's corner list started one corner on: the same surface, so the
+// same nodes get profiles, each as long within 0.005 in.
+TEST(BinderMeshes, CornerListsStartedElsewhereWriteTheSameProfiles) {
+  const struct {
+    const char *name;
+    std::function<void(meshgen::Options *)> shape;
+  } cases[] = {
+      {"cone in 2 in cells", [](meshgen::Options *o) { o->binderCone = -5.0, o->binderSize = 2.0; }},
+      {"cells warped in turn", [](meshgen::Options *o) { o->binderWarp = 0.02, o->binderSize = 0.6; }},
+      {"flange at 60 degrees", [](meshgen::Options *o) { o->margin = 3.0, o->edgeDrop = 3.4641, o->edgeAngle = 60.0; }},
+  };
+  const PanEdit rotate = [](meshgen::Mesh *, meshgen::Mesh *binder) {
+    for (std::size_t k = 1; k < binder->quads.size(); k += 2) {
+      std::array<int, 4> &q = binder->quads[k];
+      q = {q[1], q[2], q[3], q[0]};
+    }
+  };
+  const ProfileMeasure developed = [](const Profile *p) { return double(p->size); };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const meshgen::Options o = CoarsePanShaped(c.shape);
+    ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+    std::string out, rotated_out;
+    const std::map<int, double> lengths = RunGeneratedPan(o, nullptr, nullptr, developed, &out);
+    const std::map<int, double> rotated = RunGeneratedPan(o, rotate, nullptr, developed, &rotated_out);
+    ExpectAlikeByLabel(lengths, "as meshed", rotated, "rotated", 0.005);
   }
 }
 

@@ -108,7 +108,9 @@ TEST(BinderProjection, ProjectOntoTiltedBinder) {
   DestroyPrepared(binder);
 }
 
-TEST(BinderProjection, QuadSplitsAlongItsFirstDiagonal) {
+// A warped quadrilateral splits along the diagonal that stands higher
+// where the two cross, wherever its corner list starts.
+TEST(BinderProjection, QuadSplitsAlongTheDiagonalThatStandsHigher) {
   // Corner 3 raised: triangle (1, 2, 3) is z = y, triangle (3, 4, 1) z = x.
   Model *binder = PrepareForRun(BuildModel({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}, {{1, {1, 2, 3, 4}}}));
   const float below[3] = {0.8f, 0.3f, 0}, above[3] = {0.3f, 0.8f, 0};
@@ -117,6 +119,20 @@ TEST(BinderProjection, QuadSplitsAlongItsFirstDiagonal) {
   const float mid[3] = {0.6f, 0.2f, 0};
   EXPECT_NEAR(ComputeProjectPointOnZ(binder, mid), 0.2f, 1e-6);
   DestroyPrepared(binder);
+  // Corner 2 raised, the list started at each corner: the diagonal from
+  // corner 2 to 4 stands higher, triangle (2, 3, 4) is z = 1 - y and
+  // triangle (4, 1, 2) z = x.
+  const int corners[4] = {1, 2, 3, 4};
+  for (int start = 0; start < 4; ++start) {
+    SCOPED_TRACE(start);
+    const std::vector<int> list = {corners[start], corners[(start + 1) % 4], corners[(start + 2) % 4],
+                                   corners[(start + 3) % 4]};
+    binder = PrepareForRun(BuildModel({{0, 0, 0}, {1, 0, 1}, {1, 1, 0}, {0, 1, 0}}, {{1, list}}));
+    const float far[3] = {0.8f, 0.3f, 0}, near[3] = {0.3f, 0.3f, 0};
+    EXPECT_NEAR(ComputeProjectPointOnZ(binder, far), 0.7f, 1e-6);
+    EXPECT_NEAR(ComputeProjectPointOnZ(binder, near), 0.3f, 1e-6);
+    DestroyPrepared(binder);
+  }
 }
 
 TEST(BinderProjection, PositionPartWithoutBinder) {

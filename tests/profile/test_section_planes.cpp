@@ -13,6 +13,7 @@
 
 #include "../bc/dieface_helpers.h"
 #include "../bc/line_helpers.h"
+#include "../bc/plane_cut_check.h"
 #include "../bc/trace_compare.h"
 #include "PmxRecord.h"
 #include "bc.h"
@@ -321,92 +322,23 @@ TEST(SectionPlanes, TracesUpASteepSkirtStayInTheirSections) {
   }
 }
 
-// The binder's elements as triangles in top view, a quadrilateral as its
-// two on the diagonal from its first corner, each with its box.
-struct BinderTriangles {
-  struct Tri {
-    double x[3], y[3], z[3];
-    double lo[2], hi[2];
-  };
-  std::vector<Tri> all;
-  explicit BinderTriangles(const Model *binder) {
-    for (int e = 1; e <= binder->num_elems; ++e) {
-      const Element *el = ModelElement(binder, e);
-      for (int t = 0; t + 2 < (el->nodes == 4 ? 4 : 3); ++t) {
-        const int corner[3] = {0, t + 1, t + 2};
-        Tri tri;
-        for (int k = 0; k < 3; ++k) {
-          const float *c = ModelNode(binder, el->conn[corner[k]])->coord[0];
-          tri.x[k] = c[0], tri.y[k] = c[1], tri.z[k] = c[2];
-        }
-        tri.lo[0] = *std::min_element(tri.x, tri.x + 3), tri.hi[0] = *std::max_element(tri.x, tri.x + 3);
-        tri.lo[1] = *std::min_element(tri.y, tri.y + 3), tri.hi[1] = *std::max_element(tri.y, tri.y + 3);
-        all.push_back(tri);
-      }
-    }
-  }
-  // Those whose boxes the segment from (x0, y0) to (x1, y1) meets.
-  std::vector<Tri> Along(double x0, double y0, double x1, double y1) const {
-    std::vector<Tri> near;
-    for (const Tri &t : all) {
-      const double cx = 0.5 * (t.lo[0] + t.hi[0]), cy = 0.5 * (t.lo[1] + t.hi[1]);
-      const double r = std::hypot(t.hi[0] - t.lo[0], t.hi[1] - t.lo[1]);
-      const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
-      const double along = ((cx - x0) * dx + (cy - y0) * dy) / len, off = ((cx - x0) * dy - (cy - y0) * dx) / len;
-      if (std::fabs(off) <= r && along >= -r && along <= len + r) near.push_back(t);
-    }
-    return near;
-  }
-};
-
-// The highest of the triangles whose top view holds the point; false where
-// none does.
-bool HeightByTriangles(const std::vector<BinderTriangles::Tri> &tris, double x, double y, double *z) {
-  bool found = false;
-  for (const BinderTriangles::Tri &t : tris) {
-    const double d = (t.y[1] - t.y[2]) * (t.x[0] - t.x[2]) + (t.x[2] - t.x[1]) * (t.y[0] - t.y[2]);
-    if (!(std::fabs(d) > 1e-12)) continue;
-    const double l0 = ((t.y[1] - t.y[2]) * (x - t.x[2]) + (t.x[2] - t.x[1]) * (y - t.y[2])) / d;
-    const double l1 = ((t.y[2] - t.y[0]) * (x - t.x[2]) + (t.x[0] - t.x[2]) * (y - t.y[2])) / d;
-    const double l2 = 1.0 - l0 - l1;
-    if (l0 < -1e-9 || l1 < -1e-9 || l2 < -1e-9) continue;
-    const double h = l0 * t.z[0] + l1 * t.z[1] + l2 * t.z[2];
-    *z = found ? std::max(*z, h) : h;
-    found = true;
-  }
-  return found;
-}
-
-// Each trace against the binder cut by its section's plane independently:
-// every 0.01 along the section the trace's height (its chords taken by
-// the distance along the section) is the binder's there, from the start to
-// where the section leaves the binder.
+// Each trace against the binder cut by its section's plane independently,
+// in the plane: its chords lie on the cut and cover it from the start to
+// the end on the binder's outline, down a face that turns straight down as
+// along the flat.
 void ExpectTracesOnTheBinder(Sections &run, double tolerance) {
-  const BinderTriangles binder(run.binder);
+  const auto triangles = SurfaceTriangles(run.binder);
   for (const Profile *p : run.All()) {
     SCOPED_TRACE("profile " + std::to_string(p->start_label));
     ASSERT_NE(p->trace, nullptr);
     ASSERT_GE(p->trace->num_points, 2);
-    const double ux = p->end->x - p->start->x, uy = p->end->y - p->start->y, reach = std::hypot(ux, uy);
-    std::vector<std::pair<double, double>> trace;  // distance along the section, height
-    for (const GeometryPoint *q = p->trace->first; q; q = q->next)
-      trace.push_back({((q->x - p->start->x) * ux + (q->y - p->start->y) * uy) / reach, q->z});
-    EXPECT_LT(trace.front().first, 1e-3);
-    EXPECT_GT(trace.back().first, reach - 1e-3);
-    const std::vector<BinderTriangles::Tri> along = binder.Along(p->start->x, p->start->y, p->end->x, p->end->y);
-    std::size_t k = 0;
-    int off = 0;
-    for (double d = 0.0; d <= reach; d += 0.01) {
-      double z = 0.0;
-      if (!HeightByTriangles(along, p->start->x + d * ux / reach, p->start->y + d * uy / reach, &z)) continue;
-      while (k + 2 < trace.size() && trace[k + 1].first < d) ++k;
-      const double span = trace[k + 1].first - trace[k].first;
-      const double f = span > 0.0 ? std::min(1.0, std::max(0.0, (d - trace[k].first) / span)) : 0.0;
-      const double h = trace[k].second + f * (trace[k + 1].second - trace[k].second);
-      if (std::fabs(h - z) > tolerance && ++off <= 3)
-        ADD_FAILURE() << "at " << d << " of " << reach << ": trace " << h << ", binder " << z;
-    }
-    EXPECT_EQ(off, 0);
+    const PlaneCut cut(triangles, p->start->x, p->start->y, p->end->x, p->end->y);
+    if (cut.flat_in_plane) continue;
+    std::vector<std::array<double, 6>> chords;
+    for (const GeometryPoint *q = p->trace->first; q->next; q = q->next)
+      chords.push_back({q->x, q->y, q->z, q->next->x, q->next->y, q->next->z});
+    std::string where;
+    EXPECT_EQ(OffTheCut(cut, chords, tolerance, &where), 0) << where;
   }
 }
 
@@ -439,6 +371,12 @@ TEST(SectionPlanes, TracesCrossEveryElementTheirPlaneCrosses) {
       {"warped quads", [](meshgen::Options *o) { o->binderWarp = 0.02, o->binderSize = 0.6; }},
       {"edge down at 60 degrees", [](meshgen::Options *o) { o->margin = 3.0, o->edgeDrop = 2.0, o->edgeAngle = 60.0, o->binderSize = 0.5; }},
       {"edge straight down", [](meshgen::Options *o) { o->margin = 3.0, o->edgeDrop = 2.0, o->binderSize = 0.5; }},
+      {"edge straight down, its inner rows off the plate's columns",
+       [](meshgen::Options *o) { o->margin = 3.0, o->edgeDrop = 2.0, o->binderSize = 0.5, o->edgeShift = 0.3; }},
+      {"edge straight down in triangles, its inner rows off the plate's columns",
+       [](meshgen::Options *o) {
+         o->margin = 3.0, o->edgeDrop = 2.0, o->binderSize = 0.5, o->edgeShift = 0.3, o->binderTriangles = true;
+       }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include "meshgen_lib.h"
 #include "model.h"
 #include "nastran.h"
+#include "quad_surface.h"
 
 namespace {
 
@@ -459,6 +460,61 @@ TEST(MeshgenBinder, EdgeTurningDown) {
   }
 }
 
+// The flange's inner rows moved along its sides: against the same binder
+// unmoved, node for node, only the nodes between the fold and the foot
+// move, each by the share of the cell to the next column along its side,
+// off every column of the plate; the faces stay on the outline with their
+// area, and the corners' columns stay.
+TEST(MeshgenBinder, EdgeRowsShiftedAlongTheSides) {
+  meshgen::Options o = Small(true);
+  o.margin = 3.0;
+  o.edgeDrop = 2.0;
+  o.binderSize = 0.5;
+  const meshgen::Mesh plain = ShapedBinder(o);
+  o.edgeShift = 0.3;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  const meshgen::Mesh moved = ShapedBinder(o);
+  const Plate plate = PlateOf(o);
+  ASSERT_EQ(moved.nodes.size(), plain.nodes.size());
+  std::set<double> columns, rows;
+  for (const meshgen::Vec3 &p : plain.nodes)
+    if (p.z == 0.0) columns.insert(p.x), rows.insert(p.y);
+  int shifted = 0;
+  for (std::size_t k = 0; k < plain.nodes.size(); ++k) {
+    const meshgen::Vec3 &a = plain.nodes[k], &b = moved.nodes[k];
+    EXPECT_EQ(a.z, b.z);
+    const bool inner = a.z < 0.0 && a.z > -2.0;
+    const bool on_y_side = std::fabs(a.y) == plate.hy, end_column = std::fabs(a.x) == plate.hx;
+    const bool on_x_side = std::fabs(a.x) == plate.hx, end_row = std::fabs(a.y) == plate.hy;
+    if (!inner || (on_y_side && end_column) || (on_x_side && end_row)) {
+      EXPECT_TRUE(a.x == b.x && a.y == b.y) << a.x << " " << a.y << " " << a.z;
+      continue;
+    }
+    ++shifted;
+    const std::set<double> &line = on_y_side ? columns : rows;
+    const double at = on_y_side ? a.x : a.y, now = on_y_side ? b.x : b.y;
+    const auto next = line.upper_bound(at);
+    ASSERT_NE(next, line.end());
+    EXPECT_NEAR(now - at, 0.3 * (*next - at), 1e-12);
+    EXPECT_EQ(on_y_side ? b.y : b.x, on_y_side ? a.y : a.x);
+    for (double c : line) EXPECT_GT(std::fabs(now - c), 0.05) << now;
+  }
+  // Three inner rows along all four sides, less the sides' end columns.
+  EXPECT_EQ(shifted, 3 * 2 * (int(columns.size()) - 2 + int(rows.size()) - 2));
+  double area = 0.0;
+  for (const auto &q : moved.quads)
+    area += Area3(moved.nodes[q[0]], moved.nodes[q[1]], moved.nodes[q[2]]) +
+            Area3(moved.nodes[q[2]], moved.nodes[q[3]], moved.nodes[q[0]]);
+  EXPECT_NEAR(area, 4.0 * plate.hx * plate.hy + 4.0 * (plate.hx + plate.hy) * 2.0, 1e-9);
+  for (double shift : {1.0, -1.0}) {
+    o.edgeShift = shift;
+    EXPECT_NE(meshgen::CheckGeometry(o), nullptr) << shift;
+  }
+  o.edgeShift = 0.3;
+  o.edgeDrop = 0.0;
+  EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+}
+
 // The draw bead around the rim: through the middle of each side its ridge
 // has the section of its cosine, H W / 2 (summed over the binder's nodes
 // along the section by the trapezoid rule), its top no higher than H, and
@@ -587,8 +643,35 @@ TEST(MeshgenBinder, TrianglesWarpedQuadsAndCone) {
   for (double cone : {5.0, -5.0}) {
     o.binderCone = cone;
     ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
-    for (const meshgen::Vec3 &p : ShapedBinder(o).nodes)
+    const meshgen::Mesh cells = ShapedBinder(o);
+    for (const meshgen::Vec3 &p : cells.nodes)
       EXPECT_NEAR(p.z, std::tan(cone * M_PI / 180.0) * std::hypot(p.x, p.y), 1e-12);
+    // In triangles each warped cell splits on its fold, the diagonal that
+    // stands higher where the two cross: on the cone both ways.
+    o.binderTriangles = true;
+    const meshgen::Mesh split = ShapedBinder(o);
+    o.binderTriangles = false;
+    ASSERT_EQ(split.tris.size(), 2 * cells.quads.size());
+    int folds[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < cells.quads.size(); ++k) {
+      const auto &q = cells.quads[k];
+      double x[4], y[4], z[4];
+      for (int c = 0; c < 4; ++c) x[c] = cells.nodes[q[c]].x, y[c] = cells.nodes[q[c]].y, z[c] = cells.nodes[q[c]].z;
+      const QuadFold fold = QuadFoldOf(x, y, z);
+      ++folds[fold];
+      const int a = q[fold == kQuadFold13 ? 1 : 0], b = q[fold == kQuadFold13 ? 3 : 2];
+      const double mid = 0.5 * (z[fold == kQuadFold13 ? 1 : 0] + z[fold == kQuadFold13 ? 3 : 2]);
+      const double across = 0.5 * (z[fold == kQuadFold13 ? 0 : 1] + z[fold == kQuadFold13 ? 2 : 3]);
+      if (fold != kQuadPlane) {
+        EXPECT_GT(mid, across);  // a square cell's diagonals cross at their middles
+      }
+      for (const auto &t : {split.tris[2 * k], split.tris[2 * k + 1]}) {
+        EXPECT_NE(std::find(t.begin(), t.end(), a), t.end());
+        EXPECT_NE(std::find(t.begin(), t.end(), b), t.end());
+      }
+    }
+    EXPECT_GT(folds[kQuadFold02], 0);
+    EXPECT_GT(folds[kQuadFold13], 0);
   }
   for (double bad : {-0.1, 40.0}) {
     meshgen::Options r = o;
@@ -606,7 +689,10 @@ TEST(MeshgenBinder, TrianglesWarpedQuadsAndCone) {
 TEST(MeshgenCorners, RandomHalfStartsAtAnotherCorner) {
   meshgen::Options o = Small(true);
   o.binderTriangles = true;
-  const meshgen::Mesh part = meshgen::BuildPart(o), binder = meshgen::BuildBinder(o);
+  const meshgen::Mesh part = meshgen::BuildPart(o);
+  meshgen::Mesh shaped = meshgen::BuildBinder(o);
+  meshgen::ShapeBinder(o, &shaped);  // where its cells are split into triangles
+  const meshgen::Mesh &binder = shaped;
   auto shifts = [](const meshgen::Mesh &from, const meshgen::Mesh &to) {
     std::vector<int> shift;
     auto one = [&](const auto &a, const auto &b) {
