@@ -59,6 +59,9 @@ struct Options {
   // below the horizontal; 0 for none.
   double edgeDrop = 0.0;
   double edgeAngle = 90.0;
+  // The edge that turns straight down doing so through a fillet of this
+  // radius, within the binder's outline; 0 for a sharp edge.
+  double edgeFillet = 0.0;
   // An L-shaped face: this much cut from the face outline's (+x, +y) corner
   // in x and in y, its inner corner concave with the corner radius.
   double notchLength = 0.0;

@@ -164,6 +164,10 @@ void LandSteepWhereRootsJump(ProfileDesign *first_design, int *solved, int *fail
 // available length and draw bead): a chain that falls that far is longer at
 // every landing, and a raise only deepens it.
 bool LandingOutOfReach(const ProfileDesign *design);
+// True when the two-radius shape balances across a stretch of the trace
+// that no final straight can lie on, with a stretch it can lie on beyond:
+// its balance at the stretch's two ends differs in sign.
+bool BalancesOnlyWhereNoStraightLies(const ProfileDesign *design);
 // The length balance of the two-radius shape landing at the last trace
 // point (developed length - 1.5 x the material that feeds it): above 0 the
 // profile is longer than its material, below 0 shorter. 0 with the balance,

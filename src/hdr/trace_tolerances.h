@@ -30,4 +30,12 @@ constexpr double kLeastRise = 0.5 * kFileUnit;
 // the file's unit.
 constexpr double kSearchWidth = kFileUnit;
 
+// How far a final straight may stand off the binder, above it or into it,
+// anywhere over the binder's outline: 30 of the file's unit. A straight L
+// long along a chord h long of a binder curved R ends up to L (L + h) / 2R
+// off it: a 1 in straight on R 40, 0.0125 in to 0.03 for chords up to 1.4
+// in, and that is a landing; the 0.05 of a straight past a fillet's start,
+// or into a bead, is not.
+constexpr double kStraightOffBinder = 30.0 * kFileUnit;
+
 #endif

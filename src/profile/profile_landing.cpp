@@ -227,6 +227,8 @@ bool RisesPastHorizontal(const ProfileShape &s, float beta) {
   return block < LeastDepth(&level, kOneBlock);
 }
 
+int BalanceAt(const ProfileDesign *d, const SectionPoint &p, float *balance);
+
 // What a landing walk of one record came to.
 enum WalkEnd { kWalkLanded, kWalkFailed, kWalkUnchanged };
 
@@ -332,12 +334,16 @@ WalkEnd WalkTrace(ProfileDesign *d, WallFit fit, int *solved, int *within) {
 // roots' balance runs on through it and changes sign across every landing
 // on them, so the second walk brackets each such landing the first one
 // skipped.
+// A record that balances only across a stretch its final straight cannot
+// lie on, with binder it can beyond (a bead, a step, the foot of a skirt or
+// a kink), fails for the binder's shape alone: no raise or draw bead moves
+// it off that stretch, so it is not counted as failed.
 void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
   if (!HasTraceSegment(d)) return;  // no segment to land on
   const WalkEnd end = WalkTrace(d, kLandingWall, solved, within);
   if (end == kWalkLanded || WalkTrace(d, kGeometricWall, solved, within) == kWalkLanded) return;
   if (end == kWalkFailed) {
-    ++*failed;
+    if (!BalancesOnlyWhereNoStraightLies(d)) ++*failed;
     d->shape.state = 0;
   }
 }
@@ -387,6 +393,32 @@ int BalanceAt(const ProfileDesign *d, const SectionPoint &p, float *balance) {
   *balance = TraceBalance(s, p.length);
   return 0;
 }
+
+// The balance landing at p with the slope of the chord that ends there.
+int BalanceEnding(const ProfileDesign *d, const SectionPoint &p, float *balance) {
+  SectionPoint at = p;
+  if (p.prev) at.slope = p.prev->slope;
+  return BalanceAt(d, at, balance);
+}
+
+}  // namespace
+
+bool BalancesOnlyWhereNoStraightLies(const ProfileDesign *d) {
+  const SectionPoint *last = d->trace ? LandingEnd(d->trace) : nullptr;
+  // Each stretch no final straight lies on, from a to b, before the end of
+  // the landings: the balance at its two ends.
+  for (const SectionPoint *a = d->trace; a && a != last; a = a->next) {
+    if (!a->unlandable) continue;
+    const SectionPoint *b = a;
+    while (b->unlandable && b != last) b = b->next;
+    float fa = 0.0f, fb = 0.0f;
+    if (BalanceEnding(d, *a, &fa) == 0 && BalanceAt(d, *b, &fb) == 0 && fa * fb <= 0.0f) return true;
+    a = b;
+  }
+  return false;
+}
+
+namespace {
 
 // The balance t beyond the end of the trace's landings, on the binder
 // carried on there (t = 0: the end itself), as BalanceAt gives it.

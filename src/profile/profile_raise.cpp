@@ -27,6 +27,15 @@ bool NoRaiseLands(Quill *q) {
   return true;
 }
 
+// The sections of the last pass that balance: those landed, and those
+// that balance only across a stretch no final straight can lie on.
+int Balanced(const Quill &q) {
+  int n = q.counts.solved;
+  for (const ProfileDesign *d = q.first; d; d = d->next)
+    if (d->shape.state == 0 && BalancesOnlyWhereNoStraightLies(d)) ++n;
+  return n;
+}
+
 void Step(Quill *q) {
   Raise(q, q->step);
   q->raise += q->step;
@@ -43,7 +52,9 @@ void RaiseUntilOneSolves(Quill *q) {
 }
 
 // Raises by steps until at most `threshold` profiles fail; a step that
-// lands fewer profiles than the one before is taken back and ends the loop.
+// balances fewer profiles than the one before is taken back and ends the
+// loop (a raise that moves a balance onto a stretch no final straight can
+// lie on, as it moves others past it, is no step back).
 void RaiseUntilFewFail(Quill *q, int threshold) {
   const long bound = StepsLeft(*q);
   for (long k = 0; q->counts.failed > threshold; ++k) {
@@ -55,10 +66,10 @@ void RaiseUntilFewFail(Quill *q, int threshold) {
       q->stop = kRaiseNoneLands;
       return;
     }
-    const int solved_before = q->counts.solved;
+    const int balanced_before = Balanced(*q);
     Step(q);
     Pass(q);
-    if (q->counts.solved < solved_before) {
+    if (Balanced(*q) < balanced_before) {
       Raise(q, -double(q->step));
       Pass(q);
       q->raise -= q->step;
