@@ -129,10 +129,10 @@ std::vector<GridLine> AddEdgeLines(const Options &o, const std::vector<double> &
 // fillet at both ends: the plate ends the radius inside its outline, the
 // fillet's quarter turns in levels about as long as the plate's cells
 // along its arc, and the face below it in levels as long down to the
-// foot.
-std::vector<GridLine> AddFilletLines(const Options &o, const std::vector<double> &plate) {
+// foot. The cell is one for both axes, so that the faces' levels meet at
+// the corners.
+std::vector<GridLine> AddFilletLines(const Options &o, const std::vector<double> &plate, double cell) {
   const double lo = plate.front(), hi = plate.back(), r = o.edgeFillet;
-  const double cell = (hi - lo) / double(plate.size() - 1);
   const int arc = static_cast<int>(std::max(1.0, std::ceil(0.5 * kPi * r / cell - 1e-9)));
   const int face = o.edgeDrop > r ? static_cast<int>(std::max(1.0, std::ceil((o.edgeDrop - r) / cell - 1e-9))) : 0;
   // Down the edge from the fillet's start: its offset in top view and how
@@ -160,8 +160,15 @@ void BinderLines(const Options &o, std::vector<GridLine> *xs, std::vector<GridLi
   PlateLines(o, &px, &py);
   AddSkirtLines(o, &px);
   AddSkirtLines(o, &py);
-  *xs = o.edgeFillet > 0.0 ? AddFilletLines(o, px) : AddEdgeLines(o, px);
-  *ys = o.edgeFillet > 0.0 ? AddFilletLines(o, py) : AddEdgeLines(o, py);
+  if (o.edgeFillet > 0.0) {
+    const double cell = std::min((px.back() - px.front()) / double(px.size() - 1),
+                                 (py.back() - py.front()) / double(py.size() - 1));
+    *xs = AddFilletLines(o, px, cell);
+    *ys = AddFilletLines(o, py, cell);
+    return;
+  }
+  *xs = AddEdgeLines(o, px);
+  *ys = AddEdgeLines(o, py);
 }
 
 // Nodes at one place made one, elements left without area dropped and the

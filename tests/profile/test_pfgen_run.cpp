@@ -497,7 +497,9 @@ TEST(MainPMXLibrary, GeneratedPansLandWithAWall) {
       {"saddle, wall-angle limit 89", 0, 60, -80, limits, " 2.0 89 1.0 1.5\n", 100},
       {"skirt at 89 degrees 1 beyond the rim, draw bead 1", 0, 0, 0, limits, " 2.0 80 1.0 1.0\n", 30, 1.0, 1.0, 89.0},
       {"skirt at 87 degrees 1 beyond the rim, draw bead 1", 0, 0, 0, limits, " 2.0 80 1.0 1.0\n", 44, 1.0, 3.0, 87.0},
-      {"skirt at 83 degrees 3 beyond the rim", 0, 0, 0, limits, limits, 62, 3.0, 2.0, 83.0},
+      // Of the 62 profiles once written there, 46 ran their final straights
+      // up to 6.8 into the skirt: a straight lies on the binder now.
+      {"skirt at 83 degrees 3 beyond the rim", 0, 0, 0, limits, limits, 28, 3.0, 2.0, 83.0},
   };
   for (const GeneratedPan &c : cases) {
     SCOPED_TRACE(c.what);
