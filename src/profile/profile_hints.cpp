@@ -243,7 +243,7 @@ void FindRestMover(const Quill &q, const DesignStart &start, const std::vector<c
   bool any = false;
   std::size_t i = 0;
   for (const ProfileDesign *d = q.first; d && i < rest.size(); d = d->next, ++i)
-    if (d->shape.state == 0 && !raisable[i] && d->trace && d->trace->next) {
+    if (d->shape.state == 0 && !raisable[i] && d->trace && d->trace->next && !BalancesOnlyWhereNoStraightLies(d)) {
       rest[i] = 1;
       any = true;
     }
@@ -327,13 +327,58 @@ RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, st
 double HintUp(double x) { return std::ceil(x * 100.0 - 1e-9) / 100.0; }
 double HintDown(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
 
+StraightMover MoverOffStraightStretches(const Quill &q, const DesignStart &start, const std::vector<char> &flagged) {
+  StraightMover m{0, kMoveNone, 0.0, false};
+  // The draw bead adds to the material alone, 1.5 times over: the least
+  // that makes each balance fall below 0 before its stretch, the most that
+  // keeps it above 0 beyond it.
+  double least = 0.0, most = 1e30;
+  bool all_before = true, all_beyond = true;
+  std::size_t i = 0;
+  for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
+    if (i >= flagged.size() || !flagged[i]) continue;
+    ++m.count;
+    float before = 0.0f, beyond = 0.0f;
+    const int found = BalancesAroundNoStraight(d, &before, &beyond);
+    all_before = all_before && (found & 1) && before > 0.0f;
+    all_beyond = all_beyond && (found & 2) && beyond < 0.0f;
+    if (found & 1) least = std::max(least, double(d->shape.drawbead) + before / 1.5);
+    if (found & 2) most = std::min(most, double(d->shape.drawbead) + beyond / 1.5);
+  }
+  if (m.count == 0) return m;
+  const auto lands = [&](double bead) {
+    const Rerun r = WithBead(start, q, bead);
+    return LandsAll(r.landed, flagged);
+  };
+  if (all_before && lands(HintUp(least))) {
+    m.mover = kMoveBead;
+    m.value = HintUp(least);
+  } else if (all_beyond && most >= 0.0 && lands(HintDown(most))) {
+    m.mover = kMoveBead;
+    m.value = HintDown(most);
+    m.beyond = true;
+  } else {
+    // A larger raise lengthens the chains, and their balances move on past
+    // the stretch.
+    Rerun found;
+    const double raise = LargestRaiseThatLands(q, start, flagged, false, &found);
+    if (raise >= 0.0) {
+      m.mover = kMoveLargestRaise;
+      m.value = raise;
+      m.beyond = true;
+    }
+  }
+  return m;
+}
+
 EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start, bool shown) {
   EndBalance e{true, 0, 0, 0, q.raise, -1.0, 0, 0.0, 0, 0.0, false, 0, 0, 1e30, 1e30, -1.0, 0};
   e.sections = q.n;
   std::vector<char> longer(std::size_t(q.n), 0), figured(std::size_t(q.n), 0), shorter(std::size_t(q.n), 0);
   std::size_t i = 0;
   for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
-    if (d->shape.state != 0) continue;
+    // Those that balance where no final straight lies have lines of their own.
+    if (d->shape.state != 0 || BalancesOnlyWhereNoStraightLies(d)) continue;
     float balance = 0.0f;
     const int end = EndOfTraceBalance(d, &balance);
     if (end != 0) {

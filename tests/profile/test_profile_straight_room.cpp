@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "level_design.h"
 #include "profile_design.h"
+#include "profile_quill.h"
 #include "profile_shape.h"
 #include "trace_tolerances.h"
 
@@ -160,6 +162,38 @@ TEST(StraightRoom, ASplitChordKeepsItsLineLengthAndSlope) {
   EXPECT_NEAR(split->length, x * std::sqrt(1.04), 1e-5);
   EXPECT_EQ(split->slope, t.head->slope);
   EXPECT_EQ(split->next->x, 2.5f);
+}
+
+// A level landing solved by hand lands X out; with a step 0.5 up a little
+// beyond it, within its final straight's reach, the balance changes sign
+// on the stretch no straight lies on, and beyond the step the chain stays
+// shorter than its material: no landing, counted neither solved nor failed.
+// The step 2 beyond lets it land where it did.
+TEST(StraightRoom, ABalanceBeforeAStepIsNoFailureOfTheRaise) {
+  const level::LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.0, 0.0};
+  const double x = g.X(g.Alpha());
+  for (double step : {0.4, 2.0}) {
+    SCOPED_TRACE(step);
+    HandDesign hd;
+    HandSection sec = level::LevelSection(g, x + step);
+    for (double u = x + step; u < x + step + 3.0; u += 0.5) sec.trace.push_back({float(u), float(-g.h + 0.5)});
+    ProfileDesign *r = AddHandSection(&hd, sec);
+    ASSERT_NE(r, nullptr);
+    r->shape.first_straight = float(g.l);
+    r->shape.final_straight = 1.0f;
+    MarkUnlandableSegments(r->trace, r->part_point, hd.first->axis, 1.0f);
+    KeepLandingsWhereStraightsLie(r->trace, r->part_point, hd.first->axis, 1.0f);
+    const level::Counters n = level::Land(hd.head);
+    if (step < 1.0) {
+      EXPECT_TRUE(BalancesOnlyWhereNoStraightLies(r));
+      EXPECT_EQ(n.solved + n.failed, 0);
+      EXPECT_EQ(r->shape.state, 0);
+    } else {
+      EXPECT_FALSE(BalancesOnlyWhereNoStraightLies(r));
+      EXPECT_EQ(n.solved, 1);
+      EXPECT_NEAR(r->shape.horizontal, x, 2e-3);
+    }
+  }
 }
 
 }  // namespace
