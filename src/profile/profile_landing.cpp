@@ -227,8 +227,6 @@ bool RisesPastHorizontal(const ProfileShape &s, float beta) {
   return block < LeastDepth(&level, kOneBlock);
 }
 
-int BalanceAt(const ProfileDesign *d, const SectionPoint &p, float *balance);
-
 // What a landing walk of one record came to.
 enum WalkEnd { kWalkLanded, kWalkFailed, kWalkUnchanged };
 
@@ -334,16 +332,12 @@ WalkEnd WalkTrace(ProfileDesign *d, WallFit fit, int *solved, int *within) {
 // roots' balance runs on through it and changes sign across every landing
 // on them, so the second walk brackets each such landing the first one
 // skipped.
-// A record that balances only across a stretch its final straight cannot
-// lie on, with binder it can beyond (a bead, a step, the foot of a skirt or
-// a kink), fails for the binder's shape alone: no raise or draw bead moves
-// it off that stretch, so it is not counted as failed.
 void LandOne(ProfileDesign *d, int *solved, int *failed, int *within) {
   if (!HasTraceSegment(d)) return;  // no segment to land on
   const WalkEnd end = WalkTrace(d, kLandingWall, solved, within);
   if (end == kWalkLanded || WalkTrace(d, kGeometricWall, solved, within) == kWalkLanded) return;
   if (end == kWalkFailed) {
-    if (!BalancesOnlyWhereNoStraightLies(d)) ++*failed;
+    ++*failed;
     d->shape.state = 0;
   }
 }

@@ -27,14 +27,18 @@ bool NoRaiseLands(Quill *q) {
   return true;
 }
 
-// The sections of the last pass that balance: those landed, and those
-// that balance only across a stretch no final straight can lie on.
-int Balanced(const Quill &q) {
-  int n = q.counts.solved;
+// The sections of the last pass without a landing that balance only across
+// a stretch no final straight can lie on.
+int OffStraight(const Quill &q) {
+  int n = 0;
   for (const ProfileDesign *d = q.first; d; d = d->next)
     if (d->shape.state == 0 && BalancesOnlyWhereNoStraightLies(d)) ++n;
   return n;
 }
+
+// The sections of the last pass that balance: those landed and those off
+// a straight.
+int Balanced(const Quill &q) { return q.counts.solved + OffStraight(q); }
 
 void Step(Quill *q) {
   Raise(q, q->step);
@@ -121,7 +125,9 @@ bool FirstAttempt(Quill *q, const DesignStart &start, float bead) {
   RaiseUntilOneSolves(q);
   RaiseUntilFewFail(q, q->n / 100);
   LandSteepWhereRootsJump(q->first, &q->counts.solved, &q->counts.failed, &q->counts.within);
-  return q->counts.failed <= q->n / 100;
+  // Sections the binder's shape leaves off a straight do not refuse the
+  // draw bead: without it they balance across the same stretch or further.
+  return q->counts.failed - OffStraight(*q) <= q->n / 100;
 }
 
 // No draw bead, back to the height before the raise steps, then the same

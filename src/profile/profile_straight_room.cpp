@@ -10,6 +10,7 @@
 
 #include "profile_design.h"
 #include "qalloc.h"
+#include "trace_beyond.h"
 #include "trace_tolerances.h"
 
 namespace {
@@ -73,9 +74,10 @@ double BesideFace(const ChordLine &line, const EndFace &face) {
 // The farthest place along the section, from the end of chord i on, up to
 // which the binder stays within the standoff of the chord's line: the binder
 // under each place is the part of the trace that first reaches it going
-// outward. Beyond the trace's end in top view the straight overhangs the
-// binder's edge, which it may, except where it falls beside a face standing
-// vertical there (the foot of a fillet): infinite where it stays within it.
+// outward, the binder carried on past the trace's end included. Beyond
+// that the straight overhangs the binder's edge, which it may, except where
+// it falls beside a face standing vertical there (the foot of a fillet):
+// infinite where it stays within it.
 double ReachWithinStandoff(const std::vector<Place> &at, std::size_t i) {
   const ChordLine line{at[i], (at[i + 1].z - at[i].z) / (at[i + 1].u - at[i].u)};
   double front = at[i + 1].u;
@@ -119,6 +121,65 @@ SectionPoint *SplitSegment(SectionPoint *p, double f) {
   return q;
 }
 
+// A trace whose last segment falls steeper than this, and steeper by more
+// than the turn than the trace fell a quarter of a final straight before
+// its end in top view, ends where the binder turns down into a face its
+// section no longer follows (a fillet's foot); a plane flange ends at its
+// free edge.
+constexpr double kFaceSlope = 0.5 * kShapeHalfPi;
+constexpr double kFaceTurn = 0.05;
+
+// The fall of the segment from p to q, in radians: positive downwards.
+double FallOf(const Place &p, const Place &q) { return std::atan2(p.z - q.z, q.u - p.u); }
+
+bool TurnsDownIntoFace(const std::vector<Place> &at, double straight) {
+  const std::size_t n = at.size();
+  if (n < 3) return false;
+  const double last = FallOf(at[n - 2], at[n - 1]);
+  if (!(last >= kFaceSlope)) return false;
+  const double before = at[n - 1].u - 0.25 * straight;
+  std::size_t k = n - 2;
+  while (k > 0 && at[k].u > before) --k;
+  return last - FallOf(at[k], at[k + 1]) > kFaceTurn;
+}
+
+// Steps a bent binder beyond the trace's end is read in, over a final
+// straight's length in top view.
+constexpr int kBeyondSteps = 32;
+
+Place PlaceOf(const SectionPoint &p, const float origin[3], const float axis[3]) {
+  return {(double(p.x) - origin[0]) * axis[0] + (double(p.y) - origin[1]) * axis[1], double(p.z)};
+}
+
+// The binder carried on beyond the trace's last point, as far as a final
+// straight reaches in top view: straight on along the last segment, or on
+// along its bend (a crown, a fillet turning down) up to where it stands
+// steepest, and from there a face straight down, as a fillet's edge does.
+void AppendBinderBeyond(const SectionPoint *last, const float origin[3], const float axis[3], double straight,
+                        std::vector<Place> *at) {
+  TraceBeyond b;
+  if (!TraceBeyondPoint(last, &b)) return;
+  const double end = at->back().u;
+  if (TurnsDownIntoFace(*at, straight)) {
+    at->push_back({end, at->back().z - straight});
+    return;
+  }
+  if (b.bend == 0.0) {
+    at->push_back(PlaceOf(PointBeyond(b, LengthBeyond(b, straight)), origin, axis));
+    return;
+  }
+  const double step = straight / kBeyondSteps;
+  for (double t = step; t < 4.0 * straight + 0.5 * step; t += step) {
+    const SectionPoint p = PointBeyond(b, t);
+    at->push_back(PlaceOf(p, origin, axis));
+    if (at->back().u - end >= straight) return;
+    if (b.bend > 0.0 && double(p.slope) >= b.steepest - 1e-6) {
+      at->push_back({at->back().u, at->back().z - straight});
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void KeepLandingsWhereStraightsLie(SectionPoint *first, const float origin[3], const float axis[3],
@@ -127,9 +188,8 @@ void KeepLandingsWhereStraightsLie(SectionPoint *first, const float origin[3], c
   for (SectionPoint *p = first; p; p = p->next) pts.push_back(p);
   if (pts.size() < 2) return;
   std::vector<Place> at(pts.size());
-  for (std::size_t i = 0; i < pts.size(); ++i)
-    at[i] = {(double(pts[i]->x) - origin[0]) * axis[0] + (double(pts[i]->y) - origin[1]) * axis[1],
-             double(pts[i]->z)};
+  for (std::size_t i = 0; i < pts.size(); ++i) at[i] = PlaceOf(*pts[i], origin, axis);
+  AppendBinderBeyond(pts.back(), origin, axis, final_straight, &at);
   // Every limit is read off the trace as it was found, before any split.
   for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
     SectionPoint *p = pts[i];

@@ -1013,7 +1013,7 @@ TEST(MainPMXLibrary, ABinderEdgeTurningDownDropsNoDesign) {
       {3.0, 2.0, 90.0, 3, 0},
       {3.5, 2.0, 90.0, 3, 0},
       {4.0, 2.0, 90.0, 0, 70},
-      {3.0, 3.4641, 60.0, 0, 58},
+      {3.0, 3.4641, 60.0, 0, 56},
   };
   // The line of the nodes without a landing.
   const auto none_land = [](const std::string &out) {
@@ -1153,6 +1153,13 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
     o->margin = 5.0;
     o->nx = 28, o->ny = 18, o->nz = 8, o->ncorner = 8, o->nring = 2, o->nfillet = 2, o->binderN = 15;
   };
+  // A binder 4 beyond the rim whose edge turns 2.5 down through a fillet of
+  // radius 1.5: the reach is read on the flat, where the final straights
+  // lie, not on the fillet beyond it.
+  const auto fillet_edge = [](meshgen::Options *o) {
+    o->length = 13.0, o->width = 9.0, o->depth = 2.0, o->radius = 0.5, o->fillet = 0.5;
+    o->margin = 4.0, o->edgeDrop = 2.5, o->edgeFillet = 1.5, o->binderSize = 0.3;
+  };
   const struct {
     const char *name;
     std::function<void(meshgen::Options *)> shape;
@@ -1185,6 +1192,10 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
        "    without the draw bead, 112 sections without a landing would land beyond the binder's edge: a binder that "
        "reaches 2.09 further along their sections moves them onto it \n",
        reach, "    without the draw bead", kReach, "Boundary nodes with a profile: 114 of 164 \n", true},
+      {"reach over an edge turning down through a fillet", fillet_edge,
+       "    without the draw bead, 76 sections without a landing would land beyond the binder's edge: a binder that "
+       "reaches 3.37 further along their sections moves them onto it \n",
+       reach, "    without the draw bead", kReach, "", true},
       {"draw bead for a raise not tried, L-shaped pan", lpan,
        "  no landing at the raise 0.75, short of the largest raise 1 (the design stops raising once no more than one "
        "in a hundred of its sections, 1 of 124, finds no landing with the draw bead); a raise of 1 lands them: 1, GRID "

@@ -50,7 +50,8 @@ struct Trace {
 };
 
 // A level at 0 to u0, then a fillet of radius r turning down to the
-// vertical in n chords, then a face to z = -drop.
+// vertical in n chords, then a face to z = -drop (none at 0: the trace
+// ends at the fillet's foot, as where a section leaves a binder's outline).
 std::vector<UZ> Fillet(double u0, double r, int n, double drop) {
   std::vector<UZ> t;
   for (double u = 0.0; u < u0 - 1e-9; u += 0.3) t.push_back({u, 0.0});
@@ -58,7 +59,7 @@ std::vector<UZ> Fillet(double u0, double r, int n, double drop) {
     const double a = 0.5 * M_PI * k / n;
     t.push_back({u0 + r * std::sin(a), -r * (1.0 - std::cos(a))});
   }
-  t.push_back({u0 + r, -drop});
+  if (drop > 0.0) t.push_back({u0 + r, -drop});
   return t;
 }
 
@@ -75,7 +76,8 @@ TEST(StraightRoom, LandingsEndWhereTheStraightLeavesAFillet) {
   // landings: a straight along one leaves the fillet at once.
   for (double r : {0.5, 1.0, 1.5}) {
     SCOPED_TRACE(r);
-    const Trace t(Fillet(3.0, r, int(std::ceil(0.5 * M_PI * r / 0.15)), 2.5));
+    const int chords = int(std::ceil(0.5 * M_PI * r / 0.15));
+    const Trace t(Fillet(3.0, r, chords, 2.5));
     const std::vector<UZ> landable = t.Landable();
     ASSERT_FALSE(landable.empty());
     EXPECT_EQ(landable.front().u, 0.0);
@@ -85,6 +87,14 @@ TEST(StraightRoom, LandingsEndWhereTheStraightLeavesAFillet) {
     const double circle = 3.0 + std::sqrt(kStandoff * (2.0 * r - kStandoff)) - 1.0;
     EXPECT_LE(landable.front().z, circle + 1e-6);
     EXPECT_GT(landable.front().z, circle - 0.02);
+    // A trace that ends at the fillet's foot, as where a section leaves the
+    // binder's outline, turns down into the face there all the same.
+    const std::vector<UZ> foot = Trace(Fillet(3.0, r, chords, 0.0)).Landable();
+    ASSERT_EQ(foot.size(), landable.size());
+    for (std::size_t i = 0; i < foot.size(); ++i) {
+      EXPECT_NEAR(foot[i].u, landable[i].u, 1e-6) << i;
+      EXPECT_NEAR(foot[i].z, landable[i].z, 1e-6) << i;
+    }
   }
 }
 
@@ -104,6 +114,10 @@ TEST(StraightRoom, LandingsEndWhereTheStraightMeetsAStepOrAKink) {
       // runs into it the standoff deep standoff / tan 60 beyond the foot;
       // on the skirt's plane it lies on it.
       {"skirt", {{0, 0}, {1, 0}, {2, 0}, {2.5, 0.866}, {3, 1.732}}, {{0, 2 + kStandoff / 1.732 - 1}, {2, 3}}},
+      // A flange falling at 60 degrees from 2 to its free edge: before it
+      // as before the skirt; on its plane a straight lies on it, and
+      // beyond its edge overhangs along that plane.
+      {"flange to its free edge", {{0, 0}, {1, 0}, {2, 0}, {2.5, -0.866}, {3, -1.732}}, {{0, 2 + kStandoff / 1.732 - 1}, {2, 3}}},
       // An edge turning down at 80 degrees by 0.2, then a face: before the
       // kink as before the skirt; the steep chord's straight falls beside
       // the face, so it lands nowhere.
@@ -167,9 +181,9 @@ TEST(StraightRoom, ASplitChordKeepsItsLineLengthAndSlope) {
 // A level landing solved by hand lands X out; with a step 0.5 up a little
 // beyond it, within its final straight's reach, the balance changes sign
 // on the stretch no straight lies on, and beyond the step the chain stays
-// shorter than its material: no landing, counted neither solved nor failed.
-// The step 2 beyond lets it land where it did.
-TEST(StraightRoom, ABalanceBeforeAStepIsNoFailureOfTheRaise) {
+// shorter than its material: no landing, and a failure the raise goes on
+// to move. The step 2 beyond lets it land where it did.
+TEST(StraightRoom, ABalanceBeforeAStepIsNamedApart) {
   const level::LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.0, 0.0};
   const double x = g.X(g.Alpha());
   for (double step : {0.4, 2.0}) {
@@ -186,7 +200,8 @@ TEST(StraightRoom, ABalanceBeforeAStepIsNoFailureOfTheRaise) {
     const level::Counters n = level::Land(hd.head);
     if (step < 1.0) {
       EXPECT_TRUE(BalancesOnlyWhereNoStraightLies(r));
-      EXPECT_EQ(n.solved + n.failed, 0);
+      EXPECT_EQ(n.solved, 0);
+      EXPECT_EQ(n.failed, 1);
       EXPECT_EQ(r->shape.state, 0);
     } else {
       EXPECT_FALSE(BalancesOnlyWhereNoStraightLies(r));
