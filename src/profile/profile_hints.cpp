@@ -290,6 +290,17 @@ void VerifyReach(const Quill &q, const DesignStart &start, bool first_attempt, c
   e->reach = -1.0;
 }
 
+// A radius, as the hint prints it, with which the landing re-run lands
+// every record without room in the attempt; -1 where it leaves one.
+double RoomRadiusThatLands(const Quill &q, const DesignStart &start, bool first_attempt,
+                           const std::vector<char> &flagged, double radius, float RerunValues::*which) {
+  if (!(radius >= 0.0)) return radius;
+  RerunValues v{start.bead, q.max_raise};
+  v.*which = AsPrinted(HintDown(radius));
+  const Rerun r = RerunLanding(start, q, v);
+  return LandsAll(first_attempt ? r.landed_first : r.landed, flagged) ? radius : -1.0;
+}
+
 }  // namespace
 
 RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, std::vector<char> *raisable) {
@@ -374,7 +385,8 @@ StraightMover MoverOffStraightStretches(const Quill &q, const DesignStart &start
 EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start, bool shown) {
   EndBalance e{true, 0, 0, 0, q.raise, -1.0, 0, 0.0, 0, 0.0, false, 0, 0, 1e30, 1e30, -1.0, 0};
   e.sections = q.n;
-  std::vector<char> longer(std::size_t(q.n), 0), figured(std::size_t(q.n), 0), shorter(std::size_t(q.n), 0);
+  std::vector<char> longer(std::size_t(q.n), 0), figured(std::size_t(q.n), 0), shorter(std::size_t(q.n), 0),
+      no_room(std::size_t(q.n), 0);
   std::size_t i = 0;
   for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
     // Those that balance where no final straight lies have lines of their own.
@@ -384,6 +396,7 @@ EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart
     if (end != 0) {
       ++e.no_shape;
       if (end == 1) CountNoRoom(d, &e);
+      if (end == 1 && i < no_room.size()) no_room[i] = 1;
     } else if (balance > 0.0f) {
       const bool figure = CountLonger(d, balance, &e);
       if (i < longer.size()) {
@@ -398,6 +411,8 @@ EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart
   if (e.room_r1 > 1e29) e.room_r1 = -1.0;
   if (e.room_r2 > 1e29) e.room_r2 = -1.0;
   e.bead = HintUp(e.bead);
+  e.room_r1 = RoomRadiusThatLands(q, start, bead_attempt, no_room, e.room_r1, &RerunValues::r1);
+  e.room_r2 = RoomRadiusThatLands(q, start, bead_attempt, no_room, e.room_r2, &RerunValues::r2);
   if (!shown) return e;
   if (e.reach >= 0.0) VerifyReach(q, start, bead_attempt, figured, &e);
   if (bead_attempt && e.longer > 0 && e.shorter == 0 && e.no_shape == 0) TryBead(q, start, longer, &e);

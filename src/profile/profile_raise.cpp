@@ -263,10 +263,20 @@ Rerun RerunLanding(const DesignStart &start, const Quill &run, const RerunValues
   }
   if (v.wall_limit >= 0.0f)
     for (ProfileDesign &d : records) d.shape.wall_limit = v.wall_limit;
-  Quill q{nullptr, nullptr, nullptr, records.empty() ? nullptr : &records[0], nullptr, run.n, run.step, v.max_raise,
+  // Other radii change the raise's step and the first attempt's start,
+  // as the run derives them from the radii.
+  float step = run.step;
+  DesignStart begin{{}, start.r1, start.h, start.bead, start.max_shelf};
+  if ((v.r1 >= 0.0f || v.r2 >= 0.0f) && !records.empty()) {
+    const float r1 = v.r1 >= 0.0f ? v.r1 : records[0].shape.r1, r2 = v.r2 >= 0.0f ? v.r2 : records[0].shape.r2;
+    for (ProfileDesign &d : records) d.shape.r1 = r1, d.shape.r2 = r2;
+    step = (r1 + r2) * 0.25f;
+    if (v.r1 >= 0.0f) begin.r1 = r1;
+  }
+  Quill q{nullptr, nullptr, nullptr, records.empty() ? nullptr : &records[0], nullptr, run.n, step, v.max_raise,
           0.0,     0,       Counts{}, false, kRaiseFewFailed};
   Rerun r{};
-  r.accepted = FirstAttempt(&q, start, v.bead);
+  r.accepted = FirstAttempt(&q, begin, v.bead);
   r.failed_first = q.counts.failed;
   NoteLandings(records, &r.landed_first, &r.more_first);
   if (!r.accepted) SecondAttempt(&q);

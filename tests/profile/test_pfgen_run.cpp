@@ -1105,6 +1105,28 @@ TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
   }
 }
 
+// A binder 2 beyond the rim whose edge turns down through a fillet of
+// radius 1 leaves the flat too short for the shapes: they have no room.
+// A smaller radius 2 fits a shape at the run's raise, but with it the raise
+// steps differently and none lands: the run names no radius then, and
+// the radius it would have named lands none of them.
+TEST(MainPMXLibrary, ARadiusIsNamedOnlyWhereItLandsTheShapesWithoutRoom) {
+  meshgen::Options o = CoarsePan();
+  o.length = 13.0, o.width = 9.0, o.depth = 2.0, o.radius = 0.5, o.fillet = 0.5;
+  o.margin = 2.0, o.edgeDrop = 2.5, o.edgeFillet = 1.0, o.binderSize = 0.3;
+  RunDir t;
+  WritePan(t, o);
+  t.Run("QEN_profile_pfg.txt");
+  EXPECT_NE(t.out.find("have no room or no wall for their shape"), std::string::npos) << t.out;
+  EXPECT_EQ(t.out.find("radius 2 (line 6"), std::string::npos) << t.out;
+  EXPECT_EQ(t.out.find("radius 1 (line 6"), std::string::npos) << t.out;
+  // 0.13, the radius 2 that fits their shapes at the run's raise.
+  RunDir smaller;
+  WritePan(smaller, o, "\n0.5 0.5 ", "\n0.5 0.13 ");
+  smaller.Run("QEN_profile_pfg.txt");
+  EXPECT_EQ(NodesWithProfile(smaller.out), 0) << smaller.out;
+}
+
 // A hint followed lands the sections it names: the run that takes its
 // value leaves none of them without a landing. The draw bead the re-run
 // design shows to land them (a binder 4 beyond the rim) makes the attempt
