@@ -68,6 +68,9 @@ void PrintUsage(FILE *f) {
       "  --binder-edge-shift F\n"
       "                     the edge's inner rows moved F of a cell along the edge\n"
       "                     (-1 < F < 1), out of the plate's columns\n"
+      "  --binder-edge-fillet R\n"
+      "                     the edge turning straight down through a fillet of\n"
+      "                     radius R, within the binder's outline\n"
       "  --notch-length A   an L-shaped face: A cut from the face's (+x, +y) corner\n"
       "  --notch-width B    in x and B in y, the inner corner concave (both or neither)\n"
       "  --margin-plus-x M  the binder's overhang beyond the rim on the +x side, in;\n"
@@ -123,7 +126,8 @@ int ParseArgs(int argc, char **argv, Options *o) {
       {"--binder-warp", &o->binderWarp}, {"--binder-cone", &o->binderCone}, {"--bead-height", &o->beadHeight},
       {"--bead-width", &o->beadWidth}, {"--bead-distance", &o->beadDistance},
       {"--binder-edge-drop", &o->edgeDrop}, {"--binder-edge-angle", &o->edgeAngle},
-      {"--binder-edge-shift", &o->edgeShift}};
+      {"--binder-edge-shift", &o->edgeShift},
+      {"--binder-edge-fillet", &o->edgeFillet}};
   const IntOpt ints[] = {
       {"--nx", &o->nx}, {"--ny", &o->ny}, {"--nz", &o->nz}, {"--nfillet", &o->nfillet},
       {"--ncorner", &o->ncorner}, {"--nring", &o->nring}, {"--binder-n", &o->binderN},

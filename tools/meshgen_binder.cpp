@@ -16,10 +16,12 @@ namespace meshgen {
 namespace {
 
 // A grid line of the binder, and for a line of an edge that turns down how
-// far down the edge it lies: 0 on the plate, 1 at the foot.
+// far down the edge it lies: 0 on the plate, 1 at the foot; on an edge that
+// turns down through a fillet, how far below the plate it lies.
 struct GridLine {
   double pos;
   double down;
+  double fall = 0.0;
 };
 
 // Cell counts; the y count keeps the cells square.
@@ -124,11 +126,48 @@ std::vector<GridLine> AddEdgeLines(const Options &o, const std::vector<double> &
   return lines;
 }
 
+// The plate's lines with an edge that turns straight down through a
+// fillet at both ends: the plate ends the radius inside its outline, the
+// fillet's quarter turns in levels about as long as the plate's cells
+// along its arc, and the face below it in levels as long down to the
+// foot. The cell is one for both axes, so that the faces' levels meet at
+// the corners.
+std::vector<GridLine> AddFilletLines(const Options &o, const std::vector<double> &plate, double cell) {
+  const double lo = plate.front(), hi = plate.back(), r = o.edgeFillet;
+  const int arc = static_cast<int>(std::max(1.0, std::ceil(0.5 * kPi * r / cell - 1e-9)));
+  const int face = o.edgeDrop > r ? static_cast<int>(std::max(1.0, std::ceil((o.edgeDrop - r) / cell - 1e-9))) : 0;
+  // Down the edge from the fillet's start: its offset in top view and how
+  // far it lies below the plate.
+  std::vector<std::array<double, 2>> down;
+  for (int k = 1; k <= arc; ++k) {
+    const double a = 0.5 * kPi * k / arc;
+    down.push_back({r * std::sin(a), r * (1.0 - std::cos(a))});
+  }
+  for (int k = 1; k <= face; ++k) down.push_back({r, r + (o.edgeDrop - r) * k / face});
+  std::vector<GridLine> lines;
+  for (auto d = down.rbegin(); d != down.rend(); ++d) lines.push_back({lo + r - (*d)[0], 0.0, (*d)[1]});
+  lines.push_back({lo + r, 0.0, 0.0});
+  // The plate's own lines clear of the fillet, none nearer its start than
+  // a fifth of a cell.
+  for (double x : plate)
+    if (x > lo + r + 0.2 * cell && x < hi - r - 0.2 * cell) lines.push_back({x, 0.0, 0.0});
+  lines.push_back({hi - r, 0.0, 0.0});
+  for (const auto &d : down) lines.push_back({hi - r + d[0], 0.0, d[1]});
+  return lines;
+}
+
 void BinderLines(const Options &o, std::vector<GridLine> *xs, std::vector<GridLine> *ys) {
   std::vector<double> px, py;
   PlateLines(o, &px, &py);
   AddSkirtLines(o, &px);
   AddSkirtLines(o, &py);
+  if (o.edgeFillet > 0.0) {
+    const double cell = std::min((px.back() - px.front()) / double(px.size() - 1),
+                                 (py.back() - py.front()) / double(py.size() - 1));
+    *xs = AddFilletLines(o, px, cell);
+    *ys = AddFilletLines(o, py, cell);
+    return;
+  }
   *xs = AddEdgeLines(o, px);
   *ys = AddEdgeLines(o, py);
 }
@@ -188,6 +227,9 @@ void SplitIntoTriangles(Mesh *mesh) {
 // levels beyond the plate in x and in y, a corner's falling as a cone
 // about the plate's corner down to the foot.
 double EdgeFall(const Options &o, const GridLine &x, const GridLine &y) {
+  // Two fillets meet about a corner where the one falls further, as the
+  // top edges of a box meet when filleted.
+  if (o.edgeFillet > 0.0) return std::max(x.fall, y.fall);
   return o.edgeDrop * std::min(1.0, std::hypot(x.down, y.down));
 }
 
@@ -230,17 +272,34 @@ const char *CheckBead(const Options &o) {
   return nullptr;
 }
 
+// A fillet turns an edge straight down by no less than its radius, and
+// lies beyond the rim and any bead.
+const char *CheckEdgeFillet(const Options &o) {
+  if (!(o.edgeFillet >= 0.0)) return "binder edge fillet must not be negative";
+  if (o.edgeFillet == 0.0) return nullptr;
+  if (!(o.edgeAngle == 90.0 && o.edgeDrop >= o.edgeFillet))
+    return "binder edge fillet needs an edge turning straight down by at least its radius";
+  const double margin = std::isnan(o.marginPlusX) ? o.margin : std::min(o.margin, o.marginPlusX);
+  const double clear = o.beadHeight > 0.0 ? o.beadDistance + 0.5 * o.beadWidth : 0.0;
+  if (!(o.edgeFillet < margin - clear)) return "binder edge fillet too large for the binder's margin";
+  return nullptr;
+}
+
 const char *CheckEdgeDrop(const Options &o) {
   if (!(o.edgeDrop >= 0.0)) return "binder edge drop must not be negative";
   if (!(std::fabs(o.edgeShift) < 1.0)) return "binder edge shift must lie in -1..1";
   if (o.edgeShift != 0.0 && o.edgeDrop == 0.0) return "binder edge shift needs a binder edge drop";
-  if (o.edgeDrop == 0.0) return o.edgeAngle == 90.0 ? nullptr : "binder edge angle needs a binder edge drop";
+  if (o.edgeShift != 0.0 && o.edgeFillet != 0.0) return "a binder edge shift and an edge fillet cannot be combined";
+  if (o.edgeDrop == 0.0)
+    return o.edgeAngle != 90.0    ? "binder edge angle needs a binder edge drop"
+           : o.edgeFillet != 0.0 ? "binder edge fillet needs a binder edge drop"
+                                 : nullptr;
   if (!(o.edgeAngle > 0.0 && o.edgeAngle <= 90.0)) return "binder edge angle must lie in 0..90 degrees";
   if (o.binderSkirt > 0.0) return "a binder skirt and an edge that turns down cannot be combined";
   const double top = 0.5 * std::max(o.length, o.width) + RimOffset(o) + std::max(o.margin, o.marginPlusX);
   if (!(top + EdgeRun(o) < kMaxCoord && o.edgeDrop < kMaxCoord))
     return "binder edge drop too large for 8-column coordinates";
-  return nullptr;
+  return CheckEdgeFillet(o);
 }
 
 // An edge row strictly between the fold and the foot.
@@ -327,7 +386,8 @@ Mesh BuildBinder(const Options &o) {
   for (int edge = 0; edge < 2; ++edge)
     for (std::size_t j = 0; j + 1 < ys.size(); ++j)
       for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-        const bool down = xs[i].down > 0.0 || xs[i + 1].down > 0.0 || ys[j].down > 0.0 || ys[j + 1].down > 0.0;
+        const bool down = xs[i].down > 0.0 || xs[i + 1].down > 0.0 || ys[j].down > 0.0 || ys[j + 1].down > 0.0 ||
+                          xs[i].fall > 0.0 || xs[i + 1].fall > 0.0 || ys[j].fall > 0.0 || ys[j + 1].fall > 0.0;
         if (down != (edge == 1)) continue;
         const int a = static_cast<int>(j) * cols + static_cast<int>(i);
         mesh.quads.push_back({a, a + 1, a + cols + 1, a + cols});

@@ -711,7 +711,8 @@ std::string BinderOptionText(const Options &o) {
     double value;
   } shape[] = {{"--binder-size", o.binderSize},  {"--binder-warp", o.binderWarp},   {"--binder-cone", o.binderCone},
                {"--bead-height", o.beadHeight},  {"--bead-width", o.beadWidth},     {"--bead-distance", o.beadDistance},
-               {"--binder-edge-drop", o.edgeDrop}, {"--binder-edge-shift", o.edgeShift}};
+               {"--binder-edge-drop", o.edgeDrop}, {"--binder-edge-shift", o.edgeShift},
+               {"--binder-edge-fillet", o.edgeFillet}};
   for (const auto &s : shape) {
     if (s.value == 0.0) continue;
     std::snprintf(buf, sizeof buf, " %s %g", s.name, s.value);

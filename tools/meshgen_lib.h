@@ -63,6 +63,9 @@ struct Options {
   // edge by this share of a cell, as a free mesher leaves them out of the
   // plate's columns; 0 for none.
   double edgeShift = 0.0;
+  // The edge that turns straight down doing so through a fillet of this
+  // radius, within the binder's outline; 0 for a sharp edge.
+  double edgeFillet = 0.0;
   // An L-shaped face: this much cut from the face outline's (+x, +y) corner
   // in x and in y, its inner corner concave with the corner radius.
   double notchLength = 0.0;

@@ -49,6 +49,15 @@ void DeleteDesignRecords(ProfileDesign **head, ProfileDesign **tail);
 // to.
 bool ShapeLandsOnTrace(const ProfileDesign *design, const ProfileShape &shape);
 
+// A chain lands on a chord only where its final straight, along the
+// chord's line, stays within the standoff a final straight may keep of the
+// binder wherever it reaches over the binder (kStraightOffBinder): a chord
+// from which no such straight starts is marked as one no final straight
+// can lie on, and one on which such landings end early is split there, its
+// rest so marked. Run after MarkUnlandableSegments.
+void KeepLandingsWhereStraightsLie(SectionPoint *first, const float origin[3], const float axis[3],
+                                   float final_straight);
+
 // Slope of the section direction below the horizontal, radians.
 float ComputeNormalAtPart(const float direction[3]);
 

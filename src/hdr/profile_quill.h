@@ -117,6 +117,18 @@ struct UpperBlockMover {
   bool limit_tried;
 };
 
+// Of the records a design left without a landing that balance only across
+// a stretch of their traces no final straight can lie on (with binder
+// beyond): the draw-bead distance the design's landing re-run with it
+// shows to land them all before the stretch or beyond it, else the
+// largest raise that lands them beyond it.
+struct StraightMover {
+  int count;
+  int mover;  // kMoveBead, kMoveLargestRaise or kMoveNone
+  double value;
+  bool beyond;  // landing beyond the stretch, else before it
+};
+
 // What a design ended with: the records, the counters of the last landing
 // pass, whether the first attempt was accepted, the raise and the height
 // range of the part points above their traces; with a binder also the
@@ -141,6 +153,7 @@ struct QuillReport {
   EndBalance without_bead;
   RaiseEnd raise_end;
   UpperBlockMover upper_block;
+  StraightMover no_straight;
 };
 // Interface_Quill, also filling the report when one is given.
 int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profile *last_profile, float *offset,
@@ -164,6 +177,15 @@ void LandSteepWhereRootsJump(ProfileDesign *first_design, int *solved, int *fail
 // available length and draw bead): a chain that falls that far is longer at
 // every landing, and a raise only deepens it.
 bool LandingOutOfReach(const ProfileDesign *design);
+// True when the two-radius shape balances across a stretch of the trace
+// that no final straight can lie on, with a stretch it can lie on beyond:
+// its balance at the stretch's two ends differs in sign.
+bool BalancesOnlyWhereNoStraightLies(const ProfileDesign *design);
+// Of the first such stretch: the balance where the landings before it
+// end (*before) and where they start again beyond it (*beyond). 0 when no
+// stretch has a balance, else 4 with a bit for each found: 1 before, 2
+// beyond.
+int BalancesAroundNoStraight(const ProfileDesign *design, float *before, float *beyond);
 // The length balance of the two-radius shape landing at the last trace
 // point (developed length - 1.5 x the material that feeds it): above 0 the
 // profile is longer than its material, below 0 shorter. 0 with the balance,

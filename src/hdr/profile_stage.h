@@ -22,6 +22,7 @@ enum ProfileCause {
   kCauseNone = 0,
   kCauseNoSection,   // the boundary curve gave the node no section
   kCauseNoTrace,     // the section misses the binder
+  kCauseNoStraight,  // it balances only where no final straight lies on the binder
   kCauseNoLanding,   // no landing where the raise stopped
   kCauseRaiseNotTried,  // the same, and a raise the design did not try lands it
   kCauseWallLimit,   // landed steeper than the wall-angle limit, and no shelf fits
@@ -70,6 +71,7 @@ struct ProfileStageReport {
   EndBalance without_bead;  // the same after the second attempt
   RaiseEnd raise_end;       // where the last attempt left the part and why
   UpperBlockMover upper_block;  // what designs the steep ones whose upper block falls below the landing
+  StraightMover no_straight;    // what lands those that balance only where no final straight lies
   int designed;            // profiles with a chain after completion
   int unsound;             // designs undone as not fit to be written
   int failed_chain;        // designs undone as failing the chain tests

@@ -44,4 +44,13 @@ constexpr double kLeastRise = 0.5 * kFileUnit;
 // the file's unit.
 constexpr double kSearchWidth = kFileUnit;
 
+// How far a final straight may stand off the binder, above it or into it,
+// anywhere over the binder's outline: 45 of the file's unit. A straight L
+// long along a chord h long of a binder curved R ends up to L (L + h) / 2R
+// off it: on R 40, 0.0125 for a 1 in straight along its tangent, 0.025 to
+// 0.045 along chords of 1 to 2.6 in (a corner's section across the cells of
+// a cylinder), and that is a landing; the 0.05 of a straight 0.22 in past
+// the start of a fillet of radius 0.5, or running into a bead, is not.
+constexpr double kStraightOffBinder = 45.0 * kFileUnit;
+
 #endif

@@ -377,10 +377,27 @@ std::string UpperBlockHint(const UpperBlockMover &m, const DesignParameters &dp)
   return text;
 }
 
+// What lands the sections that balance only where no final straight lies.
+std::string NoStraightHint(const StraightMover &m, const DesignParameters &dp) {
+  if (m.count == 0) return "";
+  char text[256];
+  if (m.mover == kMoveBead)
+    std::snprintf(text, sizeof text, "a draw-bead distance (line 7, value 5, now %g) of %g lands them %s it",
+                  dp.drawbead_distance, m.value, m.beyond ? "beyond" : "before");
+  else if (m.mover == kMoveLargestRaise)
+    std::snprintf(text, sizeof text, "a largest raise (line 6, value 3, now %g) of %g lands them beyond it",
+                  dp.max_raise, m.value);
+  else
+    std::snprintf(text, sizeof text,
+                  "no draw-bead distance or largest raise is found that lands them before it or beyond it");
+  return text;
+}
+
 }  // namespace
 
 void RaiseCauseLines(const ProfileStageReport &r, const DesignParameters &dp, CauseLines *lines) {
   lines->hint[kCauseUpperBlock] = UpperBlockHint(r.upper_block, dp);
+  lines->hint[kCauseNoStraight] = NoStraightHint(r.no_straight, dp);
   const RaiseEnd &e = r.raise_end;
   if (!e.counted) return;
   const std::string where = WhereTheRaiseStopped(e, r.sections);

@@ -11,6 +11,7 @@
 #include "chain_vectors.h"
 #include "geometry3d.h"
 #include "profile.h"
+#include "trace_tolerances.h"
 
 namespace {
 
@@ -113,7 +114,32 @@ void PutWritten(const GeometryPoint *p, float to[3]) {
   to[2] = AsWritten(p->z);
 }
 
+// Samples along a final straight for its distance off the binder: every
+// 0.01 in along a 1 in straight.
+constexpr int kStraightSamples = 100;
+
+std::string StraightOffText(const StraightOffBinder &off) {
+  const bool into = off.into > off.above;
+  return "final straight stands " + Num(into ? off.into : off.above) + (into ? " into" : " above") +
+         " the binder " + Num(into ? off.into_at : off.above_at) + " along it";
+}
+
 }  // namespace
+
+StraightOffBinder FinalStraightOffBinder(const BinderSurface *binder, double offset, const ChainSegment &s) {
+  StraightOffBinder off{};
+  const double length = Dist(s.a, s.b);
+  for (int k = 0; k <= kStraightSamples; ++k) {
+    const double t = double(k) / kStraightSamples;
+    double p[3], z = 0.0;
+    for (int i = 0; i < 3; ++i) p[i] = s.a[i] + t * (double(s.b[i]) - s.a[i]);
+    if (BinderHeightUnder(binder, p[0], p[1], &z) != 0) continue;  // beyond the binder's outline
+    const double d = p[2] - offset - z;
+    if (d > off.above) off.above = d, off.above_at = t * length;
+    if (-d > off.into) off.into = -d, off.into_at = t * length;
+  }
+  return off;
+}
 
 bool ChainOfProfile(const Profile *profile, ProfileChain *chain) {
   if (!profile || !profile->start || !profile->end || !profile->first_seg) return false;
@@ -210,6 +236,8 @@ int CheckFinalStraightOnBinder(const BinderSurface *binder, double offset, const
   else if (!(std::fabs(last.a[2] - offset - z) <= kHeight))
     faults->push_back("landing at z " + Num(last.a[2]) + ", not on the binder at " + Num(z) + " plus the offset");
   if (landed) CheckEndOnLandingSlope(binder, p, faults);
+  const StraightOffBinder off = FinalStraightOffBinder(binder, offset, last);
+  if (std::max(off.above, off.into) > kStraightOffBinder) faults->push_back(StraightOffText(off));
   return BinderHeightUnder(binder, last.b[0], last.b[1], &z) != 0 ? 1 : 0;
 }
 

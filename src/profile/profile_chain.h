@@ -45,10 +45,19 @@ void CheckChainDirection(const ProfileChain &p, std::vector<std::string> *faults
 bool ArcsOnTheirCircles(const ProfileChain &p);
 // The final straight on a binder: the landing (its start) at the binder's
 // height under it plus the offset, and the end on the line through the
-// landing at the slope of the binder's section there. Returns 1 when the end
-// lies beyond the binder's edge (an overhang, no fault), else 0.
+// landing at the slope of the binder's section there, and the straight
+// nowhere over the binder's outline further off it than a final straight
+// may stand. Returns 1 when the end lies beyond the binder's edge (an
+// overhang, no fault), else 0.
 int CheckFinalStraightOnBinder(const BinderSurface *binder, double offset, const ProfileChain &p,
                                std::vector<std::string> *faults);
+// How far a final straight stands above the binder and runs into it at
+// most over the binder's outline in top view, and where along it (the
+// binder's height under points along it plus the offset).
+struct StraightOffBinder {
+  double above, above_at, into, into_at;
+};
+StraightOffBinder FinalStraightOffBinder(const BinderSurface *binder, double offset, const ChainSegment &s);
 // Without a binder: landing and end of the final straight on the level.
 void CheckFinalStraightOnLevel(const ProfileChain &p, double level, std::vector<std::string> *faults);
 

@@ -35,6 +35,7 @@ void TakeDesignCounts(const QuillReport &q, bool on_binder, ProfileStageReport *
   report->without_bead = q.without_bead;
   report->raise_end = q.raise_end;
   report->upper_block = q.upper_block;
+  report->no_straight = q.no_straight;
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ int CreateDesignRecords(Model *part, Profile *first_profile, const DesignParamet
     rec->shape.final_straight = dp->third_line_offset;
     rec->shape.bead_factor = 5.0f * dp->bead_value;
     MarkUnlandableSegments(rec->trace, rec->part_point, p->axis, rec->shape.final_straight);
+    KeepLandingsWhereStraightsLie(rec->trace, rec->part_point, p->axis, rec->shape.final_straight);
   }
   return count;
 }

@@ -243,7 +243,7 @@ void FindRestMover(const Quill &q, const DesignStart &start, const std::vector<c
   bool any = false;
   std::size_t i = 0;
   for (const ProfileDesign *d = q.first; d && i < rest.size(); d = d->next, ++i)
-    if (d->shape.state == 0 && !raisable[i] && d->trace && d->trace->next) {
+    if (d->shape.state == 0 && !raisable[i] && d->trace && d->trace->next && !BalancesOnlyWhereNoStraightLies(d)) {
       rest[i] = 1;
       any = true;
     }
@@ -290,6 +290,17 @@ void VerifyReach(const Quill &q, const DesignStart &start, bool first_attempt, c
   e->reach = -1.0;
 }
 
+// A radius, as the hint prints it, with which the landing re-run lands
+// every record without room in the attempt; -1 where it leaves one.
+double RoomRadiusThatLands(const Quill &q, const DesignStart &start, bool first_attempt,
+                           const std::vector<char> &flagged, double radius, float RerunValues::*which) {
+  if (!(radius >= 0.0)) return radius;
+  RerunValues v{start.bead, q.max_raise};
+  v.*which = AsPrinted(HintDown(radius));
+  const Rerun r = RerunLanding(start, q, v);
+  return LandsAll(first_attempt ? r.landed_first : r.landed, flagged) ? radius : -1.0;
+}
+
 }  // namespace
 
 RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, std::vector<char> *raisable) {
@@ -327,18 +338,65 @@ RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, st
 double HintUp(double x) { return std::ceil(x * 100.0 - 1e-9) / 100.0; }
 double HintDown(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
 
+StraightMover MoverOffStraightStretches(const Quill &q, const DesignStart &start, const std::vector<char> &flagged) {
+  StraightMover m{0, kMoveNone, 0.0, false};
+  // The draw bead adds to the material alone, 1.5 times over: the least
+  // that makes each balance fall below 0 before its stretch, the most that
+  // keeps it above 0 beyond it.
+  double least = 0.0, most = 1e30;
+  bool all_before = true, all_beyond = true;
+  std::size_t i = 0;
+  for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
+    if (i >= flagged.size() || !flagged[i]) continue;
+    ++m.count;
+    float before = 0.0f, beyond = 0.0f;
+    const int found = BalancesAroundNoStraight(d, &before, &beyond);
+    all_before = all_before && (found & 1) && before > 0.0f;
+    all_beyond = all_beyond && (found & 2) && beyond < 0.0f;
+    if (found & 1) least = std::max(least, double(d->shape.drawbead) + before / 1.5);
+    if (found & 2) most = std::min(most, double(d->shape.drawbead) + beyond / 1.5);
+  }
+  if (m.count == 0) return m;
+  const auto lands = [&](double bead) {
+    const Rerun r = WithBead(start, q, bead);
+    return LandsAll(r.landed, flagged);
+  };
+  if (all_before && lands(HintUp(least))) {
+    m.mover = kMoveBead;
+    m.value = HintUp(least);
+  } else if (all_beyond && most >= 0.0 && lands(HintDown(most))) {
+    m.mover = kMoveBead;
+    m.value = HintDown(most);
+    m.beyond = true;
+  } else {
+    // A larger raise lengthens the chains, and their balances move on past
+    // the stretch.
+    Rerun found;
+    const double raise = LargestRaiseThatLands(q, start, flagged, false, &found);
+    if (raise >= 0.0) {
+      m.mover = kMoveLargestRaise;
+      m.value = raise;
+      m.beyond = true;
+    }
+  }
+  return m;
+}
+
 EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart &start, bool shown) {
   EndBalance e{true, 0, 0, 0, q.raise, -1.0, 0, 0.0, 0, 0.0, false, 0, 0, 1e30, 1e30, -1.0, 0};
   e.sections = q.n;
-  std::vector<char> longer(std::size_t(q.n), 0), figured(std::size_t(q.n), 0), shorter(std::size_t(q.n), 0);
+  std::vector<char> longer(std::size_t(q.n), 0), figured(std::size_t(q.n), 0), shorter(std::size_t(q.n), 0),
+      no_room(std::size_t(q.n), 0);
   std::size_t i = 0;
   for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
-    if (d->shape.state != 0) continue;
+    // Those that balance where no final straight lies have lines of their own.
+    if (d->shape.state != 0 || BalancesOnlyWhereNoStraightLies(d)) continue;
     float balance = 0.0f;
     const int end = EndOfTraceBalance(d, &balance);
     if (end != 0) {
       ++e.no_shape;
       if (end == 1) CountNoRoom(d, &e);
+      if (end == 1 && i < no_room.size()) no_room[i] = 1;
     } else if (balance > 0.0f) {
       const bool figure = CountLonger(d, balance, &e);
       if (i < longer.size()) {
@@ -353,6 +411,8 @@ EndBalance CountEndBalances(const Quill &q, bool bead_attempt, const DesignStart
   if (e.room_r1 > 1e29) e.room_r1 = -1.0;
   if (e.room_r2 > 1e29) e.room_r2 = -1.0;
   e.bead = HintUp(e.bead);
+  e.room_r1 = RoomRadiusThatLands(q, start, bead_attempt, no_room, e.room_r1, &RerunValues::r1);
+  e.room_r2 = RoomRadiusThatLands(q, start, bead_attempt, no_room, e.room_r2, &RerunValues::r2);
   if (!shown) return e;
   if (e.reach >= 0.0) VerifyReach(q, start, bead_attempt, figured, &e);
   if (bead_attempt && e.longer > 0 && e.shorter == 0 && e.no_shape == 0) TryBead(q, start, longer, &e);

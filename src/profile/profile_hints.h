@@ -39,4 +39,11 @@ RaiseEnd EndOfRaise(const Quill &q, bool with_bead, const DesignStart &start, st
 UpperBlockMover DesignerOfUpperBlocks(const Quill &q, const DesignStart &start, const std::vector<char> &flagged,
                                       float wall_limit_degrees);
 
+// The draw-bead distance that lands every flagged record (those balancing
+// only across a stretch no final straight lies on) in the design's landing
+// re-run with it: the least that balances each before its stretch, else
+// the most that balances each beyond it; else the least largest raise, up to
+// four steps beyond the run's, that lands them.
+StraightMover MoverOffStraightStretches(const Quill &q, const DesignStart &start, const std::vector<char> &flagged);
+
 #endif

@@ -388,6 +388,66 @@ int BalanceAt(const ProfileDesign *d, const SectionPoint &p, float *balance) {
   return 0;
 }
 
+// Points along each chord of a stretch at which its balance is read.
+constexpr int kStretchSamples = 8;
+
+// The point at the fraction f of the chord from p, with the chord's slope.
+SectionPoint OnChordAt(const SectionPoint &p, double f) {
+  SectionPoint q = p;
+  const SectionPoint &n = *p.next;
+  q.x = static_cast<float>(p.x + f * (double(n.x) - p.x));
+  q.y = static_cast<float>(p.y + f * (double(n.y) - p.y));
+  q.z = static_cast<float>(p.z + f * (double(n.z) - p.z));
+  q.length = static_cast<float>(p.length + f * (double(n.length) - p.length));
+  return q;
+}
+
+}  // namespace
+
+int BalancesAroundNoStraight(const ProfileDesign *d, float *before, float *beyond) {
+  const SectionPoint *last = d->trace ? LandingEnd(d->trace) : nullptr;
+  // Each stretch no final straight lies on, before the end of the
+  // landings: its balance where it starts, along its chords and where it
+  // ends, where the shape has a wall; a change of sign there is a balance
+  // on the stretch.
+  for (const SectionPoint *a = d->trace; a && a != last; a = a->next) {
+    if (!a->unlandable) continue;
+    int sign = 0, found = 0;
+    bool changes = false;
+    const auto read = [&](const SectionPoint &p, int end) {
+      float f = 0.0f;
+      if (BalanceAt(d, p, &f) != 0) return;
+      if (end == 1) *before = f;
+      if (end == 2) *beyond = f;
+      found |= end;
+      if (f == 0.0f) return;
+      const int s = f > 0.0f ? 1 : -1;
+      changes = changes || (sign != 0 && s != sign);
+      sign = s;
+    };
+    // Where the landings before it end, on the chord that ends there.
+    if (a->prev) {
+      SectionPoint at = *a;
+      at.slope = a->prev->slope;
+      read(at, 1);
+    }
+    const SectionPoint *b = a;
+    for (; b->unlandable && b != last; b = b->next)
+      for (int k = 0; k < kStretchSamples; ++k) read(OnChordAt(*b, double(k) / kStretchSamples), 0);
+    read(*b, 2);
+    if (changes) return found | 4;
+    a = b;
+  }
+  return 0;
+}
+
+bool BalancesOnlyWhereNoStraightLies(const ProfileDesign *d) {
+  float before = 0.0f, beyond = 0.0f;
+  return BalancesAroundNoStraight(d, &before, &beyond) != 0;
+}
+
+namespace {
+
 // The balance t beyond the end of the trace's landings, on the binder
 // carried on there (t = 0: the end itself), as BalanceAt gives it.
 int BalanceBeyond(const ProfileDesign *d, const TraceBeyond &b, double t, float *balance) {

@@ -49,6 +49,9 @@ const char *ProfileCauseText(int cause) {
   switch (cause) {
     case kCauseNoSection: return "no section (the boundary curve gave the node none)";
     case kCauseNoTrace: return "the section misses the binder";
+    case kCauseNoStraight:
+      return "no landing: it balances only where its final straight cannot lie on the binder (over a bead, a step, "
+             "the foot of a face or an edge turning away)";
     case kCauseNoLanding: return "no landing where the raise stopped";
     case kCauseRaiseNotTried: return "no landing where the raise stopped, and a larger raise lands them";
     case kCauseWallLimit: return "beyond the wall-angle limit, no shelf fits";

@@ -67,7 +67,8 @@ int DesignCause(const ProfileDesign *d, bool raisable) {
     case -2:
       return kCauseNoBalance;
     default:
-      return raisable ? kCauseRaiseNotTried : kCauseNoLanding;
+      if (raisable) return kCauseRaiseNotTried;
+      return BalancesOnlyWhereNoStraightLies(d) ? kCauseNoStraight : kCauseNoLanding;
   }
 }
 
@@ -86,6 +87,7 @@ struct BinderDesign {
   EndBalance with_bead{}, without_bead{};
   RaiseEnd raise_end{};
   UpperBlockMover upper_block{};
+  StraightMover no_straight{};
   std::vector<char> raisable;
 };
 
@@ -104,6 +106,11 @@ bool DesignOnBinder(Quill *q, const DesignParameters &dp, float r1, HeightRange 
   std::vector<char> upper;
   for (const ProfileDesign *d = q->first; d; d = d->next) upper.push_back(DesignCause(d, false) == kCauseUpperBlock);
   out->upper_block = DesignerOfUpperBlocks(*q, start, upper, dp.wall_angle_limit);
+  std::vector<char> off_straight;
+  for (const ProfileDesign *d = q->first; d; d = d->next)
+    off_straight.push_back(DesignCause(d, off_straight.size() < out->raisable.size() &&
+                                              out->raisable[off_straight.size()]) == kCauseNoStraight);
+  out->no_straight = MoverOffStraightStretches(*q, start, off_straight);
   return accepted;
 }
 
@@ -154,7 +161,8 @@ int DesignProfileGroup(Model *part, Model *binder, Profile *first_profile, Profi
   if (report)
     *report = QuillReport{q.n,     q.counts.solved, q.counts.failed, q.counts.within, accepted,
                           q.raise, h.min,           h.max,           b.failed_with_bead, level,
-                          q.raise_stopped, b.with_bead, b.without_bead, b.raise_end, b.upper_block};
+                          q.raise_stopped, b.with_bead, b.without_bead, b.raise_end, b.upper_block,
+                          b.no_straight};
   return QualityCode(accepted, q.n, q.counts.solved, q.counts.failed, q.raise, h.max - h.min);
 }
 

@@ -27,6 +27,19 @@ bool NoRaiseLands(Quill *q) {
   return true;
 }
 
+// The sections of the last pass without a landing that balance only across
+// a stretch no final straight can lie on.
+int OffStraight(const Quill &q) {
+  int n = 0;
+  for (const ProfileDesign *d = q.first; d; d = d->next)
+    if (d->shape.state == 0 && BalancesOnlyWhereNoStraightLies(d)) ++n;
+  return n;
+}
+
+// The sections of the last pass that balance: those landed and those off
+// a straight.
+int Balanced(const Quill &q) { return q.counts.solved + OffStraight(q); }
+
 void Step(Quill *q) {
   Raise(q, q->step);
   q->raise += q->step;
@@ -43,7 +56,9 @@ void RaiseUntilOneSolves(Quill *q) {
 }
 
 // Raises by steps until at most `threshold` profiles fail; a step that
-// lands fewer profiles than the one before is taken back and ends the loop.
+// balances fewer profiles than the one before is taken back and ends the
+// loop (a raise that moves a balance onto a stretch no final straight can
+// lie on, as it moves others past it, is no step back).
 void RaiseUntilFewFail(Quill *q, int threshold) {
   const long bound = StepsLeft(*q);
   for (long k = 0; q->counts.failed > threshold; ++k) {
@@ -55,10 +70,10 @@ void RaiseUntilFewFail(Quill *q, int threshold) {
       q->stop = kRaiseNoneLands;
       return;
     }
-    const int solved_before = q->counts.solved;
+    const int balanced_before = Balanced(*q);
     Step(q);
     Pass(q);
-    if (q->counts.solved < solved_before) {
+    if (Balanced(*q) < balanced_before) {
       Raise(q, -double(q->step));
       Pass(q);
       q->raise -= q->step;
@@ -110,7 +125,9 @@ bool FirstAttempt(Quill *q, const DesignStart &start, float bead) {
   RaiseUntilOneSolves(q);
   RaiseUntilFewFail(q, q->n / 100);
   LandSteepWhereRootsJump(q->first, &q->counts.solved, &q->counts.failed, &q->counts.within);
-  return q->counts.failed <= q->n / 100;
+  // Sections the binder's shape leaves off a straight do not refuse the
+  // draw bead: without it they balance across the same stretch or further.
+  return q->counts.failed - OffStraight(*q) <= q->n / 100;
 }
 
 // No draw bead, back to the height before the raise steps, then the same
@@ -246,10 +263,20 @@ Rerun RerunLanding(const DesignStart &start, const Quill &run, const RerunValues
   }
   if (v.wall_limit >= 0.0f)
     for (ProfileDesign &d : records) d.shape.wall_limit = v.wall_limit;
-  Quill q{nullptr, nullptr, nullptr, records.empty() ? nullptr : &records[0], nullptr, run.n, run.step, v.max_raise,
+  // Other radii change the raise's step and the first attempt's start,
+  // as the run derives them from the radii.
+  float step = run.step;
+  DesignStart begin{{}, start.r1, start.h, start.bead, start.max_shelf};
+  if ((v.r1 >= 0.0f || v.r2 >= 0.0f) && !records.empty()) {
+    const float r1 = v.r1 >= 0.0f ? v.r1 : records[0].shape.r1, r2 = v.r2 >= 0.0f ? v.r2 : records[0].shape.r2;
+    for (ProfileDesign &d : records) d.shape.r1 = r1, d.shape.r2 = r2;
+    step = (r1 + r2) * 0.25f;
+    if (v.r1 >= 0.0f) begin.r1 = r1;
+  }
+  Quill q{nullptr, nullptr, nullptr, records.empty() ? nullptr : &records[0], nullptr, run.n, step, v.max_raise,
           0.0,     0,       Counts{}, false, kRaiseFewFailed};
   Rerun r{};
-  r.accepted = FirstAttempt(&q, start, v.bead);
+  r.accepted = FirstAttempt(&q, begin, v.bead);
   r.failed_first = q.counts.failed;
   NoteLandings(records, &r.landed_first, &r.more_first);
   if (!r.accepted) SecondAttempt(&q);

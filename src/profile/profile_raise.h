@@ -83,6 +83,7 @@ struct RerunValues {
   double reach = 0.0;
   float max_shelf = -1.0f;
   float wall_limit = -1.0f;  // radians, for every record; < 0: as they have it
+  float r1 = -1.0f, r2 = -1.0f;  // radii of every record, and the raise step with them; < 0: as they have them
 };
 
 // The record states the design's landing would end with (both attempts as

@@ -71,7 +71,11 @@ void Advance(const TraceBeyond &b, double t, double *h, double *dz, double *slop
 
 bool TraceBeyondEnd(const SectionPoint *first, TraceBeyond *out) {
   const SectionPoint *end = first ? LandingEnd(first) : nullptr;
-  if (!end) return false;
+  return end && TraceBeyondPoint(end, out);
+}
+
+bool TraceBeyondPoint(const SectionPoint *end, TraceBeyond *out) {
+  if (!end->prev) return false;
   const SectionPoint &prev = *end->prev;
   const double dx = double(end->x) - prev.x, dy = double(end->y) - prev.y, dz = double(end->z) - prev.z;
   const double chord = std::sqrt(dx * dx + dy * dy + dz * dz), run = std::hypot(dx, dy);

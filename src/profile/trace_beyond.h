@@ -19,6 +19,8 @@ struct TraceBeyond {
 // The continuation of the trace from its landing end; false when it has no
 // segment to land on or its last one stands with no top-view direction.
 bool TraceBeyondEnd(const SectionPoint *first, TraceBeyond *out);
+// The same from any trace point with a segment before it.
+bool TraceBeyondPoint(const SectionPoint *end, TraceBeyond *out);
 // The point t beyond the end along the continuation (its length from the
 // trace's first point, and the continuation's slope there).
 SectionPoint PointBeyond(const TraceBeyond &b, double t);

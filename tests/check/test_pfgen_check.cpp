@@ -214,7 +214,8 @@ TEST_F(CheckerFiles, FindsTheFaults) {
 // Landings (x 5 and 3) and ends (x 7 and 5) against a binder strip: a
 // landing on it at its own height plus the offset 0.5 and the end on the
 // line through the landing at the binder's slope there; an end beyond its
-// edge counted, a landing beyond it or off its height failed.
+// edge counted, a landing beyond it or off its height failed, and so is a
+// straight that stands further off the binder than 0.045 anywhere over it.
 TEST_F(CheckerFiles, LandsOnTheBinderUnderTheFinalStraight) {
   struct Case {
     const char *what;
@@ -227,16 +228,27 @@ TEST_F(CheckerFiles, LandsOnTheBinderUnderTheFinalStraight) {
       {"flat under both", {-1, 6, 8}, {-10.5f, -10.5f, -10.5f}, 0, nullptr, 0, 0},
       {"profile 11 runs past the edge", {-1, 4, 6}, {-10.5f, -10.5f, -10.5f}, 0, nullptr, 0, 1},
       {"profile 11 lands beyond the edge", {-1, 2, 4}, {-10.5f, -10.5f, -10.5f}, 0, "profile 11: lands outside", 1, 2},
-      {"binder higher", {-1, 6, 8}, {-10.5f, -10.4f, -10.4f}, 0, "profile 11: landing at z -10.000000", 2, 0},
+      // Both land below it and run into it, profile 11 by 0.1 at its end.
+      {"binder higher", {-1, 6, 8}, {-10.5f, -10.4f, -10.4f}, 0, "profile 11: landing at z -10.000000", 4, 0},
+      {"binder higher", {-1, 6, 8}, {-10.5f, -10.4f, -10.4f}, 0,
+       "profile 11: final straight stands 0.100000 into the binder 1.000000 along it", 4, 0},
       // The straights run on at the slope where they land, level, while the
-      // binder rises from x 6: the end of profile 11 stands 0.5 under it.
-      {"binder rising beyond the landing", {-1, 6, 8}, {-10.5f, -10.5f, -9.5f}, 0, nullptr, 0, 0},
+      // binder rises from x 6: the end of profile 11 stands 0.5 under it,
+      // further into it than a straight may.
+      {"binder rising beyond the landing", {-1, 6, 8}, {-10.5f, -10.5f, -9.5f}, 0,
+       "profile 11: final straight stands 0.500000 into the binder 2.000000 along it", 1, 0},
+      // The binder falls away beyond x 6 under profile 11's straight, its
+      // end 0.04 above it (within the 0.045 a straight may stand off it, as
+      // over a crown of radius 40), or 0.05 (as past a fillet's start).
+      {"binder falling 0.04 under the end", {-1, 6, 8}, {-10.5f, -10.5f, -10.58f}, 0, nullptr, 0, 0},
+      {"binder falling 0.05 under the end", {-1, 6, 8}, {-10.5f, -10.5f, -10.6f}, 0,
+       "profile 11: final straight stands 0.050000 above the binder 2.000000 along it", 1, 0},
       // Both land on a binder that climbs 0.25 per unit of x; their level
-      // straights leave it.
+      // straights leave it, and run into it 0.5 by their ends.
       {"level straights on a sloped binder", {-1, 6, 8}, {-12.0f, -10.25f, -9.75f}, 0.5f,
        "profile 11: end at z -10.000000, off the line through the landing at the binder's slope there (0.250000 to "
        "0.250000)",
-       2, 0},
+       4, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -378,7 +390,8 @@ TEST_F(CheckerFiles, HoldsTheEndToTheSlopeAtTheLanding) {
       {"slope 0.005: off by ten times the tolerance", sloped(0.005f), {7, 0, -10},
        {"profile 11: end at z -10.000000, off the line through the landing at the binder's slope there (0.005000 to "
         "0.005000)"}},
-      {"a vertical final straight", sloped(0.0f), {5, 0, -12}, {"profile 11: final straight stands vertical"}},
+      {"a vertical final straight", sloped(0.0f), {5, 0, -12},
+       {"profile 11: final straight stands vertical", "profile 11: final straight stands 2.000000 into the binder 2.000000 along it"}},
       {"a thin level element under the landing", thin, {7, 0, -9},
        {"profile 11: end at z -9.000000, off the line through the landing at the binder's slope there (0.000000 to "
         "0.000000)"}},
@@ -386,7 +399,8 @@ TEST_F(CheckerFiles, HoldsTheEndToTheSlopeAtTheLanding) {
       {"a level end before a step", stepped, {7, 0, -10}, {}},
       {"a rising end before a step", stepped, {7, 0, -9.8f},
        {"profile 11: end at z -9.800000, off the line through the landing at the binder's slope there (0.000000 to "
-        "0.000000)"}},
+        "0.000000)",
+        "profile 11: final straight stands 0.200000 above the binder 2.009975 along it"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

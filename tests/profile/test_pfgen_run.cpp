@@ -497,7 +497,9 @@ TEST(MainPMXLibrary, GeneratedPansLandWithAWall) {
       {"saddle, wall-angle limit 89", 0, 60, -80, limits, " 2.0 89 1.0 1.5\n", 100},
       {"skirt at 89 degrees 1 beyond the rim, draw bead 1", 0, 0, 0, limits, " 2.0 80 1.0 1.0\n", 30, 1.0, 1.0, 89.0},
       {"skirt at 87 degrees 1 beyond the rim, draw bead 1", 0, 0, 0, limits, " 2.0 80 1.0 1.0\n", 44, 1.0, 3.0, 87.0},
-      {"skirt at 83 degrees 3 beyond the rim", 0, 0, 0, limits, limits, 62, 3.0, 2.0, 83.0},
+      // Of the 62 profiles once written there, 46 ran their final straights
+      // up to 6.8 into the skirt: a straight lies on the binder now.
+      {"skirt at 83 degrees 3 beyond the rim", 0, 0, 0, limits, limits, 28, 3.0, 2.0, 83.0},
   };
   for (const GeneratedPan &c : cases) {
     SCOPED_TRACE(c.what);
@@ -1011,7 +1013,7 @@ TEST(MainPMXLibrary, ABinderEdgeTurningDownDropsNoDesign) {
       {3.0, 2.0, 90.0, 3, 0},
       {3.5, 2.0, 90.0, 3, 0},
       {4.0, 2.0, 90.0, 0, 70},
-      {3.0, 3.4641, 60.0, 0, 58},
+      {3.0, 3.4641, 60.0, 0, 56},
   };
   // The line of the nodes without a landing.
   const auto none_land = [](const std::string &out) {
@@ -1103,6 +1105,28 @@ TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
   }
 }
 
+// A binder 2 beyond the rim whose edge turns down through a fillet of
+// radius 1 leaves the flat too short for the shapes: they have no room.
+// A smaller radius 2 fits a shape at the run's raise, but with it the raise
+// steps differently and none lands: the run names no radius then, and
+// the radius it would have named lands none of them.
+TEST(MainPMXLibrary, ARadiusIsNamedOnlyWhereItLandsTheShapesWithoutRoom) {
+  meshgen::Options o = CoarsePan();
+  o.length = 13.0, o.width = 9.0, o.depth = 2.0, o.radius = 0.5, o.fillet = 0.5;
+  o.margin = 2.0, o.edgeDrop = 2.5, o.edgeFillet = 1.0, o.binderSize = 0.3;
+  RunDir t;
+  WritePan(t, o);
+  t.Run("QEN_profile_pfg.txt");
+  EXPECT_NE(t.out.find("have no room or no wall for their shape"), std::string::npos) << t.out;
+  EXPECT_EQ(t.out.find("radius 2 (line 6"), std::string::npos) << t.out;
+  EXPECT_EQ(t.out.find("radius 1 (line 6"), std::string::npos) << t.out;
+  // 0.13, the radius 2 that fits their shapes at the run's raise.
+  RunDir smaller;
+  WritePan(smaller, o, "\n0.5 0.5 ", "\n0.5 0.13 ");
+  smaller.Run("QEN_profile_pfg.txt");
+  EXPECT_EQ(NodesWithProfile(smaller.out), 0) << smaller.out;
+}
+
 // A hint followed lands the sections it names: the run that takes its
 // value leaves none of them without a landing. The draw bead the re-run
 // design shows to land them (a binder 4 beyond the rim) makes the attempt
@@ -1151,6 +1175,13 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
     o->margin = 5.0;
     o->nx = 28, o->ny = 18, o->nz = 8, o->ncorner = 8, o->nring = 2, o->nfillet = 2, o->binderN = 15;
   };
+  // A binder 4 beyond the rim whose edge turns 2.5 down through a fillet of
+  // radius 1.5: the reach is read on the flat, where the final straights
+  // lie, not on the fillet beyond it.
+  const auto fillet_edge = [](meshgen::Options *o) {
+    o->length = 13.0, o->width = 9.0, o->depth = 2.0, o->radius = 0.5, o->fillet = 0.5;
+    o->margin = 4.0, o->edgeDrop = 2.5, o->edgeFillet = 1.5, o->binderSize = 0.3;
+  };
   const struct {
     const char *name;
     std::function<void(meshgen::Options *)> shape;
@@ -1183,6 +1214,10 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
        "    without the draw bead, 112 sections without a landing would land beyond the binder's edge: a binder that "
        "reaches 2.09 further along their sections moves them onto it \n",
        reach, "    without the draw bead", kReach, "Boundary nodes with a profile: 114 of 164 \n", true},
+      {"reach over an edge turning down through a fillet", fillet_edge,
+       "    without the draw bead, 76 sections without a landing would land beyond the binder's edge: a binder that "
+       "reaches 3.37 further along their sections moves them onto it \n",
+       reach, "    without the draw bead", kReach, "", true},
       {"draw bead for a raise not tried, L-shaped pan", lpan,
        "  no landing at the raise 0.75, short of the largest raise 1 (the design stops raising once no more than one "
        "in a hundred of its sections, 1 of 124, finds no landing with the draw bead); a raise of 1 lands them: 1, GRID "

@@ -24,6 +24,7 @@
 #include "prepare_models.h"
 #include "profile.h"
 #include "profile_design.h"
+#include "trace_tolerances.h"
 #include "profile_quill.h"
 #include "profile_stage.h"
 
@@ -373,10 +374,31 @@ double TraceLengthAt(const Profile *p, double x) {
   return -1.0;
 }
 
+// Whether a final straight from the landing at horizontal distance x and
+// height z along the chord from q lies on the trace: at 100 points along
+// it, the height of the first segment from q on that lies under the point
+// within the standoff of the straight's (none under it: over the binder's
+// edge).
+bool StraightOnTrace(const ProfileDesign *d, const SectionPoint *q, double x, double z) {
+  const double gamma = q->slope, length = d->shape.final_straight;
+  for (int k = 1; k <= 100; ++k) {
+    const double h = x + length * k / 100.0 * std::cos(gamma), zs = z - length * k / 100.0 * std::sin(gamma);
+    for (const SectionPoint *a = q; a->next; a = a->next) {
+      const float pa[3] = {a->x, a->y, a->z}, pb[3] = {a->next->x, a->next->y, a->next->z};
+      const double ha = dist_xy(d->part_point, pa), hb = dist_xy(d->part_point, pb);
+      if (!(hb - ha > 1e-6) || h < ha || h > hb) continue;
+      const double zt = a->z + (h - ha) / (hb - ha) * (double(a->next->z) - a->z);
+      if (std::fabs(zs - zt) > kStraightOffBinder - kWarpedGap) return false;
+      break;
+    }
+  }
+  return true;
+}
+
 // The landing of one record searched point by point along its trace, apart
 // from the design's chord walk: every chord sampled at a step of 0.002 in
 // of horizontal distance with the chord's slope, wherever the shape has
-// room. It lands where the balance of the walls the landing test keeps
+// room and its final straight lies on the trace. It lands where the balance of the walls the landing test keeps
 // changes sign between neighbours; with `steep`, also where the walls it
 // keeps pass beyond the limit before they balance: a kept wall steeper
 // than the limit, then samples without one, until the balance of the root
@@ -402,7 +424,7 @@ bool LandsPointByPoint(const ProfileDesign *d, bool steep) {
       const double c = q->length + (double(p->length) - q->length) * k / n;
       const double room = s.horizontal - (l * std::cos(beta) + r.r1 * (1.0 - std::sin(beta)) +
                                           r.r2 * (1.0 - std::sin(double(s.gamma))));
-      if (room < 0.0) {
+      if (room < 0.0 || !StraightOnTrace(d, q, s.horizontal, d->part_point[2] - s.depth)) {
         kept_before = false;
         continue;
       }

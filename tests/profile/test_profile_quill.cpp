@@ -717,7 +717,9 @@ std::vector<std::vector<float>> DesignOverTail(const std::vector<ProfileSpec> &s
 // on the level and the others left without a landing. Over one that steps
 // 0.5 down to a lower level they land on either level and never on the
 // step; over one that turns down at 60 degrees, whose face a straight can
-// follow, some land on the face.
+// follow, some land on the face. Over both, the level's landing 2.60 out,
+// whose 1 in straight would pass the edge at 3 and stand off the binder
+// beyond it, is none.
 TEST(Interface_Quill, LandsOnlyWhereAFinalStraightCanLieOnTheBinder) {
   // Heights above the level: the first two land on it (1.74 and 2.60 out,
   // by hand), the others beyond its edge (3.48, 4.81).
@@ -754,8 +756,11 @@ TEST(Interface_Quill, LandsOnlyWhereAFinalStraightCanLieOnTheBinder) {
     const std::vector<std::vector<float>> chains = DesignOverTail(specs, f.tail);
     int on_face = 0;
     for (std::size_t i = 0; i < chains.size(); ++i) {
-      if (i < 2) {
-        EXPECT_EQ(chains[i], level[i]);  // they land on the level before the edge
+      if (i == 0) {
+        EXPECT_EQ(chains[i], level[i]);  // it lands on the level before the edge
+      }
+      if (i == 1) {
+        EXPECT_TRUE(chains[i].empty());
       }
       if (chains[i].empty()) continue;
       // The final straight's start, as a height below the level.

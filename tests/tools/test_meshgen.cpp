@@ -400,6 +400,20 @@ double Area3(const meshgen::Vec3 &a, const meshgen::Vec3 &b, const meshgen::Vec3
   return 0.5 * std::hypot(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
 }
 
+// One mesh without a fold: each edge in one or two elements, the free ones
+// all at the foot.
+void ExpectFreeEdgesAtTheFoot(const meshgen::Mesh &b, double foot) {
+  int free_edges = 0;
+  for (const auto &e : EdgeUses(b)) {
+    EXPECT_LE(e.second, 2);
+    if (e.second != 1) continue;
+    ++free_edges;
+    EXPECT_EQ(b.nodes[e.first.first].z, foot);
+    EXPECT_EQ(b.nodes[e.first.second].z, foot);
+  }
+  EXPECT_GT(free_edges, 0);
+}
+
 // The binder's edge turning down at its angle: beyond the plate every node
 // lies as deep as the slope takes it from the nearest point of the plate's
 // outline (a cone about a corner), down to the drop; straight down, every
@@ -437,15 +451,7 @@ TEST(MeshgenBinder, EdgeTurningDown) {
     if (angle == 90.0) {
       EXPECT_NEAR(area, 4.0 * plate.hx * plate.hy + 4.0 * (plate.hx + plate.hy) * 2.0, 1e-9);
     }
-    int free_edges = 0;
-    for (const auto &e : EdgeUses(b)) {
-      EXPECT_LE(e.second, 2);
-      if (e.second != 1) continue;
-      ++free_edges;
-      EXPECT_EQ(b.nodes[e.first.first].z, -2.0);
-      EXPECT_EQ(b.nodes[e.first.second].z, -2.0);
-    }
-    EXPECT_GT(free_edges, 0);
+    ExpectFreeEdgesAtTheFoot(b, -2.0);
   }
   meshgen::Options o = Small(true);
   const struct {
@@ -513,6 +519,46 @@ TEST(MeshgenBinder, EdgeRowsShiftedAlongTheSides) {
   o.edgeShift = 0.3;
   o.edgeDrop = 0.0;
   EXPECT_NE(meshgen::CheckGeometry(o), nullptr);
+}
+
+// The edge turning straight down through a fillet: every node on the plate
+// at its level, on a fillet's quarter circle about the line the radius in
+// from the outline and the radius down (about a corner, on the one of the
+// two that falls further, as a box's filleted top edges meet), or on the
+// face standing on the outline below the fillet. One mesh without a fold,
+// the free edges at the foot. A fillet needs an edge straight down at
+// least its radius deep, within the margin.
+TEST(MeshgenBinder, EdgeTurningDownThroughAFillet) {
+  meshgen::Options o = Small(true);
+  o.margin = 3.0;
+  o.edgeDrop = 2.0;
+  o.edgeFillet = 0.5;
+  o.binderSize = 0.1;
+  ASSERT_EQ(meshgen::CheckGeometry(o), nullptr);
+  ASSERT_EQ(meshgen::CheckDensity(o), nullptr);
+  const meshgen::Mesh b = ShapedBinder(o);
+  const Plate plate = PlateOf(o);
+  const double r = 0.5;
+  for (const meshgen::Vec3 &p : b.nodes) {
+    const double bx = std::fabs(p.x) - (plate.hx - r), by = std::fabs(p.y) - (plate.hy - r);
+    EXPECT_LE(std::max(bx, by), r + 1e-12) << p.x << " " << p.y;
+    // The fall each fillet gives the node, the face below it at the outline.
+    const auto fall = [&](double beyond, double z) {
+      if (beyond <= 0.0) return 0.0;
+      return beyond < r - 1e-12 ? r - std::sqrt(r * r - beyond * beyond) : std::max(-z, r);
+    };
+    EXPECT_NEAR(-p.z, std::max(fall(bx, p.z), fall(by, p.z)), 1e-9) << p.x << " " << p.y;
+    EXPECT_TRUE(p.z >= -2.0 && p.z <= 0.0) << p.z;
+  }
+  ExpectFreeEdgesAtTheFoot(b, -2.0);
+  const struct {
+    double drop, angle, fillet, margin;
+  } refused[] = {{2.0, 90.0, -0.5, 3.0}, {0.0, 90.0, 0.5, 3.0}, {0.4, 90.0, 0.5, 3.0}, {2.0, 60.0, 0.5, 3.0},
+                 {2.0, 90.0, 3.0, 3.0}};
+  for (const auto &c : refused) {
+    o.edgeDrop = c.drop, o.edgeAngle = c.angle, o.edgeFillet = c.fillet, o.margin = c.margin;
+    EXPECT_NE(meshgen::CheckGeometry(o), nullptr) << c.drop << " " << c.angle << " " << c.fillet;
+  }
 }
 
 // The draw bead around the rim: through the middle of each side its ridge
