@@ -75,7 +75,7 @@ enum RaiseStop {
 
 // A value of the configuration that the design, re-run with it, shows to
 // land a set of sections.
-enum DesignMover { kMoveNone, kMoveBead, kMoveLargestRaise, kMoveWallLimit };
+enum DesignMover { kMoveNone, kMoveBead, kMoveLargestRaise, kMoveWallLimit, kMoveReach };
 
 // Where the last attempt of a design on a binder left the part, why its
 // raise stopped there, and of the records it left without a landing those
@@ -118,15 +118,17 @@ struct UpperBlockMover {
 };
 
 // Of the records a design left without a landing that balance only across
-// a stretch of their traces no final straight can lie on (with binder
-// beyond): the draw-bead distance the design's landing re-run with it
-// shows to land them all before the stretch or beyond it, else the
-// largest raise that lands them beyond it.
+// a stretch of their traces no final straight can lie on: the draw-bead
+// distance the design's landing re-run with it shows to land them all
+// before the stretch or beyond it, else the largest raise that lands them
+// (beyond it, where binder a straight lies on follows it), else how much
+// further the binder must reach beyond the end of their landings.
 struct StraightMover {
   int count;
-  int mover;  // kMoveBead, kMoveLargestRaise or kMoveNone
+  int mover;  // kMoveBead, kMoveLargestRaise, kMoveReach or kMoveNone
   double value;
-  bool beyond;  // landing beyond the stretch, else before it
+  bool beyond;  // landing beyond the stretch
+  bool before;  // landing before it; neither said where some land either way
 };
 
 // What a design ended with: the records, the counters of the last landing
@@ -178,14 +180,22 @@ void LandSteepWhereRootsJump(ProfileDesign *first_design, int *solved, int *fail
 // every landing, and a raise only deepens it.
 bool LandingOutOfReach(const ProfileDesign *design);
 // True when the two-radius shape balances across a stretch of the trace
-// that no final straight can lie on, with a stretch it can lie on beyond:
-// its balance at the stretch's two ends differs in sign.
+// that no final straight can lie on: one with a stretch it can lie on
+// beyond, or the rest of the trace beyond the end of the landings (a face
+// standing there, a fillet turning down to it); its balance changes sign
+// along the stretch.
 bool BalancesOnlyWhereNoStraightLies(const ProfileDesign *design);
 // Of the first such stretch: the balance where the landings before it
 // end (*before) and where they start again beyond it (*beyond). 0 when no
 // stretch has a balance, else 4 with a bit for each found: 1 before, 2
-// beyond.
+// beyond; and kBeyondLandings where the stretch is the rest of the trace.
+constexpr int kBeyondLandings = 8;
 int BalancesAroundNoStraight(const ProfileDesign *design, float *before, float *beyond);
+// True when the shape is longer than its material where the landings end
+// and balances on the rest of the trace beyond them: a raise, which
+// lengthens the chain at every landing, only moves that balance further
+// on, and so does the attempt without the draw bead.
+bool BalancesOnlyBeyondLandings(const ProfileDesign *design);
 // The length balance of the two-radius shape landing at the last trace
 // point (developed length - 1.5 x the material that feeds it): above 0 the
 // profile is longer than its material, below 0 shorter. 0 with the balance,
@@ -196,10 +206,15 @@ int EndOfTraceBalance(const ProfileDesign *design, float *balance);
 int StartOfTraceBalance(const ProfileDesign *design, float *balance);
 // For a record longer than its material at the end of its trace: how far
 // beyond that end, on the line of the trace's last chord, the shape first
-// balances. 0 with *reach; 1 when it is not longer there; 2 when the shape
-// finds no room or no wall on that line before it balances; 3 when it
-// balances nowhere within 1e6 of the end.
+// balances; where it has no room or no wall at the end, from where it first
+// stands on that line, longer there. 0 with *reach; 1 when it is not longer
+// there; 2 when the shape finds no room or no wall on that line before it
+// balances; 3 when it balances nowhere within 1e6 of the end.
 int ReachBeyondTrace(const ProfileDesign *design, double *reach);
+// True when the last landing pass left the record without a landing and
+// counted it as failed: its trace ran out without one, rather than giving
+// the shape no room or ending right after its first fit.
+bool CountedAsFailed(const ProfileDesign *design);
 // True when the two-radius landing, run on a copy of the record, lands it
 // within the wall-angle limit; the record stays as it was.
 bool LandsWithinLimit(const ProfileDesign *design);

@@ -53,4 +53,12 @@ constexpr double kSearchWidth = kFileUnit;
 // the start of a fillet of radius 0.5, or running into a bead, is not.
 constexpr double kStraightOffBinder = 45.0 * kFileUnit;
 
+// How much further out the part's blank may lie, as the solve lays it on a
+// binder whose edge turns down (a fillet, a face), when that binder reaches
+// further: 50 of the file's unit. The gmsh binders of 2 in beyond the rim,
+// made 0.78 wider, move it by up to 44 of the unit, and a balance on the
+// flat by about three times that; a reach that lands sections with this
+// much less material before them lands them on such a binder.
+constexpr double kTurnedEdgeBlankShift = 50.0 * kFileUnit;
+
 #endif

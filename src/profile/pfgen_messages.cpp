@@ -250,7 +250,8 @@ void PrintNoProfileCounts(const ProfileStageReport &r, int dropped_after_shift, 
   if (r.raise_stopped)
     std::fprintf(out,
                  "  the raise stopped at %g, short of the largest raise: no larger raise lands a profile (each one "
-                 "left falls further than 1.5 times the material its trace feeds, or finds no room on it) \n",
+                 "left falls further than 1.5 times the material its trace feeds, finds no room on it, or balances "
+                 "only beyond the end of its landings, where a raise moves its balance further on) \n",
                  r.raise);
   std::fprintf(out,
                "  designed %d; dropped as unsound %d (a chain that does not hold together, or values the files "
@@ -380,16 +381,20 @@ std::string UpperBlockHint(const UpperBlockMover &m, const DesignParameters &dp)
 // What lands the sections that balance only where no final straight lies.
 std::string NoStraightHint(const StraightMover &m, const DesignParameters &dp) {
   if (m.count == 0) return "";
+  const char *where = m.beyond ? " beyond it" : m.before ? " before it" : "";
   char text[256];
   if (m.mover == kMoveBead)
-    std::snprintf(text, sizeof text, "a draw-bead distance (line 7, value 5, now %g) of %g lands them %s it",
-                  dp.drawbead_distance, m.value, m.beyond ? "beyond" : "before");
+    std::snprintf(text, sizeof text, "a draw-bead distance (line 7, value 5, now %g) of %g lands them%s",
+                  dp.drawbead_distance, m.value, where);
   else if (m.mover == kMoveLargestRaise)
-    std::snprintf(text, sizeof text, "a largest raise (line 6, value 3, now %g) of %g lands them beyond it",
-                  dp.max_raise, m.value);
+    std::snprintf(text, sizeof text, "a largest raise (line 6, value 3, now %g) of %g lands them%s", dp.max_raise,
+                  m.value, where);
+  else if (m.mover == kMoveReach)
+    std::snprintf(text, sizeof text, "a binder that reaches %g further along their sections lands them%s", m.value,
+                  where);
   else
     std::snprintf(text, sizeof text,
-                  "no draw-bead distance or largest raise is found that lands them before it or beyond it");
+                  "no draw-bead distance, largest raise or reach of the binder is found that lands them");
   return text;
 }
 

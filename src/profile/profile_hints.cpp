@@ -254,14 +254,21 @@ void FindRestMover(const Quill &q, const DesignStart &start, const std::vector<c
 }
 
 // The binder's reach, as printed, at which the landing re-run on the traces
-// carried on that far lands every flagged record in the attempt: first the
-// most any needs where the attempt left the part, then more by what the
-// re-run's own failures still need (a reach moves the raise too), a few
-// times over; with how that attempt ends where it is the first.
+// carried on that far lands every flagged record in the attempt (the first
+// one, or as the landing ends): first `reach`, the most any needs where the
+// attempt left the part, then more by what the re-run's own failures still
+// need (a reach moves the raise too), a few times over; -1 where none does.
+// Of a try that leaves some: the reach and how many (*tried, *left); of the
+// first attempt landing them all but refused: how many it leaves.
 constexpr int kReachTries = 6;
-void VerifyReach(const Quill &q, const DesignStart &start, bool first_attempt, const std::vector<char> &flagged,
-                 EndBalance *e) {
-  double reach = HintUp(e->reach);
+struct ReachTry {
+  double tried = 0.0;
+  int left = 0;
+  int left_first = 0;
+  std::vector<char> landed;  // by record, of the try that lands them
+};
+double ReachThatLands(const Quill &q, const DesignStart &start, bool first_attempt, const std::vector<char> &flagged,
+                      double reach, ReachTry *t) {
   for (int k = 0; k < kReachTries; ++k) {
     RerunValues v{start.bead, q.max_raise};
     v.reach = reach;
@@ -278,16 +285,25 @@ void VerifyReach(const Quill &q, const DesignStart &start, bool first_attempt, c
       else figure = false;
     }
     if (left == 0) {
-      e->reach = reach;
-      if (first_attempt && !r.accepted) e->reach_left_first = r.failed_first;
-      return;
+      if (first_attempt && !r.accepted) t->left_first = r.failed_first;
+      t->landed = r.landed;
+      return reach;
     }
-    e->reach_tried = reach;
-    e->reach_left = left;
+    t->tried = reach;
+    t->left = left;
     if (!figure || !(need > 0.0)) break;
     reach = HintUp(reach + need);
   }
-  e->reach = -1.0;
+  return -1.0;
+}
+
+void VerifyReach(const Quill &q, const DesignStart &start, bool first_attempt, const std::vector<char> &flagged,
+                 EndBalance *e) {
+  ReachTry t{e->reach_tried, e->reach_left, e->reach_left_first, {}};
+  e->reach = ReachThatLands(q, start, first_attempt, flagged, HintUp(e->reach), &t);
+  e->reach_tried = t.tried;
+  e->reach_left = t.left;
+  e->reach_left_first = t.left_first;
 }
 
 // A radius, as the hint prints it, with which the landing re-run lands
@@ -339,12 +355,12 @@ double HintUp(double x) { return std::ceil(x * 100.0 - 1e-9) / 100.0; }
 double HintDown(double x) { return std::floor(x * 100.0 + 1e-9) / 100.0; }
 
 StraightMover MoverOffStraightStretches(const Quill &q, const DesignStart &start, const std::vector<char> &flagged) {
-  StraightMover m{0, kMoveNone, 0.0, false};
+  StraightMover m{0, kMoveNone, 0.0, false, false};
   // The draw bead adds to the material alone, 1.5 times over: the least
   // that makes each balance fall below 0 before its stretch, the most that
   // keeps it above 0 beyond it.
-  double least = 0.0, most = 1e30;
-  bool all_before = true, all_beyond = true;
+  double least = 0.0, most = 1e30, reach = 0.0;
+  bool all_before = true, all_beyond = true, any_rest = false, all_rest = true;
   std::size_t i = 0;
   for (const ProfileDesign *d = q.first; d; d = d->next, ++i) {
     if (i >= flagged.size() || !flagged[i]) continue;
@@ -353,31 +369,54 @@ StraightMover MoverOffStraightStretches(const Quill &q, const DesignStart &start
     const int found = BalancesAroundNoStraight(d, &before, &beyond);
     all_before = all_before && (found & 1) && before > 0.0f;
     all_beyond = all_beyond && (found & 2) && beyond < 0.0f;
+    any_rest = any_rest || (found & kBeyondLandings);
+    all_rest = all_rest && (found & kBeyondLandings);
     if (found & 1) least = std::max(least, double(d->shape.drawbead) + before / 1.5);
     if (found & 2) most = std::min(most, double(d->shape.drawbead) + beyond / 1.5);
+    reach = std::max(reach, TopViewReach(d));
   }
   if (m.count == 0) return m;
+  // The value must land them, and as many sections in all as the run.
+  const std::vector<char> all(flagged.size(), 1);
+  int landed = 0;
+  for (const ProfileDesign *d = q.first; d; d = d->next) landed += d->shape.state != 0 ? 1 : 0;
+  const auto keeps = [&](const std::vector<char> &by_record) { return LandedCount(by_record, all) >= landed; };
   const auto lands = [&](double bead) {
     const Rerun r = WithBead(start, q, bead);
-    return LandsAll(r.landed, flagged);
+    return LandsAll(r.landed, flagged) && keeps(r.landed);
   };
   if (all_before && lands(HintUp(least))) {
     m.mover = kMoveBead;
     m.value = HintUp(least);
-  } else if (all_beyond && most >= 0.0 && lands(HintDown(most))) {
+    m.before = true;
+    return m;
+  }
+  if (all_beyond && most >= 0.0 && lands(HintDown(most))) {
     m.mover = kMoveBead;
     m.value = HintDown(most);
     m.beyond = true;
-  } else {
-    // A larger raise lengthens the chains, and their balances move on past
-    // the stretch.
-    Rerun found;
-    const double raise = LargestRaiseThatLands(q, start, flagged, false, &found);
-    if (raise >= 0.0) {
-      m.mover = kMoveLargestRaise;
-      m.value = raise;
-      m.beyond = true;
-    }
+    return m;
+  }
+  // A larger raise lengthens the chains, and their balances move on past
+  // the stretch, or onto the binder before it where they were shorter
+  // there with the draw bead and the attempt with it then stands.
+  Rerun found;
+  const double raise = LargestRaiseThatLands(q, start, flagged, false, &found);
+  if (raise >= 0.0 && keeps(found.landed)) {
+    m.mover = kMoveLargestRaise;
+    m.value = raise;
+    m.beyond = !any_rest;
+    m.before = all_rest;
+    return m;
+  }
+  // Past the end of their landings, a binder that reaches further carries
+  // the stretch out with its edge, and they land before it.
+  ReachTry t;
+  if (reach > 0.0 && (reach = ReachThatLands(q, start, false, flagged, HintUp(reach), &t)) >= 0.0 &&
+      keeps(t.landed)) {
+    m.mover = kMoveReach;
+    m.value = reach;
+    m.before = true;
   }
   return m;
 }

@@ -405,12 +405,12 @@ SectionPoint OnChordAt(const SectionPoint &p, double f) {
 }  // namespace
 
 int BalancesAroundNoStraight(const ProfileDesign *d, float *before, float *beyond) {
-  const SectionPoint *last = d->trace ? LandingEnd(d->trace) : nullptr;
-  // Each stretch no final straight lies on, before the end of the
-  // landings: its balance where it starts, along its chords and where it
-  // ends, where the shape has a wall; a change of sign there is a balance
-  // on the stretch.
-  for (const SectionPoint *a = d->trace; a && a != last; a = a->next) {
+  // Each stretch no final straight lies on: its balance where it starts,
+  // along its chords and where it ends, where the shape has a wall; a
+  // change of sign there is a balance on the stretch. The rest of the trace
+  // beyond the end of the landings (a face standing there, a fillet turning
+  // down to it) is such a stretch too, with nothing beyond it.
+  for (const SectionPoint *a = d->trace; a && a->next; a = a->next) {
     if (!a->unlandable) continue;
     int sign = 0, found = 0;
     bool changes = false;
@@ -432,13 +432,20 @@ int BalancesAroundNoStraight(const ProfileDesign *d, float *before, float *beyon
       read(at, 1);
     }
     const SectionPoint *b = a;
-    for (; b->unlandable && b != last; b = b->next)
+    for (; b->next && b->unlandable; b = b->next)
       for (int k = 0; k < kStretchSamples; ++k) read(OnChordAt(*b, double(k) / kStretchSamples), 0);
-    read(*b, 2);
-    if (changes) return found | 4;
+    // Where the landings start again, or the trace's own end.
+    read(*b, b->next ? 2 : 0);
+    if (changes) return found | 4 | (b->next ? 0 : kBeyondLandings);
     a = b;
   }
   return 0;
+}
+
+bool BalancesOnlyBeyondLandings(const ProfileDesign *d) {
+  float before = 0.0f, beyond = 0.0f;
+  return (BalancesAroundNoStraight(d, &before, &beyond) & (kBeyondLandings | 1)) == (kBeyondLandings | 1) &&
+         before > 0.0f;
 }
 
 bool BalancesOnlyWhereNoStraightLies(const ProfileDesign *d) {
@@ -460,15 +467,16 @@ bool BalancedBeyond(const ProfileDesign *d, const TraceBeyond &b, double t) {
   return BalanceBeyond(d, b, t, &f) == 0 && f <= 0.0f;
 }
 
-// From lo, where the shape stands on the continuation, towards hi, where
-// it does not: the last t where it stands, to the search's width.
-double ShapeEdgeBeyond(const ProfileDesign *d, const TraceBeyond &b, double lo, double hi) {
+// Between lo and hi on the continuation, the shape standing at one of them
+// (at lo where `stands_at_lo`) and not at the other: the t nearest the
+// other where it stands, to the search's width.
+double ShapeEdgeBeyond(const ProfileDesign *d, const TraceBeyond &b, double lo, double hi, bool stands_at_lo) {
   float f = 0.0f;
   while (hi - lo > kSearchWidth) {
     const double mid = 0.5 * (lo + hi);
-    (BalanceBeyond(d, b, mid, &f) == 0 ? lo : hi) = mid;
+    ((BalanceBeyond(d, b, mid, &f) == 0) == stands_at_lo ? lo : hi) = mid;
   }
-  return lo;
+  return stands_at_lo ? lo : hi;
 }
 
 }  // namespace
@@ -512,20 +520,20 @@ int StartOfTraceBalance(const ProfileDesign *d, float *balance) {
   return 1;
 }
 
-int ReachBeyondTrace(const ProfileDesign *d, double *reach) {
+namespace {
+
+// From t0 on the continuation, where the shape stands longer than its
+// material: the least t beyond t0 at which it balances. The material grows
+// by 1.5 for each length the chain grows by at most one, so the balance
+// falls on: double until it changes sign, then halve. Where the shape ends
+// on the way, its last stand decides.
+int BalanceReachFrom(const ProfileDesign *d, const TraceBeyond &b, double t0, double *reach) {
   float f = 0.0f;
-  if (EndOfTraceBalance(d, &f) != 0 || !(f > 0.0f)) return 1;
-  // A last segment of no length has nothing to go on along.
-  TraceBeyond b;
-  if (!TraceBeyondEnd(d->trace, &b)) return 2;
-  // The material grows by 1.5 for each length the chain grows by at most
-  // one, so the balance falls on: double until it changes sign, then halve.
-  // Where the shape ends on the way, its last stand decides.
   double lo = 0.0, hi = kSearchWidth;
-  while (!BalancedBeyond(d, b, hi)) {
-    if (BalanceBeyond(d, b, hi, &f) != 0) {
-      hi = ShapeEdgeBeyond(d, b, lo, hi);
-      if (!BalancedBeyond(d, b, hi)) return 2;
+  while (!BalancedBeyond(d, b, t0 + hi)) {
+    if (BalanceBeyond(d, b, t0 + hi, &f) != 0) {
+      hi = ShapeEdgeBeyond(d, b, t0 + lo, t0 + hi, true) - t0;
+      if (!BalancedBeyond(d, b, t0 + hi)) return 2;
       break;
     }
     lo = hi;
@@ -534,10 +542,49 @@ int ReachBeyondTrace(const ProfileDesign *d, double *reach) {
   }
   while (hi - lo > kSearchWidth) {
     const double mid = 0.5 * (lo + hi);
-    (BalancedBeyond(d, b, mid) ? hi : lo) = mid;
+    (BalancedBeyond(d, b, t0 + mid) ? hi : lo) = mid;
   }
-  *reach = hi;
+  *reach = t0 + hi;
   return 0;
+}
+
+// Where the shape has no room or no wall at the end of the landings: the
+// least t on the continuation at which it stands, to the search's width;
+// false where it stands nowhere within 1e6.
+bool FirstStandBeyond(const ProfileDesign *d, const TraceBeyond &b, double *t) {
+  float f = 0.0f;
+  double lo = 0.0, hi = kSearchWidth;
+  while (BalanceBeyond(d, b, hi, &f) != 0) {
+    lo = hi;
+    hi *= 2.0;
+    if (hi > 1e6) return false;
+  }
+  *t = ShapeEdgeBeyond(d, b, lo, hi, false);
+  return true;
+}
+
+}  // namespace
+
+int ReachBeyondTrace(const ProfileDesign *d, double *reach) {
+  float f = 0.0f;
+  const int end = EndOfTraceBalance(d, &f);
+  if (end == 0 && !(f > 0.0f)) return 1;
+  // A last segment of no length has nothing to go on along.
+  TraceBeyond b;
+  if (!TraceBeyondEnd(d->trace, &b)) return end == 0 ? 2 : 1;
+  // Where the shape does not stand at the end, the search starts where it
+  // first does, longer than its material there; shorter there, it is
+  // shorter on all the binder beyond.
+  double t0 = 0.0;
+  if (end != 0 && (!FirstStandBeyond(d, b, &t0) || BalanceBeyond(d, b, t0, &f) != 0 || !(f > 0.0f))) return 1;
+  return BalanceReachFrom(d, b, t0, reach);
+}
+
+bool CountedAsFailed(const ProfileDesign *d) {
+  if (d->shape.state != 0 || !HasTraceSegment(d)) return false;
+  ProfileDesign copy = *d;
+  int none = 0;
+  return WalkTrace(&copy, kLandingWall, &none, &none) == kWalkFailed;
 }
 
 bool LandsWithinLimit(const ProfileDesign *d) {

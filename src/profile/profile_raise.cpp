@@ -9,12 +9,17 @@
 #include "profile.h"
 #include "profile_quill.h"
 #include "trace_beyond.h"
+#include "trace_tolerances.h"
 
 namespace {
 
-// A fresh pass of the two-radius landing over every record.
+// A fresh pass of the two-radius landing over every record, each starting
+// without a landing: one whose walk ends right after its first fit would
+// else keep a landing an earlier pass found at another height, off the
+// binder by the raise between.
 void Pass(Quill *q) {
   q->counts = Counts{};
+  for (ProfileDesign *d = q->first; d; d = d->next) d->shape.state = 0;
   Calculate_2_radii(q->first, q->first_profile, &q->counts.solved, &q->counts.failed, &q->counts.within);
 }
 
@@ -22,7 +27,7 @@ void Pass(Quill *q) {
 // without a landing: raising on would only move the part.
 bool NoRaiseLands(Quill *q) {
   for (const ProfileDesign *d = q->first; d; d = d->next)
-    if (d->shape.state == 0 && !LandingOutOfReach(d)) return false;
+    if (d->shape.state == 0 && !LandingOutOfReach(d) && !BalancesOnlyBeyondLandings(d)) return false;
   q->raise_stopped = true;
   return true;
 }
@@ -39,6 +44,34 @@ int OffStraight(const Quill &q) {
 // The sections of the last pass that balance: those landed and those off
 // a straight.
 int Balanced(const Quill &q) { return q.counts.solved + OffStraight(q); }
+
+// Whether the attempt without the draw bead, from its start `lower` below
+// the record, leaves it longer than its material along its landings and
+// balancing beyond them: no raise of that attempt lands it.
+bool BeyondLandingsWithoutBead(const ProfileDesign &d, double lower) {
+  ProfileDesign copy = d;
+  copy.next = copy.prev = nullptr;
+  copy.shape.drawbead = 0.0f;
+  copy.shape.state = 0;
+  copy.shape.type = 0;
+  copy.part_point[2] -= float(lower);
+  Counts c;
+  Calculate_2_radii(&copy, nullptr, &c.solved, &c.failed, &c.within);
+  return c.solved == 0 && BalancesOnlyBeyondLandings(&copy);
+}
+
+// Of the sections the attempt with the draw bead counts as failed, those
+// that do not refuse it: those the binder's shape leaves off a straight,
+// which without it balance across the same stretch or further, and those
+// that without it balance only beyond their landings, which that attempt
+// lands at no height either.
+int RefuseNothing(const Quill &q) {
+  const double lower = double(q.steps) * double(q.step);
+  int n = 0;
+  for (const ProfileDesign *d = q.first; d; d = d->next)
+    if (CountedAsFailed(d) && (BalancesOnlyWhereNoStraightLies(d) || BeyondLandingsWithoutBead(*d, lower))) ++n;
+  return n;
+}
 
 void Step(Quill *q) {
   Raise(q, q->step);
@@ -58,7 +91,8 @@ void RaiseUntilOneSolves(Quill *q) {
 // Raises by steps until at most `threshold` profiles fail; a step that
 // balances fewer profiles than the one before is taken back and ends the
 // loop (a raise that moves a balance onto a stretch no final straight can
-// lie on, as it moves others past it, is no step back).
+// lie on, the rest of the trace beyond the landings too, as it moves others
+// past such a stretch or onto the binder, is no step back).
 void RaiseUntilFewFail(Quill *q, int threshold) {
   const long bound = StepsLeft(*q);
   for (long k = 0; q->counts.failed > threshold; ++k) {
@@ -125,9 +159,7 @@ bool FirstAttempt(Quill *q, const DesignStart &start, float bead) {
   RaiseUntilOneSolves(q);
   RaiseUntilFewFail(q, q->n / 100);
   LandSteepWhereRootsJump(q->first, &q->counts.solved, &q->counts.failed, &q->counts.within);
-  // Sections the binder's shape leaves off a straight do not refuse the
-  // draw bead: without it they balance across the same stretch or further.
-  return q->counts.failed - OffStraight(*q) <= q->n / 100;
+  return q->counts.failed - RefuseNothing(*q) <= q->n / 100;
 }
 
 // No draw bead, back to the height before the raise steps, then the same
@@ -205,6 +237,25 @@ void AppendBeyond(const TraceBeyond &b, double reach, std::vector<SectionPoint> 
   pts->back().slope = (*pts)[pts->size() - 2].slope;
 }
 
+// The trace beyond `end`, moved out as far as the carried end lies beyond
+// it, after the carried end, which takes what `end` carried.
+void AppendRest(const SectionPoint &end, std::vector<SectionPoint> *pts) {
+  if (!end.next) return;
+  const SectionPoint at = pts->back();
+  const double dx = double(at.x) - end.x, dy = double(at.y) - end.y, dz = double(at.z) - end.z;
+  const double dl = double(at.length) - end.length;
+  pts->back().slope = end.slope;
+  pts->back().unlandable = end.unlandable;
+  for (const SectionPoint *p = end.next; p; p = p->next) {
+    SectionPoint q = *p;
+    q.x = float(p->x + dx);
+    q.y = float(p->y + dy);
+    q.z = float(p->z + dz);
+    q.length = float(p->length + dl);
+    pts->push_back(q);
+  }
+}
+
 void CarryOn(std::vector<ProfileDesign> *records, double reach, CarriedTraces *c) {
   c->points.resize(records->size());
   for (std::size_t i = 0; i < records->size(); ++i) {
@@ -213,14 +264,24 @@ void CarryOn(std::vector<ProfileDesign> *records, double reach, CarriedTraces *c
     const SectionPoint *end = d.trace ? LandingEnd(d.trace) : nullptr;
     if (!end) continue;
     // The binder reaching further carries on from where the landings end:
-    // a face turning down beyond there moves out with its edge.
+    // the rest of the trace beyond there (a fillet turning down, a face)
+    // moves out with its edge, and no straight lies on it there either.
     std::vector<SectionPoint> &pts = c->points[i];
     int cursor = -1;
     for (const SectionPoint *p = d.trace; p; p = p == end ? nullptr : p->next) {
       if (p == d.cursor) cursor = int(pts.size());
       pts.push_back(*p);
     }
-    if (TraceBeyondEnd(d.trace, &b)) AppendBeyond(b, reach, &pts);
+    if (TraceBeyondEnd(d.trace, &b)) {
+      AppendBeyond(b, reach, &pts);
+      AppendRest(*end, &pts);
+      // The solve lays such a binder flat with its turned-down edge, and
+      // on one that reaches further the blank may lie further out.
+      if (end->next) {
+        d.available -= float(kTurnedEdgeBlankShift);
+        d.shape.available = d.available;
+      }
+    }
     for (std::size_t k = 0; k < pts.size(); ++k) {
       pts[k].prev = k > 0 ? &pts[k - 1] : nullptr;
       pts[k].next = k + 1 < pts.size() ? &pts[k + 1] : nullptr;

@@ -154,6 +154,10 @@ void MarkUnlandableSegments(SectionPoint *first, const float origin[3], const fl
     const bool straight_vertical = length * run <= kVerticalRun * chord && length * rise > kLeastRise * chord;
     const bool vertical = chord > 0.0 && (run <= kVerticalRun * chord || straight_vertical);
     pts[i]->unlandable = vertical || over_before > kOverlapSlack || over_after > kOverlapSlack;
+    // A segment of no length (a point given twice) has no line for a final
+    // straight: it is a point of the segment before it, and carries what
+    // that one carries.
+    if (!(chord > 0.0) && i > 0) pts[i]->unlandable = pts[i - 1]->unlandable;
   }
   // Where the landings stop before such a segment, the point takes the
   // slope of the segment before it, as the last point of a trace does.

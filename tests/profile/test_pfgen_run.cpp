@@ -265,10 +265,10 @@ TEST(MainPMXLibrary, RunCodesOutputAndFiles) {
       {"third line 1e30 out", Part::dish, true, huge_third_line.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        progress + dish_node +
            "Boundary nodes with a profile: 0 of 16 \n  no landing at the raise 0.75" + one_in_ten +
-           "8, GRID 2, \n    4, 6, 10, 16, 20, 22, 24 \n  " + kUnsound + ": 8, GRID 1, 3, 5, 11, 15, 21, 23, 25 \n" +
-           refused("16", "52", second_beyond("8", "0.31")) +
+           "12, GRID 2-4, \n    6, 10-11, 15-16, 20, 22-24 \n  " + kUnsound + ": 4, GRID 1, 5, 21, 25 \n" +
+           refused("16", "52", second_beyond("12", "0.31")) +
            counts("52 sections; the last design pass landed 40, 40 of them",
-                  "no landing: 16 with the draw bead, 0 without it", "", "44", "44"),
+                  "no landing: 16 with the draw bead, 0 without it", "", "40", "40"),
        {"QEN_profile_pfg.txt"}, header_only},
       {"radius 1 of 1e30 without binder", Part::flat, false, huge_radius.c_str(), "QEN_profile_pfg.txt", 0, nullptr, 3,
        no_binder + progress + flat_node + "Boundary nodes with a profile: 0 of 16 \n  " + kUnsound +
@@ -1003,23 +1003,22 @@ int NodesWithProfile(const std::string &out) {
 // degrees 2 out, no design is dropped for failing the file's tests: chains
 // land where their final straights lie on the binder, never down a face
 // they cannot follow, and the files written pass the checker against that
-// binder. Where nothing lands, the sections are those the level binder of
-// the same reach leaves without a landing.
+// binder. The sections that balance only down the face are named for it,
+// and they are those the level binder of the same reach, with the draw
+// bead, leaves without a landing beyond its edge, with the reach it names
+// (the blank of the part solve moves with the turned edge by up to 0.1).
 TEST(MainPMXLibrary, ABinderEdgeTurningDownDropsNoDesign) {
   const struct {
     double margin, drop, angle;
-    int rc, profiles;
+    int profiles;
   } cases[] = {
-      {3.0, 2.0, 90.0, 3, 0},
-      {3.5, 2.0, 90.0, 3, 0},
-      {4.0, 2.0, 90.0, 0, 70},
-      {3.0, 3.4641, 60.0, 0, 56},
+      {3.0, 2.0, 90.0, 50},
+      {3.5, 2.0, 90.0, 58},
+      {4.0, 2.0, 90.0, 70},
+      {3.0, 3.4641, 60.0, 56},
   };
-  // The line of the nodes without a landing.
-  const auto none_land = [](const std::string &out) {
-    const std::size_t at = out.find("  no landing at ");
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
-  };
+  const std::string no_straight = "no landing: it balances only where its final straight cannot lie on the binder";
+  const std::string reach = "a binder that reaches ";
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.margin) + " beyond, " + std::to_string(c.angle) + " degrees");
     RunDir t;
@@ -1029,24 +1028,47 @@ TEST(MainPMXLibrary, ABinderEdgeTurningDownDropsNoDesign) {
     o.edgeAngle = c.angle;
     WritePan(t, o);
     t.Run("QEN_profile_pfg.txt");
-    EXPECT_EQ(t.rc, c.rc) << t.out;
+    EXPECT_EQ(t.rc, 0) << t.out;
     EXPECT_EQ(NodesWithProfile(t.out), c.profiles) << t.out;
     EXPECT_EQ(t.out.find("fails the file's tests"), std::string::npos) << t.out;
-    if (c.rc == 3) {
-      EXPECT_NE(t.out.find("failing the tests of the written file 0,"), std::string::npos) << t.out;
-      RunDir level;
-      o.edgeDrop = 0.0;
-      WritePan(level, o);
-      level.Run("QEN_profile_pfg.txt");
-      EXPECT_EQ(none_land(t.out), none_land(level.out)) << level.out;
-      EXPECT_NE(none_land(t.out), "") << t.out;
-      continue;
-    }
     pfcheck::Report report;
     const pfcheck::Inputs in{t.Path("QEN_profile_pfg.txt"), t.Path("testlin.lin"), t.Path("QEN_punch_pfg.nas"),
                              t.Path("QEN_binder_pfg.nas")};
     EXPECT_TRUE(pfcheck::CheckOutputs(in, &report)) << (report.errors.empty() ? "" : report.errors.front());
+    if (c.angle != 90.0) continue;
+    RunDir level;
+    o.edgeDrop = 0.0;
+    WritePan(level, o);
+    level.Run("QEN_profile_pfg.txt");
+    const double beyond = ValueAfter(level.out, "    ", "the attempt with the draw bead was refused");
+    const double level_reach = ValueAfter(level.out, reach);
+    const double named = ValueAfter(t.out, "): ", no_straight);
+    if (std::isnan(beyond) || level_reach <= 0.1) {
+      EXPECT_EQ(t.out.find(no_straight), std::string::npos) << t.out << level.out;
+      continue;
+    }
+    EXPECT_EQ(named, beyond) << t.out << level.out;
+    EXPECT_NEAR(ValueAfter(t.out, reach, no_straight), level_reach, 0.05) << t.out << level.out;
   }
+}
+
+// Over a binder 3.75 beyond the rim whose edge turns 2 down through a
+// fillet of radius 1, the raise stops at 0.75: the sections left there
+// balance only beyond their landings, on the fillet, and a raise, which
+// lengthens their chains at every landing, only moves that balance further
+// on. The run writes what the run with a largest raise of 0.75 writes.
+TEST(MainPMXLibrary, TheRaiseStopsWhereTheSectionsLeftBalanceOnlyBeyondTheirLandings) {
+  meshgen::Options o = CoarsePan();
+  o.margin = 3.75, o.edgeDrop = 2.0, o.edgeFillet = 1.0;
+  RunDir t, lower;
+  WritePan(t, o);
+  WritePan(lower, o, "\n0.5 0.5 1.0 ", "\n0.5 0.5 0.75 ");
+  t.Run("QEN_profile_pfg.txt");
+  lower.Run("QEN_profile_pfg.txt");
+  ASSERT_EQ(t.rc, 0) << t.out;
+  EXPECT_EQ(NodesWithProfile(t.out), 48) << t.out;
+  EXPECT_NE(t.out.find("the foot of a face or an edge turning away): 28, "), std::string::npos) << t.out;
+  EXPECT_TRUE(t.Read("QEN_profile_pfg.txt") == lower.Read("QEN_profile_pfg.txt")) << "the profile files differ";
 }
 
 // The hints' values followed: the run that takes the value a hint names
@@ -1108,8 +1130,9 @@ TEST(MainPMXLibrary, HintedValuesLandMoreNodes) {
 // A binder 2 beyond the rim whose edge turns down through a fillet of
 // radius 1 leaves the flat too short for the shapes: they have no room.
 // A smaller radius 2 fits a shape at the run's raise, but with it the raise
-// steps differently and none lands: the run names no radius then, and
-// the radius it would have named lands none of them.
+// steps differently and few land: the run names no radius then, and the
+// radius it would have named lands 5 sections, fewer than the 20 without
+// room.
 TEST(MainPMXLibrary, ARadiusIsNamedOnlyWhereItLandsTheShapesWithoutRoom) {
   meshgen::Options o = CoarsePan();
   o.length = 13.0, o.width = 9.0, o.depth = 2.0, o.radius = 0.5, o.fillet = 0.5;
@@ -1117,14 +1140,16 @@ TEST(MainPMXLibrary, ARadiusIsNamedOnlyWhereItLandsTheShapesWithoutRoom) {
   RunDir t;
   WritePan(t, o);
   t.Run("QEN_profile_pfg.txt");
-  EXPECT_NE(t.out.find("have no room or no wall for their shape"), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("with the draw bead, 20 profiles without a landing have no room or no wall for their shape"),
+            std::string::npos)
+      << t.out;
   EXPECT_EQ(t.out.find("radius 2 (line 6"), std::string::npos) << t.out;
   EXPECT_EQ(t.out.find("radius 1 (line 6"), std::string::npos) << t.out;
   // 0.13, the radius 2 that fits their shapes at the run's raise.
   RunDir smaller;
   WritePan(smaller, o, "\n0.5 0.5 ", "\n0.5 0.13 ");
   smaller.Run("QEN_profile_pfg.txt");
-  EXPECT_EQ(NodesWithProfile(smaller.out), 0) << smaller.out;
+  EXPECT_LT(NodesWithProfile(smaller.out), 20) << smaller.out;
 }
 
 // A hint followed lands the sections it names: the run that takes its
@@ -1146,7 +1171,12 @@ TEST(MainPMXLibrary, ARadiusIsNamedOnlyWhereItLandsTheShapesWithoutRoom) {
 // one at which that attempt stands (the deep dish, its binder 6.06 beyond
 // the rim: at 1.5 four others are left); where none does (the dish 1.2
 // deep) the line says how many sections the attempt is still refused
-// with, and the run that follows it says the same.
+// with, and the run that follows it says the same. Sections that balance
+// only where no final straight lies on the binder land with the hint
+// they are named with: the largest raise over an edge turning down
+// through a fillet, the reach over one turning straight down 3 beyond
+// the rim, and the draw bead over one turning down at 60 degrees, with
+// which its 56 profiles become 60.
 TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
   enum Follow { kBead, kReach, kRaise };
   const std::string bead = "a draw-bead distance (line 7, value 5, now 1.5) ";
@@ -1176,12 +1206,16 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
     o->nx = 28, o->ny = 18, o->nz = 8, o->ncorner = 8, o->nring = 2, o->nfillet = 2, o->binderN = 15;
   };
   // A binder 4 beyond the rim whose edge turns 2.5 down through a fillet of
-  // radius 1.5: the reach is read on the flat, where the final straights
-  // lie, not on the fillet beyond it.
+  // radius 1.5: its sections balance only on the fillet, and a raise
+  // lands them on the flat before it.
   const auto fillet_edge = [](meshgen::Options *o) {
     o->length = 13.0, o->width = 9.0, o->depth = 2.0, o->radius = 0.5, o->fillet = 0.5;
     o->margin = 4.0, o->edgeDrop = 2.5, o->edgeFillet = 1.5, o->binderSize = 0.3;
   };
+  const auto turned_edge = [](double margin, double drop, double angle) {
+    return [=](meshgen::Options *o) { o->margin = margin, o->edgeDrop = drop, o->edgeAngle = angle; };
+  };
+  const std::string no_straight = "no landing: it balances only where its final straight cannot lie on the binder";
   const struct {
     const char *name;
     std::function<void(meshgen::Options *)> shape;
@@ -1214,10 +1248,17 @@ TEST(MainPMXLibrary, HintsFollowedLandWhatTheyName) {
        "    without the draw bead, 112 sections without a landing would land beyond the binder's edge: a binder that "
        "reaches 2.09 further along their sections moves them onto it \n",
        reach, "    without the draw bead", kReach, "Boundary nodes with a profile: 114 of 164 \n", true},
-      {"reach over an edge turning down through a fillet", fillet_edge,
-       "    without the draw bead, 76 sections without a landing would land beyond the binder's edge: a binder that "
-       "reaches 3.37 further along their sections moves them onto it \n",
-       reach, "    without the draw bead", kReach, "", true},
+      {"largest raise over an edge turning down through a fillet", fillet_edge,
+       "    a largest raise (line 6, value 3, now 1) of 1.5 lands them before it \n", raise, no_straight, kRaise, "",
+       true},
+      {"reach over an edge turning straight down, 3 beyond the rim", turned_edge(3.0, 2.0, 90.0),
+       "    a binder that reaches 1.1 further along their sections lands them before it \n", reach, no_straight, kReach,
+       "", true},
+      {"draw bead over an edge turning down at 60 degrees", turned_edge(3.0, 3.4641, 60.0),
+       "Boundary nodes with a profile: 56 of 80 \n  " + no_straight + " (over a bead, a step, the foot of a face or "
+       "an edge turning away): 4, GRID 1308, \n    1320, 1348, 1360 \n    " + bead + "of 1.54 lands them before it \n",
+       bead + "of ", no_straight, kBead,
+       "Boundary nodes with a profile: 60 of 80 \n  no landing at the largest raise (1); a raise", false},
       {"draw bead for a raise not tried, L-shaped pan", lpan,
        "  no landing at the raise 0.75, short of the largest raise 1 (the design stops raising once no more than one "
        "in a hundred of its sections, 1 of 124, finds no landing with the draw bead); a raise of 1 lands them: 1, GRID "

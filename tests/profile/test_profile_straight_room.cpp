@@ -158,6 +158,12 @@ TEST(StraightRoom, SharpEdgesAndGentleCurvesKeepEveryLanding) {
     EXPECT_EQ(landable.front().u, 0.0);
     EXPECT_NEAR(landable.front().z, c.end, 1e-6);
   }
+  // A point given twice down the face (where a section runs along a
+  // vertical element edge) lies on the face too: the landings end at the
+  // fold.
+  const Trace twice({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, -1}, {3, -1}, {3, -2.5}});
+  ASSERT_NE(LandingEnd(twice.head), nullptr);
+  EXPECT_EQ(LandingEnd(twice.head)->z, 0.0f);
 }
 
 TEST(StraightRoom, ASplitChordKeepsItsLineLengthAndSlope) {
@@ -178,6 +184,18 @@ TEST(StraightRoom, ASplitChordKeepsItsLineLengthAndSlope) {
   EXPECT_EQ(split->next->x, 2.5f);
 }
 
+// The record of a hand section for the level landing `g`, its final
+// straight 1 long, its trace marked where no straight lies.
+ProfileDesign *AddMarkedSection(HandDesign *hd, const HandSection &sec, const level::LevelLanding &g) {
+  ProfileDesign *r = AddHandSection(hd, sec);
+  if (!r) return nullptr;
+  r->shape.first_straight = float(g.l);
+  r->shape.final_straight = 1.0f;
+  MarkUnlandableSegments(r->trace, r->part_point, hd->first->axis, 1.0f);
+  KeepLandingsWhereStraightsLie(r->trace, r->part_point, hd->first->axis, 1.0f);
+  return r;
+}
+
 // A level landing solved by hand lands X out; with a step 0.5 up a little
 // beyond it, within its final straight's reach, the balance changes sign
 // on the stretch no straight lies on, and beyond the step the chain stays
@@ -191,12 +209,8 @@ TEST(StraightRoom, ABalanceBeforeAStepIsNamedApart) {
     HandDesign hd;
     HandSection sec = level::LevelSection(g, x + step);
     for (double u = x + step; u < x + step + 3.0; u += 0.5) sec.trace.push_back({float(u), float(-g.h + 0.5)});
-    ProfileDesign *r = AddHandSection(&hd, sec);
+    ProfileDesign *r = AddMarkedSection(&hd, sec, g);
     ASSERT_NE(r, nullptr);
-    r->shape.first_straight = float(g.l);
-    r->shape.final_straight = 1.0f;
-    MarkUnlandableSegments(r->trace, r->part_point, hd.first->axis, 1.0f);
-    KeepLandingsWhereStraightsLie(r->trace, r->part_point, hd.first->axis, 1.0f);
     const level::Counters n = level::Land(hd.head);
     if (step < 1.0) {
       EXPECT_TRUE(BalancesOnlyWhereNoStraightLies(r));
@@ -208,6 +222,44 @@ TEST(StraightRoom, ABalanceBeforeAStepIsNamedApart) {
       EXPECT_EQ(n.solved, 1);
       EXPECT_NEAR(r->shape.horizontal, x, 2e-3);
     }
+  }
+}
+
+// The same landing with the level ending 0.4 short of X: where the trace
+// goes on down a face standing there, or through a fillet of radius 1
+// turning down from 0.2 short of X, the chain is longer than its material
+// where its landings end and balances only on the rest of its trace, where
+// no straight lies; a raise, which lengthens it at every landing, moves
+// that balance further on. Where the level just ends, it would land beyond
+// the binder's edge. Either way the binder carried on level from the end
+// of the landings balances it at X.
+TEST(StraightRoom, ABalanceBeyondTheLandingsIsNamedApart) {
+  const level::LevelLanding g{3.0, 0.5, 0.5, 0.5, 0.0, 0.0};
+  const double x = g.X(g.Alpha());
+  enum Rest { kFace, kFillet, kNone };
+  for (Rest rest : {kFace, kFillet, kNone}) {
+    SCOPED_TRACE(int(rest));
+    HandDesign hd;
+    HandSection sec = level::LevelSection(g, rest == kFillet ? x - 0.2 : x - 0.4);
+    const float u0 = sec.trace.back().u, z0 = sec.trace.back().z;
+    if (rest == kFace)
+      for (int k = 1; k <= 5; ++k) sec.trace.push_back({u0, z0 - 0.5f * float(k)});
+    if (rest == kFillet)
+      for (int k = 1; k <= 12; ++k) {
+        const double a = 0.5 * M_PI * k / 12;
+        sec.trace.push_back({float(u0 + std::sin(a)), float(z0 - (1.0 - std::cos(a)))});
+      }
+    ProfileDesign *r = AddMarkedSection(&hd, sec, g);
+    ASSERT_NE(r, nullptr);
+    const double end = LandingEnd(r->trace)->x;
+    const level::Counters n = level::Land(hd.head);
+    EXPECT_EQ(n.solved, 0);
+    EXPECT_EQ(r->shape.state, 0);
+    EXPECT_EQ(BalancesOnlyBeyondLandings(r), rest != kNone);
+    EXPECT_EQ(BalancesOnlyWhereNoStraightLies(r), rest != kNone);
+    double reach = 0.0;
+    ASSERT_EQ(ReachBeyondTrace(r, &reach), 0);
+    EXPECT_NEAR(end + reach, x, 2e-3);
   }
 }
 
