@@ -233,6 +233,24 @@ bool IsBlankLine(const std::string &line) {
   return true;
 }
 
+bool LooksLikeElementLine(const std::string &line) {
+  const auto apart = [](char c) { return IsBlank(c) || c == ',' || c == '\r'; };
+  int fields = 0;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && apart(line[i])) ++i;
+    if (i == line.size()) break;
+    std::size_t k = i;
+    if (line[k] == '+' || line[k] == '-') ++k;
+    const std::size_t digits = k;
+    while (k < line.size() && line[k] >= '0' && line[k] <= '9') ++k;
+    if (k == digits || (k < line.size() && !apart(line[k]))) return false;
+    ++fields;
+    i = k;
+  }
+  return fields >= 6;
+}
+
 Card MakeCard(const std::string &line, CardWidths widths) {
   Card card;
   card.text = line;

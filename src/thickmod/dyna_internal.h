@@ -55,6 +55,10 @@ bool SameKeyword(const std::string &a, const char *b);
 std::string TrimBlanks(const std::string &text);
 // True when the line holds blanks and tabs only.
 bool IsBlankLine(const std::string &line);
+// True when the line holds six or more whole numbers and nothing else: an
+// element line (id, part, at least four nodes), never a card of its
+// element, which has five values at the most.
+bool LooksLikeElementLine(const std::string &line);
 // The cards that follow each element line in a shell element keyword's
 // form: a card of four thicknesses and an angle or a coordinate system id
 // (_THICKNESS, _BETA, _MCID) and a card of the offset (_OFFSET, also after

@@ -115,15 +115,16 @@ void EnterBlock(MeshScanner &s) {
 }
 
 // Takes the cards that follow an element line in its block's form, past
-// comment and blank lines as between element lines; a keyword line in the
-// place of one stays for the scanner.
+// comment and blank lines as between element lines; a keyword line or the
+// next element line in the place of one stays for the scanner, the cards
+// not given taking their defaults (a blank line may stand for a card).
 void TakeElementCards(MeshScanner &s) {
   s.card_count = 0;
   for (int k = 0; k < s.cards; ++k) {
     bool card = false;
     while (!card && ScanLine(s)) {
       if (IsCommentLine(s.line) || IsBlankLine(s.line)) continue;
-      if (IsKeywordLine(s.line)) {
+      if (IsKeywordLine(s.line) || LooksLikeElementLine(s.line)) {
         s.pending = true;
         return;
       }

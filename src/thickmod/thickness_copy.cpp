@@ -2,6 +2,7 @@
 // *ELEMENT_SHELL_THICKNESS block carrying the computed nodal thicknesses.
 // The copy holds the lines of every file read that holds mesh keywords, in
 // the order read, so that it can stand in for the includes of those files.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +88,13 @@ struct Copy {
   bool in_mesh_block = false;
   RulerRun rulers;  // the decision on the last ruler's run, as the deck reader made it
 
+  bool held = false;  // the line in hand is read again by the next Next()
+
   void Next() {
+    if (held) {
+      held = false;
+      return;
+    }
     bool cut = false;
     int marks = 0;
     eof = !DynaReadLineEnd(in, &line, &end, &cut, &marks);
@@ -127,17 +134,31 @@ struct Copy {
     const int i = r >= 0 && nodes->nodes[r].selected && nodes->selected_index ? nodes->selected_index[r] : -1;
     return i >= 0 && i < count ? thickness[i] : 0.0;
   }
-  bool NextCard();
+  struct Kept {
+    std::string mark, text, end;
+  };
+  bool NextCard(std::vector<Kept> *between);
+  void PutKept(const std::vector<Kept> &lines) {
+    for (const Kept &k : lines) {
+      std::fputs(k.mark.c_str(), out);
+      PutText(k.text, k.end);
+    }
+  }
   int Element(const ElementForm &form);
   int Block(const ElementForm &form);
   int Run();
 };
 
 // The next card of the element in hand, the comment and blank lines before
-// it copied; false at a keyword line in its place, which ends the block, or
-// at the end.
-bool Copy::NextCard() {
-  for (Next(); !eof && (IsCommentLine(line) || IsBlankLine(line)); Next()) PutLine();
+// it kept in *between; false at a keyword line in its place, which ends the
+// block, at the next element line (held for the block: the card was not
+// given, or a blank line stood for it), or at the end.
+bool Copy::NextCard(std::vector<Kept> *between) {
+  for (Next(); !eof && (IsCommentLine(line) || IsBlankLine(line)); Next()) between->push_back({mark, line, end});
+  if (!eof && LooksLikeElementLine(line)) {
+    held = true;
+    return false;
+  }
   return !eof && line[0] != '*';
 }
 
@@ -154,9 +175,17 @@ int Copy::Element(const ElementForm &form) {
   PutLine();
   std::string fifth;
   bool more = true;
+  // The lines before the card stay before it; where no card follows, a
+  // blank line that stood for it is the card written here.
+  std::vector<Kept> between, after;
   if (form.thickness) {
-    more = NextCard();
+    more = NextCard(&between);
     if (more) fifth = OldAngle(line, wide);
+    const auto blank = std::find_if(between.begin(), between.end(), [](const Kept &k) { return IsBlankLine(k.text); });
+    if (!more && blank != between.end()) {
+      after.assign(blank + 1, between.end());
+      between.erase(blank, between.end());
+    }
   }
   const int n4 = e.node_count == 4 ? e.nodes[3] : e.nodes[2];
   // Long element lines keep their keyword's mark, so the thickness card
@@ -165,8 +194,19 @@ int Copy::Element(const ElementForm &form) {
   std::string card;
   for (const double t : {At(e.nodes[0]), At(e.nodes[1]), At(e.nodes[2]), At(n4)}) card += ValueField(t, width);
   if (!fifth.empty()) card += TextField(fifth, width);
+  PutKept(between);
   Put((card + "\n").c_str());
-  if (more && form.offset && (more = NextCard())) PutLine();
+  PutKept(after);
+  if (form.offset) {
+    std::vector<Kept> lines;
+    if (more) more = NextCard(&lines);
+    PutKept(lines);
+    if (more) PutLine();
+    // Not given before the next element line, the offset card takes its
+    // default: a blank card.
+    else if (held) Put("\n");
+  }
+  if (held) return 0;  // the next element line, in hand
   return more && !eof ? 0 : -1;
 }
 

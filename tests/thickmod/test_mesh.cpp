@@ -144,6 +144,17 @@ TEST(DynaMesh, ThicknessAndAngleCardsAreNoElements) {
       EXPECT_EQ(ElementById(d.get(), 2)->node_count, 3);
       EXPECT_EQ(ElementById(d.get(), 3)->nodes[2], 3);
     }
+    // Each card a blank line, all its values defaults: the next element
+    // line is never taken for a card.
+    const std::string blank_cards = Lines({"*NODE", "1 0 0 0", "2 1 0 0", "3 1 1 0", "4 0 1 0", block,
+                                           "1 1 1 2 3 4", "", offset ? "" : "$", "2 1 1 3 4 4", "", "*ELEMENT_SHELL",
+                                           "3 1 1 2 3", "*END"});
+    SCOPED_TRACE(block + std::string(", cards as blank lines"));
+    int rc = -1;
+    DynaPtr d = ReadDeckAndMesh(kPunchDeck, blank_cards, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(d->element_table->count, 3);
+    EXPECT_EQ(ElementById(d.get(), 2)->node_count, 3);
   }
 }
 

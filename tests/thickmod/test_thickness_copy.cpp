@@ -133,6 +133,15 @@ TEST(ThicknessCopy, ElementBlocksGetTheNodalThicknesses) {
            Replaced("*ELEMENT_SHELL_THICKNESS \n" + kQuad + WithAngle(kQuadT, "30.000000") + kTri +
                         WithAngle(kTriT, "30.000000"),
                     "\n", "\r\r\n")},
+      // A blank line in a card's place where no card follows stood for the
+      // card: the thickness card takes its place. A card not given at all
+      // is written after its element line, an offset card not given before
+      // the next element line as a blank one.
+      {"blank lines for the cards", "*ELEMENT_SHELL_THICKNESS\n" + kQuad + "\n$ c\n\n" + kTri + "\n",
+       kCreated + kQuad + kQuadT + "$ c\n\n" + kTri + kTriT},
+      {"cards not given", "*ELEMENT_SHELL_THICKNESS_OFFSET\n" + kQuad + kTri,
+       "$   Created by QEN Blank Size and Thickness Module \n*ELEMENT_SHELL_THICKNESS_OFFSET \n" + kQuad + kQuadT +
+           "\n" + kTri + kTriT},
       {"a last line without its end gets the file's", CrLf("$ a\n*ELEMENT_SHELL\n") + kQuad.substr(0, kQuad.size() - 1),
        CrLf("$ a\n" + kCreated + kQuad + kQuadT)},
   };
