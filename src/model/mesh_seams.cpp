@@ -57,10 +57,14 @@ Classes CoincidentOnFreeEdges(const Model *m, const std::vector<const Edge *> &f
   std::sort(nodes.begin(), nodes.end());
   nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
   const double cell = std::max(3.0 * double(tol), 1e-12);
+  // Cell indices held within 2^52 and hashed unsigned: coordinates as large
+  // as the reader takes neither overflow nor leave the integers.
+  auto index = [&](float v, int d) {
+    const double c = std::floor(double(v) / cell);
+    return std::uint64_t(std::int64_t(std::max(-4.5e15, std::min(4.5e15, c))) + d);
+  };
   auto key = [&](const float *p, int dx, int dy, int dz) {
-    const std::int64_t i = std::int64_t(std::floor(p[0] / cell)) + dx, j = std::int64_t(std::floor(p[1] / cell)) + dy,
-                       k = std::int64_t(std::floor(p[2] / cell)) + dz;
-    return (i * 73856093) ^ (j * 19349663) ^ (k * 83492791);
+    return std::int64_t((index(p[0], dx) * 73856093u) ^ (index(p[1], dy) * 19349663u) ^ (index(p[2], dz) * 83492791u));
   };
   std::unordered_map<std::int64_t, std::vector<int>> grid;
   for (int id : nodes) grid[key(At(m, id), 0, 0, 0)].push_back(id);
